@@ -1,0 +1,18 @@
+# Every third-party dependency, found once for the whole tree.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Test)
+
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavformat libavcodec libavutil libswscale libswresample libavfilter libavdevice)
+pkg_check_modules(LIBYUV IMPORTED_TARGET libyuv)
+if(NOT LIBYUV_FOUND)
+  # Debian's libyuv ships no pkg-config file in every release.
+  find_library(LIBYUV_LIB yuv REQUIRED)
+  add_library(PkgConfig::LIBYUV INTERFACE IMPORTED)
+  set_target_properties(PkgConfig::LIBYUV PROPERTIES INTERFACE_LINK_LIBRARIES ${LIBYUV_LIB})
+endif()
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
+  xcb xcb-shm xcb-xfixes xcb-randr xcb-xinput xcb-composite xcb-res xcb-xkb xcb-xtest)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)

@@ -1,0 +1,68 @@
+#pragma once
+// Strict readers for the keys of Vantrel's JSON documents. A key that is
+// missing, has the wrong type, or holds a number that is not finite makes the
+// record unreadable: they throw DecodeError, which callers turn into their own
+// fallback (a default value, a dropped list element, "not a recording").
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace vantrel {
+
+using Json = nlohmann::json;
+
+class DecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace JsonRead {
+
+inline const Json& required(const Json& j, const char* key) {
+    if (!j.is_object()) throw DecodeError(std::string("expected an object holding \"") + key + "\"");
+    auto it = j.find(key);
+    if (it == j.end()) throw DecodeError(std::string("missing key \"") + key + "\"");
+    return *it;
+}
+
+inline double number(const Json& v, const char* key) {
+    if (!v.is_number()) throw DecodeError(std::string("\"") + key + "\" is not a number");
+    double d = v.get<double>();
+    if (!std::isfinite(d)) throw DecodeError(std::string("\"") + key + "\" is not a finite number");
+    return d;
+}
+
+inline double requiredNumber(const Json& j, const char* key) { return number(required(j, key), key); }
+
+inline std::string requiredString(const Json& j, const char* key) {
+    const Json& v = required(j, key);
+    if (!v.is_string()) throw DecodeError(std::string("\"") + key + "\" is not a text");
+    return v.get<std::string>();
+}
+
+inline bool requiredBool(const Json& j, const char* key) {
+    const Json& v = required(j, key);
+    if (!v.is_boolean()) throw DecodeError(std::string("\"") + key + "\" is not a boolean");
+    return v.get<bool>();
+}
+
+// Optional keys: absent or null give nothing; a present value of the wrong
+// type still throws.
+inline std::optional<double> optionalNumber(const Json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return std::nullopt;
+    return number(*it, key);
+}
+
+inline std::optional<std::string> optionalString(const Json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw DecodeError(std::string("\"") + key + "\" is not a text");
+    return it->get<std::string>();
+}
+
+}  // namespace JsonRead
+}  // namespace vantrel

@@ -1,0 +1,72 @@
+#include "Platform/Base/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vantrel;
+namespace fs = std::filesystem;
+
+namespace {
+fs::path freshFolder(const char* name) {
+    fs::path dir = fs::temp_directory_path() / (std::string("vantrel-test-") + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+size_t entries(const fs::path& dir) {
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator(dir)) (void)e, ++n;
+    return n;
+}
+}  // namespace
+
+TEST(AtomicFile, ReplacesContentsAndLeavesNoTemporaries) {
+    fs::path dir = freshFolder("atomic");
+    fs::path file = dir / "project.json";
+    writeFileAtomically(file, "first");
+    writeFileAtomically(file, "second, longer");
+    std::string text;
+    ASSERT_TRUE(readWholeFile(file, text));
+    EXPECT_EQ(text, "second, longer");
+    EXPECT_EQ(entries(dir), 1u);
+    fs::remove_all(dir);
+}
+
+TEST(AtomicFile, FailureKeepsTheOldFile) {
+    if (::geteuid() == 0) {
+        // Root ignores folder permissions; a missing folder fails for everyone.
+        fs::path dir = freshFolder("atomic-missing");
+        EXPECT_THROW(writeFileAtomically(dir / "no-such-folder" / "x.json", "data"), FileWriteError);
+        std::string error;
+        EXPECT_FALSE(tryWriteFileAtomically(dir / "no-such-folder" / "x.json", "data", &error));
+        EXPECT_NE(error.find("x.json"), std::string::npos);
+        fs::remove_all(dir);
+        return;
+    }
+    fs::path dir = freshFolder("atomic-ro");
+    fs::path file = dir / "project.json";
+    writeFileAtomically(file, "old");
+    ::chmod(dir.c_str(), 0500);
+    EXPECT_THROW(writeFileAtomically(file, "new"), FileWriteError);
+    ::chmod(dir.c_str(), 0700);
+    std::string text;
+    ASSERT_TRUE(readWholeFile(file, text));
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(entries(dir), 1u);
+    fs::remove_all(dir);
+}
+
+TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces) {
+    fs::path dir = freshFolder("atomic-mode");
+    fs::path file = dir / "notes.txt";
+    writeFileAtomically(file, "a");
+    ::chmod(file.c_str(), 0640);
+    writeFileAtomically(file, "b");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    fs::remove_all(dir);
+}
