@@ -269,7 +269,7 @@ bool InputMonitor::start()
     d.root = xcb_setup_roots_iterator(xcb_get_setup(d.c)).data->root;
 
     const xcb_query_extension_reply_t* xi = xcb_get_extension_data(d.c, &xcb_input_id);
-    if (xi && xi->present) {
+    if (xi && xi->present && !d.options.ignoreXInput) {
         auto* v = xcb_input_xi_query_version_reply(d.c, xcb_input_xi_query_version(d.c, 2, 2), nullptr);
         d.haveXi = v && v->major_version >= 2;
         std::free(v);
@@ -291,7 +291,7 @@ bool InputMonitor::start()
     }
 
     const xcb_query_extension_reply_t* xf = xcb_get_extension_data(d.c, &xcb_xfixes_id);
-    if (xf && xf->present) {
+    if (xf && xf->present && !d.options.ignoreXFixes) {
         auto* v = xcb_xfixes_query_version_reply(d.c, xcb_xfixes_query_version(d.c, 4, 0), nullptr);
         d.haveXfixes = v && v->major_version >= 2;  // cursor names came with version 2
         std::free(v);

@@ -21,6 +21,10 @@ public:
         DisplayRect display;
         bool pauseHotKey = false;   // Ctrl+Alt+P pauses and resumes
         std::string xDisplay;       // empty: $DISPLAY
+        // Act as if the server lacked these extensions (Xvfb cannot run
+        // without XInput2, and without XFixes it fails on the first client
+        // that disconnects, so the degraded paths are tested this way).
+        bool ignoreXInput = false, ignoreXFixes = false;
     };
 
     // The hooks are called on the monitor's thread.

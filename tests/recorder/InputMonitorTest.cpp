@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -80,15 +81,153 @@ protected:
 
 XvfbServer* InputMonitorTest::server_ = nullptr;
 
-TEST_F(InputMonitorTest, Probe)
+
+// The place of a pointer line ("x":…,"y":…).
+std::pair<double, double> placeOf(const std::string& line)
+{
+    const auto x = line.find("\"x\":"), y = line.find("\"y\":");
+    return {std::stod(line.substr(x + 4)), std::stod(line.substr(y + 4))};
+}
+std::string cursorOf(const std::string& line)
+{
+    const auto c = line.find("\"cursor\":\"") + 10;
+    return line.substr(c, line.find('"', c) - c);
+}
+
+TEST_F(InputMonitorTest, MovesFromInputAndFromWarps)
 {
     ASSERT_EQ(server_->run(kHelper + " move 100 100"), 0);
     auto mon = startMonitor();
-    ASSERT_EQ(server_->run(kHelper + " move 200 100 sleep 20 move 300 100 sleep 20 rmove 10 10"), 0);
+    // Three moves within a few milliseconds: one line, three counted.
+    ASSERT_EQ(server_->run(kHelper + " rmove 2 0 rmove 2 0 rmove 2 0"), 0);
+    settle();
+    auto m = rec_.ofType('m');
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(mon->moves(), 3);
+    // A warp makes no raw motion; the poll still sees it, at its final place.
+    ASSERT_EQ(server_->run("xdotool mousemove 640 360"), 0);
+    settle();
+    m = rec_.ofType('m');
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(placeOf(m[1]), std::make_pair(0.5, 0.5));
+    EXPECT_EQ(mon->moves(), 4);
+    // Zoom marks may come from another thread (the command reader).
+    std::thread([&] { mon->markZoom(); }).join();
+    mon->stop();
+    EXPECT_EQ(rec_.ofType('z').size(), 1u);
+}
+
+TEST_F(InputMonitorTest, ClicksCarryThePointersPlaceAndScrollsAreNoClicks)
+{
+    ASSERT_EQ(server_->run("xdotool mousemove 320 540"), 0);
+    auto mon = startMonitor();
+    ASSERT_EQ(server_->run("xdotool click 1 click 3 click 8 click --repeat 10 --delay 15 4"), 0);
     settle();
     mon->stop();
-    for (auto& l : rec_.take()) std::printf("%s\n", l.c_str());
-    std::printf("moves %ld\n", long(mon->moves()));
+    const auto c = rec_.ofType('c');
+    ASSERT_EQ(c.size(), 3u);
+    for (const auto& line : c) EXPECT_EQ(placeOf(line), std::make_pair(0.25, 0.75)) << line;
+    EXPECT_EQ(mon->presses(), 3);
+    EXPECT_EQ(rec_.ofType('s').size(), 1u);
+}
+
+TEST_F(InputMonitorTest, KeysAndHotKeys)
+{
+    auto mon = startMonitor(/*pauseHotKey*/ true);
+    ASSERT_EQ(server_->run("xdotool key a key shift+a key ctrl+c key super+c key alt+c"), 0);
+    // Held long enough for the keyboard to repeat.
+    ASSERT_EQ(server_->run("xdotool keydown b sleep 0.7 keyup b"), 0);
+    ASSERT_EQ(server_->run("xdotool key ctrl+alt+z key ctrl+alt+shift+z key ctrl+alt+p key ctrl+alt+s"), 0);
+    settle();
+    mon->stop();
+    EXPECT_EQ(rec_.ofType('k').size(), 3u);
+    EXPECT_EQ(mon->keys(), 3);
+    EXPECT_EQ(rec_.ofType('z').size(), 2u);
+    EXPECT_EQ(rec_.pauses, std::vector<bool>{true});
+    EXPECT_EQ(rec_.stops, 1);
+}
+
+TEST_F(InputMonitorTest, PauseHotKeyNeedsTheApplicationsProcess)
+{
+    auto mon = startMonitor(/*pauseHotKey*/ false);
+    ASSERT_EQ(server_->run("xdotool key ctrl+alt+p"), 0);
+    settle();
+    mon->stop();
+    EXPECT_TRUE(rec_.pauses.empty());
+    EXPECT_TRUE(rec_.take().empty());
+}
+
+TEST_F(InputMonitorTest, CursorWordsFollowTheWindowUnderThePointer)
+{
+    // Four windows side by side; the third has the hand's picture but no name.
+    XvfbServer::Child windows(*server_, kHelper +
+                                            " window 0 0 320 720 ffffff name:xterm 0"
+                                            " window 320 0 320 720 ffffff name:hand2 0"
+                                            " window 640 0 320 720 ffffff image:hand2 0"
+                                            " window 960 0 320 720 ffffff name:left_ptr 0 hold");
+    ASSERT_EQ(windows.firstLine(), "ready");
+    auto mon = startMonitor();
+    for (int x : {160, 480, 800, 1120}) {
+        ASSERT_EQ(server_->run("xdotool mousemove " + std::to_string(x) + " 360"), 0);
+        settle();
+    }
+    mon->stop();
+    std::map<int, std::string> wordByWindow;
+    for (const auto& line : rec_.ofType('m')) wordByWindow[int(placeOf(line).first * 4)] = cursorOf(line);
+    EXPECT_EQ(wordByWindow, (std::map<int, std::string>{{0, "text"}, {1, "pointer"}, {2, "pointer"}, {3, "arrow"}}));
+}
+
+TEST_F(InputMonitorTest, WithoutXInputOrXFixesItWarnsAndGoesOn)
+{
+    for (int missing = 0; missing < 2; ++missing) {
+        rec_.lines.clear();
+        ASSERT_EQ(server_->run("xdotool mousemove 10 10"), 0);
+        TakeHooks h;
+        h.emit = [this](const std::string& l) {
+            std::lock_guard g(rec_.m);
+            rec_.lines.push_back(l);
+        };
+        const double t0 = hostNow();
+        h.takeT0 = [t0] { return t0; };
+        h.paused = h.stopping = [] { return false; };
+        h.setPaused = [](bool) {};
+        h.stopRecording = [] {};
+        InputMonitor::Options o{{0, 0, 1280, 720}, false, server_->display()};
+        o.ignoreXInput = missing == 0;
+        o.ignoreXFixes = missing == 1;
+        InputMonitor mon(h, o);
+        ASSERT_TRUE(mon.start());
+        XvfbServer::Child window(*server_, kHelper + " window 600 300 100 100 ffffff name:hand2 0 hold");
+        ASSERT_EQ(server_->run("xdotool mousemove 640 360 click 1 key a"), 0);
+        settle();
+        mon.stop();
+        const auto lines = rec_.take();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], missing == 0 ? "{\"t\":\"warn\",\"msg\":\"input: the X server has no XInput2 — recording "
+                                           "without clicks, keys and scrolls\"}"
+                                         : "{\"t\":\"warn\",\"msg\":\"input: the X server has no XFixes — every "
+                                           "pointer shape is recorded as arrow\"}");
+        // The pointer is still followed (through the poll), with its shape
+        // only where XFixes is there.
+        const auto m = rec_.ofType('m');
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(placeOf(m.back()), std::make_pair(0.5, 0.5));
+        EXPECT_EQ(cursorOf(m.back()), missing == 0 ? "pointer" : "arrow");
+        EXPECT_EQ(rec_.ofType('c').size(), missing == 0 ? 0u : 1u);
+        EXPECT_EQ(rec_.ofType('k').size(), missing == 0 ? 0u : 1u);
+    }
+}
+
+TEST(InputMonitorWithoutServer, WarnsAndGivesUp)
+{
+    std::vector<std::string> lines;
+    TakeHooks h;
+    h.emit = [&](const std::string& l) { lines.push_back(l); };
+    InputMonitor mon(h, {{0, 0, 100, 100}, false, ":9999"});
+    EXPECT_FALSE(mon.start());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("{\"t\":\"warn\",\"msg\":\"input: cannot reach the X server", 0), 0u);
+    EXPECT_EQ(mon.moves(), 0);
 }
 
 }  // namespace

@@ -66,4 +66,34 @@ std::string XvfbServer::output(const std::string& command) const
     return out;
 }
 
+XvfbServer::Child::Child(const XvfbServer& server, const std::string& command)
+{
+    int in[2], out[2];
+    if (pipe(in) != 0) return;
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        setenv("DISPLAY", server.display().c_str(), 1);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    pollfd p{out[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') firstLine_ += c;
+    close(out[0]);
+}
+
+XvfbServer::Child::~Child()
+{
+    if (in_ >= 0) close(in_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+}
+
 }  // namespace vantrel::test

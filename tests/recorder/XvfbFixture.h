@@ -22,6 +22,22 @@ public:
     // The same, returning its standard output.
     std::string output(const std::string& command) const;
 
+    // Starts a command with DISPLAY set and waits for its first output line
+    // (a helper says "ready" once its windows are up). Closing its standard
+    // input (the destructor) ends it.
+    class Child {
+    public:
+        Child(const XvfbServer& server, const std::string& command);
+        ~Child();
+        Child(const Child&) = delete;
+        Child& operator=(const Child&) = delete;
+        const std::string& firstLine() const { return firstLine_; }
+
+    private:
+        int pid_ = -1, in_ = -1;
+        std::string firstLine_;
+    };
+
 private:
     int pid_ = -1;
     std::string display_;
