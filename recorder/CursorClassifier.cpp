@@ -1,4 +1,5 @@
-#include "CursorClassifier.h"
+#include "recorder/CursorClassifier.h"
+#include "recorder/InputSide.h"
 
 #include <X11/Xcursor/Xcursor.h>
 #include <xcb/xcb.h>

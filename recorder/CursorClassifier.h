@@ -53,9 +53,7 @@ private:
     std::map<int, std::vector<std::optional<CursorPicture>>> references_;  // by picture width
 };
 
-// The diagnostic modes: they print their line on standard output and return
-// the process exit status.
-int runCursorProbe();     // {"t":"cursor","cursor":"…"}, 0
-int runCursorSelfTest();  // {"t":"cursor_self_test","passed":true,"cases":12}, 0; else 1
+// The diagnostic modes runCursorProbe and runCursorSelfTest are declared in
+// recorder/InputSide.h.
 
 }  // namespace vantrel

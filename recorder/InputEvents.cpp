@@ -1,21 +1,13 @@
-#include "InputEvents.h"
+#include "recorder/InputEvents.h"
 
-#include "HostClock.h"
+#include "recorder/ProtocolWriter.h"
+#include "recorder/RecorderControl.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace vantrel {
 
 namespace {
-
-// Fixed decimals in the C locale whatever the process locale says.
-void appendFixed(std::string& out, double v, int decimals)
-{
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v + 0.0, std::chars_format::fixed, decimals);
-    out.append(buf, r.ptr);
-}
 
 // Pointer moves come at most once per 8 ms, scroll lines once per 0.25 s.
 constexpr double kMoveInterval = 0.008;
@@ -31,48 +23,15 @@ bool isModifier(KeyRole r)
 
 }  // namespace
 
-InputEvents::InputEvents(TakeHooks hooks, DisplayRect display, PointerQuery pointer, CursorQuery cursor,
-                         bool pauseHotKey)
-    : hooks_(std::move(hooks)), display_(display), pointer_(std::move(pointer)), cursor_(std::move(cursor)),
+InputEvents::InputEvents(Take take, DisplayRect display, PointerQuery pointer, CursorQuery cursor, bool pauseHotKey)
+    : take_(std::move(take)), display_(display), pointer_(std::move(pointer)), cursor_(std::move(cursor)),
       pauseHotKey_(pauseHotKey)
 {
-    if (!hooks_.now) hooks_.now = hostNow;
 }
 
-std::string InputEvents::pointerLine(char type, double time, double x, double y, const char* cursor)
+void InputEvents::emitPoint(const char* type, double t)
 {
-    std::string s = "{\"t\":\"";
-    s += type;
-    s += "\",\"time\":";
-    appendFixed(s, time, 3);
-    s += ",\"x\":";
-    appendFixed(s, x, 4);
-    s += ",\"y\":";
-    appendFixed(s, y, 4);
-    s += ",\"cursor\":\"";
-    s += cursor;
-    s += "\"}";
-    return s;
-}
-
-std::string InputEvents::timeLine(char type, double time)
-{
-    std::string s = "{\"t\":\"";
-    s += type;
-    s += "\",\"time\":";
-    appendFixed(s, time, 3);
-    s += "}";
-    return s;
-}
-
-bool InputEvents::recording() const
-{
-    return hooks_.takeT0() != 0 && !hooks_.paused() && !hooks_.stopping();
-}
-
-void InputEvents::emitPoint(char type, double t)
-{
-    if (!recording()) return;
+    if (!take_.clock.accepting()) return;
     const auto pos = pointer_();
     if (!pos) return;
     double x = (pos->x - display_.x) / display_.width;
@@ -80,18 +39,17 @@ void InputEvents::emitPoint(char type, double t)
     if (x < -kOutsideTolerance || x > 1 + kOutsideTolerance || y < -kOutsideTolerance ||
         y > 1 + kOutsideTolerance)
         return;
-    x = std::clamp(x, 0.0, 1.0);
-    y = std::clamp(y, 0.0, 1.0);
-    const double time = std::max(0.0, t - hooks_.takeT0());
-    hooks_.emit(pointerLine(type, time, x, y, cursor_()));
+    x = std::clamp(x, 0.0, 1.0) + 0.0;  // + 0.0: never "-0.0000"
+    y = std::clamp(y, 0.0, 1.0) + 0.0;
+    take_.emit(ProtocolLines::pointer(type, take_.clock.takeTime(t), x, y, cursor_()));
 }
 
 void InputEvents::pointerMoved(double t)
 {
-    moves_.fetch_add(1, std::memory_order_relaxed);
+    take_.counters.moves.fetch_add(1, std::memory_order_relaxed);
     if (t - lastMove_ < kMoveInterval) return;
     lastMove_ = t;
-    emitPoint('m', t);
+    emitPoint("m", t);
 }
 
 void InputEvents::buttonPressed(int button, double t)
@@ -100,16 +58,16 @@ void InputEvents::buttonPressed(int button, double t)
         scrolled(t);
         return;
     }
-    presses_.fetch_add(1, std::memory_order_relaxed);
-    emitPoint('c', t);
+    take_.counters.clicks.fetch_add(1, std::memory_order_relaxed);
+    emitPoint("c", t);
 }
 
 void InputEvents::scrolled(double t)
 {
-    if (!recording()) return;
+    if (!take_.clock.accepting()) return;
     if (t - lastScrollEmit_ < kScrollInterval) return;
     lastScrollEmit_ = t;
-    hooks_.emit(timeLine('s', std::max(0.0, t - hooks_.takeT0())));
+    take_.emit(ProtocolLines::scroll(take_.clock.takeTime(t)));
 }
 
 void InputEvents::keyPressed(uint8_t keycode, KeyRole role, double t)
@@ -123,19 +81,20 @@ void InputEvents::keyPressed(uint8_t keycode, KeyRole role, double t)
     }
 
     if (held(KeyRole::Ctrl) && held(KeyRole::Alt)) {
+        // A held hot key acts once: a repeating Ctrl+Alt+P would pause and
+        // resume over and over.
         if (repeat) return;
         switch (role) {
-        case KeyRole::HotZ: {
-            const double t0 = hooks_.takeT0();
+        case KeyRole::HotZ:
             // Marks still count after the stop was accepted, but not while paused.
-            if (t0 != 0 && !hooks_.paused()) hooks_.emit(timeLine('z', std::max(0.0, t - t0)));
+            if (take_.clock.started() && !take_.clock.paused())
+                take_.emit(ProtocolLines::zoom(take_.clock.takeTime(t)));
             break;
-        }
         case KeyRole::HotP:
-            if (pauseHotKey_) hooks_.setPaused(!hooks_.paused());
+            if (pauseHotKey_) take_.control.togglePaused();
             break;
         case KeyRole::HotS:
-            hooks_.stopRecording();
+            take_.control.stopRecording();
             break;
         default:
             break;
@@ -144,9 +103,9 @@ void InputEvents::keyPressed(uint8_t keycode, KeyRole role, double t)
     }
     // Shortcuts are not typing.
     if (held(KeyRole::Ctrl) || held(KeyRole::Alt) || held(KeyRole::Super)) return;
-    if (repeat || !recording()) return;
-    keys_.fetch_add(1, std::memory_order_relaxed);
-    hooks_.emit(timeLine('k', std::max(0.0, t - hooks_.takeT0())));
+    if (repeat || !take_.clock.accepting()) return;
+    take_.counters.keys.fetch_add(1, std::memory_order_relaxed);
+    take_.emit(ProtocolLines::key(take_.clock.takeTime(t)));
 }
 
 void InputEvents::keyReleased(uint8_t keycode, KeyRole role)
@@ -156,12 +115,6 @@ void InputEvents::keyReleased(uint8_t keycode, KeyRole role)
     if (!down_.test(keycode)) return;
     down_.reset(keycode);
     if (isModifier(role) && modifierDown_[size_t(role)] > 0) --modifierDown_[size_t(role)];
-}
-
-void InputEvents::markZoom()
-{
-    if (!recording()) return;
-    hooks_.emit(timeLine('z', std::max(0.0, hooks_.now() - hooks_.takeT0())));
 }
 
 }  // namespace vantrel

@@ -6,10 +6,10 @@
 // (stop). This class knows nothing of X: the input monitor feeds it events with
 // their host-clock times and it writes protocol lines through `emit`.
 //
-// All event calls must come from one thread (the input monitor's); the counters
-// may be read from any thread.
+// All event calls must come from one thread (the input monitor's).
+#include "recorder/TakeClock.h"
+
 #include <array>
-#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,8 @@
 #include <string>
 
 namespace vantrel {
+
+class RecorderControl;
 
 // The recorded display in X pixels, top-left origin.
 struct DisplayRect {
@@ -41,25 +43,22 @@ enum class KeyRole : uint8_t {
     HotS,
 };
 
-struct TakeHooks {
-    std::function<void(const std::string&)> emit;  // writes one whole protocol line
-    std::function<double()> takeT0;                 // host seconds of take time 0; 0 = not started
-    std::function<bool()> paused;
-    std::function<bool()> stopping;
-    std::function<void(bool)> setPaused;            // the pause hot key
-    std::function<void()> stopRecording;            // the stop hot key
-    std::function<double()> now;                    // host clock; hostNow() when empty
-};
-
 class InputEvents {
 public:
+    using Emit = std::function<void(const std::string&)>;
     using PointerQuery = std::function<std::optional<PointerPosition>()>;
     using CursorQuery = std::function<const char*()>;
 
+    struct Take {
+        const TakeClock& clock;
+        TakeCounters& counters;
+        Emit emit;                 // writes one whole protocol line
+        RecorderControl& control;  // the pause and stop hot keys
+    };
+
     // `pauseHotKey`: Ctrl+Alt+P works only when the application asked for it
     // (it passes its own process id to leave out of the capture).
-    InputEvents(TakeHooks hooks, DisplayRect display, PointerQuery pointer, CursorQuery cursor,
-                bool pauseHotKey);
+    InputEvents(Take take, DisplayRect display, PointerQuery pointer, CursorQuery cursor, bool pauseHotKey);
 
     // Pointer motion seen at host time `t`. The position is read when the line
     // is written, not taken from the event.
@@ -68,29 +67,18 @@ public:
     void buttonPressed(int button, double t);
     void keyPressed(uint8_t keycode, KeyRole role, double t);
     void keyReleased(uint8_t keycode, KeyRole role);
-    // The zoom mark of the "zoom" command and the menu, at the host clock now.
-    void markZoom();
-
-    int64_t moves() const { return moves_.load(std::memory_order_relaxed); }
-    int64_t presses() const { return presses_.load(std::memory_order_relaxed); }
-    int64_t keys() const { return keys_.load(std::memory_order_relaxed); }
-
-    static std::string pointerLine(char type, double time, double x, double y, const char* cursor);
-    static std::string timeLine(char type, double time);
 
 private:
-    bool recording() const;  // started, not paused, not stopping
-    void emitPoint(char type, double t);
+    void emitPoint(const char* type, double t);
     void scrolled(double t);
     bool held(KeyRole r) const { return modifierDown_[size_t(r)] > 0; }
 
-    TakeHooks hooks_;
+    Take take_;
     DisplayRect display_;
     PointerQuery pointer_;
     CursorQuery cursor_;
     bool pauseHotKey_;
 
-    std::atomic<int64_t> moves_{0}, presses_{0}, keys_{0};
     double lastMove_ = 0;
     double lastScrollEmit_ = 0;
     std::bitset<256> down_;

@@ -1,7 +1,8 @@
-#include "InputMonitor.h"
+#include "recorder/InputMonitor.h"
 
-#include "CursorClassifier.h"
-#include "HostClock.h"
+#include "recorder/CursorClassifier.h"
+#include "recorder/ProtocolWriter.h"
+#include "recorder/TakeClock.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -81,15 +82,13 @@ std::array<KeyRole, 256> readKeyRoles(const char* displayName)
     return roles;
 }
 
-std::string warnLine(const char* msg)
-{
-    return std::string("{\"t\":\"warn\",\"msg\":\"") + msg + "\"}";
-}
+std::string warnLine(const char* msg) { return ProtocolLines::warn(msg); }
 
 }  // namespace
 
 struct InputMonitor::Impl {
-    TakeHooks hooks;
+    explicit Impl(InputEvents::Take t) : take(std::move(t)) {}
+    InputEvents::Take take;
     Options options;
     std::unique_ptr<InputEvents> events;
 
@@ -178,7 +177,7 @@ struct InputMonitor::Impl {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(ev);
             if (ge->extension != xiOpcode) return;
             auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
-            const double t = hostTimeOfServerMs(raw->time, hostNow());
+            const double t = hostTimeOfServerTime(raw->time, hostClockNow());
             switch (ge->event_type) {
             case XCB_INPUT_RAW_MOTION:
                 rawMotionSinceTick = true;
@@ -220,17 +219,17 @@ struct InputMonitor::Impl {
         const bool moved = pos->x != lastPolled.x || pos->y != lastPolled.y;
         const bool first = lastPolled.x < -1e8;
         lastPolled = *pos;
-        if (moved && !first && !rawMotionSinceTick) events->pointerMoved(hostNow());
+        if (moved && !first && !rawMotionSinceTick) events->pointerMoved(hostClockNow());
         rawMotionSinceTick = false;
     }
 
     void run()
     {
         const int fd = xcb_get_file_descriptor(c);
-        double nextTick = hostNow() + kPollIntervalMs / 1000.0;
+        double nextTick = hostClockNow() + kPollIntervalMs / 1000.0;
         while (!quit.load()) {
             xcb_flush(c);
-            const int waitMs = std::max(0, int((nextTick - hostNow()) * 1000.0 + 0.999));
+            const int waitMs = std::max(0, int((nextTick - hostClockNow()) * 1000.0 + 0.999));
             pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
             ::poll(fds, 2, waitMs);
             if (quit.load() || xcb_connection_has_error(c)) break;
@@ -238,18 +237,16 @@ struct InputMonitor::Impl {
                 handle(ev);
                 std::free(ev);
             }
-            if (hostNow() >= nextTick) {
+            if (hostClockNow() >= nextTick) {
                 tick();
-                nextTick = hostNow() + kPollIntervalMs / 1000.0;
+                nextTick = hostClockNow() + kPollIntervalMs / 1000.0;
             }
         }
     }
 };
 
-InputMonitor::InputMonitor(TakeHooks hooks, Options options) : d_(std::make_unique<Impl>())
+InputMonitor::InputMonitor(InputEvents::Take take, Options options) : d_(std::make_unique<Impl>(std::move(take)))
 {
-    if (!hooks.now) hooks.now = hostNow;
-    d_->hooks = std::move(hooks);
     d_->options = std::move(options);
 }
 
@@ -263,7 +260,7 @@ bool InputMonitor::start()
     if (xcb_connection_has_error(d.c)) {
         xcb_disconnect(d.c);
         d.c = nullptr;
-        d.hooks.emit(warnLine("input: cannot reach the X server — recording without pointer, clicks and keys"));
+        d.take.emit(warnLine("input: cannot reach the X server — recording without pointer, clicks and keys"));
         return false;
     }
     d.root = xcb_setup_roots_iterator(xcb_get_setup(d.c)).data->root;
@@ -287,7 +284,7 @@ bool InputMonitor::start()
         xcb_input_xi_select_events(d.c, d.root, 1, &m.head);
         d.keyRoles = readKeyRoles(name);
     } else {
-        d.hooks.emit(warnLine("input: the X server has no XInput2 — recording without clicks, keys and scrolls"));
+        d.take.emit(warnLine("input: the X server has no XInput2 — recording without clicks, keys and scrolls"));
     }
 
     const xcb_query_extension_reply_t* xf = xcb_get_extension_data(d.c, &xcb_xfixes_id);
@@ -301,11 +298,11 @@ bool InputMonitor::start()
         xcb_xfixes_select_cursor_input(d.c, d.root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
         d.readInitialCursor();
     } else {
-        d.hooks.emit(warnLine("input: the X server has no XFixes — every pointer shape is recorded as arrow"));
+        d.take.emit(warnLine("input: the X server has no XFixes — every pointer shape is recorded as arrow"));
     }
 
     d.events = std::make_unique<InputEvents>(
-        d.hooks, d.options.display, [&d] { return d.queryPointer(); }, [&d] { return d.cursorWord; },
+        d.take, d.options.display, [&d] { return d.queryPointer(); }, [&d] { return d.cursorWord; },
         d.options.pauseHotKey);
     if (auto p = d.queryPointer()) d.lastPolled = *p;
     xcb_flush(d.c);
@@ -327,14 +324,5 @@ void InputMonitor::stop()
         if (fd >= 0) ::close(fd), fd = -1;
     if (d.c) xcb_disconnect(d.c), d.c = nullptr;
 }
-
-void InputMonitor::markZoom()
-{
-    if (d_->events) d_->events->markZoom();
-}
-
-int64_t InputMonitor::moves() const { return d_->events ? d_->events->moves() : 0; }
-int64_t InputMonitor::presses() const { return d_->events ? d_->events->presses() : 0; }
-int64_t InputMonitor::keys() const { return d_->events ? d_->events->keys() : 0; }
 
 }  // namespace vantrel

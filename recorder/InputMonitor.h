@@ -6,7 +6,7 @@
 // notifications for the cursor's shape. Everything it sees goes to an
 // `InputEvents`, on the monitor's own thread, so pointer lines leave within a
 // few milliseconds of the event even while the encoder keeps the cores busy.
-#include "InputEvents.h"
+#include "recorder/InputEvents.h"
 
 #include <atomic>
 #include <memory>
@@ -27,8 +27,8 @@ public:
         bool ignoreXInput = false, ignoreXFixes = false;
     };
 
-    // The hooks are called on the monitor's thread.
-    InputMonitor(TakeHooks hooks, Options options);
+    // Lines are written and the take's controls called on the monitor's thread.
+    InputMonitor(InputEvents::Take take, Options options);
     ~InputMonitor();
     InputMonitor(const InputMonitor&) = delete;
     InputMonitor& operator=(const InputMonitor&) = delete;
@@ -38,13 +38,6 @@ public:
     // X server cannot be reached at all (also with a "warn" line).
     bool start();
     void stop();
-
-    // The zoom mark of the "zoom" command and the menu; any thread.
-    void markZoom();
-
-    int64_t moves() const;
-    int64_t presses() const;
-    int64_t keys() const;
 
 private:
     struct Impl;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -20,6 +21,12 @@ public:
 };
 
 namespace JsonRead {
+
+// Parses a document whose numbers may lie beyond what a double holds (1e999):
+// each such number becomes a text, so it reads as an unreadable value of its
+// own key instead of breaking the whole document. Returns a discarded value
+// (is_discarded()) when the text is not JSON.
+Json parseDocument(std::string_view text);
 
 inline const Json& required(const Json& j, const char* key) {
     if (!j.is_object()) throw DecodeError(std::string("expected an object holding \"") + key + "\"");

@@ -1,5 +1,6 @@
 // Cursor words by name and by picture against the installed cursor theme.
-#include "CursorClassifier.h"
+#include "recorder/CursorClassifier.h"
+#include "recorder/InputSide.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // The input rules without an X server: times and positions are injected.
-#include "InputEvents.h"
+#include "recorder/InputEvents.h"
+#include "recorder/ExcludeProcess.h"
+#include "recorder/RecorderControl.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +11,34 @@
 namespace vantrel {
 namespace {
 
+struct FakeControl : RecorderControl {
+    int toggles = 0, stops = 0;
+    void markZoom() override {}
+    void setPaused(bool) override {}
+    void togglePaused() override { ++toggles; }
+    void stopRecording() override { ++stops; }
+};
+
 struct Take {
     std::vector<std::string> lines;
-    double t0 = 100.0;
-    bool paused = false, stopping = false;
-    std::vector<bool> pauseCalls;
-    int stops = 0;
+    TakeClock clock;
+    TakeCounters counters;
+    FakeControl control;
     PointerPosition pointer{960, 540};
-    double now = 105.0;
+
+    Take() { clock.setT0(100.0); }
+    void setState(bool started, bool paused, bool stopping)
+    {
+        clock.setT0(started ? 100.0 : 0.0);
+        clock.setPaused(paused);
+        if (stopping) clock.setStopping();
+    }
 
     InputEvents make(bool pauseHotKey = true, DisplayRect display = {0, 0, 1920, 1080})
     {
-        TakeHooks h;
-        h.emit = [this](const std::string& l) { lines.push_back(l); };
-        h.takeT0 = [this] { return t0; };
-        h.paused = [this] { return paused; };
-        h.stopping = [this] { return stopping; };
-        h.setPaused = [this](bool p) { pauseCalls.push_back(p); };
-        h.stopRecording = [this] { ++stops; };
-        h.now = [this] { return now; };
-        return InputEvents(
-            h, display, [this] { return std::optional<PointerPosition>(pointer); }, [] { return "text"; },
-            pauseHotKey);
+        return InputEvents({clock, counters, [this](const std::string& l) { lines.push_back(l); }, control},
+                           display, [this] { return std::optional<PointerPosition>(pointer); },
+                           [] { return "text"; }, pauseHotKey);
     }
 };
 
@@ -41,7 +49,7 @@ TEST(InputEvents, MovesAreLimitedToOneLinePer8msButAllCount)
     ev.pointerMoved(101.000);
     ev.pointerMoved(101.005);  // 5 ms after the last line: dropped
     ev.pointerMoved(101.009);  // 9 ms after it: a line
-    EXPECT_EQ(ev.moves(), 3);
+    EXPECT_EQ(take.counters.moves, 3);
     ASSERT_EQ(take.lines.size(), 2u);
     EXPECT_EQ(take.lines[0], R"({"t":"m","time":1.000,"x":0.5000,"y":0.5000,"cursor":"text"})");
     EXPECT_EQ(take.lines[1], R"({"t":"m","time":1.009,"x":0.5000,"y":0.5000,"cursor":"text"})");
@@ -69,7 +77,7 @@ TEST(InputEvents, PointerPositionOnTheRecordedDisplay)
         take.pointer = {c.px, c.py};
         auto ev = take.make(true, right);
         ev.buttonPressed(1, 102.5);
-        EXPECT_EQ(ev.presses(), 1);
+        EXPECT_EQ(take.counters.clicks, 1);
         if (!c.expect) {
             EXPECT_TRUE(take.lines.empty()) << c.px << "," << c.py;
             continue;
@@ -84,19 +92,16 @@ TEST(InputEvents, NothingIsWrittenBeforeTheStartWhilePausedOrAfterTheStopButEven
 {
     for (int state = 0; state < 3; ++state) {
         Take take;
-        take.t0 = state == 0 ? 0.0 : 100.0;
-        take.paused = state == 1;
-        take.stopping = state == 2;
+        take.setState(state != 0, state == 1, state == 2);
         auto ev = take.make();
         ev.buttonPressed(1, 101);
         ev.pointerMoved(101.1);
         ev.buttonPressed(4, 101.2);
         ev.keyPressed(38, KeyRole::Plain, 101.3);
-        ev.markZoom();
         EXPECT_TRUE(take.lines.empty()) << state;
-        EXPECT_EQ(ev.presses(), 1);
-        EXPECT_EQ(ev.moves(), 1);
-        EXPECT_EQ(ev.keys(), 0);
+        EXPECT_EQ(take.counters.clicks, 1);
+        EXPECT_EQ(take.counters.moves, 1);
+        EXPECT_EQ(take.counters.keys, 0);
     }
 }
 
@@ -125,7 +130,7 @@ TEST(InputEvents, ScrollsWriteOneLinePerQuarterSecond)
     auto ev = take.make();
     for (int i = 0; i < 10; ++i) ev.buttonPressed(4 + i % 4, 101.0 + i * 0.02);  // 0.18 s of wheel
     ev.buttonPressed(5, 101.26);
-    EXPECT_EQ(ev.presses(), 0);  // wheel steps are no clicks
+    EXPECT_EQ(take.counters.clicks, 0);  // wheel steps are no clicks
     ASSERT_EQ(take.lines.size(), 2u);
     EXPECT_EQ(take.lines[0], R"({"t":"s","time":1.000})");
     EXPECT_EQ(take.lines[1], R"({"t":"s","time":1.260})");
@@ -163,7 +168,7 @@ TEST(InputEvents, KeysWithoutShortcutModifiersAreTyping)
     const std::vector<std::string> expect = {R"({"t":"k","time":1.000})", R"({"t":"k","time":2.000})",
                                              R"({"t":"k","time":7.000})", R"({"t":"k","time":9.000})"};
     EXPECT_EQ(take.lines, expect);
-    EXPECT_EQ(ev.keys(), 4);
+    EXPECT_EQ(take.counters.keys, 4);
 }
 
 TEST(InputEvents, HotKeys)
@@ -181,20 +186,27 @@ TEST(InputEvents, HotKeys)
     chord({ctrl, z}, 103);          // not the hot key, and no typing either
     chord({z}, 104);                 // plain Z is typing
     chord({ctrl, alt, p}, 105);
-    take.paused = true;
+    take.clock.setPaused(true);
     chord({ctrl, alt, z}, 106);      // no zoom marks while paused
     chord({ctrl, alt, p}, 107);
-    take.paused = false;
+    take.clock.setPaused(false);
     chord({ctrl, alt, s}, 108);
-    take.stopping = true;
+    // Held: the hot key acts once.
+    ev.keyPressed(kCtrl, KeyRole::Ctrl, 108.5);
+    ev.keyPressed(kAlt, KeyRole::Alt, 108.5);
+    for (double t : {108.5, 108.55, 108.6}) ev.keyPressed(kP, KeyRole::HotP, t);
+    ev.keyReleased(kP, KeyRole::HotP);
+    ev.keyReleased(kAlt, KeyRole::Alt);
+    ev.keyReleased(kCtrl, KeyRole::Ctrl);
+    take.clock.setStopping();
     chord({ctrl, alt, z}, 109);      // marks still count after the stop was accepted
     chord({ctrl, alt, {kA, KeyRole::Plain}}, 110);
     const std::vector<std::string> expect = {R"({"t":"z","time":1.250})", R"({"t":"z","time":2.500})",
                                              R"({"t":"k","time":4.000})", R"({"t":"z","time":9.000})"};
     EXPECT_EQ(take.lines, expect);
-    EXPECT_EQ(take.pauseCalls, (std::vector<bool>{true, false}));
-    EXPECT_EQ(take.stops, 1);
-    EXPECT_EQ(ev.keys(), 1);
+    EXPECT_EQ(take.control.toggles, 3);
+    EXPECT_EQ(take.control.stops, 1);
+    EXPECT_EQ(take.counters.keys, 1);
 }
 
 TEST(InputEvents, PauseHotKeyOnlyWhenTheApplicationAskedForIt)
@@ -204,18 +216,26 @@ TEST(InputEvents, PauseHotKeyOnlyWhenTheApplicationAskedForIt)
     ev.keyPressed(kCtrl, KeyRole::Ctrl, 101);
     ev.keyPressed(kAlt, KeyRole::Alt, 101);
     ev.keyPressed(kP, KeyRole::HotP, 101);
-    EXPECT_TRUE(take.pauseCalls.empty());
+    EXPECT_EQ(take.control.toggles, 0);
     EXPECT_TRUE(take.lines.empty());
 }
 
-TEST(InputEvents, ZoomMarkUsesTheClockNow)
+TEST(ExcludeProcess, OnlyAPlainProcessIdCounts)
 {
-    Take take;
-    auto ev = take.make();
-    take.now = 112.3456;
-    ev.markZoom();
-    ASSERT_EQ(take.lines.size(), 1u);
-    EXPECT_EQ(take.lines[0], R"({"t":"z","time":12.346})");
+    EXPECT_FALSE(readExcludeProcess(nullptr).set);
+    EXPECT_EQ(readExcludeProcess(nullptr).warning, "");
+    const auto ok = readExcludeProcess("4242");
+    EXPECT_TRUE(ok.set);
+    EXPECT_EQ(ok.pid, 4242);
+    EXPECT_EQ(ok.warning, "");
+    for (const char* bad : {"", "abc", "12abc", "-5", "0", "+7", " 42", "99999999999999999999", "4.2"}) {
+        const auto r = readExcludeProcess(bad);
+        EXPECT_FALSE(r.set) << bad;
+        EXPECT_EQ(r.pid, 0) << bad;
+        EXPECT_EQ(r.warning, std::string("VANTREL_EXCLUDE_PID is not a process id (\"") + bad +
+                                 "\"); no window is left out")
+            << bad;
+    }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The input monitor against a private Xvfb, driven by xdotool and the XTest
 // helper.
-#include "InputMonitor.h"
-#include "HostClock.h"
+#include "recorder/InputMonitor.h"
+#include "recorder/RecorderControl.h"
 #include "XvfbFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -18,12 +19,27 @@ using test::XvfbServer;
 
 const std::string kHelper = VANTREL_XTEST_HELPER;
 
-struct Recorded {
+struct Recorded : RecorderControl {
     std::mutex m;
     std::vector<std::string> lines;
-    std::vector<bool> pauses;
-    int stops = 0;
-    bool paused = false;
+    std::atomic<int> toggles{0}, stops{0};
+    TakeClock clock;
+    TakeCounters counters;
+
+    void markZoom() override {}
+    void setPaused(bool) override {}
+    void togglePaused() override { ++toggles; }
+    void stopRecording() override { ++stops; }
+
+    InputEvents::Take hooks()
+    {
+        return {clock, counters,
+                [this](const std::string& l) {
+                    std::lock_guard g(m);
+                    lines.push_back(l);
+                },
+                *this};
+    }
 
     std::vector<std::string> take()
     {
@@ -49,25 +65,9 @@ protected:
 
     std::unique_ptr<InputMonitor> startMonitor(bool pauseHotKey = true, DisplayRect display = {0, 0, 1280, 720})
     {
-        TakeHooks h;
-        h.emit = [this](const std::string& l) {
-            std::lock_guard g(rec_.m);
-            rec_.lines.push_back(l);
-        };
-        const double t0 = hostNow() - 10.0;
-        h.takeT0 = [t0] { return t0; };
-        h.paused = [this] { return rec_.paused; };
-        h.stopping = [] { return false; };
-        h.setPaused = [this](bool p) {
-            std::lock_guard g(rec_.m);
-            rec_.pauses.push_back(p);
-        };
-        h.stopRecording = [this] {
-            std::lock_guard g(rec_.m);
-            ++rec_.stops;
-        };
-        auto mon = std::make_unique<InputMonitor>(
-            h, InputMonitor::Options{display, pauseHotKey, server_->display()});
+        rec_.clock.setT0(hostClockNow() - 10.0);
+        auto mon = std::make_unique<InputMonitor>(rec_.hooks(),
+                                                  InputMonitor::Options{display, pauseHotKey, server_->display()});
         EXPECT_TRUE(mon->start());
         return mon;
     }
@@ -103,18 +103,14 @@ TEST_F(InputMonitorTest, MovesFromInputAndFromWarps)
     settle();
     auto m = rec_.ofType('m');
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(mon->moves(), 3);
+    EXPECT_EQ(rec_.counters.moves, 3);
     // A warp makes no raw motion; the poll still sees it, at its final place.
     ASSERT_EQ(server_->run("xdotool mousemove 640 360"), 0);
     settle();
     m = rec_.ofType('m');
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(placeOf(m[1]), std::make_pair(0.5, 0.5));
-    EXPECT_EQ(mon->moves(), 4);
-    // Zoom marks may come from another thread (the command reader).
-    std::thread([&] { mon->markZoom(); }).join();
-    mon->stop();
-    EXPECT_EQ(rec_.ofType('z').size(), 1u);
+    EXPECT_EQ(rec_.counters.moves, 4);
 }
 
 TEST_F(InputMonitorTest, ClicksCarryThePointersPlaceAndScrollsAreNoClicks)
@@ -127,7 +123,7 @@ TEST_F(InputMonitorTest, ClicksCarryThePointersPlaceAndScrollsAreNoClicks)
     const auto c = rec_.ofType('c');
     ASSERT_EQ(c.size(), 3u);
     for (const auto& line : c) EXPECT_EQ(placeOf(line), std::make_pair(0.25, 0.75)) << line;
-    EXPECT_EQ(mon->presses(), 3);
+    EXPECT_EQ(rec_.counters.clicks, 3);
     EXPECT_EQ(rec_.ofType('s').size(), 1u);
 }
 
@@ -141,9 +137,9 @@ TEST_F(InputMonitorTest, KeysAndHotKeys)
     settle();
     mon->stop();
     EXPECT_EQ(rec_.ofType('k').size(), 3u);
-    EXPECT_EQ(mon->keys(), 3);
+    EXPECT_EQ(rec_.counters.keys, 3);
     EXPECT_EQ(rec_.ofType('z').size(), 2u);
-    EXPECT_EQ(rec_.pauses, std::vector<bool>{true});
+    EXPECT_EQ(rec_.toggles, 1);
     EXPECT_EQ(rec_.stops, 1);
 }
 
@@ -153,7 +149,7 @@ TEST_F(InputMonitorTest, PauseHotKeyNeedsTheApplicationsProcess)
     ASSERT_EQ(server_->run("xdotool key ctrl+alt+p"), 0);
     settle();
     mon->stop();
-    EXPECT_TRUE(rec_.pauses.empty());
+    EXPECT_EQ(rec_.toggles, 0);
     EXPECT_TRUE(rec_.take().empty());
 }
 
@@ -182,20 +178,11 @@ TEST_F(InputMonitorTest, WithoutXInputOrXFixesItWarnsAndGoesOn)
     for (int missing = 0; missing < 2; ++missing) {
         rec_.lines.clear();
         ASSERT_EQ(server_->run("xdotool mousemove 10 10"), 0);
-        TakeHooks h;
-        h.emit = [this](const std::string& l) {
-            std::lock_guard g(rec_.m);
-            rec_.lines.push_back(l);
-        };
-        const double t0 = hostNow();
-        h.takeT0 = [t0] { return t0; };
-        h.paused = h.stopping = [] { return false; };
-        h.setPaused = [](bool) {};
-        h.stopRecording = [] {};
+        rec_.clock.setT0(hostClockNow());
         InputMonitor::Options o{{0, 0, 1280, 720}, false, server_->display()};
         o.ignoreXInput = missing == 0;
         o.ignoreXFixes = missing == 1;
-        InputMonitor mon(h, o);
+        InputMonitor mon(rec_.hooks(), o);
         ASSERT_TRUE(mon.start());
         XvfbServer::Child window(*server_, kHelper + " window 600 300 100 100 ffffff name:hand2 0 hold");
         ASSERT_EQ(server_->run("xdotool mousemove 640 360 click 1 key a"), 0);
@@ -220,14 +207,12 @@ TEST_F(InputMonitorTest, WithoutXInputOrXFixesItWarnsAndGoesOn)
 
 TEST(InputMonitorWithoutServer, WarnsAndGivesUp)
 {
-    std::vector<std::string> lines;
-    TakeHooks h;
-    h.emit = [&](const std::string& l) { lines.push_back(l); };
-    InputMonitor mon(h, {{0, 0, 100, 100}, false, ":9999"});
+    Recorded rec;
+    InputMonitor mon(rec.hooks(), {{0, 0, 100, 100}, false, ":9999"});
     EXPECT_FALSE(mon.start());
+    const auto lines = rec.take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("{\"t\":\"warn\",\"msg\":\"input: cannot reach the X server", 0), 0u);
-    EXPECT_EQ(mon.moves(), 0);
 }
 
 }  // namespace
