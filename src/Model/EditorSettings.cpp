@@ -144,18 +144,6 @@ void to_json(Json& j, const EditorSettings& s) {
     j["systemVolume"] = s.systemVolume;
 }
 
-bool allNumbersFinite(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::number_float: return std::isfinite(j.get<double>());
-        case Json::value_t::array:
-        case Json::value_t::object:
-            for (const Json& e : j)
-                if (!allNumbersFinite(e)) return false;
-            return true;
-        default: return true;
-    }
-}
-
 EditorSettings::Loaded EditorSettings::load(const std::filesystem::path& folder) {
     Loaded out;
     const auto file = folder / fileName;
@@ -191,7 +179,7 @@ EditorSettings::Loaded EditorSettings::load(const std::filesystem::path& folder)
 
 bool EditorSettings::save(const std::filesystem::path& folder, std::string* error) const {
     Json j = *this;
-    if (!allNumbersFinite(j)) {
+    if (!JsonRead::allNumbersFinite(j)) {
         if (error) *error = "the edit holds a number that is not finite";
         return false;
     }

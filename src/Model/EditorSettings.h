@@ -115,8 +115,4 @@ struct EditorSettings::Loaded {
 void to_json(Json& j, const EditorSettings& s);
 void from_json(const Json& j, EditorSettings& s);
 
-// True when every number in the document is finite (JSON cannot express the
-// others; writing them would turn them into null).
-bool allNumbersFinite(const Json& j);
-
 }  // namespace vantrel

@@ -56,4 +56,16 @@ Json parseDocument(std::string_view text) {
     return Json::parse(text, nullptr, /*allow_exceptions=*/false);
 }
 
+bool allNumbersFinite(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::number_float: return std::isfinite(j.get<double>());
+        case Json::value_t::array:
+        case Json::value_t::object:
+            for (const Json& e : j)
+                if (!allNumbersFinite(e)) return false;
+            return true;
+        default: return true;
+    }
+}
+
 }  // namespace vantrel::JsonRead

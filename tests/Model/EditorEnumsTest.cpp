@@ -102,7 +102,9 @@ TEST(RGB, ReadsColourTexts) {
     for (const Case& c : cases) {
         auto rgb = RGB::fromHex(c.text);
         ASSERT_EQ(rgb.has_value(), c.value.has_value()) << c.text;
-        if (rgb) EXPECT_EQ(rgb->value, *c.value) << c.text;
+        if (rgb) {
+            EXPECT_EQ(rgb->value, *c.value) << c.text;
+        }
     }
     RGB blue = *RGB::fromHex("#0a84ff");
     EXPECT_EQ(blue.red(), 0x0A);

@@ -67,8 +67,9 @@ TEST(EditorSettings, ProjectFixturesReadKeyByKey) {
         // Whatever had to be repaired is kept aside untouched; a clean file is not copied.
         EXPECT_EQ(loaded.keptAside, c.status != Status::loaded);
         EXPECT_EQ(std::filesystem::exists(folder / "project.json.bak"), c.status != Status::loaded);
-        if (loaded.keptAside)
+        if (loaded.keptAside) {
             EXPECT_EQ(readText(folder / "project.json.bak"), readText(fixture(std::string("project/") + c.file)));
+        }
     }
 }
 
