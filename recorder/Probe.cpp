@@ -1,0 +1,2 @@
+#include "recorder/Probe.h"
+int vantrel::runProbe() { return 0; }
