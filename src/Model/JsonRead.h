@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -20,6 +21,16 @@ public:
 };
 
 namespace JsonRead {
+
+// Parses a document whose numbers may lie beyond what a double holds (1e999):
+// each such number becomes a text, so it reads as an unreadable value of its
+// own key instead of breaking the whole document. Returns a discarded value
+// (is_discarded()) when the text is not JSON.
+Json parseDocument(std::string_view text);
+
+// True when every number in the document is finite. JSON cannot express the
+// others (a writer would turn them into null), so such a value is not saved.
+bool allNumbersFinite(const Json& j);
 
 inline const Json& required(const Json& j, const char* key) {
     if (!j.is_object()) throw DecodeError(std::string("expected an object holding \"") + key + "\"");
@@ -36,6 +47,19 @@ inline double number(const Json& v, const char* key) {
 }
 
 inline double requiredNumber(const Json& j, const char* key) { return number(required(j, key), key); }
+
+// A whole number; a number written with a fraction of zero (1920.0) counts.
+inline long long integer(const Json& v, const char* key) {
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > 9'000'000'000'000'000'000ULL)
+        throw DecodeError(std::string("\"") + key + "\" is too large");
+    if (v.is_number_integer()) return v.get<long long>();
+    double d = number(v, key);
+    if (d != std::floor(d) || d < -9.2e18 || d > 9.2e18)
+        throw DecodeError(std::string("\"") + key + "\" is not a whole number");
+    return static_cast<long long>(d);
+}
+
+inline long long requiredInteger(const Json& j, const char* key) { return integer(required(j, key), key); }
 
 inline std::string requiredString(const Json& j, const char* key) {
     const Json& v = required(j, key);

@@ -5,6 +5,7 @@
 // source frame from its top-left corner. The records carry no behaviour.
 #include "Model/JsonRead.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,3 +83,13 @@ void to_json(Json& j, const CaptionSegment& s);
 void from_json(const Json& j, CaptionSegment& s);
 
 }  // namespace vantrel
+
+// Time ranges serve as keys of sets and caches.
+template <>
+struct std::hash<vantrel::TimeRange> {
+    size_t operator()(const vantrel::TimeRange& r) const noexcept {
+        size_t a = std::hash<double>{}(r.start);
+        size_t b = std::hash<double>{}(r.end);
+        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    }
+};

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 using namespace vantrel;
 
 TEST(TimedRecords, ReversedRangeRoundTripsUnchanged) {
     TimeRange r = Json::parse(R"({"start":3,"end":2})").get<TimeRange>();
     EXPECT_EQ(r, (TimeRange{3, 2}));
     EXPECT_EQ(Json(r), Json::parse(R"({"start":3.0,"end":2.0})"));
+    std::unordered_set<TimeRange> set{{2, 3}, {2, 3}, {3, 2}};
+    EXPECT_EQ(set.size(), 2u);
 }
 
 TEST(TimedRecords, UnreadableRecordsFail) {

@@ -1,0 +1,87 @@
+#include "Audio/AudioLevels.h"
+
+#include "Audio/AudioStreamReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel {
+
+namespace {
+constexpr int kRate = 16000;
+constexpr int kWindow = 320;  // 20 ms at 16 kHz
+constexpr float kSilence = -90.0f;
+}  // namespace
+
+namespace detail {
+
+void LevelAccumulator::add(const float* s, size_t n) {
+    // Float arithmetic throughout, the logarithm included, so the levels do not
+    // depend on how the samples were split into chunks.
+    float sum = sum_;
+    int count = count_;
+    float peak = peak_;
+    for (size_t i = 0; i < n; ++i) {
+        float v = s[i];
+        sum += v * v;
+        float a = std::fabs(v);
+        if (a > peak) peak = a;
+        if (++count == kWindow) {
+            float meanSquare = sum / float(kWindow);
+            levels_.push_back(meanSquare >= 1e-9f ? 10.0f * std::log10(meanSquare) : kSilence);
+            sum = 0;
+            count = 0;
+        }
+    }
+    sum_ = sum;
+    count_ = count;
+    peak_ = peak;
+}
+
+}  // namespace detail
+
+std::optional<AudioLevels> AudioLevels::measure(const std::filesystem::path& url) {
+    auto reader = detail::AudioStreamReader::open(url, 1, kRate);
+    if (!reader) return std::nullopt;
+    detail::LevelAccumulator acc;
+    std::vector<std::vector<float>> chunk;
+    // A reading error in the middle ends the track early with what was measured.
+    while (reader->next(chunk)) acc.add(chunk[0].data(), chunk[0].size());
+    AudioLevels out;
+    out.db = std::move(acc.levels());
+    float peak = acc.peak();
+    out.peakDb = peak > 0 ? 20.0f * std::log10(peak) : kSilence;
+    return out;
+}
+
+float AudioLevels::level(double t) const {
+    if (!std::isfinite(t)) return kSilence;
+    double q = std::trunc(t / 0.02);
+    if (q < 0 || q >= double(db.size())) return kSilence;
+    return db[size_t(q)];
+}
+
+std::pair<float, float> AudioLevels::floorAndSpeech() const {
+    std::vector<float> v;
+    v.reserve(db.size());
+    for (float x : db)
+        if (x > -89.0f) v.push_back(x);
+    if (v.empty()) return {-60.0f, -20.0f};
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return {v[n / 10], v[9 * n / 10]};
+}
+
+void to_json(nlohmann::json& j, const AudioLevels& l) {
+    j = nlohmann::json::object();
+    j["db"] = l.db;
+    if (l.peakDb) j["peakDb"] = *l.peakDb;
+}
+
+void from_json(const nlohmann::json& j, AudioLevels& l) {
+    l.db = j.at("db").get<std::vector<float>>();
+    if (auto it = j.find("peakDb"); it != j.end() && it->is_number()) l.peakDb = it->get<float>();
+    else l.peakDb.reset();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,189 @@
+#include "Model/EditorSettings.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+using Status = EditorSettings::Loaded::Status;
+
+namespace {
+
+EditorSettings::Loaded loadFixture(const TestFolder& folder, const std::string& name) {
+    std::filesystem::copy_file(fixture("project/" + name), folder / "project.json");
+    return EditorSettings::load(folder.path());
+}
+
+}  // namespace
+
+TEST(EditorSettings, ProjectFixturesReadKeyByKey) {
+    struct Case {
+        const char* file;
+        Status status;
+        std::function<void(EditorSettings&)> expected;  // changes from the defaults
+    };
+    const Case cases[] = {
+        {"empty.json", Status::loaded, [](EditorSettings&) {}},
+        {"wrong-type.json", Status::repaired, [](EditorSettings& s) { s.borderRadius = 20; }},
+        {"aspect-trailing-blank.json", Status::repaired, [](EditorSettings& s) { s.exportFormat = ExportFormat::gif; }},
+        {"aspect-vertical.json", Status::loaded, [](EditorSettings& s) { s.aspectRatio = AspectRatio::vertical; }},
+        // A number beyond a double is unreadable for its own key (or element) only.
+        {"huge-number.json", Status::repaired,
+         [](EditorSettings& s) {
+             s.micVolume = 0.5;
+             s.cutPoints = {1.5, 2.5};
+         }},
+        // One caption without "text" is dropped; the other caption stays.
+        {"caption-without-text.json", Status::repaired,
+         [](EditorSettings& s) {
+             s.captions = {CaptionSegment{"c1", 0, 1.5, "Hello there", std::nullopt}};
+             s.trimEnd = 12.5;
+         }},
+        {"bad-list-elements.json", Status::repaired,
+         [](EditorSettings& s) {
+             s.zoomMarkers = {ZoomMarker{"z1", 1, 2, 2, 0.5, 0.5}};
+             OverlayItem counter;
+             counter.id = "o1";
+             counter.kind = OverlayKind::counter;
+             s.overlays = {counter};
+             s.speedRanges = {SpeedRange{"s1", 1, 2, 2}};
+             s.removedRanges = {TimeRange{3, 2}};
+         }},
+        // webcamX alone stays; a crop without height is absent; null is absent;
+        // a speed of 0 counts as 1.
+        {"partial-optionals.json", Status::repaired, [](EditorSettings& s) { s.webcamX = 0.3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestFolder folder;
+        auto loaded = loadFixture(folder, c.file);
+        EditorSettings expected;
+        c.expected(expected);
+        EXPECT_EQ(loaded.status, c.status);
+        EXPECT_EQ(loaded.settings, expected);
+        // Whatever had to be repaired is kept aside untouched; a clean file is not copied.
+        EXPECT_EQ(loaded.keptAside, c.status != Status::loaded);
+        EXPECT_EQ(std::filesystem::exists(folder / "project.json.bak"), c.status != Status::loaded);
+        if (loaded.keptAside) {
+            EXPECT_EQ(readText(folder / "project.json.bak"), readText(fixture(std::string("project/") + c.file)));
+        }
+    }
+}
+
+TEST(EditorSettings, DocumentThatIsNotAnObjectFails) {
+    EXPECT_THROW(EditorSettings::fromJson(Json::parse("[]")), DecodeError);
+    EXPECT_THROW(EditorSettings::fromJson(Json("x")), DecodeError);
+
+    TestFolder folder;
+    auto loaded = loadFixture(folder, "top-level-array.json");
+    EXPECT_EQ(loaded.status, Status::unreadable);
+    EXPECT_EQ(loaded.settings, EditorSettings());
+    EXPECT_TRUE(loaded.keptAside);
+}
+
+TEST(EditorSettings, TruncatedProjectIsKeptAsideBeforeTheNextSave) {
+    TestFolder folder;
+    const std::string original = readText(fixture("project/truncated.json"));
+    auto loaded = loadFixture(folder, "truncated.json");
+    EXPECT_EQ(loaded.status, Status::unreadable);
+    EXPECT_EQ(loaded.settings, EditorSettings());
+    ASSERT_FALSE(loaded.problems.empty());
+
+    EditorSettings edited;
+    edited.padding = 4;
+    ASSERT_TRUE(edited.save(folder.path()));
+    EXPECT_EQ(readText(folder / "project.json.bak"), original);
+    EXPECT_EQ(EditorSettings::load(folder.path()).settings, edited);
+}
+
+TEST(EditorSettings, MissingProjectGivesDefaults) {
+    TestFolder folder;
+    auto loaded = EditorSettings::load(folder.path());
+    EXPECT_EQ(loaded.status, Status::missing);
+    EXPECT_EQ(loaded.settings, EditorSettings());
+    EXPECT_FALSE(std::filesystem::exists(folder / "project.json.bak"));
+}
+
+TEST(EditorSettings, SavingDefaultsWritesFiftySortedKeysAndReadsBackEqual) {
+    TestFolder folder;
+    ASSERT_TRUE(EditorSettings().save(folder.path()));
+    const std::string text = readText(folder / "project.json");
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.rfind("{\"aspectRatio\":\"auto\",\"autoZoomEnabled\":false,\"backgroundColor\":", 0), 0u);
+
+    Json doc = Json::parse(text);
+    ASSERT_EQ(doc.size(), 50u);
+    std::vector<std::string> keys;
+    for (auto& [k, v] : doc.items()) keys.push_back(k);
+    EXPECT_EQ(keys.back(), "zoomMarkers");
+    EXPECT_EQ(keys[keys.size() - 2], "zoomAmount");
+    EXPECT_EQ(keys[keys.size() - 3], "windowFrame");
+    for (const char* optional : {"webcamX", "webcamY", "crop", "captionHighlight"}) EXPECT_FALSE(doc.contains(optional));
+    // Nested objects are sorted too.
+    EXPECT_NE(text.find("\"overlayStyle\":{\"accent\":\"#0a84ff\",\"enterSeconds\":0.45,\"scale\":1.0,\"theme\":\"dark\"}"),
+              std::string::npos);
+
+    auto loaded = EditorSettings::load(folder.path());
+    EXPECT_EQ(loaded.status, Status::loaded);
+    EXPECT_EQ(loaded.settings, EditorSettings());
+}
+
+TEST(EditorSettings, FullValueRoundTrips) {
+    EditorSettings s;
+    s.backgroundType = BackgroundType::wallpaper;
+    s.wallpaperId = WallpaperID::glowCoral;
+    s.webcamX = 0.25;
+    s.webcamY = 0.75;
+    s.crop = CropRect{0.1, 0.2, 0.5, 0.6};
+    s.captionHighlight = "#ff0000";
+    s.zoomMarkers = {ZoomMarker{"auto-1", 1.25, 2, 2.5, 0.3, 0.7}};
+    s.captions = {CaptionSegment{"c", 0, 1, "Hi", std::vector<CaptionWord>{{"Hi", 0, 0.5}}}};
+    s.cutPoints = {3, 1};
+    s.removedRanges = {TimeRange{5, 4}};
+    OverlayItem o = sample(OverlayKind::callout);
+    o.x = 0.4;
+    o.itemTimes = std::vector<double>{};
+    s.overlays = {o};
+    s.overlayStyle.theme = OverlayTheme::glass;
+    s.speedRanges = {SpeedRange{"s", 1, 2, 3}};
+    s.musicTrack = MusicTrack::nocturne;
+    s.aspectRatio = AspectRatio::square;
+
+    TestFolder folder;
+    ASSERT_TRUE(s.save(folder.path()));
+    auto loaded = EditorSettings::load(folder.path());
+    EXPECT_EQ(loaded.status, Status::loaded);
+    EXPECT_EQ(loaded.settings, s);
+
+    EditorSettings reordered = s;
+    reordered.cutPoints = {1, 3};
+    EXPECT_NE(reordered, s);
+}
+
+TEST(EditorSettings, FailedSavesReportAndKeepTheOldFile) {
+    TestFolder folder;
+    EditorSettings good;
+    good.padding = 6;
+    ASSERT_TRUE(good.save(folder.path()));
+    const std::string before = readText(folder / "project.json");
+
+    EditorSettings bad;
+    bad.musicVolume = std::numeric_limits<double>::quiet_NaN();
+    std::string error;
+    EXPECT_FALSE(bad.save(folder.path(), &error));
+    EXPECT_FALSE(error.empty());
+    bad = EditorSettings();
+    bad.zoomMarkers = {ZoomMarker{"z", 1, std::numeric_limits<double>::infinity(), 2, 0.5, 0.5}};
+    EXPECT_FALSE(bad.save(folder.path()));
+    EXPECT_EQ(readText(folder / "project.json"), before);
+
+    // A folder that does not exist, and one below a plain file: nothing is created.
+    EXPECT_FALSE(good.save(folder / "missing", &error));
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    std::ofstream(folder / "plain") << "x";
+    EXPECT_FALSE(good.save(folder / "plain", &error));
+    EXPECT_FALSE(error.empty());
+}
