@@ -1,0 +1,59 @@
+#pragma once
+// Turns the cursor on screen into one of seven shape words ("arrow", "text",
+// "pointer", "grab", "grabbing", "resize-ew", "resize-ns") from which the editor
+// later draws a matching pointer. Named cursors (every toolkit names the cursors
+// of the standard themes) are looked up by name; an unnamed one is compared
+// pixel for pixel with the standard cursors of the installed cursor theme.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+struct CursorPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // premultiplied ARGB, row by row
+    bool operator==(const CursorPicture&) const = default;
+};
+
+class CursorClassifier {
+public:
+    // The standard cursors, in the order they are compared, as theme cursor names.
+    struct Standard {
+        const char* themeName;
+        const char* word;
+    };
+    static const std::vector<Standard>& standards();
+
+    // `theme`: the cursor theme to compare with; empty means the user's default.
+    explicit CursorClassifier(std::string theme = {});
+
+    // The word for a cursor name of the standard themes (X core names, CSS
+    // names and the common aliases), nullptr for a name we don't know.
+    static const char* wordForName(std::string_view name);
+
+    // The word of the first standard cursor whose picture equals `picture`
+    // (hot spots not compared); "arrow" when none does.
+    const char* classifyPicture(const CursorPicture& picture);
+
+    // A named cursor by its name, else by its picture, else "arrow".
+    const char* classify(std::string_view name, const CursorPicture* picture);
+
+    // The standard cursor `themeName` of the theme, at the nominal size whose
+    // picture is `size` pixels wide; nothing when the theme has none.
+    std::optional<CursorPicture> loadPicture(const char* themeName, int size) const;
+
+private:
+    const std::vector<std::optional<CursorPicture>>& referencesFor(int size);
+
+    std::string theme_;
+    std::map<int, std::vector<std::optional<CursorPicture>>> references_;  // by picture width
+};
+
+// The diagnostic modes runCursorProbe and runCursorSelfTest are declared in
+// recorder/InputSide.h.
+
+}  // namespace vantrel

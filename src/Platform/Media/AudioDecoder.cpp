@@ -1,0 +1,264 @@
+#include "Platform/Media/AudioDecoder.h"
+
+#include "Platform/Media/FFmpegSupport.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel {
+
+struct AudioDecoder::Impl {
+    ffmpeg::FormatPtr fmt;
+    ffmpeg::CodecPtr dec;
+    AVStream* stream = nullptr;
+    int streamIndex = -1;
+    ffmpeg::PacketPtr packet{av_packet_alloc()};
+    ffmpeg::FramePtr frame{av_frame_alloc()};
+    AudioFormat format;
+    AudioInfo info;
+    std::optional<MediaError> error;
+    std::string path;
+
+    SwrContext* swr = nullptr;
+    int swrInRate = 0, swrInFormat = -1;
+    AVChannelLayout swrInLayout{};
+    AVAudioFifo* fifo = nullptr;
+    std::vector<float> converted;
+
+    bool demuxEnded = false, finished = false;
+    bool positionKnown = false;
+    int64_t position = 0;          // output samples from time 0 to the next sample read
+    std::optional<double> seekTarget;
+    int64_t dropSamples = 0;       // samples before the seek target still to discard
+    int64_t endPosition = -1;      // the stream's declared end in output samples, when known
+
+    ~Impl() {
+        if (swr) swr_free(&swr);
+        av_channel_layout_uninit(&swrInLayout);
+        if (fifo) av_audio_fifo_free(fifo);
+    }
+
+    bool makeResampler(const AVFrame* f);
+    bool push(const uint8_t* const* data, int count);
+    bool fill(size_t need);
+};
+
+bool AudioDecoder::Impl::makeResampler(const AVFrame* f) {
+    if (swr) swr_free(&swr);
+    av_channel_layout_uninit(&swrInLayout);
+    if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0)
+        av_channel_layout_default(&swrInLayout, std::max(f->ch_layout.nb_channels, 1));
+    else
+        av_channel_layout_copy(&swrInLayout, &f->ch_layout);
+    AVChannelLayout outLayout{};
+    av_channel_layout_default(&outLayout, format.channels);
+    int r = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, format.sampleRate, &swrInLayout,
+                                static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&outLayout);
+    if (r < 0 || !swr) return false;
+    const int inCh = swrInLayout.nb_channels, outCh = format.channels;
+    // A mono voice belongs on every speaker at its own level, and a mono
+    // analysis track is the plain average: no centre-mix attenuation or gain.
+    if (inCh == 1 && outCh > 1) {
+        std::vector<double> m(outCh, 1.0);
+        swr_set_matrix(swr, m.data(), 1);
+    } else if (outCh == 1 && inCh > 1) {
+        std::vector<double> m(inCh, 1.0 / inCh);
+        swr_set_matrix(swr, m.data(), inCh);
+    }
+    if (swr_init(swr) < 0) return false;
+    swrInRate = f->sample_rate;
+    swrInFormat = f->format;
+    return true;
+}
+
+bool AudioDecoder::Impl::push(const uint8_t* const* data, int count) {
+    const int room = swr_get_out_samples(swr, count);
+    if (room <= 0) return true;
+    converted.resize(static_cast<size_t>(room) * format.channels);
+    uint8_t* out = reinterpret_cast<uint8_t*>(converted.data());
+    const int n = swr_convert(swr, &out, room, const_cast<const uint8_t**>(data), count);
+    if (n < 0) return false;
+    int skip = static_cast<int>(std::min<int64_t>(dropSamples, n));
+    dropSamples -= skip;
+    position += skip;
+    if (n > skip) {
+        void* start = converted.data() + static_cast<size_t>(skip) * format.channels;
+        if (av_audio_fifo_write(fifo, &start, n - skip) < n - skip) return false;
+    }
+    return true;
+}
+
+bool AudioDecoder::Impl::fill(size_t need) {
+    while (!finished && static_cast<size_t>(av_audio_fifo_size(fifo)) < need) {
+        int r = avcodec_receive_frame(dec.get(), frame.get());
+        if (r == 0) {
+            AVFrame* f = frame.get();
+            if (!swr || f->sample_rate != swrInRate || f->format != swrInFormat ||
+                av_channel_layout_compare(&f->ch_layout, &swrInLayout) != 0) {
+                if (f->sample_rate <= 0 || !makeResampler(f)) {
+                    error = MediaError{MediaError::Kind::decodeFailed, "The sound cannot be converted: " + path};
+                    finished = true;
+                    return false;
+                }
+            }
+            if (!positionKnown) {
+                int64_t pts = f->best_effort_timestamp;
+                const double t = pts == AV_NOPTS_VALUE ? (seekTarget ? *seekTarget : info.startTime)
+                                                       : ffmpeg::seconds(pts, stream->time_base);
+                position = std::llround(t * format.sampleRate);
+                if (seekTarget) dropSamples = std::max<int64_t>(0, std::llround(*seekTarget * format.sampleRate) - position);
+                positionKnown = true;
+            }
+            const bool ok = push(f->extended_data, f->nb_samples);
+            av_frame_unref(f);
+            if (!ok) {
+                error = MediaError{MediaError::Kind::decodeFailed, "The sound cannot be converted: " + path};
+                finished = true;
+                return false;
+            }
+            continue;
+        }
+        if (r == AVERROR_EOF) {
+            // The resampler still holds the tail of the sound.
+            if (swr) {
+                for (;;) {
+                    const int before = av_audio_fifo_size(fifo);
+                    const int64_t dropBefore = dropSamples;
+                    if (!push(nullptr, 0)) break;
+                    if (av_audio_fifo_size(fifo) == before && dropSamples == dropBefore) break;
+                }
+            }
+            finished = true;
+            break;
+        }
+        if (r != AVERROR(EAGAIN)) {
+            error = MediaError{MediaError::Kind::decodeFailed,
+                               "The sound cannot be decoded (" + ffmpeg::errorText(r) + "): " + path};
+            finished = true;
+            return false;
+        }
+        if (demuxEnded) {
+            finished = true;
+            break;
+        }
+        r = av_read_frame(fmt.get(), packet.get());
+        if (r < 0) {
+            if (r != AVERROR_EOF && !(fmt->pb && avio_feof(fmt->pb)))
+                error = MediaError{MediaError::Kind::unreadable,
+                                   "The file is truncated or unreadable (" + ffmpeg::errorText(r) + "): " + path};
+            demuxEnded = true;
+            avcodec_send_packet(dec.get(), nullptr);
+            continue;
+        }
+        if (packet->stream_index == streamIndex) avcodec_send_packet(dec.get(), packet.get());
+        av_packet_unref(packet.get());
+    }
+    return true;
+}
+
+AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+AudioDecoder::~AudioDecoder() = default;
+
+MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string& path,
+                                                              const AudioFormat& format) {
+    if (format.sampleRate < 1000 || format.sampleRate > 768000 || format.channels < 1 || format.channels > 16)
+        return MediaError{MediaError::Kind::invalidArgument, "Unusable sample rate or channel count"};
+    auto opened = ffmpeg::openLocalInput(path);
+    if (!opened) return opened.error();
+    auto d = std::make_unique<Impl>();
+    d->fmt = std::move(opened.value());
+    d->path = path;
+    d->format = format;
+    AVFormatContext* fmt = d->fmt.get();
+    d->streamIndex = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (d->streamIndex < 0)
+        return MediaError{MediaError::Kind::noAudio, "The file has no audio track: " + path};
+    d->stream = fmt->streams[d->streamIndex];
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (static_cast<int>(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
+    const AVCodecParameters* par = d->stream->codecpar;
+    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+        return MediaError{MediaError::Kind::unreadable, "The sound's format is unusable: " + path};
+    auto dec = ffmpeg::openDecoder(d->stream, 1);
+    if (!dec) return MediaError{dec.error().kind, dec.error().message + ": " + path};
+    d->dec = std::move(dec.value());
+    d->fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLT, format.channels, 4096);
+    if (!d->fifo || !d->packet || !d->frame) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
+
+    const AVRational tb = d->stream->time_base;
+    d->info.sampleRate = par->sample_rate;
+    d->info.channels = par->ch_layout.nb_channels;
+    d->info.startTime = d->stream->start_time != AV_NOPTS_VALUE ? ffmpeg::seconds(d->stream->start_time, tb) : 0.0;
+    if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0)
+        d->info.duration = ffmpeg::seconds(d->stream->duration, tb);
+    else if (fmt->duration > 0)
+        d->info.duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
+    // Encoders pad the last packet (AAC to 1024 samples) and the decoder hands
+    // the padding out; the stream's declared length is where the sound ends.
+    if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0 && std::isfinite(d->info.duration))
+        d->endPosition = std::llround((d->info.startTime + d->info.duration) * format.sampleRate);
+    d->info.codec = avcodec_get_name(par->codec_id);
+    return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(d)));
+}
+
+const AudioInfo& AudioDecoder::info() const { return d_->info; }
+const AudioFormat& AudioDecoder::format() const { return d_->format; }
+const std::optional<MediaError>& AudioDecoder::error() const { return d_->error; }
+
+size_t AudioDecoder::read(float* out, size_t maxFrames) {
+    if (!out || maxFrames == 0) return 0;
+    maxFrames = std::min<size_t>(maxFrames, 1 << 24);
+    d_->fill(maxFrames);
+    int64_t n = std::min<int64_t>(av_audio_fifo_size(d_->fifo), static_cast<int64_t>(maxFrames));
+    if (d_->endPosition >= 0) n = std::min(n, d_->endPosition - d_->position);
+    if (n <= 0) return 0;
+    void* dst = out;
+    const int got = av_audio_fifo_read(d_->fifo, &dst, static_cast<int>(n));
+    if (got <= 0) return 0;
+    d_->position += got;
+    return static_cast<size_t>(got);
+}
+
+std::vector<float> AudioDecoder::read(size_t maxFrames) {
+    maxFrames = std::min<size_t>(maxFrames, 1 << 24);
+    std::vector<float> out(maxFrames * d_->format.channels);
+    const size_t n = read(out.data(), maxFrames);
+    out.resize(n * d_->format.channels);
+    return out;
+}
+
+bool AudioDecoder::seek(double t) {
+    if (!std::isfinite(t)) return false;
+    Impl& d = *d_;
+    int64_t ts = ffmpeg::ticks(t, d.stream->time_base);
+    int r = av_seek_frame(d.fmt.get(), d.streamIndex, ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) r = av_seek_frame(d.fmt.get(), d.streamIndex, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    if (r < 0) {
+        d.error = MediaError{MediaError::Kind::unreadable,
+                             "The file cannot be searched (" + ffmpeg::errorText(r) + "): " + d.path};
+        return false;
+    }
+    avcodec_flush_buffers(d.dec.get());
+    if (d.swr) swr_free(&d.swr);
+    av_audio_fifo_reset(d.fifo);
+    d.demuxEnded = d.finished = d.positionKnown = false;
+    d.seekTarget = t;
+    d.dropSamples = 0;
+    d.position = std::llround(t * d.format.sampleRate);
+    d.error.reset();
+    return true;
+}
+
+double AudioDecoder::position() const {
+    if (!d_->positionKnown && !d_->seekTarget) return d_->info.startTime;
+    return static_cast<double>(d_->position) / d_->format.sampleRate;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,53 @@
+#pragma once
+// Shared plumbing of the media layer over FFmpeg. Not part of its interface.
+#include "Platform/Media/MediaError.h"
+#include "Platform/Media/VideoInfo.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vantrel::ffmpeg {
+
+struct FormatCloser { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
+struct CodecFreer { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
+struct FrameFreer { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+struct PacketFreer { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+
+// FFmpeg prints nothing unless VANTREL_MEDIA_DEBUG is set.
+void quietLogging();
+
+std::string errorText(int averror);
+
+// Opens a local file for reading with the "file" protocol only, and reads its
+// stream headers. Names that look like URLs are refused unless a local file of
+// that very name exists.
+MediaResult<FormatPtr> openLocalInput(const std::string& path);
+
+// A decoder for one stream, opened with its parameters and `threads` threads
+// (0 = automatic).
+MediaResult<CodecPtr> openDecoder(const AVStream* stream, int threads);
+
+// Seconds of a timestamp in a time base, exact up to the final division.
+inline double seconds(int64_t ts, AVRational tb) {
+    return static_cast<double>(ts) * tb.num / tb.den;
+}
+inline int64_t ticks(double seconds, AVRational tb) {
+    return static_cast<int64_t>(std::llround(seconds * tb.den / tb.num));
+}
+
+ColorMatrix matrixOf(AVColorSpace space, int width, int height);
+int swsColorspace(ColorMatrix m);
+
+}  // namespace vantrel::ffmpeg

@@ -1,0 +1,115 @@
+#include "Platform/Media/AudioDecoder.h"
+#include "Platform/Media/MovieReader.h"
+
+#include "MediaTestSupport.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+struct ToneCase {
+    const char* name;
+    const char* file;
+    MovieWriterOptions::AudioCodec codec;
+    int sourceRate, sourceChannels;
+    AudioFormat out;
+    int countTolerance;  // samples; AAC frames the tone's end
+};
+
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
+
+class AudioDecoderTest : public ::testing::TestWithParam<ToneCase> {};
+
+constexpr double kToneSeconds = 1.5, kFrequency = 1000, kAmplitude = 0.5;
+
+void writeToneMovie(const std::string& path, const ToneCase& c) {
+    MovieWriterOptions options;
+    options.width = 32;
+    options.height = 32;
+    options.audio = true;
+    options.audioCodec = c.codec;
+    options.sampleRate = c.sourceRate;
+    options.channels = c.sourceChannels;
+    auto writer = MovieWriter::create(path, options);
+    ASSERT_TRUE(writer.ok()) << writer.error().message;
+    QImage black(32, 32, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    for (int i = 0; i < 45; ++i) writer.value()->addFrame(black);
+    const int total = static_cast<int>(kToneSeconds * c.sourceRate);
+    std::vector<float> chunk;
+    for (int start = 0; start < total; start += 1000) {  // odd chunk sizes on purpose
+        chunk.clear();
+        for (int i = start; i < std::min(start + 1000, total); ++i)
+            for (int ch = 0; ch < c.sourceChannels; ++ch)
+                chunk.push_back(static_cast<float>(kAmplitude * std::sin(2 * M_PI * kFrequency * i / c.sourceRate)));
+        ASSERT_TRUE(writer.value()->addAudio(chunk.data(), chunk.size() / c.sourceChannels));
+    }
+    ASSERT_FALSE(writer.value()->finish());
+}
+
+}  // namespace
+
+// A generated tone comes back with the right length, level and pitch at the
+// asked rate and channel count, read in fixed chunks.
+TEST_P(AudioDecoderTest, DecodesAToneAtTheAskedFormat) {
+    const ToneCase c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file(c.file);
+    writeToneMovie(path, c);
+
+    auto opened = AudioDecoder::open(path, c.out);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    AudioDecoder& decoder = *opened.value();
+    EXPECT_EQ(decoder.info().sampleRate, c.sourceRate);
+    EXPECT_EQ(decoder.info().channels, c.sourceChannels);
+    EXPECT_NEAR(decoder.position(), 0.0, 1e-9);
+
+    const int ch = c.out.channels;
+    std::vector<float> all, chunk(4096 * ch);
+    for (;;) {
+        const size_t n = decoder.read(chunk.data(), 4096);
+        if (n == 0) break;
+        all.insert(all.end(), chunk.begin(), chunk.begin() + n * ch);
+    }
+    EXPECT_FALSE(decoder.error());
+    const long frames = static_cast<long>(all.size() / ch);
+    EXPECT_NEAR(frames, kToneSeconds * c.out.sampleRate, c.countTolerance);
+    EXPECT_NEAR(decoder.position(), frames / double(c.out.sampleRate), 1e-9);
+
+    // Level and pitch over the middle second, on every channel.
+    const long from = c.out.sampleRate / 4, to = from + c.out.sampleRate;
+    for (int k = 0; k < ch; ++k) {
+        double sum = 0;
+        int crossings = 0;
+        for (long i = from; i < to; ++i) {
+            const float s = all[i * ch + k];
+            sum += double(s) * s;
+            if ((all[(i - 1) * ch + k] < 0) != (s < 0)) ++crossings;
+        }
+        EXPECT_NEAR(std::sqrt(sum / (to - from)), kAmplitude / std::sqrt(2.0), 0.01) << "channel " << k;
+        EXPECT_NEAR(crossings, 2 * kFrequency, 4) << "channel " << k;
+    }
+
+    // Seeking lands on the asked time; the rest of the tone follows.
+    ASSERT_TRUE(decoder.seek(1.0));
+    EXPECT_NEAR(decoder.position(), 1.0, 1e-9);
+    long rest = 0;
+    while (const size_t n = decoder.read(chunk.data(), 4096)) rest += static_cast<long>(n);
+    EXPECT_NEAR(rest, (kToneSeconds - 1.0) * c.out.sampleRate, c.countTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioDecoderTest,
+    ::testing::Values(ToneCase{"aac_mono_to_stereo", "tone.mp4", MovieWriterOptions::AudioCodec::aac, 44100, 1, {48000, 2}, 300},
+                      ToneCase{"pcm_stereo_to_mono", "tone.mov", MovieWriterOptions::AudioCodec::pcm, 48000, 2, {16000, 1}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioDecoder, RefusesAnUnusableFormat) {
+    auto decoder = AudioDecoder::open("/nonexistent.m4a", AudioFormat{0, 2});
+    ASSERT_FALSE(decoder.ok());
+    EXPECT_EQ(decoder.error().kind, MediaError::Kind::invalidArgument);
+}

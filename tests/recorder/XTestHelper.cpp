@@ -1,0 +1,101 @@
+// Test helper: drives the pointer through XTest and opens plain windows with a
+// chosen cursor. Arguments are a little script, run in order:
+//   move X Y        absolute pointer move (XTest)
+//   rmove DX DY     relative pointer move (XTest)
+//   click N         press and release button N
+//   sleep MS        wait
+//   window X Y W H RRGGBB CURSOR PID
+//                   map a top-level window filled with the colour, with the
+//                   cursor CURSOR ("name:left_ptr" a named theme cursor,
+//                   "image:xterm" the theme picture without a name, "none")
+//                   and _NET_WM_PID set to PID (0: leave it unset)
+//   hold            print "ready" and keep the windows until stdin closes
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <sys/types.h>
+
+int main(int argc, char** argv)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "xtest-helper: no display\n");
+        return 1;
+    }
+    auto arg = [&](int& i) -> const char* {
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "xtest-helper: missing argument\n");
+            std::exit(2);
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string cmd = argv[i];
+        if (cmd == "move") {
+            const int x = std::atoi(arg(i)), y = std::atoi(arg(i));
+            XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+            XSync(dpy, False);
+        } else if (cmd == "rmove") {
+            const int dx = std::atoi(arg(i)), dy = std::atoi(arg(i));
+            XTestFakeRelativeMotionEvent(dpy, dx, dy, CurrentTime);
+            XSync(dpy, False);
+        } else if (cmd == "click") {
+            const unsigned b = unsigned(std::atoi(arg(i)));
+            XTestFakeButtonEvent(dpy, b, True, CurrentTime);
+            XTestFakeButtonEvent(dpy, b, False, CurrentTime);
+            XSync(dpy, False);
+        } else if (cmd == "sleep") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(arg(i))));
+        } else if (cmd == "window") {
+            const int x = std::atoi(arg(i)), y = std::atoi(arg(i));
+            const unsigned w = unsigned(std::atoi(arg(i))), h = unsigned(std::atoi(arg(i)));
+            const unsigned long rgb = std::strtoul(arg(i), nullptr, 16);
+            const std::string cursor = arg(i);
+            const long pid = std::atol(arg(i));
+            XSetWindowAttributes a{};
+            a.background_pixel = rgb;  // a 24-bit TrueColor visual on the test server
+            a.override_redirect = True;  // placed exactly where asked, with or without a window manager
+            Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+            if (pid > 0) {
+                Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
+                const unsigned long v = (unsigned long)pid;
+                XChangeProperty(dpy, win, pidAtom, XA_CARDINAL, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&v), 1);
+            }
+            Cursor c = None;
+            if (cursor.rfind("name:", 0) == 0) {
+                c = XcursorLibraryLoadCursor(dpy, cursor.c_str() + 5);
+            } else if (cursor.rfind("image:", 0) == 0) {
+                if (XcursorImage* im = XcursorLibraryLoadImage(cursor.c_str() + 6, nullptr,
+                                                               XcursorGetDefaultSize(dpy))) {
+                    c = XcursorImageLoadCursor(dpy, im);
+                    XcursorImageDestroy(im);
+                }
+            }
+            if (c != None) XDefineCursor(dpy, win, c);
+            XMapRaised(dpy, win);
+            XSync(dpy, False);
+        } else if (cmd == "hold") {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            char buf[64];
+            while (read(0, buf, sizeof buf) > 0) {
+            }
+        } else {
+            std::fprintf(stderr, "xtest-helper: unknown command %s\n", cmd.c_str());
+            return 2;
+        }
+    }
+    XCloseDisplay(dpy);
+    return 0;
+}
