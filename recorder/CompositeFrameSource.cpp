@@ -1,7 +1,277 @@
-#include "recorder/FrameSource.h"
+#include "recorder/CompositeFrameSource.h"
+
+#include "recorder/ProtocolWriter.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/composite.h>
+#include <xcb/res.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace vantrel {
 
-std::unique_ptr<FrameSource> makeExclusionFrameSource(const CaptureArea&) { return nullptr; }
+namespace {
+
+template <typename T>
+struct Reply {
+    T* p = nullptr;
+    explicit Reply(T* r) : p(r) {}
+    ~Reply() { std::free(p); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+uint32_t internAtom(xcb_connection_t* c, const char* name)
+{
+    Reply r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : 0;
+}
+
+// Window-pid lookups are remembered; this many windows are plenty for a
+// desktop, and forgetting only costs new lookups.
+constexpr size_t kMaxRememberedWindows = 4096;
+
+}  // namespace
+
+struct CompositeFrameSource::WindowInfo {
+    uint32_t id;
+    int x, y, width, height;  // outer rectangle, borders included
+    uint8_t depth;
+};
+
+CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area)
+{
+    int screenNumber = 0;
+    conn_ = xcb_connect(area.xDisplay.empty() ? nullptr : area.xDisplay.c_str(), &screenNumber);
+    if (xcb_connection_has_error(conn_)) {
+        error_ = "cannot open the X display";
+        return;
+    }
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) {
+        error_ = "no X screen";
+        return;
+    }
+    root_ = it.data->root;
+    rootDepth_ = it.data->root_depth;
+    if (rootDepth_ != 24 && rootDepth_ != 32) {
+        error_ = "unsupported screen depth " + std::to_string(rootDepth_);
+        return;
+    }
+    const auto* comp = xcb_get_extension_data(conn_, &xcb_composite_id);
+    if (!comp || !comp->present) {
+        error_ = "the X server has no Composite extension";
+        return;
+    }
+    Reply cv(xcb_composite_query_version_reply(conn_, xcb_composite_query_version(conn_, 0, 4), nullptr));
+    if (!cv) {
+        error_ = "the X server has no Composite extension";
+        return;
+    }
+    const auto* shm = xcb_get_extension_data(conn_, &xcb_shm_id);
+    if (!shm || !shm->present) {
+        error_ = "the X server has no shared-memory extension";
+        return;
+    }
+    const auto* res = xcb_get_extension_data(conn_, &xcb_res_id);
+    if (res && res->present) {
+        Reply rv(xcb_res_query_version_reply(conn_, xcb_res_query_version(conn_, 1, 2), nullptr));
+        haveRes_ = rv && (rv->server_major > 1 || (rv->server_major == 1 && rv->server_minor >= 2));
+    }
+    wmPidAtom_ = internAtom(conn_, "_NET_WM_PID");
+    rootPixmapAtom_ = internAtom(conn_, "_XROOTPMAP_ID");
+
+    // Every top-level keeps its own contents from now on, also where covered;
+    // the redirection ends with this connection.
+    xcb_composite_redirect_subwindows(conn_, root_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+
+    canvas_ = xcb_generate_id(conn_);
+    xcb_create_pixmap(conn_, rootDepth_, canvas_, root_, uint16_t(area.width), uint16_t(area.height));
+    const uint32_t include[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+    copyGc_ = xcb_generate_id(conn_);
+    xcb_create_gc(conn_, copyGc_, canvas_, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, include);
+    repairGc_ = xcb_generate_id(conn_);
+    const uint32_t repair[] = {0 /* black */, XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+    xcb_create_gc(conn_, repairGc_, canvas_,
+                  XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, repair);
+
+    const size_t bytes = size_t(area.width) * 4 * size_t(area.height);
+    shmId_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (shmId_ < 0) {
+        error_ = std::string("shmget: ") + std::strerror(errno);
+        return;
+    }
+    void* mem = shmat(shmId_, nullptr, 0);
+    shmctl(shmId_, IPC_RMID, nullptr);  // gone with the last detach, also when killed
+    if (mem == reinterpret_cast<void*>(-1)) {
+        error_ = std::string("shmat: ") + std::strerror(errno);
+        return;
+    }
+    pixels_ = static_cast<uint8_t*>(mem);
+    seg_ = xcb_generate_id(conn_);
+    if (xcb_generic_error_t* err = xcb_request_check(conn_, xcb_shm_attach_checked(conn_, seg_, uint32_t(shmId_), 0))) {
+        std::free(err);
+        seg_ = 0;
+        error_ = "the X server refused the shared-memory segment";
+        return;
+    }
+    ok_ = true;
+}
+
+CompositeFrameSource::~CompositeFrameSource()
+{
+    if (conn_) {
+        if (seg_) xcb_shm_detach(conn_, seg_);
+        xcb_disconnect(conn_);
+    }
+    if (pixels_) shmdt(pixels_);
+}
+
+// The process of a top-level: its _NET_WM_PID, or that of the client window a
+// window manager's frame holds, else the X client that made the window.
+pid_t CompositeFrameSource::ownerOf(uint32_t window)
+{
+    if (auto it = owners_.find(window); it != owners_.end()) return it->second;
+    auto wmPid = [this](uint32_t w) -> pid_t {
+        Reply r(xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, w, wmPidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (r && r->format == 32 && xcb_get_property_value_length(r.p) >= 4)
+            return pid_t(*static_cast<uint32_t*>(xcb_get_property_value(r.p)));
+        return 0;
+    };
+    pid_t pid = wmPid(window);
+    if (!pid) {
+        Reply tree(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window), nullptr));
+        if (tree) {
+            const xcb_window_t* kids = xcb_query_tree_children(tree.p);
+            for (int i = 0; i < xcb_query_tree_children_length(tree.p) && !pid; ++i) pid = wmPid(kids[i]);
+        }
+    }
+    if (!pid && haveRes_) {
+        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        Reply r(xcb_res_query_client_ids_reply(conn_, xcb_res_query_client_ids(conn_, 1, &spec), nullptr));
+        if (r) {
+            for (auto ids = xcb_res_query_client_ids_ids_iterator(r.p); ids.rem; xcb_res_client_id_value_next(&ids)) {
+                if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(ids.data) >= 1) {
+                    pid = pid_t(*xcb_res_client_id_value_value(ids.data));
+                    break;
+                }
+            }
+        }
+    }
+    if (owners_.size() > kMaxRememberedWindows) owners_.clear();
+    owners_[window] = pid;
+    return pid;
+}
+
+bool CompositeFrameSource::grab(FrameView& frame)
+{
+    if (!ok_) return false;
+    // Errors of windows that vanish between the listing and the copy arrive as
+    // events; they only mean that window is gone.
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) std::free(ev);
+
+    // The top-levels, bottom to top, with their place and whether they show.
+    std::vector<WindowInfo> windows;
+    {
+        Reply tree(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, root_), nullptr));
+        if (!tree) {
+            error_ = xcb_connection_has_error(conn_) ? "the X server connection was lost" : "the window list failed";
+            return false;
+        }
+        const xcb_window_t* kids = xcb_query_tree_children(tree.p);
+        const int n = xcb_query_tree_children_length(tree.p);
+        std::vector<xcb_get_window_attributes_cookie_t> attrs(size_t(n), xcb_get_window_attributes_cookie_t{});
+        std::vector<xcb_get_geometry_cookie_t> geoms(size_t(n), xcb_get_geometry_cookie_t{});
+        for (int i = 0; i < n; ++i) {
+            attrs[size_t(i)] = xcb_get_window_attributes(conn_, kids[i]);
+            geoms[size_t(i)] = xcb_get_geometry(conn_, kids[i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            Reply a(xcb_get_window_attributes_reply(conn_, attrs[size_t(i)], nullptr));
+            Reply g(xcb_get_geometry_reply(conn_, geoms[size_t(i)], nullptr));
+            if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+                continue;
+            windows.push_back({kids[i], g->x, g->y, g->width + 2 * g->border_width,
+                               g->height + 2 * g->border_width, g->depth});
+        }
+    }
+
+    // The rectangles of the left-out windows inside the area, in canvas coordinates.
+    std::vector<xcb_rectangle_t> holes;
+    std::vector<bool> excluded(windows.size(), false);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const auto& w = windows[i];
+        const int x0 = std::max(w.x, area_.x), y0 = std::max(w.y, area_.y);
+        const int x1 = std::min(w.x + w.width, area_.x + area_.width);
+        const int y1 = std::min(w.y + w.height, area_.y + area_.height);
+        if (x0 >= x1 || y0 >= y1) continue;
+        if (ownerOf(w.id) != area_.excludePid) continue;
+        excluded[i] = true;
+        holes.push_back({int16_t(x0 - area_.x), int16_t(y0 - area_.y), uint16_t(x1 - x0), uint16_t(y1 - y0)});
+    }
+
+    // The screen as shown, then the holes rebuilt from what lies beneath.
+    xcb_copy_area(conn_, root_, canvas_, copyGc_, int16_t(area_.x), int16_t(area_.y), 0, 0, uint16_t(area_.width),
+                  uint16_t(area_.height));
+    if (!holes.empty()) {
+        xcb_set_clip_rectangles(conn_, XCB_CLIP_ORDERING_UNSORTED, repairGc_, 0, 0, uint32_t(holes.size()),
+                                holes.data());
+        const xcb_rectangle_t all{0, 0, uint16_t(area_.width), uint16_t(area_.height)};
+        xcb_poly_fill_rectangle(conn_, canvas_, repairGc_, 1, &all);
+        // The wallpaper, where a desktop has published one.
+        Reply wp(xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, root_, rootPixmapAtom_, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+        if (wp && wp->format == 32 && xcb_get_property_value_length(wp.p) >= 4) {
+            const uint32_t pixmap = *static_cast<uint32_t*>(xcb_get_property_value(wp.p));
+            xcb_copy_area(conn_, pixmap, canvas_, repairGc_, int16_t(area_.x), int16_t(area_.y), 0, 0,
+                          uint16_t(area_.width), uint16_t(area_.height));
+        }
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const auto& w = windows[i];
+            // Copies need equal depths; a window of another depth stays out of the hole.
+            if (excluded[i] || w.depth != rootDepth_) continue;
+            xcb_copy_area(conn_, w.id, canvas_, repairGc_, 0, 0, int16_t(w.x - area_.x), int16_t(w.y - area_.y),
+                          uint16_t(w.width), uint16_t(w.height));
+        }
+    }
+
+    xcb_generic_error_t* err = nullptr;
+    Reply img(xcb_shm_get_image_reply(
+        conn_,
+        xcb_shm_get_image(conn_, canvas_, 0, 0, uint16_t(area_.width), uint16_t(area_.height), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0),
+        &err));
+    if (!img) {
+        error_ = xcb_connection_has_error(conn_) ? "the X server connection was lost" : "the screen grab failed";
+        std::free(err);
+        return false;
+    }
+    frame.data = pixels_;
+    frame.stride = area_.width * 4;
+    frame.width = area_.width;
+    frame.height = area_.height;
+    return true;
+}
+
+std::unique_ptr<FrameSource> makeExclusionFrameSource(const CaptureArea& area)
+{
+    if (!area.excludePidSet) return nullptr;
+    auto source = std::make_unique<CompositeFrameSource>(area);
+    if (source->ok()) return source;
+    ProtocolWriter::shared().warn("cannot leave the application's windows out (" + source->error() +
+                                  "); recording the whole screen");
+    return nullptr;
+}
 
 }  // namespace vantrel

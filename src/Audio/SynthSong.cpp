@@ -5,18 +5,64 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace vantrel::detail {
 
 namespace {
 
+// The filters ring down towards zero between hits, and arithmetic on the
+// subnormal numbers they reach is a hundred times slower on x86. Flushing them
+// to zero for the length of one block changes no audible sample and keeps every
+// render identical.
+class FlushSubnormals {
+public:
+#if defined(__SSE__)
+    FlushSubnormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }  // FTZ | DAZ
+    ~FlushSubnormals() { _mm_setcsr(saved_); }
+
+private:
+    unsigned saved_;
+#endif
+};
+
 constexpr double kTwoPi = 2.0 * M_PI;
+constexpr double kSnarePhase = 0.4 / kTwoPi;  // the second snare tone's 0.4 rad, in turns
 
 // ---- building blocks ------------------------------------------------------
 
 long nint(double x) { return long(std::round(x)); }  // halves away from zero
 
-double frac(double x) { return x - std::floor(x); }
+// floor() for the song's musical positions and phases (|x| < 2^62); the
+// library call costs more than the rest of a hat sample.
+inline double floorOf(double x) {
+    double f = double(int64_t(x));
+    return f > x ? f - 1 : f;
+}
+
+inline double frac(double x) { return x - floorOf(x); }
+
+// sin(2 pi x), x in turns. Reduced to a quarter turn and evaluated with the
+// Taylor series up to the 13th power: within 1e-9 of the library sine, which
+// is far below the 32-bit output's resolution, and four times faster.
+inline double sinTurns(double x) {
+    double u = x - floorOf(x + 0.5);  // -0.5 ... 0.5
+    if (u > 0.25) u = 0.5 - u;
+    else if (u < -0.25) u = -0.5 - u;
+    double a = 2 * M_PI * u;
+    double a2 = a * a;
+    return a * (1 + a2 * (-1.0 / 6 + a2 * (1.0 / 120 + a2 * (-1.0 / 5040 + a2 * (1.0 / 362880 +
+           a2 * (-1.0 / 39916800 + a2 * (1.0 / 6227020800.0)))))));
+}
+
+// tanh through one exponential; within 1e-15 of the library's.
+inline double tanhOf(double y) {
+    if (y > 20) return 1;
+    if (y < -20) return -1;
+    return 1 - 2 / (std::exp(2 * y) + 1);
+}
 
 double decay(double x, double len) { return (x >= 0 && x <= len) ? std::exp(-x / (0.28 * len)) : 0.0; }
 
@@ -196,7 +242,7 @@ uint64_t frameCountFor(double duration, double r) {
     return uint64_t(n);
 }
 
-double master(double v) { return std::clamp(0.78 * std::tanh(1.3 * v), -1.0, 1.0); }
+double master(double v) { return std::clamp(0.78 * tanhOf(1.3 * v), -1.0, 1.0); }
 
 class Song final : public SynthSong {
 public:
@@ -205,6 +251,7 @@ public:
         frames_ = frameCountFor(duration, r);
         beat_ = 60.0 / row.bpm;
         s16_ = beat_ / 4;
+        beatsPerSecond_ = row.bpm / 60;
         s8_ = beat_ / 2;
         clickHP_ = Biquad::make(true, std::max(std::min(row.clickHP, 0.45 * r), 20.0), 1.0, r);
         hatHP_ = Biquad::make(true, std::max(std::min(row.hatHP, 0.45 * r), 20.0), 0.9, r);
@@ -212,17 +259,16 @@ public:
         washR_ = Biquad::make(false, std::clamp(0.45 * r, 20.0, 1500.0), 0.7, r);
         delay_.buffer.assign(size_t(std::max(nint(0.01 * r), 1L)), 0.0f);
         noise_.s = row.seed;
-        w1_ = kTwoPi * row.snare1;
-        w2_ = kTwoPi * row.snare2;
     }
 
     void generate(float* left, float* right, size_t n) override {
+        FlushSubnormals flush;
         for (size_t k = 0; k < n; ++k, ++i_) frame(double(i_) / r_, left[k], right[k]);
     }
 
 private:
     const SongRow& row_;
-    double L_, r_, beat_, s16_, s8_, w1_, w2_;
+    double L_, r_, beat_, s16_, s8_, beatsPerSecond_;
     Biquad clickHP_, hatHP_, washL_, washR_;
     Delay delay_;
     Reverb reverb_;
@@ -247,17 +293,17 @@ private:
     }
 
     void frame(double t, float& outL, float& outR) {
-        double fadeIn = std::min(t / 0.35, 1.0);
-        double fadeOut = std::min((L_ - t) / 0.8, 1.0);
-        double B = t / beat_;
-        double C = std::floor(B);
+        double fadeIn = std::min(t * (1 / 0.35), 1.0);
+        double fadeOut = std::min((L_ - t) * 1.25, 1.0);  // / 0.8
+        double B = t * beatsPerSecond_;
+        double C = floorOf(B);
         double D = B - C;
-        double S = std::floor(4 * B);
+        double S = floorOf(4 * B);
         double G = 4 * B - S;
         int64_t Ci = int64_t(C);
         int step = int(int64_t(S) % 16);
         int64_t J = Ci / 4;
-        double barPos = (double(Ci % 4) + D) / 4;
+        double barPos = (double(Ci % 4) + D) * 0.25;
         double tau = s16_ * G;
         const auto& chord = row_.chords[size_t((Ci / 8) % 4)];
         double f0 = chord[0], f1 = chord[1], f2 = chord[2];
@@ -268,7 +314,7 @@ private:
 
         bool kickStep = has(row_.kickSteps, step);
         double kickAmp = kickStep ? (step == 0 ? 1.15 : 0.95) * decay(G, row_.kickLength) : 0.0;
-        double kick = std::sin(kTwoPi * (row_.kickBase + row_.kickSweep * G) * tau) * kickAmp * 0.55;
+        double kick = sinTurns((row_.kickBase + row_.kickSweep * G) * tau) * kickAmp * 0.55;
 
         double c = (kickStep && tau < 0.004) ? (1 - tau / 0.004) * noise_.draw() : 0.0;
         double clickOut = clickHP_.process(c) * 0.4;
@@ -280,7 +326,7 @@ private:
                 if (barPos > 0.85) {
                     double x = (barPos - 0.85) / 0.15;
                     double q = noise_.draw();
-                    snare = ((std::sin(w1_ * tau) + std::sin(w2_ * tau + 0.4)) * 0.5 * decay(x, 0.4) * 0.15 +
+                    snare = ((sinTurns(row_.snare1 * tau) + sinTurns(row_.snare2 * tau + kSnarePhase)) * 0.5 * decay(x, 0.4) * 0.15 +
                              q * decay(x, 0.6) * 0.32) *
                             dyn;
                 }
@@ -289,7 +335,7 @@ private:
             if (has(row_.snareSteps, step)) {
                 double n = noise_.draw();
                 snare = (n * decay(G, 0.72 * row_.snareLength) * 0.38 +
-                         (std::sin(w1_ * tau) + std::sin(w2_ * tau + 0.4)) * 0.5 *
+                         (sinTurns(row_.snare1 * tau) + sinTurns(row_.snare2 * tau + kSnarePhase)) * 0.5 *
                              decay(G, 0.32 * row_.snareLength) * 0.4) *
                         dyn;
             }
@@ -300,7 +346,7 @@ private:
                 } else {
                     double rate = hash(Ci + 1000) % 2 == 0 ? 4 : 6;
                     double y = D * rate;
-                    double k = std::floor(y);
+                    double k = floorOf(y);
                     double x = y - k;
                     hat = (0.07 + 0.05 * k) * hatSource(x, attack(beat_ / rate), t) * decay(x, 0.55) * dyn;
                 }
@@ -330,28 +376,28 @@ private:
         switch (row_.voice) {
             case Voice::energyKick: {
                 double note = Ci % 4 == 0 ? f0 : f1;
-                double bass = std::sin(kTwoPi * note * t) + 0.15 * std::sin(2 * kTwoPi * note * t);
+                double bass = sinTurns(note * t) + 0.15 * sinTurns(2 * note * t);
                 double pump = 0.6 + 0.4 * kickAmp;
-                double pad = std::sin(2 * kTwoPi * f2 * t);
-                double lfo = std::sin(kTwoPi * (row_.bpm / 60) * t);
+                double pad = sinTurns(2 * f2 * t);
+                double lfo = sinTurns((row_.bpm / 60) * t);
                 m = dyn * (0.05 * lfo * pad + 0.16 * pump * bass);
                 break;
             }
             case Voice::popSpark: {
                 const double notes[4] = {2 * f0, 2 * f1, 2 * f2, 4 * f0};
                 const auto& order = kArpPatterns[hashPick(row_.seed, Ci / 16, 3)];
-                int64_t e = int64_t(std::floor(2 * B));
+                int64_t e = int64_t(floorOf(2 * B));
                 double note = notes[order[size_t(e % 4)]];
                 double x = frac(2 * B);
                 double pluck = 2 * (frac(note * t) - 0.5) * decay(x, 0.45) * 0.14 * dyn;
                 reverbed(pluck, vL, vR);
-                m = std::sin(kTwoPi * f0 * t) * 0.1 * dyn;
+                m = sinTurns(f0 * t) * 0.1 * dyn;
                 break;
             }
             case Voice::lofiTap: {
-                double d = detune(7);
-                double x = dyn * ((std::sin(kTwoPi * f0 * (1 + d) * t) + std::sin(kTwoPi * f0 * (1 - d) * t)) * 0.05 +
-                                  std::sin(kTwoPi * f1 * t + 0.3) * 0.07 + std::sin(kTwoPi * f2 * t + 0.7) * 0.05);
+                static const double d = detune(7);
+                double x = dyn * ((sinTurns(f0 * (1 + d) * t) + sinTurns(f0 * (1 - d) * t)) * 0.05 +
+                                  sinTurns(f1 * t + 0.3 / kTwoPi) * 0.07 + sinTurns(f2 * t + 0.7 / kTwoPi) * 0.05);
                 reverbed(x, vL, vR);
                 double crackle = 0.015 * noise_.draw();
                 vL += crackle;
@@ -359,11 +405,11 @@ private:
                 break;
             }
             case Voice::nightDrive: {
-                double d = detune(8);
+                static const double d = detune(8);
                 double duck = 1 - 0.55 * kickAmp;
                 double x = dyn * duck *
-                           ((std::sin(kTwoPi * f0 * (1 + d) * t) + std::sin(kTwoPi * f0 * (1 - d) * t)) * 0.07 +
-                            std::sin(kTwoPi * f1 * t) * 0.08 + std::sin(kTwoPi * f2 * t) * 0.05);
+                           ((sinTurns(f0 * (1 + d) * t) + sinTurns(f0 * (1 - d) * t)) * 0.07 +
+                            sinTurns(f1 * t) * 0.08 + sinTurns(f2 * t) * 0.05);
                 reverbed(x, vL, vR);
                 break;
             }
@@ -372,12 +418,12 @@ private:
                 if (Ci % 4 % 2 == 0) {
                     const double notes[3] = {2 * f0, 2 * f1, 2 * f2};
                     double note = notes[hash(2 * J + (Ci % 4) / 2) % 3];
-                    double d = detune(15);
-                    lead = (std::sin(kTwoPi * note * (1 + d) * t) + std::sin(kTwoPi * note * (1 - d) * t)) * 0.5 *
+                    static const double d = detune(15);
+                    lead = (sinTurns(note * (1 + d) * t) + sinTurns(note * (1 - d) * t)) * 0.5 *
                            decay(D, 0.55) * 0.12 * dyn;
                 }
                 reverbed(lead, vL, vR);
-                m = std::sin(M_PI * f0 * t) * 0.14 * dyn;
+                m = sinTurns(0.5 * f0 * t) * 0.14 * dyn;
                 break;
             }
             case Voice::pianoKeys: {
@@ -385,9 +431,9 @@ private:
                 const auto& order = kArpPatterns[hashPick(row_.seed, Ci / 16, 3)];
                 double note = notes[order[size_t(Ci % 4)]];
                 double env = std::exp(-D * beat_ / 1.4);
-                double d = detune(6);
-                double x = ((std::sin(kTwoPi * note * (1 + d) * t) + std::sin(kTwoPi * note * (1 - d) * t)) * 0.5 +
-                            0.25 * std::sin(2 * kTwoPi * note * t) + 0.1 * std::sin(3 * kTwoPi * note * t)) *
+                static const double d = detune(6);
+                double x = ((sinTurns(note * (1 + d) * t) + sinTurns(note * (1 - d) * t)) * 0.5 +
+                            0.25 * sinTurns(2 * note * t) + 0.1 * sinTurns(3 * note * t)) *
                            env * 0.22 * dyn;
                 reverbed(x, vL, vR);
                 break;
@@ -423,6 +469,7 @@ public:
     }
 
     void generate(float* left, float* right, size_t n) override {
+        FlushSubnormals flush;
         for (size_t k = 0; k < n; ++k, ++i_) frame(double(i_) / r_, left[k], right[k]);
     }
 
@@ -435,22 +482,22 @@ private:
     uint64_t i_ = 0;
 
     void frame(double t, float& outL, float& outR) {
-        double fadeIn = std::min(t / 0.35, 1.0);
-        double fadeOut = std::min((L_ - t) / 0.8, 1.0);
+        double fadeIn = std::min(t * (1 / 0.35), 1.0);
+        double fadeOut = std::min((L_ - t) * 1.25, 1.0);  // / 0.8
         double nL = noise_.draw();
         double nR = noise_.draw();
         double fL = washL_.process(nL), fR = washR_.process(nR);
         drift_ = 0.99995 * drift_ + 0.00005 * nL;
-        double swell = 0.45 * std::sin(kTwoPi * 0.07 * t) + 0.55;
-        int64_t k = int64_t(std::floor(t / 18));
+        double swell = 0.45 * sinTurns(0.07 * t) + 0.55;
+        int64_t k = int64_t(floorOf(t / 18));
         double wave = 1;
         if (SynthSong::hash(kSeed, k) % 5 == 0) {
             double p = std::fmod(t, 18.0) / 18.0;
-            wave = 1 + 0.35 * std::sin(kTwoPi * p) * std::sin(M_PI * p);
+            wave = 1 + 0.35 * sinTurns(p) * sinTurns(0.5 * p);
         }
-        double amp = (0.7 + 0.3 * std::sin(kTwoPi * 0.04 * t + 1.2)) * swell * wave *
-                     (0.85 + 0.15 * std::sin(kTwoPi * 0.0028 * t));
-        double centre = 0.03 * std::sin(kTwoPi * 72 * t) * swell + 0.25 * drift_;
+        double amp = (0.7 + 0.3 * sinTurns(0.04 * t + 1.2 / kTwoPi)) * swell * wave *
+                     (0.85 + 0.15 * sinTurns(0.0028 * t));
+        double centre = 0.03 * sinTurns(72 * t) * swell + 0.25 * drift_;
         double gain = fadeIn * fadeOut * 0.85;
         double left = (centre + 0.2 * amp * fL) * gain;
         double right = (centre + 0.2 * amp * fR) * gain;

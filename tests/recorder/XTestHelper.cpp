@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <sys/types.h>
 
 int main(int argc, char** argv)
 {

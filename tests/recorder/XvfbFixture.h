@@ -32,6 +32,7 @@ public:
         Child(const Child&) = delete;
         Child& operator=(const Child&) = delete;
         const std::string& firstLine() const { return firstLine_; }
+        int pid() const { return pid_; }
 
     private:
         int pid_ = -1, in_ = -1;

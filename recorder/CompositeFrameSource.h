@@ -1,0 +1,51 @@
+#pragma once
+// The picture of the recorded area with the windows of one process (the
+// application's own) left out, and what lies beneath them recovered.
+//
+// All top-level windows are redirected (automatically, so the screen still
+// shows them as usual) and so keep their whole contents even where covered.
+// Each frame starts as a copy of the screen; where a window of the left-out
+// process lies, the picture is rebuilt from the root's wallpaper and the other
+// windows, bottom to top, and is then read through shared memory.
+#include "recorder/FrameSource.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace vantrel {
+
+class CompositeFrameSource final : public FrameSource {
+public:
+    explicit CompositeFrameSource(const CaptureArea& area);
+    ~CompositeFrameSource() override;
+
+    // False when the server lacks Composite or shared memory; `error()` says which.
+    bool ok() const { return ok_; }
+    bool grab(FrameView& frame) override;
+    std::string error() const override { return error_; }
+
+private:
+    struct WindowInfo;
+    pid_t ownerOf(uint32_t window);
+
+    CaptureArea area_;
+    bool ok_ = false;
+    std::string error_;
+    xcb_connection_t* conn_ = nullptr;
+    uint32_t root_ = 0;
+    uint8_t rootDepth_ = 0;
+    uint32_t canvas_ = 0;    // server-side pixmap the frame is put together in
+    uint32_t copyGc_ = 0;    // includes inferiors: a window's children are part of it
+    uint32_t repairGc_ = 0;  // clipped to the left-out windows
+    uint32_t seg_ = 0;
+    int shmId_ = -1;
+    uint8_t* pixels_ = nullptr;
+    bool haveRes_ = false;
+    uint32_t wmPidAtom_ = 0, rootPixmapAtom_ = 0;
+    std::unordered_map<uint32_t, pid_t> owners_;  // window → process (0: unknown)
+};
+
+}  // namespace vantrel

@@ -1,0 +1,109 @@
+// Leaving one process's windows out of the picture, on a private Xvfb.
+#include "recorder/CompositeFrameSource.h"
+#include "XvfbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace vantrel {
+namespace {
+
+using test::XvfbServer;
+
+const std::string kHelper = VANTREL_XTEST_HELPER;
+
+uint32_t pixelAt(const FrameView& f, int x, int y)
+{
+    const uint8_t* p = f.data + size_t(y) * size_t(f.stride) + size_t(x) * 4;
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+std::string hex(uint32_t v)
+{
+    char b[8];
+    std::snprintf(b, sizeof b, "%06x", v);
+    return b;
+}
+
+class CompositeFrameSourceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new XvfbServer({"-br"}, 640, 480); }
+    static void TearDownTestSuite() { delete server_; }
+    void SetUp() override { ASSERT_TRUE(server_->ok()); }
+    static XvfbServer* server_;
+};
+XvfbServer* CompositeFrameSourceTest::server_ = nullptr;
+
+TEST_F(CompositeFrameSourceTest, TheLeftOutWindowsShowWhatLiesBeneath)
+{
+    // Bottom to top: green (another program), magenta (the application,
+    // pid 4242 through _NET_WM_PID), blue (another program) over a corner of it.
+    XvfbServer::Child windows(*server_, kHelper +
+                                            " window 100 100 300 200 00ff00 none 0"
+                                            " window 200 150 200 200 ff00ff none 4242"
+                                            " window 300 250 200 200 0000ff none 0 hold");
+    ASSERT_EQ(windows.firstLine(), "ready");
+    struct Probe {
+        int x, y;
+        uint32_t left, kept;  // with pid 4242 left out, and with another pid left out
+    } probes[] = {
+        {250, 200, 0x00ff00, 0xff00ff},  // magenta over green: the green beneath
+        {250, 330, 0x000000, 0xff00ff},  // magenta over the bare root
+        {350, 320, 0x0000ff, 0x0000ff},  // blue above magenta stays
+        {150, 120, 0x00ff00, 0x00ff00},  // green elsewhere
+        {600, 20, 0x000000, 0x000000},
+    };
+    for (pid_t pid : {4242, 999999}) {
+        CaptureArea area{server_->display(), 0, 0, 640, 480, pid, true};
+        CompositeFrameSource source(area);
+        ASSERT_TRUE(source.ok()) << source.error();
+        FrameView f;
+        for (int grab = 0; grab < 2; ++grab) {  // the second grab uses the remembered owners
+            ASSERT_TRUE(source.grab(f)) << source.error();
+            ASSERT_EQ(f.width, 640);
+            for (const auto& p : probes)
+                EXPECT_EQ(hex(pixelAt(f, p.x, p.y)), hex(pid == 4242 ? p.left : p.kept))
+                    << "pid " << pid << " at " << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST_F(CompositeFrameSourceTest, WindowsWithoutPidAreFoundByTheirClientAndOnlyTheAreaIsRead)
+{
+    XvfbServer::Child below(*server_, kHelper + " window 0 0 640 480 00ff00 none 0 hold");
+    ASSERT_EQ(below.firstLine(), "ready");
+    XvfbServer::Child app(*server_, "exec " + kHelper + " window 100 100 200 200 ff00ff none 0 hold");
+    ASSERT_EQ(app.firstLine(), "ready");
+    // The right half of the screen, with the application's window across its edge.
+    CaptureArea area{server_->display(), 200, 0, 440, 480, pid_t(app.pid()), true};
+    CompositeFrameSource source(area);
+    ASSERT_TRUE(source.ok()) << source.error();
+    FrameView f;
+    ASSERT_TRUE(source.grab(f));
+    EXPECT_EQ(f.width, 440);
+    EXPECT_EQ(f.height, 480);
+    EXPECT_EQ(hex(pixelAt(f, 50, 150)), "00ff00");  // screen 250,150: under the left-out window
+    EXPECT_EQ(hex(pixelAt(f, 150, 150)), "00ff00");
+}
+
+TEST(CompositeFrameSourceWithoutComposite, WarnsAndLeavesThePlainGrab)
+{
+    XvfbServer server({"-extension", "Composite"}, 320, 240);
+    ASSERT_TRUE(server.ok());
+    CaptureArea area{server.display(), 0, 0, 320, 240, 4242, true};
+    testing::internal::CaptureStdout();
+    auto source = makeExclusionFrameSource(area);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(out, "{\"t\":\"warn\",\"msg\":\"cannot leave the application's windows out (the X server has no "
+                   "Composite extension); recording the whole screen\"}\n");
+    // Nothing to leave out: no source and no warning.
+    area.excludePidSet = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(makeExclusionFrameSource(area), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
+}  // namespace vantrel
