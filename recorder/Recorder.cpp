@@ -1,7 +1,600 @@
 #include "recorder/Recorder.h"
+
+#include "recorder/AudioCapture.h"
+#include "recorder/AudioMixer.h"
+#include "recorder/ColorConvert.h"
+#include "recorder/CommandReader.h"
+#include "recorder/FrameSource.h"
+#include "recorder/InputSide.h"
+#include "recorder/MainQueue.h"
+#include "recorder/PartJoiner.h"
+#include "recorder/PartWriter.h"
 #include "recorder/ProtocolWriter.h"
-int vantrel::runRecorder(const RecordOptions&)
-{
-    ProtocolWriter::shared().error("recording is not available yet");
-    return ExitStatus::captureError;
+#include "recorder/RecorderControl.h"
+#include "recorder/ShmFrameSource.h"
+#include "recorder/TakeClock.h"
+#include "recorder/X11Display.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
 }
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kMicWarning = "microphone not granted yet — recording without voice (system audio still captured). "
+                                    "Grant Microphone to your terminal to include your voice next time.";
+
+bool statsWanted()
+{
+    const char* v = std::getenv("VANTREL_RECORDER_STATS");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+class Recorder;
+
+/// One part of the take: a thread that grabs a frame for every slot of the
+/// frame rate, encodes it with the audio of the same stretch of host time and
+/// writes the part file, until it is told to close.
+class PartRun {
+public:
+    struct Outcome {
+        double seconds{};
+        bool started{};
+        std::string failure;      // a write failure ("recording: ")
+        std::string streamError;  // the picture could no longer be grabbed
+    };
+
+    PartRun(std::string path, const MovieSettings& settings, FrameSource& source, AudioMixer* mixer, TakeClock& clock,
+        ProtocolWriter& writer)
+        : path_(std::move(path))
+        , settings_(settings)
+        , source_(source)
+        , mixer_(mixer)
+        , clock_(clock)
+        , writer_(writer)
+    {
+    }
+
+    ~PartRun()
+    {
+        close();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    bool open(std::string& error) { return movie_.open(path_, settings_, error); }
+
+    void start(std::function<void(Outcome)> onFinished)
+    {
+        onFinished_ = std::move(onFinished);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    void close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    const std::string& path() const { return path_; }
+
+private:
+    bool convertAndWrite(const FrameView& frame, std::string& error)
+    {
+        AVFrame* f = movie_.videoFrame();
+        if (av_frame_make_writable(f) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        bgrxToI420Bt709(frame.data, frame.stride, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+            f->linesize[2], std::min(frame.width, settings_.width) & ~1, std::min(frame.height, settings_.height) & ~1);
+        return movie_.writeVideo(error);
+    }
+
+    // Hands the part's audio up to `until` (a host-clock sample index) to the movie.
+    bool pumpAudio(int64_t until, std::string& error)
+    {
+        if (!mixer_ || until <= audioPos_)
+            return true;
+        audioBuffer_.clear();
+        mixer_->pull(audioPos_, until, audioBuffer_);
+        audioPos_ = until;
+        return movie_.writeAudio(audioBuffer_.data(), int(audioBuffer_.size() / MovieSettings::channels), error);
+    }
+
+    int64_t sampleIndex(double host) const { return int64_t(std::llround(host * MovieSettings::sampleRate)); }
+
+    void run()
+    {
+        Outcome outcome;
+        const double interval = 1.0 / settings_.fps;
+        FrameView frame;
+        std::string error;
+        int64_t duplicated = 0;
+
+        const double partStart = hostClockNow();
+        if (!source_.grab(frame)) {
+            outcome.streamError = source_.error();
+            finishMovie(outcome, partStart);
+            return;
+        }
+        if (!convertAndWrite(frame, error)) {
+            outcome.failure = error;
+            finishMovie(outcome, partStart);
+            return;
+        }
+        // Take time 0 of this part is the moment of its first picture; the parts
+        // closed before it count on from where they ended.
+        audioPos_ = sampleIndex(partStart);
+        if (mixer_)
+            mixer_->discardBefore(audioPos_);
+        clock_.setT0(partStart - clock_.closedSeconds());
+        outcome.started = true;
+        if (clock_.paused()) {
+            clock_.setPaused(false);
+            writer_.resume(clock_.closedSeconds());
+        } else {
+            writer_.started(clock_.t0());
+        }
+
+        for (int64_t n = 1;; ++n) {
+            const double target = partStart + double(n) * interval;
+            {
+                std::unique_lock lock(mutex_);
+                const auto wait = std::chrono::duration<double>(target - hostClockNow());
+                wake_.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait),
+                    [this] { return closing_; });
+                if (closing_)
+                    break;
+            }
+            const double now = hostClockNow();
+            bool ok;
+            if (now > target + interval) {
+                // This slot's moment has passed: keep the frame rate constant by
+                // showing the last picture once more.
+                ++duplicated;
+                ok = movie_.repeatVideo(error);
+                if (!ok)
+                    outcome.failure = error;
+            } else if (!source_.grab(frame)) {
+                outcome.streamError = source_.error();
+                ok = false;
+            } else {
+                ok = convertAndWrite(frame, error);
+                if (!ok)
+                    outcome.failure = error;
+            }
+            if (ok && mixer_) {
+                // Audio arrives a little late; a source that stays silent for
+                // over a second is not waited for.
+                int64_t until = std::max(mixer_->readyEnd(), sampleIndex(now - 1.0));
+                until = std::min(until, sampleIndex(partStart + double(n + 1) * interval));
+                ok = pumpAudio(until, error);
+                if (!ok)
+                    outcome.failure = error;
+            }
+            if (!ok)
+                break;
+        }
+        if (statsWanted())
+            std::fprintf(stderr, "vantrel-recorder: part frames=%lld duplicated=%lld\n",
+                (long long)movie_.videoFrames(), (long long)duplicated);
+        finishMovie(outcome, partStart);
+    }
+
+    void finishMovie(Outcome& outcome, double partStart)
+    {
+        std::string error;
+        if (outcome.started && mixer_ && outcome.failure.empty()) {
+            // The audio track ends with the last frame: wait briefly for the
+            // sound of the last slots, then fill what is missing with silence.
+            const int64_t end = sampleIndex(partStart + movie_.duration());
+            const double deadline = hostClockNow() + 0.3;
+            while (mixer_->readyEnd() < end && hostClockNow() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!pumpAudio(end, error))
+                outcome.failure = error;
+        }
+        if (outcome.started && !movie_.finish(error) && outcome.failure.empty())
+            outcome.failure = error;
+        outcome.seconds = movie_.duration();
+        onFinished_(outcome);
+    }
+
+    std::string path_;
+    MovieSettings settings_;
+    FrameSource& source_;
+    AudioMixer* mixer_;
+    TakeClock& clock_;
+    ProtocolWriter& writer_;
+    PartWriter movie_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool closing_{};
+    std::function<void(Outcome)> onFinished_;
+    int64_t audioPos_{};
+    std::vector<float> audioBuffer_;
+};
+
+/// The take: chooses the display, runs one PartRun per part, pauses by closing
+/// the current part and resumes into a new part file, and at the stop joins the
+/// parts into the output movie. Its state lives on the main queue.
+class Recorder final : public RecorderControl {
+public:
+    Recorder(const RecordOptions& options, ProtocolWriter& writer, MainQueue& queue)
+        : options_(options)
+        , writer_(writer)
+        , queue_(queue)
+    {
+    }
+
+    void start();
+
+    void markZoom() override
+    {
+        queue_.post([this] {
+            if (clock_.accepting())
+                writer_.zoom(clock_.now());
+        });
+    }
+    void setPaused(bool paused) override
+    {
+        queue_.post([this, paused] { paused ? pause() : resume(); });
+    }
+    void togglePaused() override
+    {
+        queue_.post([this] { clock_.paused() ? resume() : pause(); });
+    }
+    void stopRecording() override
+    {
+        queue_.post([this] { stop(); });
+    }
+
+private:
+    void fail(const std::string& line, int status)
+    {
+        writer_.error(line);
+        queue_.quit(status);
+    }
+    void onCaptureStarted();
+    void pause();
+    void resume();
+    void stop();
+    void partFinished(PartRun::Outcome outcome);
+    void finishTake();
+    void report(double duration);
+    bool startPart(const std::string& path, std::string& error);
+
+    RecordOptions options_;
+    ProtocolWriter& writer_;
+    MainQueue& queue_;
+    TakeClock clock_;
+    TakeCounters counters_;
+    std::unique_ptr<FrameSource> source_;
+    std::unique_ptr<AudioMixer> mixer_;
+    AudioCapture audio_;
+    MovieSettings settings_;
+    std::string xDisplay_;
+    pid_t excludePid_{};
+    bool excludePidSet_{};
+    std::unique_ptr<InputSide> input_;
+
+    std::vector<std::string> segments_;
+    std::unique_ptr<PartRun> part_;        // the part being recorded or closed
+    bool recording_{};                      // a part records or a resumed part starts
+    bool closingSegment_{};
+    bool resumeAfterClose_{};
+    bool stopping_{};
+    bool finishing_{};
+    uint64_t outW_{}, outH_{};
+};
+
+void Recorder::start()
+{
+    X11Connection x;
+    if (!x.ok()) {
+        if (x.failure() == X11Connection::Failure::refused) {
+            // The display exists but does not let this program in.
+            writer_.error("NEEDS_SCREEN_PERMISSION");
+            queue_.postAfter(1.5, [this] { queue_.quit(ExitStatus::screenPermission); });
+            return;
+        }
+        if (std::getenv("VANTREL_RECORDER_DEBUG"))
+            std::fprintf(stderr, "vantrel-recorder: %s\n", x.errorText().c_str());
+        fail("no displays / screen recording permission", ExitStatus::captureError);
+        return;
+    }
+    xDisplay_ = x.displayName();
+    const auto monitors = x.monitors();
+    if (monitors.empty()) {
+        fail("no displays / screen recording permission", ExitStatus::captureError);
+        return;
+    }
+    MonitorInfo chosen = monitors.front();
+    for (const auto& m : monitors)
+        if (m.displayID == options_.displayID) {
+            chosen = m;
+            break;
+        }
+
+    // H.264 in 4:2:0 needs even sizes; an odd last row or column is left out.
+    CaptureArea area;
+    area.xDisplay = xDisplay_;
+    area.x = chosen.x;
+    area.y = chosen.y;
+    area.width = chosen.width & ~1;
+    area.height = chosen.height & ~1;
+    if (const char* pid = std::getenv("VANTREL_EXCLUDE_PID")) {
+        excludePidSet_ = true;
+        excludePid_ = pid_t(std::atol(pid));
+    }
+    area.excludePid = excludePid_;
+    area.excludePidSet = excludePidSet_;
+    outW_ = uint64_t(area.width);
+    outH_ = uint64_t(area.height);
+    if (area.width < 2 || area.height < 2) {
+        fail("no displays / screen recording permission", ExitStatus::captureError);
+        return;
+    }
+
+    if (excludePidSet_)
+        source_ = makeExclusionFrameSource(area);
+    if (!source_) {
+        auto shm = std::make_unique<ShmFrameSource>(area, options_.showsCursor);
+        if (!shm->ok()) {
+            fail("startCapture: " + shm->error(), ExitStatus::captureError);
+            return;
+        }
+        source_ = std::move(shm);
+    }
+
+    bool haveAudio = false;
+    if (options_.sysAudio || options_.mic) {
+        mixer_ = std::make_unique<AudioMixer>(2, MovieSettings::sampleRate, MovieSettings::channels);
+        const auto result = audio_.start(*mixer_, options_.sysAudio, options_.mic);
+        if (options_.mic && !result.microphone) {
+            options_.mic = false;
+            writer_.warn(kMicWarning);
+        }
+        haveAudio = result.systemAudio || result.microphone;
+        if (!haveAudio)
+            mixer_.reset();
+    }
+
+    settings_.width = area.width;
+    settings_.height = area.height;
+    settings_.fps = options_.fps;
+    settings_.audio = haveAudio;
+    if (const char* preset = std::getenv("VANTREL_RECORDER_PRESET"))
+        settings_.preset = preset;
+
+    std::string error;
+    segments_ = {options_.outPath};
+    if (!startPart(options_.outPath, error)) {
+        segments_.clear();
+        fail("addRecordingOutput: " + error, ExitStatus::captureError);
+        return;
+    }
+    queue_.post([this] { onCaptureStarted(); });
+}
+
+bool Recorder::startPart(const std::string& path, std::string& error)
+{
+    auto run = std::make_unique<PartRun>(path, settings_, *source_, mixer_.get(), clock_, writer_);
+    if (!run->open(error)) {
+        run.reset();
+        ::unlink(path.c_str());
+        return false;
+    }
+    part_ = std::move(run);
+    recording_ = true;
+    part_->start([this](PartRun::Outcome outcome) {
+        queue_.post([this, outcome] { partFinished(outcome); });
+    });
+    return true;
+}
+
+void Recorder::onCaptureStarted()
+{
+    writer_.ready();
+    TakeContext context{writer_, clock_, counters_, *this, queue_, options_, xDisplay_, excludePid_, excludePidSet_};
+    input_ = installInputSide(context);
+    // Commands are read on their own thread and handed to the main queue in order.
+    std::thread([this] {
+        readCommands(STDIN_FILENO, [this](Command c) {
+            switch (c) {
+            case Command::zoom: markZoom(); break;
+            case Command::pause: setPaused(true); break;
+            case Command::resume: setPaused(false); break;
+            case Command::stop: stopRecording(); break;
+            case Command::none: break;
+            }
+        });
+    }).detach();
+}
+
+void Recorder::pause()
+{
+    if (!clock_.started() || stopping_)
+        return;
+    if (clock_.paused()) {
+        resumeAfterClose_ = false;   // a pause while the paused part still closes cancels a waiting resume
+        return;
+    }
+    if (!recording_)
+        return;
+    clock_.setPaused(true);
+    writer_.pause(clock_.now());
+    closingSegment_ = true;
+    recording_ = false;
+    part_->close();
+}
+
+void Recorder::resume()
+{
+    if (!clock_.started() || stopping_ || !clock_.paused() || recording_)
+        return;
+    if (closingSegment_) {
+        resumeAfterClose_ = true;
+        return;
+    }
+    const std::string path = options_.outPath + ".part" + std::to_string(segments_.size()) + ".mp4";
+    ::unlink(path.c_str());
+    std::string error;
+    part_.reset();
+    if (!startPart(path, error)) {
+        writer_.warn("resume: " + (error.empty() ? std::string("unknown") : error));
+        return;
+    }
+    segments_.push_back(path);
+}
+
+void Recorder::stop()
+{
+    if (stopping_)
+        return;
+    stopping_ = true;
+    clock_.setStopping();
+    writer_.stopping();
+    queue_.postAfter(120, [this] {
+        std::fputs("recorder: finalize did not complete within 120s; forcing exit\n", stderr);
+        fail("finalize timed out", ExitStatus::finalizeTimeout);
+    });
+    if (recording_) {
+        recording_ = false;
+        closingSegment_ = true;
+        part_->close();
+    } else if (!closingSegment_) {
+        finishTake();
+    }
+}
+
+void Recorder::partFinished(PartRun::Outcome outcome)
+{
+    const bool wasStarted = outcome.started;
+    if (!wasStarted) {
+        // A resumed part that never started records nothing: it is dropped and
+        // the take stays paused.
+        if (part_ && segments_.size() > 1 && part_->path() == segments_.back()) {
+            ::unlink(segments_.back().c_str());
+            segments_.pop_back();
+        }
+        if (segments_.empty() || (segments_.size() == 1 && !clock_.started())) {
+            // The first part never started.
+            part_.reset();
+            fail("startCapture: " + (outcome.streamError.empty() ? outcome.failure : outcome.streamError),
+                ExitStatus::captureError);
+            return;
+        }
+        writer_.warn("resume: " + (outcome.streamError.empty() ? outcome.failure : outcome.streamError));
+    }
+    if (!outcome.failure.empty()) {
+        fail("recording: " + outcome.failure, ExitStatus::captureError);
+        return;
+    }
+    clock_.setClosedSeconds(clock_.closedSeconds() + outcome.seconds);
+    closingSegment_ = false;
+    recording_ = false;
+    part_.reset();
+    if (!outcome.streamError.empty() && wasStarted && !stopping_ && !clock_.paused()) {
+        // The picture can no longer be grabbed: the take ends with what it has.
+        writer_.warn("stream stopped: " + outcome.streamError);
+        stop();
+        return;
+    }
+    if (stopping_) {
+        finishTake();
+    } else if (resumeAfterClose_) {
+        resumeAfterClose_ = false;
+        resume();
+    }
+}
+
+void Recorder::finishTake()
+{
+    if (finishing_)
+        return;
+    finishing_ = true;
+    audio_.stop();
+    if (segments_.size() < 2) {
+        report(clock_.closedSeconds());
+        return;
+    }
+    // Joining copies packets and can take a while for a long take: it runs off
+    // the main queue so that the watchdog stays armed.
+    const auto parts = segments_;
+    const std::string outPath = options_.outPath;
+    std::thread([this, parts, outPath] {
+        JoinResult result = joinParts(parts, outPath);
+        queue_.post([this, result = std::move(result), outPath] {
+            for (const auto& w : result.warnings)
+                writer_.warn(w);
+            if (result.ok) {
+                report(result.duration);
+                return;
+            }
+            if (result.firstPartLost) {
+                fail("join: " + result.error + "; the movie before the first pause could not be restored",
+                    ExitStatus::captureError);
+                return;
+            }
+            writer_.warn("Couldn't join the paused parts (" + result.error
+                + "). Kept the part before the first pause; the rest is beside it.");
+            report(movieDuration(outPath));
+        });
+    }).detach();
+}
+
+void Recorder::report(double duration)
+{
+    writer_.stopped(duration, outW_, outH_, counters_.moves.load(), counters_.clicks.load(), counters_.keys.load());
+    queue_.quit(ExitStatus::stopped);
+}
+
+} // namespace
+
+int runRecorder(const RecordOptions& options)
+{
+    // Ctrl+C in a terminal finishes the movie like "stop"; it is taken by one
+    // thread, so it is blocked in every other thread started from here on.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    // Standard error is for this program's own diagnostics.
+    av_log_set_level(std::getenv("VANTREL_RECORDER_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
+
+    MainQueue& queue = MainQueue::shared();
+    auto* recorder = new Recorder(options, ProtocolWriter::shared(), queue);   // lives until the process exits
+    std::thread([set, recorder] {
+        int sig = 0;
+        while (sigwait(&set, &sig) == 0)
+            if (sig == SIGINT)
+                recorder->stopRecording();
+    }).detach();
+    queue.post([recorder] { recorder->start(); });
+    return queue.run();
+}
+
+} // namespace vantrel

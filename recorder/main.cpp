@@ -32,5 +32,6 @@ int main(int argc, char** argv)
     case CommandLine::Mode::record:
         break;
     }
-    return runRecorder(cl.options);
+    // Worker threads may still run: end without running static destructors.
+    std::_Exit(runRecorder(cl.options));
 }

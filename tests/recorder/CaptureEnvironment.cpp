@@ -1,0 +1,320 @@
+#include "CaptureEnvironment.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vantrel::test {
+
+namespace {
+
+double hostNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, int in, int out, int err,
+    const std::map<std::string, std::string>& env = {}, bool unsetDisplay = false)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (in >= 0) dup2(in, 0);
+        if (out >= 0) dup2(out, 1);
+        if (err >= 0) dup2(err, 2);
+        for (int fd = 3; fd < 256; ++fd)
+            close(fd);
+        if (unsetDisplay)
+            unsetenv("DISPLAY");
+        for (const auto& [k, v] : env)
+            setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int devNull() { return open("/dev/null", O_RDWR | O_CLOEXEC); }
+
+} // namespace
+
+std::string recorderPath() { return std::string(VANTREL_BIN_DIR) + "/vantrel-recorder"; }
+
+CaptureEnvironment& CaptureEnvironment::get()
+{
+    static CaptureEnvironment* env = [] {
+        auto* e = new CaptureEnvironment();
+        std::atexit([] { CaptureEnvironment::get().stop(); });
+        return e;
+    }();
+    return *env;
+}
+
+CaptureEnvironment::CaptureEnvironment()
+{
+    char tmpl[] = "/tmp/vantrel-capture-test.XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    const std::string runtime = dir_ + "/runtime";
+    const std::string home = dir_ + "/home";
+    fs::create_directories(runtime);
+    fs::create_directories(home);
+    chmod(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    unsetenv("PULSE_SERVER");
+
+    // The first display number that is free and whose server comes up; two
+    // test processes may race for a number, the loser moves on.
+    const int base = 150 + int(getpid() % 200);
+    for (int i = 0; i < 100 && display_.empty(); ++i) {
+        const int n = base + i;
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        const int null = devNull();
+        const pid_t pid = spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, null, null, null);
+        close(null);
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        bool up = false;
+        for (int k = 0; k < 100; ++k) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                break;
+            if (fs::exists(socket)) {
+                up = true;
+                break;
+            }
+            usleep(50'000);
+        }
+        if (up) {
+            xvfb_ = pid;
+            display_ = ":" + std::to_string(n);
+            usleep(100'000);
+        } else {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    setenv("DISPLAY", display_.c_str(), 1);
+
+    std::ofstream(dir_ + "/test.pa") << "load-module module-native-protocol-unix auth-anonymous=1\n"
+                                        "load-module module-null-sink sink_name=system norewinds=1\n"
+                                        "load-module module-null-sink sink_name=micfeed norewinds=1\n"
+                                        "load-module module-remap-source source_name=mic master=micfeed.monitor\n"
+                                        "set-default-sink system\n"
+                                        "set-default-source mic\n";
+    const int null = devNull();
+    const pid_t pa = spawn({"pulseaudio", "-D", "-n", "-F", dir_ + "/test.pa", "--exit-idle-time=-1", "--system=false"}, null, null, null);
+    close(null);
+    waitpid(pa, nullptr, 0);
+    for (int k = 0; k < 100 && !pulse_; ++k) {
+        pulse_ = runCommand("pactl info >/dev/null 2>&1").status == 0;
+        if (!pulse_)
+            usleep(50'000);
+    }
+}
+
+void CaptureEnvironment::stop()
+{
+    if (pulse_) {
+        runCommand("pactl exit >/dev/null 2>&1");
+        pulse_ = false;
+    }
+    if (xvfb_ > 0) {
+        kill(xvfb_, SIGTERM);
+        waitpid(xvfb_, nullptr, 0);
+        xvfb_ = -1;
+    }
+    if (!dir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, bool unsetDisplay)
+{
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+        return;
+    pid_ = spawn(argv, in[0], out[1], err[1], env, unsetDisplay);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    in_ = in[1];
+    const int outFd = out[0];
+    const int errFd = err[0];
+    outReader_ = std::thread([this, outFd] {
+        std::string buf;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(outFd, chunk, sizeof chunk)) > 0) {
+            buf.append(chunk, size_t(n));
+            size_t nl;
+            while ((nl = buf.find('\n')) != std::string::npos) {
+                std::lock_guard lock(mutex_);
+                lines_.push_back(buf.substr(0, nl));
+                buf.erase(0, nl + 1);
+                changed_.notify_all();
+            }
+        }
+        close(outFd);
+        std::lock_guard lock(mutex_);
+        if (!buf.empty())
+            lines_.push_back(buf);   // a line without its line feed
+        changed_.notify_all();
+    });
+    errReader_ = std::thread([this, errFd] {
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(errFd, chunk, sizeof chunk)) > 0) {
+            std::lock_guard lock(mutex_);
+            err_.append(chunk, size_t(n));
+        }
+        close(errFd);
+    });
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (in_ >= 0)
+        close(in_);
+    if (pid_ > 0 && !status_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (outReader_.joinable())
+        outReader_.join();
+    if (errReader_.joinable())
+        errReader_.join();
+}
+
+void ChildProcess::send(const std::string& text)
+{
+    if (in_ >= 0) {
+        const ssize_t n = write(in_, text.data(), text.size());
+        (void)n;
+    }
+}
+
+void ChildProcess::closeInput()
+{
+    if (in_ >= 0)
+        close(in_);
+    in_ = -1;
+}
+
+void ChildProcess::signal(int sig) { kill(pid_, sig); }
+
+int ChildProcess::wait(double seconds)
+{
+    if (status_)
+        return *status_;
+    const double deadline = hostNow() + seconds;
+    for (;;) {
+        int st = 0;
+        const pid_t r = waitpid(pid_, &st, WNOHANG);
+        if (r == pid_) {
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            if (outReader_.joinable())
+                outReader_.join();
+            if (errReader_.joinable())
+                errReader_.join();
+            return *status_;
+        }
+        if (hostNow() > deadline)
+            return -1;
+        usleep(10'000);
+    }
+}
+
+std::optional<nlohmann::json> ChildProcess::waitFor(const std::string& type, double seconds)
+{
+    std::unique_lock lock(mutex_);
+    size_t seen = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+        for (; seen < lines_.size(); ++seen) {
+            auto j = nlohmann::json::parse(lines_[seen], nullptr, false);
+            if (j.is_object() && j.value("t", "") == type)
+                return j;
+        }
+        if (changed_.wait_until(lock, until) == std::cv_status::timeout)
+            return std::nullopt;
+    }
+}
+
+std::vector<nlohmann::json> ChildProcess::lines()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<nlohmann::json> out;
+    for (const auto& l : lines_)
+        out.push_back(nlohmann::json::parse(l, nullptr, false));
+    return out;
+}
+
+std::vector<std::string> ChildProcess::rawLines()
+{
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+std::string ChildProcess::errorText()
+{
+    std::lock_guard lock(mutex_);
+    return err_;
+}
+
+CommandResult runCommand(const std::string& shellCommand)
+{
+    CommandResult r;
+    FILE* p = popen(shellCommand.c_str(), "r");
+    if (!p) {
+        r.status = -1;
+        return r;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+ProbeInfo probeMovie(const std::string& path)
+{
+    ProbeInfo info;
+    const auto r = runCommand("ffprobe -v error -print_format json -show_format -show_streams '" + path + "'");
+    if (r.status != 0)
+        return info;
+    auto j = nlohmann::json::parse(r.out, nullptr, false);
+    if (!j.is_object() || !j.contains("format"))
+        return info;
+    info.ok = true;
+    for (const auto& s : j.value("streams", nlohmann::json::array())) {
+        info.codecs.push_back(s.value("codec_name", ""));
+        if (s.value("codec_type", "") == "video") {
+            info.width = s.value("width", 0);
+            info.height = s.value("height", 0);
+        }
+    }
+    info.duration = std::atof(j["format"].value("duration", "0").c_str());
+    return info;
+}
+
+} // namespace vantrel::test

@@ -1,0 +1,352 @@
+// The capture program end to end, against a private X server and sound server.
+#include "CaptureEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace vantrel::test;
+using nlohmann::json;
+
+namespace {
+
+double hostNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void sleepFor(double seconds) { usleep(useconds_t(seconds * 1e6)); }
+
+class RecorderTake : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env_ = &CaptureEnvironment::get();
+        ASSERT_FALSE(env_->display().empty()) << "no private X server";
+        dir_ = env_->dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        out_ = dir_ + "/screen.mp4";
+    }
+
+    // The application's ten arguments: output, display, fps, shows-cursor, mic, rectangle, system audio.
+    std::vector<std::string> takeArgs(const std::string& fps = "30", const std::string& mic = "0", const std::string& sys = "1")
+    {
+        return {recorderPath(), out_, "0", fps, "0", mic, "0", "0", "1280", "720", sys};
+    }
+
+    std::set<std::string> filesInDir() const
+    {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+    CaptureEnvironment* env_{};
+    std::string dir_;
+    std::string out_;
+};
+
+// Checks the order in which a take's lines may come; returns the failure, or "".
+std::string orderProblem(const std::vector<json>& lines)
+{
+    std::vector<std::string> types;
+    for (const auto& l : lines) {
+        if (!l.is_object() || !l.contains("t"))
+            return "a line that is no JSON object with \"t\"";
+        types.push_back(l["t"]);
+    }
+    size_t i = 0;
+    while (i < types.size() && types[i] == "warn")
+        ++i;
+    if (i + 2 > types.size())
+        return "no ready and started";
+    const std::set<std::string> firstTwo{types[i], types[i + 1]};
+    if (firstTwo != std::set<std::string>{"ready", "started"})
+        return "ready and started are not first";
+    i += 2;
+    bool paused = false;
+    bool stopping = false;
+    double lastTime = 0;
+    for (; i < types.size(); ++i) {
+        const std::string& t = types[i];
+        if (lines[i].contains("time")) {
+            const double time = lines[i]["time"];
+            if (time < 0)
+                return "a negative time";
+            if ((t == "p" || t == "r") && time + 1e-9 < lastTime)
+                return "pause and resume times go back";
+            if (t == "p" || t == "r")
+                lastTime = time;
+        }
+        if (t == "p") {
+            if (paused || stopping) return "p while paused or stopping";
+            paused = true;
+        } else if (t == "r") {
+            if (!paused || stopping) return "r without p";
+            paused = false;
+        } else if (t == "stopping") {
+            if (stopping) return "a second stopping";
+            stopping = true;
+        } else if (t == "stopped") {
+            if (!stopping) return "stopped before stopping";
+            if (i + 1 != types.size()) return "stopped is not last";
+        } else if (t == "ready" || t == "started" || t == "error") {
+            return t + " in the middle of a take";
+        } else if (stopping && t != "warn" && t != "z") {
+            return t + " after stopping";
+        }
+    }
+    if (types.empty() || types.back() != "stopped")
+        return "no final stopped line";
+    return "";
+}
+
+// Mono samples of a movie's (or sound file's) audio at 48 kHz.
+std::vector<float> decodeAudio(const std::string& path)
+{
+    const auto r = runCommand("ffmpeg -v error -i '" + path + "' -map 0:a:0 -ac 1 -ar 48000 -f f32le -");
+    std::vector<float> samples(r.out.size() / sizeof(float));
+    std::memcpy(samples.data(), r.out.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// Seconds to the first sample louder than `threshold`, -1 when there is none.
+double onset(const std::vector<float>& samples, float threshold = 0.02f)
+{
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::fabs(samples[i]) > threshold)
+            return double(i) / 48000.0;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines)
+{
+    ChildProcess rec(takeArgs());
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    ASSERT_TRUE(rec.waitFor("ready"));
+    sleepFor(0.6);
+    rec.send("pause\n");
+    ASSERT_TRUE(rec.waitFor("p"));
+    sleepFor(0.3);
+    rec.send("resume\n");
+    ASSERT_TRUE(rec.waitFor("r"));
+    sleepFor(0.5);
+    rec.send("pause\nresume\n");   // the resume waits until the paused part is closed
+    sleepFor(0.6);
+    rec.send("stop\n");
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+
+    const auto lines = rec.lines();
+    EXPECT_EQ(orderProblem(lines), "");
+    size_t pauses = 0, resumes = 0;
+    for (const auto& l : lines) {
+        pauses += l["t"] == "p";
+        resumes += l["t"] == "r";
+    }
+    EXPECT_EQ(pauses, 2u);
+    EXPECT_EQ(resumes, 2u);
+    const json stopped = lines.back();
+    EXPECT_EQ(stopped["width"], 1280);
+    EXPECT_EQ(stopped["height"], 720);
+    const double duration = stopped["duration"];
+    EXPECT_NEAR(duration, 1.7, 0.35);
+
+    const auto info = probeMovie(out_);
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.codecs, (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(info.width, 1280);
+    EXPECT_EQ(info.height, 720);
+    EXPECT_NEAR(info.duration, duration, 0.1);
+    EXPECT_EQ(filesInDir(), std::set<std::string>{"screen.mp4"}) << "part files remain";
+}
+
+TEST_F(RecorderTake, SystemAudioLinesUpWithTheTakeClock)
+{
+    const std::string speech = dir_ + "/speech.wav";
+    ASSERT_EQ(runCommand("espeak-ng -w '" + speech + "' 'speech starts here' 2>/dev/null").status, 0);
+    const double fileOnset = onset(decodeAudio(speech));
+    ASSERT_GE(fileOnset, 0);
+
+    ChildProcess rec(takeArgs());
+    const auto started = rec.waitFor("started");
+    ASSERT_TRUE(started) << rec.errorText();
+    const double t0 = (*started)["t0"];
+    sleepFor(0.5);
+    const double played = hostNow();
+    ChildProcess player({"paplay", speech});
+    ASSERT_EQ(player.wait(10), 0) << player.errorText();
+    sleepFor(0.2);
+    rec.closeInput();
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+
+    const double expected = played - t0 + fileOnset;
+    const double inMovie = onset(decodeAudio(out_));
+    EXPECT_NEAR(inMovie, expected, 0.08);
+}
+
+TEST_F(RecorderTake, EndOfInputAndCtrlCFinishTheMovie)
+{
+    for (const bool ctrlC : {false, true}) {
+        SCOPED_TRACE(ctrlC ? "SIGINT" : "end of input");
+        fs::remove(out_);
+        ChildProcess rec(takeArgs("30", "0", "0"));
+        ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+        sleepFor(0.8);
+        if (ctrlC)
+            rec.signal(SIGINT);
+        else
+            rec.closeInput();
+        ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+        const auto lines = rec.lines();
+        EXPECT_EQ(orderProblem(lines), "");
+        const auto info = probeMovie(out_);
+        EXPECT_EQ(info.codecs, std::vector<std::string>{"h264"});   // system audio off
+        EXPECT_NEAR(info.duration, double(lines.back()["duration"]), 0.1);
+    }
+}
+
+TEST_F(RecorderTake, KilledTakeLeavesAPlayableMovie)
+{
+    ChildProcess rec(takeArgs());
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    sleepFor(3.2);
+    rec.signal(SIGKILL);
+    rec.wait();
+    const auto info = probeMovie(out_);
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.codecs, (std::vector<std::string>{"h264", "aac"}));
+    // Each second is written out once the encoder has passed the next key
+    // frame (its look-ahead holds a few frames): after 3.2 s at least two.
+    EXPECT_GE(info.duration, 1.9);
+    EXPECT_LE(info.duration, 3.3);
+    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + out_ + "' -f null - 2>&1").out, "");
+}
+
+TEST_F(RecorderTake, ACorruptPartIsLeftOutWithAWarningAndKept)
+{
+    ChildProcess rec(takeArgs());
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    sleepFor(0.6);
+    rec.send("pause\n");
+    ASSERT_TRUE(rec.waitFor("p"));
+    rec.send("resume\n");
+    ASSERT_TRUE(rec.waitFor("r"));
+    sleepFor(0.6);
+    rec.send("pause\n");
+    sleepFor(1.0);   // the part is closed
+    const std::string part = out_ + ".part1.mp4";
+    ASSERT_TRUE(fs::exists(part));
+    std::ofstream(part, std::ios::trunc) << std::string(5000, 'x');
+    rec.send("stop\n");
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+
+    const auto lines = rec.lines();
+    EXPECT_EQ(orderProblem(lines), "");
+    bool warned = false;
+    for (const auto& l : lines)
+        warned |= l["t"] == "warn" && l["msg"].get<std::string>().starts_with("join: ");
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(fs::exists(part)) << "a part that could not be joined is deleted";
+    const auto info = probeMovie(out_);
+    ASSERT_TRUE(info.ok);
+    EXPECT_NEAR(info.duration, double(lines.back()["duration"]), 0.1);
+    EXPECT_NEAR(info.duration, 0.6, 0.2);
+}
+
+TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused)
+{
+    // A folder where the next part file would go: that part cannot be written.
+    fs::create_directories(out_ + ".part1.mp4");
+    ChildProcess rec(takeArgs());
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    sleepFor(0.6);
+    rec.send("pause\n");
+    ASSERT_TRUE(rec.waitFor("p"));
+    sleepFor(0.4);
+    rec.send("resume\n");
+    const auto warn = rec.waitFor("warn", 5);
+    ASSERT_TRUE(warn);
+    EXPECT_TRUE((*warn)["msg"].get<std::string>().starts_with("resume: "));
+    rec.send("zoom\n");   // still paused: no zoom mark
+    sleepFor(0.3);
+    rec.send("stop\n");
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+    const auto lines = rec.lines();
+    EXPECT_EQ(orderProblem(lines), "");
+    for (const auto& l : lines)
+        EXPECT_NE(l["t"], "z");
+    EXPECT_NEAR(double(lines.back()["duration"]), 0.6, 0.2);
+    EXPECT_NEAR(probeMovie(out_).duration, double(lines.back()["duration"]), 0.1);
+}
+
+TEST_F(RecorderTake, StartFailuresAndUsage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool unsetDisplay;
+        int status;
+        const char* errorPrefix;   // nullptr: nothing on standard output
+    };
+    const std::string unwritable = dir_ + "/no-such-folder/screen.mp4";
+    const Case cases[] = {
+        {"no X display", takeArgs(), true, 1, "no displays"},
+        {"unwritable output", {recorderPath(), unwritable, "0", "30", "0", "0", "0", "0", "1280", "720"}, false, 1, "addRecordingOutput: "},
+        {"fps 0", {recorderPath(), out_, "0", "0", "0", "0", "0", "0", "1280", "720"}, false, 2, nullptr},
+        {"zero display width", {recorderPath(), out_, "0", "30", "0", "0", "0", "0", "0", "720"}, false, 2, nullptr},
+        {"eight arguments", {recorderPath(), out_, "0", "30", "0", "0", "0", "0", "1280"}, false, 2, nullptr},
+        {"no arguments", {recorderPath()}, false, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess rec(c.args, {}, c.unsetDisplay);
+        EXPECT_EQ(rec.wait(), c.status);
+        const auto raw = rec.rawLines();
+        if (c.errorPrefix) {
+            ASSERT_EQ(raw.size(), 1u);
+            const auto j = json::parse(raw[0]);
+            EXPECT_EQ(j["t"], "error");
+            EXPECT_TRUE(j["msg"].get<std::string>().starts_with(c.errorPrefix)) << raw[0];
+        } else {
+            EXPECT_TRUE(raw.empty());
+            EXPECT_EQ(rec.errorText(),
+                "usage: vantrel-recorder outPath displayID fps showsCursor mic dispX dispY dispW dispH\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(out_));
+}
+
+TEST_F(RecorderTake, ProbeAnswersWithOneLine)
+{
+    ChildProcess probe({recorderPath(), "--probe", "ignored", "args"});
+    EXPECT_EQ(probe.wait(), 0);
+    const auto raw = probe.rawLines();
+    ASSERT_EQ(raw.size(), 1u);
+    const auto j = json::parse(raw[0]);
+    EXPECT_EQ(raw[0].substr(0, 22), R"({"t":"probe","screenPr)");
+    EXPECT_EQ(j["screenPreflight"], true);
+    EXPECT_EQ(j["shareable"], true);
+    EXPECT_EQ(j["displays"], 1);
+    EXPECT_EQ(j["shareableError"], "");
+    EXPECT_EQ(j["mic"], "authorized");
+    EXPECT_EQ(j["accessibility"], true);
+
+    ChildProcess without({recorderPath(), "--probe"}, {}, true);
+    EXPECT_EQ(without.wait(), 0);
+    const auto j2 = json::parse(without.rawLines().at(0));
+    EXPECT_EQ(j2["shareable"], false);
+    EXPECT_EQ(j2["displays"], 0);
+    EXPECT_NE(j2["shareableError"], "");
+}
