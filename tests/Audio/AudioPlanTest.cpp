@@ -89,15 +89,16 @@ size_t leftoverTracks() {
 }  // namespace
 
 TEST(AudioPlan, CutAndSpeedRangeFollowTheOutputClockAndKeepPitch) {
-    // Source: 10 s with 440 Hz bursts. The edit cuts 2-3 s and plays 5-7 s twice as fast.
+    // Source: 12 s with 440 Hz bursts. The edit cuts 2-5 s (long enough for the
+    // reader to jump) and plays 7-9 s twice as fast.
     TempDir dir;
-    std::vector<float> s(10 * kRate, 0.0f);
-    for (double t : {1.0, 3.0, 7.5, 9.0}) addTone(s, t, t + 0.2, 440, 0.5);
-    addTone(s, 5.2, 6.6, 440, 0.5);
+    std::vector<float> s(12 * kRate, 0.0f);
+    for (double t : {1.0, 5.0, 9.5, 11.0}) addTone(s, t, t + 0.2, 440, 0.5);
+    addTone(s, 7.2, 8.6, 440, 0.5);
     auto screen = makeAudioFile(dir, "screen.mp4", s);
     VantrelMeta meta;
     meta.hasAudio = true;
-    auto clock = OutputClock::make({{0, 2}, {3, 10}}, 1, {{"fast", 5, 7, 2}});
+    auto clock = OutputClock::make({{0, 2}, {5, 12}}, 1, {{"fast", 7, 9, 2}});
     ASSERT_NEAR(clock.outputLength(), 8, 1e-9);
 
     auto build = buildAudio(screen, std::nullopt, meta, quietSettings(), clock);
@@ -112,7 +113,7 @@ TEST(AudioPlan, CutAndSpeedRangeFollowTheOutputClockAndKeepPitch) {
     EXPECT_EQ(mix.left, mix.right);
 
     double searchFrom = 0.5;
-    for (auto [source, outLength] : {std::pair{1.0, 0.2}, {3.0, 0.2}, {5.2, 0.7}, {7.5, 0.2}, {9.0, 0.2}}) {
+    for (auto [source, outLength] : {std::pair{1.0, 0.2}, {5.0, 0.2}, {7.2, 0.7}, {9.5, 0.2}, {11.0, 0.2}}) {
         double predicted = *clock.outputForSource(source);
         double onset = onsetAfter(mix.left, searchFrom);
         EXPECT_NEAR(onset, predicted, 0.025) << "burst at source " << source;
@@ -120,7 +121,7 @@ TEST(AudioPlan, CutAndSpeedRangeFollowTheOutputClockAndKeepPitch) {
     }
     // The cut part is gone: nothing sounds between the bursts at 1 s and 2 s.
     EXPECT_LT(rmsDb(mix.left, size_t(1.3 * kRate), size_t(1.9 * kRate)), -60);
-    // 5.2-6.6 s at 2x: 0.7 s at output 4.1-4.8 s, still 440 Hz.
+    // 7.2-8.6 s at 2x: 0.7 s at output 4.1-4.8 s, still 440 Hz.
     EXPECT_NEAR(frequency(mix.left, 4.15, 4.75), 440, 440 * 0.02);
     EXPECT_NEAR(rmsDb(mix.left, size_t(4.2 * kRate), size_t(4.7 * kRate)), -9.03, 1.0);
     EXPECT_NEAR(frequency(mix.left, 5.52, 5.68), 440, 440 * 0.02);
@@ -333,4 +334,30 @@ TEST(AudioPlan, SixteenBitOutputClipsAndEmptyEditsStayQuiet) {
     auto empty = buildAudio(screen, std::nullopt, meta, quietSettings(), OutputClock{});
     ASSERT_TRUE(empty.plan);
     EXPECT_EQ(empty.plan->frameCount(), 0u);
+}
+
+TEST(AudioPlan, LevellingKeepsSamplePeaksBelowMinusOneDb) {
+    // Quiet speech (-30 dB) with a short loud click (-3 dBFS) that the 20 ms
+    // averages barely see: levelling raises the speech but not the click past -1 dBFS.
+    TempDir dir;
+    std::vector<float> s(6 * kRate);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> noise(-0.001f, 0.001f);
+    for (auto& v : s) v = noise(rng);
+    for (double t : {0.0, 2.0, 4.0}) addTone(s, t, t + 1, 300, 0.045);
+    addTone(s, 2.5, 2.502, 1000, 0.7);
+    auto mic = makeAudioFile(dir, "mic.m4a", s);
+    VantrelMeta meta;
+    meta.hasAudio = true;
+    auto settings = quietSettings();
+    settings.loudnessNormalize = true;
+    auto build = buildAudio(dir / "none.mp4", mic, meta, settings, OutputClock::make({{0, 6}}, 1, {}));
+    ASSERT_TRUE(build.plan);
+    float gain = build.plan->tracks()[0].volume;
+    EXPECT_GT(gain, 1.0f);  // the speech is raised
+    auto mix = readAll(*build.plan);
+    float peak = 0;
+    for (float v : mix.left) peak = std::max(peak, std::fabs(v));
+    EXPECT_LT(20 * std::log10(peak), -0.8);
+    EXPECT_GT(20 * std::log10(peak), -3.0);
 }
