@@ -161,6 +161,9 @@ void VBtn::refreshState() {
 }
 
 void VBtn::paintEvent(QPaintEvent*) {
+    // setDown() and look changes reach here without a signal.
+    if (lift_.target() != (lifted() ? 1 : 0) || press_.target() != (studioChrome(this) && isDown() ? 1 : 0))
+        refreshState();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Tokens t = tokensFor(this);

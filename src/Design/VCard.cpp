@@ -96,7 +96,7 @@ bool VCard::event(QEvent* e) {
         e->type() == QEvent::DynamicPropertyChange) {
         if (studioChrome(this) != lastStudio_) relayout();
     }
-    if (e->type() == QEvent::ChildAdded) outline_->raise();
+    if (e->type() == QEvent::ChildAdded && outline_) outline_->raise();
     return QWidget::event(e);
 }
 
