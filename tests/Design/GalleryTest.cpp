@@ -306,6 +306,9 @@ TEST(Gallery, EveryComponentInEveryLook) {
         sheet->move(400, 300);
         sheet->show();
         QApplication::processEvents();
+        // Wrapped texts know their height once they have their width.
+        sheet->resize(1280, std::max(sheet->sizeHint().height(), sheet->heightForWidth(1280)));
+        QApplication::processEvents();
         for (auto& f : pending.afterShow) f();
         QApplication::processEvents();
         const QImage img = render(sheet.get());
