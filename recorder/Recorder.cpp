@@ -4,6 +4,7 @@
 #include "recorder/AudioMixer.h"
 #include "recorder/ColorConvert.h"
 #include "recorder/CommandReader.h"
+#include "recorder/ExcludeProcess.h"
 #include "recorder/FrameSource.h"
 #include "recorder/InputSide.h"
 #include "recorder/MainQueue.h"
@@ -344,9 +345,14 @@ void Recorder::start()
     area.y = chosen.y;
     area.width = chosen.width & ~1;
     area.height = chosen.height & ~1;
-    if (const char* pid = std::getenv("VANTREL_EXCLUDE_PID")) {
-        excludePidSet_ = true;
-        excludePid_ = pid_t(std::atol(pid));
+    {
+        // A value that is no process id is ignored as if unset: it neither
+        // hides windows nor arms the pause hot key.
+        const ExcludeProcess exclude = readExcludeProcess(std::getenv("VANTREL_EXCLUDE_PID"));
+        if (!exclude.warning.empty())
+            writer_.warn(exclude.warning);
+        excludePidSet_ = exclude.set;
+        excludePid_ = exclude.pid;
     }
     area.excludePid = excludePid_;
     area.excludePidSet = excludePidSet_;

@@ -87,6 +87,11 @@ TEST(CursorAtTime, FastLookupsMatchBisection) {
         for (double q : probes) ASSERT_EQ(*pathdetail::positionAt(q, s.data(), s.size()), bisected(q, s)) << q;
         std::sort(probes.begin(), probes.end());
         for (double q : probes) ASSERT_EQ(walker.at(q), bisected(q, s)) << q;
+
+        // Out of order, the paths' walk is plain bisection.
+        std::shuffle(s.begin(), s.end(), rng);
+        pathdetail::PathWalker shuffled(s);
+        for (double q : probes) ASSERT_EQ(shuffled.at(q), bisected(q, s)) << q;
     }
 }
 
