@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -265,6 +266,34 @@ TEST_F(RecorderTake, ACorruptPartIsLeftOutWithAWarningAndKept)
     EXPECT_NEAR(info.duration, 0.6, 0.2);
 }
 
+TEST_F(RecorderTake, AFailedJoinKeepsEveryPart)
+{
+    // The joined movie cannot be written where it goes before it replaces the output.
+    fs::create_directories(out_ + ".joining.mp4");
+    ChildProcess rec(takeArgs());
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    sleepFor(0.6);
+    rec.send("pause\n");
+    ASSERT_TRUE(rec.waitFor("p"));
+    rec.send("resume\n");
+    ASSERT_TRUE(rec.waitFor("r"));
+    sleepFor(0.5);
+    rec.send("stop\n");
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+
+    const auto lines = rec.lines();
+    EXPECT_EQ(orderProblem(lines), "");
+    const json& warn = lines[lines.size() - 2];
+    EXPECT_EQ(warn["t"], "warn");
+    EXPECT_TRUE(warn["msg"].get<std::string>().starts_with("Couldn't join the paused parts (")) << warn.dump();
+    EXPECT_TRUE(warn["msg"].get<std::string>().ends_with(
+        "). Kept the part before the first pause; the rest is beside it."));
+    // The output is the first part; the second stays beside it.
+    EXPECT_NEAR(probeMovie(out_).duration, 0.6, 0.2);
+    EXPECT_NEAR(double(lines.back()["duration"]), probeMovie(out_).duration, 0.1);
+    EXPECT_NEAR(probeMovie(out_ + ".part1.mp4").duration, 0.5, 0.2);
+}
+
 TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused)
 {
     // A folder where the next part file would go: that part cannot be written.
@@ -326,6 +355,59 @@ TEST_F(RecorderTake, StartFailuresAndUsage)
         }
     }
     EXPECT_FALSE(fs::exists(out_));
+}
+
+TEST_F(RecorderTake, ADisplayThatRefusesAccessIsAMissingPermission)
+{
+    // A second server that admits only holders of its cookie.
+    const std::string auth = dir_ + "/xauth";
+    std::string display;
+    pid_t server = -1;
+    for (int n = 250 + int(getpid() % 50); n < 320 && display.empty(); ++n) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        ASSERT_EQ(runCommand("xauth -f '" + auth + "' add :" + std::to_string(n)
+                      + " . 0123456789abcdef0123456789abcdef 2>/dev/null").status, 0);
+        server = fork();
+        if (server == 0) {
+            execlp("Xvfb", "Xvfb", (":" + std::to_string(n)).c_str(), "-auth", auth.c_str(), "-screen", "0",
+                "640x480x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int k = 0; k < 60 && display.empty(); ++k) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                display = ":" + std::to_string(n);
+            else
+                sleepFor(0.05);
+        }
+    }
+    ASSERT_FALSE(display.empty());
+    sleepFor(0.1);
+
+    const double start = hostNow();
+    ChildProcess rec(takeArgs(), {{"DISPLAY", display}, {"XAUTHORITY", dir_ + "/no-cookie"}});
+    const int status = rec.wait();
+    const double took = hostNow() - start;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+
+    EXPECT_EQ(status, 3);
+    EXPECT_GE(took, 1.4);   // the line comes first, the exit 1.5 s later
+    EXPECT_EQ(rec.rawLines(), std::vector<std::string>{R"({"t":"error","msg":"NEEDS_SCREEN_PERMISSION"})"});
+}
+
+TEST_F(RecorderTake, WithoutASoundServerTheTakeGoesOnWithoutSound)
+{
+    ChildProcess rec(takeArgs("30", "1", "1"), {{"PULSE_SERVER", "unix:" + dir_ + "/no-server"}});
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    rec.closeInput();
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+    const auto lines = rec.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0]["t"], "warn");   // the microphone warning comes before "ready"
+    EXPECT_TRUE(lines[0]["msg"].get<std::string>().starts_with("microphone not granted yet"));
+    EXPECT_EQ(orderProblem(lines), "");
+    EXPECT_EQ(probeMovie(out_).codecs, std::vector<std::string>{"h264"});
 }
 
 TEST_F(RecorderTake, ProbeAnswersWithOneLine)
