@@ -266,6 +266,34 @@ TEST_F(RecorderTake, ACorruptPartIsLeftOutWithAWarningAndKept)
     EXPECT_NEAR(info.duration, 0.6, 0.2);
 }
 
+TEST_F(RecorderTake, AFailedJoinKeepsEveryPart)
+{
+    // The joined movie cannot be written where it goes before it replaces the output.
+    fs::create_directories(out_ + ".joining.mp4");
+    ChildProcess rec(takeArgs());
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    sleepFor(0.6);
+    rec.send("pause\n");
+    ASSERT_TRUE(rec.waitFor("p"));
+    rec.send("resume\n");
+    ASSERT_TRUE(rec.waitFor("r"));
+    sleepFor(0.5);
+    rec.send("stop\n");
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+
+    const auto lines = rec.lines();
+    EXPECT_EQ(orderProblem(lines), "");
+    const json& warn = lines[lines.size() - 2];
+    EXPECT_EQ(warn["t"], "warn");
+    EXPECT_TRUE(warn["msg"].get<std::string>().starts_with("Couldn't join the paused parts (")) << warn.dump();
+    EXPECT_TRUE(warn["msg"].get<std::string>().ends_with(
+        "). Kept the part before the first pause; the rest is beside it."));
+    // The output is the first part; the second stays beside it.
+    EXPECT_NEAR(probeMovie(out_).duration, 0.6, 0.2);
+    EXPECT_NEAR(double(lines.back()["duration"]), probeMovie(out_).duration, 0.1);
+    EXPECT_NEAR(probeMovie(out_ + ".part1.mp4").duration, 0.5, 0.2);
+}
+
 TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused)
 {
     // A folder where the next part file would go: that part cannot be written.
