@@ -481,6 +481,32 @@ TEST(GalleryProbes, OptionTileShadowSegmentsAndSlider) {
                  "white thumb");
 }
 
+TEST(GalleryProbes, SwitchingTheLookAfterBuildingRestylesTheSubtree) {
+    Theme::shared().apply(Theme::Preset::vezar);
+    Probe probe(false);
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    auto* btn = new VBtn({.title = "Go", .size = VButtonSize::sm});
+    auto* seg = new VSegmented({{0, "A"}, {1, "B"}}, QVariant(0));
+    auto* label = new QLabel("Tile");
+    auto* tile = new VOption(true, 6, {}, label);
+    auto* card = new VCard("Heading");
+    for (QWidget* w : std::initializer_list<QWidget*>{btn, seg, tile, card}) layout->addWidget(w);
+    probe.show(box);
+    EXPECT_EQ(btn->sizeHint().height(), 36 + 3);
+    EXPECT_EQ(seg->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Tokens::live().onAccent);
+    const int liveMargin = card->layout()->contentsMargins().left();
+
+    setStudioChrome(box, true);
+    QApplication::processEvents();
+    EXPECT_EQ(btn->sizeHint().height(), 32);
+    EXPECT_EQ(seg->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Tokens::studioPalette().accent);
+    EXPECT_EQ(liveMargin, 14);
+    EXPECT_EQ(card->layout()->contentsMargins().left(), 0);
+}
+
 TEST(GalleryProbes, SurfaceModifiers) {
     // An ink border of width 2 on a 40-point square stays inside the square.
     QImage img(50, 50, QImage::Format_ARGB32_Premultiplied);
