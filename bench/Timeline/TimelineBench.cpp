@@ -131,6 +131,7 @@ BENCHMARK(sourceForOutput100k)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 // Keeps each benchmark's real time per iteration, in milliseconds.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    Collector() : ConsoleReporter(OO_Tabular) {}  // plain text: the output is read by scripts
     std::map<std::string, double> ms;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

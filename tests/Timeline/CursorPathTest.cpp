@@ -87,6 +87,11 @@ TEST(CursorAtTime, FastLookupsMatchBisection) {
         for (double q : probes) ASSERT_EQ(*pathdetail::positionAt(q, s.data(), s.size()), bisected(q, s)) << q;
         std::sort(probes.begin(), probes.end());
         for (double q : probes) ASSERT_EQ(walker.at(q), bisected(q, s)) << q;
+
+        // Out of order, the paths' walk is plain bisection.
+        std::shuffle(s.begin(), s.end(), rng);
+        pathdetail::PathWalker shuffled(s);
+        for (double q : probes) ASSERT_EQ(shuffled.at(q), bisected(q, s)) << q;
     }
 }
 
@@ -108,6 +113,12 @@ TEST(SmoothedPath, SampleCountsAndTimes) {
     // Samples whose time or position is not a number are left out.
     const auto skipped = computeSmoothedPath({{kNaN, 0.3, 0.3}, {1, 0.4, 0.4}, {2, kNaN, 0.1}}, CursorPresetName::slow);
     EXPECT_EQ(skipped.samples, (std::vector<PathSample>{{1, 0.4, 0.4}}));
+    // Times so large that an 8 ms step no longer changes them end the path
+    // instead of stepping for ever.
+    const auto huge = computeSmoothedPath({{1e17, 0.2, 0.2}, {1e17 + 1e5, 0.8, 0.8}}, CursorPresetName::snappy);
+    EXPECT_EQ(huge.samples.size(), 1u);
+    EXPECT_EQ(computeFollowPath({{1e17, 0.2, 0.2}, {1e17 + 1e5, 0.8, 0.8}}, 16.0 / 9, 9.0 / 16, 0.5, 0.5).samples.size(),
+              1u);
     // Samples out of time order leave nothing to resample.
     EXPECT_TRUE(computeSmoothedPath({{5, 0.1, 0.1}, {1, 0.2, 0.2}}, CursorPresetName::slow).samples.empty());
 }
@@ -210,6 +221,11 @@ TEST(FollowPath, NoWindowWhenAspectsAreClose) {
     EXPECT_TRUE(computeFollowPath({}, 16.0 / 9, 9.0 / 16, 0.5, 0.5).samples.empty());
     EXPECT_TRUE(computeFollowPath(samples, 16.0 / 9, kNaN, 0.5, 0.5).samples.empty());
     EXPECT_TRUE(computeFollowPath(samples, 0, 1, 0.5, 0.5).samples.empty());
+    // Samples whose time or position is not a number are left out.
+    const auto skipped = computeFollowPath({{kNaN, 0.9, 0.5}, {0, 0.5, kNaN}, {0, 0.5, 0.5}, {0.032, 0.5, 0.5}},
+                                           16.0 / 9, 9.0 / 16, 0.5, 0.5);
+    EXPECT_EQ(skipped.samples, (std::vector<PathSample>{{0, 0.5, 0.5}, {0.016, 0.5, 0.5}, {0.032, 0.5, 0.5},
+                                                        {0.048, 0.5, 0.5}}));
 }
 
 TEST(FollowPath, PortraitWindowFollowsOnlyOutsideTheBand) {
