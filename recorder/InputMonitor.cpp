@@ -24,6 +24,8 @@ namespace {
 
 // The pointer is polled at the rate pointer lines may be written.
 constexpr int kPollIntervalMs = 8;
+// How long a pointer change without raw motion waits before it counts as a warp.
+constexpr double kWarpConfirm = 0.03;
 
 KeyRole roleForKeyName(std::string_view n)
 {
@@ -103,8 +105,10 @@ struct InputMonitor::Impl {
     std::unordered_map<uint32_t, const char*> wordBySerial;
     const char* cursorWord = "arrow";
 
-    PointerPosition lastPolled{-1e9, -1e9};
+    PointerPosition lastPolled;
     bool rawMotionSinceTick = false;
+    bool pendingWarp = false;
+    double pendingWarpTime = 0;
 
     int wakePipe[2] = {-1, -1};
     std::atomic<bool> quit{false};
@@ -209,17 +213,30 @@ struct InputMonitor::Impl {
         }
     }
 
-    // A pointer that moved with no raw motion was warped (or moved by a
-    // device that reports no motion); it is still a move of the user's pointer.
+    // A pointer that moved with no raw motion was warped (or moved by a device
+    // that reports no motion); it is still a move of the user's pointer. Under
+    // load the server may show the new place well before it delivers the raw
+    // event of an ordinary move, so such a change only counts as a warp when no
+    // raw motion has come for kWarpConfirm; its time is when it was first seen.
     void tick()
     {
         const auto pos = queryPointer();
         drainQueued();  // events the server sent before answering come first
-        if (!pos) return;
-        const bool moved = pos->x != lastPolled.x || pos->y != lastPolled.y;
-        const bool first = lastPolled.x < -1e8;
-        lastPolled = *pos;
-        if (moved && !first && !rawMotionSinceTick) events->pointerMoved(hostClockNow());
+        const double now = hostClockNow();
+        if (rawMotionSinceTick) {
+            pendingWarp = false;
+        } else if (pendingWarp && now - pendingWarpTime >= kWarpConfirm) {
+            events->pointerMoved(pendingWarpTime);
+            pendingWarp = false;
+        }
+        if (pos) {
+            const bool moved = pos->x != lastPolled.x || pos->y != lastPolled.y;
+            lastPolled = *pos;
+            if (moved && !rawMotionSinceTick && !pendingWarp) {
+                pendingWarp = true;
+                pendingWarpTime = now;
+            }
+        }
         rawMotionSinceTick = false;
     }
 

@@ -18,8 +18,11 @@ struct MovieSettings {
     int height{};
     int fps{30};
     bool audio{};
-    /// libx264 preset, chosen by measurement for real time on two cores.
-    std::string preset{"superfast"};
+    /// libx264 preset. Measured on two cores at 1080p30 with a busy desktop:
+    /// "superfast" needs about 0.95 CPU seconds per second and falls behind
+    /// (duplicated frames); "ultrafast" needs about 0.55 and keeps the frame
+    /// rate. It also holds no frames back, so a killed take loses less.
+    std::string preset{"ultrafast"};
     static constexpr int sampleRate = 48000;
     static constexpr int channels = 2;
 };

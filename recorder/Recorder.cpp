@@ -4,6 +4,7 @@
 #include "recorder/AudioMixer.h"
 #include "recorder/ColorConvert.h"
 #include "recorder/CommandReader.h"
+#include "recorder/ExcludeProcess.h"
 #include "recorder/FrameSource.h"
 #include "recorder/InputSide.h"
 #include "recorder/MainQueue.h"
@@ -344,9 +345,14 @@ void Recorder::start()
     area.y = chosen.y;
     area.width = chosen.width & ~1;
     area.height = chosen.height & ~1;
-    if (const char* pid = std::getenv("VANTREL_EXCLUDE_PID")) {
-        excludePidSet_ = true;
-        excludePid_ = pid_t(std::atol(pid));
+    {
+        // A value that is no process id is ignored as if unset: it neither
+        // hides windows nor arms the pause hot key.
+        const ExcludeProcess exclude = readExcludeProcess(std::getenv("VANTREL_EXCLUDE_PID"));
+        if (!exclude.warning.empty())
+            writer_.warn(exclude.warning);
+        excludePidSet_ = exclude.set;
+        excludePid_ = exclude.pid;
     }
     area.excludePid = excludePid_;
     area.excludePidSet = excludePidSet_;
@@ -491,32 +497,32 @@ void Recorder::stop()
 
 void Recorder::partFinished(PartRun::Outcome outcome)
 {
-    const bool wasStarted = outcome.started;
-    if (!wasStarted) {
-        // A resumed part that never started records nothing: it is dropped and
-        // the take stays paused.
-        if (part_ && segments_.size() > 1 && part_->path() == segments_.back()) {
-            ::unlink(segments_.back().c_str());
-            segments_.pop_back();
-        }
-        if (segments_.empty() || (segments_.size() == 1 && !clock_.started())) {
-            // The first part never started.
-            part_.reset();
-            fail("startCapture: " + (outcome.streamError.empty() ? outcome.failure : outcome.streamError),
-                ExitStatus::captureError);
+    const bool resumedPart = segments_.size() > 1 && part_ && part_->path() == segments_.back();
+    closingSegment_ = false;
+    recording_ = false;
+    part_.reset();
+    const std::string why = outcome.streamError.empty() ? outcome.failure : outcome.streamError;
+
+    if (!outcome.started) {
+        if (!resumedPart) {
+            fail("startCapture: " + why, ExitStatus::captureError);
             return;
         }
-        writer_.warn("resume: " + (outcome.streamError.empty() ? outcome.failure : outcome.streamError));
+        // A resumed part that never started holds nothing: it is dropped and
+        // the take stays paused; a stop still finishes the take.
+        ::unlink(segments_.back().c_str());
+        segments_.pop_back();
+        writer_.warn("resume: " + (why.empty() ? std::string("unknown") : why));
+        if (stopping_)
+            finishTake();
+        return;
     }
     if (!outcome.failure.empty()) {
         fail("recording: " + outcome.failure, ExitStatus::captureError);
         return;
     }
     clock_.setClosedSeconds(clock_.closedSeconds() + outcome.seconds);
-    closingSegment_ = false;
-    recording_ = false;
-    part_.reset();
-    if (!outcome.streamError.empty() && wasStarted && !stopping_ && !clock_.paused()) {
+    if (!outcome.streamError.empty() && !stopping_ && !clock_.paused()) {
         // The picture can no longer be grabbed: the take ends with what it has.
         writer_.warn("stream stopped: " + outcome.streamError);
         stop();

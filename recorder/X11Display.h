@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recorder/DisplayIdentifier.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,9 +18,6 @@ struct MonitorInfo {
     int x{}, y{}, width{}, height{};
     bool primary{};
 };
-
-/// 32-bit FNV-1a of a monitor name; 0 becomes 1, so that 0 never names a display.
-uint32_t displayIdentifier(std::string_view name);
 
 /// An open connection to the X server.
 class X11Connection {

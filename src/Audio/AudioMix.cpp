@@ -1,7 +1,9 @@
 #include "Audio/AudioMix.h"
 
 #include "Platform/Base/AtomicFile.h"
+#include "Model/OverlayItem.h"
 #include "Platform/Base/VantrelError.h"
+#include "Timeline/OutputClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +168,53 @@ float loudnessGain(const AudioLevels& levels, float targetDb) {
     float db = std::min(-1.0f - peak, targetDb - speech);
     if (db >= 14.0f) return 5.0118723f;
     return std::pow(10.0f, std::max(db, -8.0f) / 20.0f);
+}
+
+namespace {
+
+// The piece that holds source time `s`, matching piece ends within 0.5 ms;
+// nothing when `s` lies in a cut or outside the edit.
+const OutputClock::Piece* pieceHolding(const OutputClock& clock, double s) {
+    for (const auto& p : clock.pieces) {
+        if (p.start - 0.0005 > s) return nullptr;
+        if (p.end + 0.0005 >= s) return &p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Event> transitionEvents(const OutputClock& clock, const std::vector<OverlayItem>& overlays,
+                                    double sampleRate) {
+    auto whoosh = whooshSamples(sampleRate);
+    auto pop = popSamples(sampleRate);
+    struct Candidate {
+        double time;
+        const std::vector<float>* sound;
+    };
+    std::vector<Candidate> candidates;
+    for (size_t k = 1; k < clock.ranges.size(); ++k) {
+        double s = clock.ranges[k].start;
+        if (!(s > clock.ranges[k - 1].end + 0.01)) continue;
+        if (const auto* p = pieceHolding(clock, s))
+            candidates.push_back({std::max(0.0, (s - p->start) / p->rate + p->outStart - 0.08), &whoosh});
+    }
+    for (const auto& o : overlays) {
+        if (o.kind == OverlayKind::chapterBar) continue;
+        if (const auto* p = pieceHolding(clock, o.startTime))
+            candidates.push_back({(o.startTime - p->start) / p->rate + p->outStart, &pop});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.time < b.time; });
+    std::vector<Event> events;
+    double last = -1;
+    for (const auto& c : candidates) {
+        if (c.time - last >= 0.6) {
+            events.push_back({c.time, *c.sound, 0.4f});
+            last = c.time;
+        }
+    }
+    return events;
 }
 
 void writeClickTrack(const std::filesystem::path& to, double duration, const std::vector<double>& clickTimes,

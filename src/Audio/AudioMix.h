@@ -11,6 +11,9 @@
 
 namespace vantrel {
 
+struct OutputClock;
+struct OverlayItem;
+
 namespace AudioMix {
 
 // One sound placed on a track: its first sample plays at `time` (output
@@ -49,6 +52,13 @@ std::vector<float> normalized(std::vector<float> samples, float target);
 // loudest 20 ms (and, when known, the loudest sample) stays at or below -1 dB;
 // between -8 and +14 dB, and 1 when no speech stands out of the room noise.
 float loudnessGain(const AudioLevels& levels, float targetDb);
+
+// The whooshes of the cut joins (0.08 s ahead of each join) and the pops of
+// overlay entrances of an edit, at output times, sorted, thinned to at least
+// 0.6 s apart, each at gain 0.4. Chapter bars and overlays that start inside a
+// cut make no pop.
+std::vector<Event> transitionEvents(const OutputClock& clock, const std::vector<OverlayItem>& overlays,
+                                    double sampleRate);
 
 // Mono float tracks of max(1, ceil(duration x rate)) frames with the sounds
 // added (and clipped to -1...1) at their times; times that are negative, not

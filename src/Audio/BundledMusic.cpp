@@ -1,6 +1,6 @@
 #include "Audio/BundledMusic.h"
 
-#include "Audio/AudioStreamReader.h"
+#include "Platform/Media/AudioDecoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,8 +73,11 @@ std::filesystem::path executableFolder() {
 // Decodes at most `maxSeconds` of the file as stereo at `sampleRate`.
 std::optional<StereoSamples> decode(const std::filesystem::path& url, double maxSeconds, double sampleRate,
                                     std::string* error) {
-    auto reader = detail::AudioStreamReader::open(url, 2, int(std::lround(sampleRate)), error);
-    if (!reader) return std::nullopt;
+    auto decoder = AudioDecoder::open(url.string(), AudioFormat{int(std::lround(sampleRate)), 2});
+    if (!decoder) {
+        if (error) *error = decoder.error().message;
+        return std::nullopt;
+    }
     double limitFrames = std::ceil(maxSeconds * sampleRate);
     if (!(limitFrames >= 1)) {
         if (error) *error = "nothing to read";
@@ -82,14 +85,18 @@ std::optional<StereoSamples> decode(const std::filesystem::path& url, double max
     }
     size_t limit = size_t(std::min(limitFrames, 1e12));
     StereoSamples out;
-    std::vector<std::vector<float>> chunk;
-    while (out.left.size() < limit && reader->next(chunk)) {
-        size_t take = std::min(chunk[0].size(), limit - out.left.size());
-        out.left.insert(out.left.end(), chunk[0].begin(), chunk[0].begin() + long(take));
-        out.right.insert(out.right.end(), chunk[1].begin(), chunk[1].begin() + long(take));
+    std::vector<float> chunk(2 * 16384);
+    while (out.left.size() < limit) {
+        size_t n = decoder.value()->read(chunk.data(), std::min<size_t>(16384, limit - out.left.size()));
+        if (n == 0) break;
+        for (size_t i = 0; i < n; ++i) {
+            out.left.push_back(chunk[2 * i]);
+            out.right.push_back(chunk[2 * i + 1]);
+        }
     }
     if (out.left.empty()) {
-        if (error) *error = reader->failed() ? reader->errorText() : "the file holds no sound";
+        const auto& e = decoder.value()->error();
+        if (error) *error = e ? e->message : "the file holds no sound";
         return std::nullopt;
     }
     return out;

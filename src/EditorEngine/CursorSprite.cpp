@@ -133,7 +133,10 @@ QImage ring(QSizeF size, double radius, double lineWidth, double white, double a
         c.setRgbF(white, white, white, std::clamp(alpha, 0.0, 1.0));
         p.setPen(QPen(c, lineWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(roundedOutline(inset, r, false));
+        // Circular corners, so that a ring of half the side is a true circle.
+        QPainterPath outline;
+        outline.addRoundedRect(inset, r, r);
+        p.drawPath(outline);
         return image;
     });
 }

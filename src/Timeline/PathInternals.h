@@ -22,14 +22,52 @@ inline double timeOf(const CursorSample& s) { return s.time; }
 inline double timeOf(const PathSample& s) { return s.time; }
 
 // The position rule shared by every look-up: before or at the first sample the
-// first, at or after the last the last, otherwise the bracketing pair found by
-// bisection and linear interpolation between them.
+// first, at or after the last the last, otherwise linear between the pair of
+// neighbouring samples with lo.time <= t < hi.time (the earlier sample when
+// their span is not positive).
+//
+// Samples are in time order, so that pair is unique. Pointer samples and
+// computed paths are spaced about evenly, so the search starts where `t` falls
+// proportionally and gallops outwards from there to a small bracket before
+// bisecting: a few probes near each other instead of twenty across the whole
+// list (which for an hour-long path means cache misses at every level).
+// Without `guess` it is plain bisection over the whole list, which on samples
+// out of order picks the same pair as always.
 template <class Sample>
-std::optional<CursorPosition> positionAt(double t, const Sample* s, size_t n) {
+std::optional<CursorPosition> positionAt(double t, const Sample* s, size_t n, bool guess = true) {
     if (n == 0) return std::nullopt;
     if (n == 1 || s[0].time >= t) return CursorPosition{s[0].x, s[0].y};
     if (t >= s[n - 1].time) return CursorPosition{s[n - 1].x, s[n - 1].y};
+    // Invariant from here on: s[lo].time <= t < s[hi].time.
     size_t lo = 0, hi = n - 1;
+    constexpr size_t kGuessFrom = 16;
+    const double at = (t - s[0].time) / (s[n - 1].time - s[0].time) * static_cast<double>(n - 1);
+    if (guess && n > kGuessFrom && at >= 1 && at < static_cast<double>(n - 1)) {
+        const size_t i = static_cast<size_t>(at);
+        if (s[i].time <= t) {
+            lo = i;
+            for (size_t step = 1;; step *= 2) {
+                const size_t j = i + step;
+                if (j >= hi) break;
+                if (s[j].time > t) {
+                    hi = j;
+                    break;
+                }
+                lo = j;
+            }
+        } else {
+            hi = i;
+            for (size_t step = 1;; step *= 2) {
+                if (step >= i) break;
+                const size_t j = i - step;
+                if (s[j].time <= t) {
+                    lo = j;
+                    break;
+                }
+                hi = j;
+            }
+        }
+    }
     while (lo < hi - 1) {
         const size_t mid = (lo + hi) / 2;
         if (t >= s[mid].time)
@@ -46,7 +84,7 @@ std::optional<CursorPosition> positionAt(double t, const Sample* s, size_t n) {
 // positionAt for a run of times that never decreases. On samples in time order
 // the pair the bisection finds is the only one with lo.time <= t < hi.time, so
 // walking forward to it gives the identical result in constant amortised time;
-// samples out of order fall back to the bisection.
+// samples out of order fall back to plain bisection.
 class PathWalker {
 public:
     explicit PathWalker(const std::vector<PathSample>& s) : s_(s) {
@@ -60,7 +98,8 @@ public:
 
     CursorPosition at(double t) {
         const size_t n = s_.size();
-        if (!sorted_ || t < last_) return *positionAt(t, s_.data(), n);
+        if (!sorted_) return *positionAt(t, s_.data(), n, false);
+        if (t < last_) return *positionAt(t, s_.data(), n);
         last_ = t;
         if (n == 1 || s_[0].time >= t) return {s_[0].x, s_[0].y};
         if (t >= s_[n - 1].time) return {s_[n - 1].x, s_[n - 1].y};

@@ -116,8 +116,10 @@ SmoothedPath computeSmoothedPath(const std::vector<CursorSample>& samples, Curso
     runSpring(ext.begin(), ext.end(), physics);
     runSpring(ext.rbegin(), ext.rend(), physics);
 
-    SmoothedPath path;
-    path.samples.assign(ext.begin() + kGuard, ext.begin() + kGuard + static_cast<std::ptrdiff_t>(n));
+    // Dropping the guards in place saves a second path-sized allocation.
+    ext.resize(kGuard + n);
+    ext.erase(ext.begin(), ext.begin() + kGuard);
+    SmoothedPath path{std::move(ext)};
     for (PathSample& s : path.samples) {
         s.x = std::clamp(s.x, 0.0, 1.0);
         s.y = std::clamp(s.y, 0.0, 1.0);

@@ -55,9 +55,10 @@ std::vector<CursorSample> filterShake(const std::vector<CursorSample>& samples);
 // starting at rest on the first sample. Same length and times as the input.
 std::vector<PathSample> springPass(const std::vector<PathSample>& samples, const CursorPhysics& physics);
 
-// The pointer at source time `t`: the first sample before it, the last after it,
-// linear between the two samples around it (the earlier one when their times
-// are equal). Nothing for no samples. A binary search; no allocation.
+// The pointer at source time `t` from samples in time order: the first sample
+// before it, the last after it, linear between the two samples around it (the
+// earlier one when their times are equal). Nothing for no samples. A search of
+// a few probes near where `t` falls; no allocation.
 std::optional<CursorPosition> cursorAtTime(double t, const std::vector<CursorSample>& samples);
 
 // The same look-up on a computed path.

@@ -37,20 +37,38 @@ CursorPosition focusAt(double t, const ZoomMarker& m, const SmoothedPath* path,
 ZoomState calculateZoomState(double time, const std::vector<ZoomMarker>& markers,
                              const SmoothedPath* smoothedPath, const std::vector<CursorSample>& rawPositions) {
     // One pass finds both the first marker covering `time` and the marker that
-    // ended last at or before it (the first of equal ends).
+    // ended last at or before it (the first of equal ends). Comparisons with a
+    // time that is not a number fail on their own; whether the chosen markers
+    // are usable is checked once afterwards, and only a broken list (rare) is
+    // searched again the careful way.
     const ZoomMarker* active = nullptr;
     const ZoomMarker* previous = nullptr;
-    double previousEnd = 0;
+    double previousEnd = -INFINITY;
     for (const ZoomMarker& m : markers) {
-        if (!usable(m)) continue;
         const double end = m.time + m.duration;
-        if (m.time <= time && time <= end) {
+        if ((m.time <= time) & (time <= end)) {
             active = &m;
             break;
         }
-        if (end <= time && (!previous || end > previousEnd)) {
-            previous = &m;
-            previousEnd = end;
+        // Without a branch: which marker ended last changes unpredictably.
+        const bool later = (end <= time) & (end > previousEnd);
+        previous = later ? &m : previous;
+        previousEnd = later ? end : previousEnd;
+    }
+    if ((active && !usable(*active)) || (!active && previous && !usable(*previous))) {
+        active = previous = nullptr;
+        previousEnd = -INFINITY;
+        for (const ZoomMarker& m : markers) {
+            if (!usable(m)) continue;
+            const double end = m.time + m.duration;
+            if (m.time <= time && time <= end) {
+                active = &m;
+                break;
+            }
+            if (end <= time && end > previousEnd) {
+                previous = &m;
+                previousEnd = end;
+            }
         }
     }
 

@@ -2,7 +2,9 @@
 
 #include "Audio/FloatAudioFile.h"
 #include "AudioTestSupport.h"
+#include "Model/OverlayItem.h"
 #include "Platform/Base/VantrelError.h"
+#include "Timeline/OutputClock.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +185,48 @@ TEST(FloatAudioFile, FfmpegReadsWhatWeWrite) {
     // Decodable by FFmpeg as well: the mix and anyone inspecting a track use it.
     ASSERT_TRUE(ffmpeg("-i '" + p.string() + "' -f f32le '" + (dir / "raw.f32").string() + "'"));
     EXPECT_EQ(fs::file_size(dir / "raw.f32"), 4410u * 2 * 4);
+}
+
+TEST(AudioMixTransitions, WhooshesAtJoinsPopsAtOverlaysThinnedApart) {
+    auto overlay = [](OverlayKind kind, double start) {
+        OverlayItem o;
+        o.kind = kind;
+        o.startTime = start;
+        return o;
+    };
+    struct Expect {
+        double time;
+        bool whoosh;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TimeRange> ranges;
+        double speed;
+        std::vector<OverlayItem> overlays;
+        std::vector<Expect> events;
+    } cases[] = {
+        {"tiny gap is no join", {{0, 5}, {5.005, 9}}, 1, {}, {}},
+        {"join at 5 s", {{0, 5}, {7, 9}}, 1, {}, {{4.92, true}}},
+        {"join at twice the speed", {{0, 5}, {7, 9}}, 2, {}, {{2.42, true}}},
+        {"pop too close to the whoosh", {{0, 1}, {3, 10}}, 1, {overlay(OverlayKind::checklist, 3.2)}, {{0.92, true}}},
+        {"pop far enough", {{0, 1}, {3, 10}}, 1, {overlay(OverlayKind::checklist, 3.6)}, {{0.92, true}, {1.6, false}}},
+        {"chapter bars and overlays in cuts are silent",
+         {{0, 1}, {3, 10}},
+         1,
+         {overlay(OverlayKind::chapterBar, 5), overlay(OverlayKind::checklist, 2)},
+         {{0.92, true}}},
+        {"a join at the very start does not go below 0", {{0.5, 0.55}, {0.6, 3}}, 1, {}, {{0, true}}},
+    };
+    auto whoosh = AudioMix::whooshSamples(48000);
+    auto pop = AudioMix::popSamples(48000);
+    for (auto& c : cases) {
+        auto clock = OutputClock::make(c.ranges, c.speed, {});
+        auto events = AudioMix::transitionEvents(clock, c.overlays, 48000);
+        ASSERT_EQ(events.size(), c.events.size()) << c.name;
+        for (size_t i = 0; i < events.size(); ++i) {
+            EXPECT_NEAR(events[i].time, c.events[i].time, 1e-9) << c.name;
+            EXPECT_EQ(events[i].samples, c.events[i].whoosh ? whoosh : pop) << c.name;
+            EXPECT_EQ(events[i].gain, 0.4f);
+        }
+    }
 }

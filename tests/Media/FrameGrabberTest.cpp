@@ -98,3 +98,41 @@ TEST(FrameGrabber, FarJumpsAheadSeekInsteadOfDecodingEverything) {
     EXPECT_EQ(after.seeks, before.seeks + 1);
     EXPECT_LT(after.decodedFrames - before.decodedFrames, 60);
 }
+
+// Screen captures place frames at their own times: the frame shown at t
+// follows the stored times, not a frame rate.
+TEST(FrameGrabber, FollowsTheStoredTimesOfAVariableRateMovie) {
+    TempDir dir;
+    const std::string path = dir.file("variable.mp4");
+    const std::vector<double> times = {0.0, 0.1, 0.15, 0.5, 0.52, 1.0, 1.75};
+    {
+        MovieWriterOptions options;
+        options.width = kBarcodeWidth;
+        options.height = kBarcodeHeight;
+        auto writer = MovieWriter::create(path, options);
+        ASSERT_TRUE(writer.ok());
+        for (size_t i = 0; i < times.size(); ++i) ASSERT_TRUE(writer.value()->addFrame(barcodeFrame(int(i)), times[i]));
+        EXPECT_FALSE(writer.value()->addFrame(barcodeFrame(9), 1.75));  // times must increase
+    }
+    {
+        MovieWriterOptions options;
+        options.width = kBarcodeWidth;
+        options.height = kBarcodeHeight;
+        auto writer = MovieWriter::create(path, options);
+        ASSERT_TRUE(writer.ok());
+        for (size_t i = 0; i < times.size(); ++i) ASSERT_TRUE(writer.value()->addFrame(barcodeFrame(int(i)), times[i]));
+        ASSERT_FALSE(writer.value()->finish());
+    }
+    auto grabber = FrameGrabber::open(path);
+    ASSERT_TRUE(grabber.ok());
+    for (size_t i = 0; i < times.size(); ++i) {
+        const double next = i + 1 < times.size() ? times[i + 1] : 3.0;
+        for (double t : {times[i], (times[i] + next) / 2, next - 1e-4}) {
+            auto frame = grabber.value()->frameAt(t);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(barcodeIndex(frame->image), int(i)) << "t=" << t;
+            EXPECT_NEAR(frame->time, times[i], 1e-9);
+        }
+    }
+    EXPECT_EQ(barcodeIndex(grabber.value()->frameAt(0.12)->image), 1);  // backwards
+}

@@ -217,6 +217,30 @@ TEST(MovieReader, BrokenInputsGiveClearErrors) {
     }
 
     TempDir dir;
+    // Cut short behind an intact index (written first): the frames before the
+    // cut come out, then decoding stops with an error, in order and at a time.
+    const std::string indexed = dir.file("indexed.mp4");
+    run("ffmpeg -nostdin -v error -f lavfi -i testsrc=s=64x48:r=30:d=2 -c:v libx264 -movflags +faststart '" +
+        indexed + "'");
+    {
+        std::ifstream in(indexed, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        writeBytes(dir, "cut.mp4", bytes.substr(0, bytes.size() * 6 / 10));
+    }
+    auto cut = MovieReader::open(dir.file("cut.mp4"));
+    ASSERT_TRUE(cut.ok()) << cut.error().message;
+    int frames = 0;
+    while (cut.value()->nextFrame()) ++frames;
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 60);
+    ASSERT_TRUE(cut.value()->error());
+    auto grabber = FrameGrabber::open(dir.file("cut.mp4"));
+    ASSERT_TRUE(grabber.ok());
+    auto last = grabber.value()->frameAt(1.9);
+    ASSERT_TRUE(last);  // the last frame that could be decoded
+    EXPECT_LT(last->time, 1.9);
+    EXPECT_TRUE(grabber.value()->error());
+
     auto silent = AudioDecoder::open(goodMovie(dir));
     ASSERT_FALSE(silent.ok());
     EXPECT_EQ(silent.error().kind, MediaError::Kind::noAudio);

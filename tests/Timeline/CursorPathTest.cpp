@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -48,24 +49,49 @@ TEST(CursorAtTime, ReadsBetweenSamples) {
     EXPECT_FALSE(smoothedPosition(0.25, SmoothedPath{}));
 }
 
-// The paths read positions for growing times by walking instead of bisecting;
-// the two must agree bit for bit, repeated times included.
-TEST(CursorAtTime, WalkingLookupMatchesBisection) {
+// The bracketing pair found by plain bisection over the whole list.
+CursorPosition bisected(double t, const std::vector<PathSample>& s) {
+    const size_t n = s.size();
+    if (n == 1 || s[0].time >= t) return {s[0].x, s[0].y};
+    if (t >= s[n - 1].time) return {s[n - 1].x, s[n - 1].y};
+    size_t lo = 0, hi = n - 1;
+    while (lo < hi - 1) {
+        const size_t mid = (lo + hi) / 2;
+        (t >= s[mid].time ? lo : hi) = mid;
+    }
+    if (s[hi].time - s[lo].time <= 0) return {s[lo].x, s[lo].y};
+    const double f = (t - s[lo].time) / (s[hi].time - s[lo].time);
+    return {s[lo].x + (s[hi].x - s[lo].x) * f, s[lo].y + (s[hi].y - s[lo].y) * f};
+}
+
+// Look-ups start from a proportional guess, and the paths walk forwards for
+// growing times; on samples in time order both must agree bit for bit with
+// plain bisection, whatever the spacing (bursts, long gaps, repeated times).
+TEST(CursorAtTime, FastLookupsMatchBisection) {
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> u(0, 1);
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 60; ++round) {
         std::vector<PathSample> s;
+        const int n = 1 + static_cast<int>(u(rng) * 3000);
         double t = u(rng);
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < n; ++i) {
             s.push_back({t, u(rng), u(rng)});
-            if (u(rng) > 0.2) t += u(rng) * 0.05;  // some times repeat
+            const double kind = u(rng);
+            if (kind < 0.15) continue;                     // repeated time
+            t += kind < 0.97 ? u(rng) * 0.02 : u(rng) * 30;  // mostly even, some long gaps
         }
         pathdetail::PathWalker walker(s);
-        for (double q = s.front().time - 0.1; q < s.back().time + 0.1; q += 0.003 + u(rng) * 0.01) {
-            const CursorPosition a = walker.at(q);
-            const CursorPosition b = *pathdetail::positionAt(q, s.data(), s.size());
-            ASSERT_EQ(a, b) << q;
-        }
+        std::vector<double> probes;
+        for (double q = s.front().time - 0.1; q < s.back().time + 0.1; q += 0.003 + u(rng) * 0.05) probes.push_back(q);
+        for (const PathSample& p : s) probes.push_back(p.time);
+        for (double q : probes) ASSERT_EQ(*pathdetail::positionAt(q, s.data(), s.size()), bisected(q, s)) << q;
+        std::sort(probes.begin(), probes.end());
+        for (double q : probes) ASSERT_EQ(walker.at(q), bisected(q, s)) << q;
+
+        // Out of order, the paths' walk is plain bisection.
+        std::shuffle(s.begin(), s.end(), rng);
+        pathdetail::PathWalker shuffled(s);
+        for (double q : probes) ASSERT_EQ(shuffled.at(q), bisected(q, s)) << q;
     }
 }
 
@@ -87,6 +113,12 @@ TEST(SmoothedPath, SampleCountsAndTimes) {
     // Samples whose time or position is not a number are left out.
     const auto skipped = computeSmoothedPath({{kNaN, 0.3, 0.3}, {1, 0.4, 0.4}, {2, kNaN, 0.1}}, CursorPresetName::slow);
     EXPECT_EQ(skipped.samples, (std::vector<PathSample>{{1, 0.4, 0.4}}));
+    // Times so large that an 8 ms step no longer changes them end the path
+    // instead of stepping for ever.
+    const auto huge = computeSmoothedPath({{1e17, 0.2, 0.2}, {1e17 + 1e5, 0.8, 0.8}}, CursorPresetName::snappy);
+    EXPECT_EQ(huge.samples.size(), 1u);
+    EXPECT_EQ(computeFollowPath({{1e17, 0.2, 0.2}, {1e17 + 1e5, 0.8, 0.8}}, 16.0 / 9, 9.0 / 16, 0.5, 0.5).samples.size(),
+              1u);
     // Samples out of time order leave nothing to resample.
     EXPECT_TRUE(computeSmoothedPath({{5, 0.1, 0.1}, {1, 0.2, 0.2}}, CursorPresetName::slow).samples.empty());
 }
@@ -189,6 +221,11 @@ TEST(FollowPath, NoWindowWhenAspectsAreClose) {
     EXPECT_TRUE(computeFollowPath({}, 16.0 / 9, 9.0 / 16, 0.5, 0.5).samples.empty());
     EXPECT_TRUE(computeFollowPath(samples, 16.0 / 9, kNaN, 0.5, 0.5).samples.empty());
     EXPECT_TRUE(computeFollowPath(samples, 0, 1, 0.5, 0.5).samples.empty());
+    // Samples whose time or position is not a number are left out.
+    const auto skipped = computeFollowPath({{kNaN, 0.9, 0.5}, {0, 0.5, kNaN}, {0, 0.5, 0.5}, {0.032, 0.5, 0.5}},
+                                           16.0 / 9, 9.0 / 16, 0.5, 0.5);
+    EXPECT_EQ(skipped.samples, (std::vector<PathSample>{{0, 0.5, 0.5}, {0.016, 0.5, 0.5}, {0.032, 0.5, 0.5},
+                                                        {0.048, 0.5, 0.5}}));
 }
 
 TEST(FollowPath, PortraitWindowFollowsOnlyOutsideTheBand) {

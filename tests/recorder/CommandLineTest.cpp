@@ -1,4 +1,5 @@
 #include "recorder/CommandLine.h"
+#include "recorder/DisplayIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -92,4 +93,12 @@ TEST(CommandLine, LeadingNumbers)
     EXPECT_DOUBLE_EQ(leadingNumber("+2"), 2);
     EXPECT_DOUBLE_EQ(leadingNumber(".5"), 0.5);
     EXPECT_DOUBLE_EQ(leadingNumber("x1"), 0);
+}
+
+TEST(CommandLine, DisplayIdentifiersAreFnv1aOfMonitorNames)
+{
+    // The same values the application's display list computes.
+    EXPECT_EQ(displayIdentifier("screen"), 1438993425u);
+    EXPECT_EQ(displayIdentifier("DP-1"), 498784119u);
+    EXPECT_EQ(displayIdentifier(""), 2166136261u);
 }

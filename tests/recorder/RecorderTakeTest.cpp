@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -172,28 +173,74 @@ TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines)
     EXPECT_EQ(filesInDir(), std::set<std::string>{"screen.mp4"}) << "part files remain";
 }
 
-TEST_F(RecorderTake, SystemAudioLinesUpWithTheTakeClock)
+TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock)
 {
     const std::string speech = dir_ + "/speech.wav";
     ASSERT_EQ(runCommand("espeak-ng -w '" + speech + "' 'speech starts here' 2>/dev/null").status, 0);
     const double fileOnset = onset(decodeAudio(speech));
     ASSERT_GE(fileOnset, 0);
 
-    ChildProcess rec(takeArgs());
-    const auto started = rec.waitFor("started");
-    ASSERT_TRUE(started) << rec.errorText();
-    const double t0 = (*started)["t0"];
-    sleepFor(0.5);
-    const double played = hostNow();
-    ChildProcess player({"paplay", speech});
-    ASSERT_EQ(player.wait(10), 0) << player.errorText();
-    sleepFor(0.2);
-    rec.closeInput();
-    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+    struct Case {
+        const char* name;
+        std::string mic, sys;
+        std::vector<std::string> player;
+    };
+    const Case cases[] = {
+        {"system audio", "0", "1", {"paplay", speech}},
+        {"microphone", "1", "0", {"paplay", "-d", "micfeed", speech}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out_);
+        ChildProcess rec(takeArgs("30", c.mic, c.sys));
+        const auto started = rec.waitFor("started");
+        ASSERT_TRUE(started) << rec.errorText();
+        const double t0 = (*started)["t0"];
+        sleepFor(0.5);
+        const double played = hostNow();
+        ChildProcess player(c.player);
+        ASSERT_EQ(player.wait(10), 0) << player.errorText();
+        sleepFor(0.2);
+        rec.closeInput();
+        ASSERT_EQ(rec.wait(), 0) << rec.errorText();
 
-    const double expected = played - t0 + fileOnset;
-    const double inMovie = onset(decodeAudio(out_));
-    EXPECT_NEAR(inMovie, expected, 0.08);
+        // Where the lines say the speech was played, against where the movie has it.
+        const double expected = played - t0 + fileOnset;
+        const double inMovie = onset(decodeAudio(out_));
+        EXPECT_NEAR(inMovie, expected, 0.08);
+    }
+}
+
+TEST_F(RecorderTake, DrawsThePointerOnlyWhenAsked)
+{
+    // Wherever the server keeps the pointer (the middle of a fresh server).
+    const auto where = runCommand("xdotool getmouselocation");
+    int px = -1, py = -1;
+    ASSERT_EQ(std::sscanf(where.out.c_str(), "x:%d y:%d", &px, &py), 2) << where.out;
+    ASSERT_TRUE(px >= 12 && py >= 12 && px < 1280 - 24 && py < 720 - 24) << where.out;
+    // The first frame of a short take, as grey bytes.
+    auto firstFrame = [&](const std::string& showsCursor) {
+        fs::remove(out_);
+        ChildProcess rec({recorderPath(), out_, "0", "30", showsCursor, "0", "0", "0", "1280", "720", "0"});
+        EXPECT_TRUE(rec.waitFor("started")) << rec.errorText();
+        sleepFor(0.3);
+        rec.closeInput();
+        EXPECT_EQ(rec.wait(), 0);
+        return runCommand("ffmpeg -v error -i '" + out_ + "' -frames:v 1 -f rawvideo -pix_fmt gray -").out;
+    };
+    const std::string plain = firstFrame("0");
+    const std::string withPointer = firstFrame("1");
+    ASSERT_EQ(plain.size(), size_t(1280 * 720));
+    ASSERT_EQ(withPointer.size(), plain.size());
+    auto difference = [&](int x0, int y0) {
+        long sum = 0;
+        for (int y = y0; y < y0 + 24; ++y)
+            for (int x = x0; x < x0 + 24; ++x)
+                sum += std::abs(int(uint8_t(plain[size_t(y * 1280 + x)])) - int(uint8_t(withPointer[size_t(y * 1280 + x)])));
+        return sum;
+    };
+    EXPECT_GT(difference(px - 12, py - 12), 24 * 24 * 4) << "no pointer where it is";
+    EXPECT_LT(difference((px + 400) % 1200, (py + 200) % 680), 24 * 24) << "the picture differs away from the pointer";
 }
 
 TEST_F(RecorderTake, EndOfInputAndCtrlCFinishTheMovie)
@@ -265,6 +312,34 @@ TEST_F(RecorderTake, ACorruptPartIsLeftOutWithAWarningAndKept)
     EXPECT_NEAR(info.duration, 0.6, 0.2);
 }
 
+TEST_F(RecorderTake, AFailedJoinKeepsEveryPart)
+{
+    // The joined movie cannot be written where it goes before it replaces the output.
+    fs::create_directories(out_ + ".joining.mp4");
+    ChildProcess rec(takeArgs());
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    sleepFor(0.6);
+    rec.send("pause\n");
+    ASSERT_TRUE(rec.waitFor("p"));
+    rec.send("resume\n");
+    ASSERT_TRUE(rec.waitFor("r"));
+    sleepFor(0.5);
+    rec.send("stop\n");
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+
+    const auto lines = rec.lines();
+    EXPECT_EQ(orderProblem(lines), "");
+    const json& warn = lines[lines.size() - 2];
+    EXPECT_EQ(warn["t"], "warn");
+    EXPECT_TRUE(warn["msg"].get<std::string>().starts_with("Couldn't join the paused parts (")) << warn.dump();
+    EXPECT_TRUE(warn["msg"].get<std::string>().ends_with(
+        "). Kept the part before the first pause; the rest is beside it."));
+    // The output is the first part; the second stays beside it.
+    EXPECT_NEAR(probeMovie(out_).duration, 0.6, 0.2);
+    EXPECT_NEAR(double(lines.back()["duration"]), probeMovie(out_).duration, 0.1);
+    EXPECT_NEAR(probeMovie(out_ + ".part1.mp4").duration, 0.5, 0.2);
+}
+
 TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused)
 {
     // A folder where the next part file would go: that part cannot be written.
@@ -326,6 +401,59 @@ TEST_F(RecorderTake, StartFailuresAndUsage)
         }
     }
     EXPECT_FALSE(fs::exists(out_));
+}
+
+TEST_F(RecorderTake, ADisplayThatRefusesAccessIsAMissingPermission)
+{
+    // A second server that admits only holders of its cookie.
+    const std::string auth = dir_ + "/xauth";
+    std::string display;
+    pid_t server = -1;
+    for (int n = 250 + int(getpid() % 50); n < 320 && display.empty(); ++n) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        ASSERT_EQ(runCommand("xauth -f '" + auth + "' add :" + std::to_string(n)
+                      + " . 0123456789abcdef0123456789abcdef 2>/dev/null").status, 0);
+        server = fork();
+        if (server == 0) {
+            execlp("Xvfb", "Xvfb", (":" + std::to_string(n)).c_str(), "-auth", auth.c_str(), "-screen", "0",
+                "640x480x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int k = 0; k < 60 && display.empty(); ++k) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                display = ":" + std::to_string(n);
+            else
+                sleepFor(0.05);
+        }
+    }
+    ASSERT_FALSE(display.empty());
+    sleepFor(0.1);
+
+    const double start = hostNow();
+    ChildProcess rec(takeArgs(), {{"DISPLAY", display}, {"XAUTHORITY", dir_ + "/no-cookie"}});
+    const int status = rec.wait();
+    const double took = hostNow() - start;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+
+    EXPECT_EQ(status, 3);
+    EXPECT_GE(took, 1.4);   // the line comes first, the exit 1.5 s later
+    EXPECT_EQ(rec.rawLines(), std::vector<std::string>{R"({"t":"error","msg":"NEEDS_SCREEN_PERMISSION"})"});
+}
+
+TEST_F(RecorderTake, WithoutASoundServerTheTakeGoesOnWithoutSound)
+{
+    ChildProcess rec(takeArgs("30", "1", "1"), {{"PULSE_SERVER", "unix:" + dir_ + "/no-server"}});
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    rec.closeInput();
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+    const auto lines = rec.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0]["t"], "warn");   // the microphone warning comes before "ready"
+    EXPECT_TRUE(lines[0]["msg"].get<std::string>().starts_with("microphone not granted yet"));
+    EXPECT_EQ(orderProblem(lines), "");
+    EXPECT_EQ(probeMovie(out_).codecs, std::vector<std::string>{"h264"});
 }
 
 TEST_F(RecorderTake, ProbeAnswersWithOneLine)

@@ -62,7 +62,8 @@ struct MovieWriter::Impl {
     ffmpeg::FramePtr yuv{av_frame_alloc()};
     ffmpeg::FramePtr sound{av_frame_alloc()};
     ffmpeg::PacketPtr packet{av_packet_alloc()};
-    int64_t nextVideoPts = 0, nextAudioPts = 0;
+    int64_t framesWritten = 0, lastVideoPts = -1, nextAudioPts = 0;
+    int64_t ticksPerFrame = 1;  // of the video time base
     std::vector<float> pendingAudio;  // interleaved samples not yet encoded
     bool headerWritten = false, finished = false;
     std::optional<MediaError> error;
@@ -172,7 +173,16 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string&
     v->width = o.width;
     v->height = o.height;
     v->pix_fmt = AV_PIX_FMT_YUV420P;
-    v->time_base = AVRational{o.fpsDen, o.fpsNum};
+    // A fine time base lets callers place frames at their own times (variable
+    // frame rate, as screen captures have) while every frame of the nominal
+    // rate still falls on a whole tick. 60000 stays within MPEG-4's limit.
+    constexpr int kFineTicks = 60000;
+    if ((int64_t(kFineTicks) * o.fpsDen) % o.fpsNum == 0) {
+        v->time_base = AVRational{1, kFineTicks};
+        d->ticksPerFrame = int64_t(kFineTicks) * o.fpsDen / o.fpsNum;
+    } else {
+        v->time_base = AVRational{o.fpsDen, o.fpsNum};
+    }
     v->framerate = AVRational{o.fpsNum, o.fpsDen};
     v->gop_size = std::max(1, o.keyframeInterval);
     v->colorspace = colorSpaceOf(o.matrix);
@@ -249,17 +259,31 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string&
 }
 
 bool MovieWriter::addFrame(const QImage& image) {
+    return addFrame(image, -1.0);
+}
+
+bool MovieWriter::addFrame(const uint8_t* bgra, int bytesPerLine, int width, int height) {
+    return addFrame(bgra, bytesPerLine, width, height, -1.0);
+}
+
+bool MovieWriter::addFrame(const QImage& image, double time) {
     if (image.isNull()) return d_->fail("An empty picture cannot be written");
     QImage src = image;
     if (src.format() != QImage::Format_RGB32 && src.format() != QImage::Format_ARGB32_Premultiplied &&
         src.format() != QImage::Format_ARGB32)
         src = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return addFrame(src.constBits(), static_cast<int>(src.bytesPerLine()), src.width(), src.height());
+    return addFrame(src.constBits(), static_cast<int>(src.bytesPerLine()), src.width(), src.height(), time);
 }
 
-bool MovieWriter::addFrame(const uint8_t* bgra, int bytesPerLine, int width, int height) {
+bool MovieWriter::addFrame(const uint8_t* bgra, int bytesPerLine, int width, int height, double time) {
     Impl& d = *d_;
     if (d.error || d.finished) return false;
+    int64_t pts = d.lastVideoPts < 0 ? 0 : d.lastVideoPts + d.ticksPerFrame;
+    if (time >= 0) {
+        if (!std::isfinite(time)) return d.fail("Unusable frame time");
+        pts = std::llround(time * d.video->time_base.den / d.video->time_base.num);
+    }
+    if (pts <= d.lastVideoPts) return d.fail("Frame times must increase");
     if (!bgra || width <= 0 || height <= 0 || bytesPerLine < width * 4) return d.fail("Unusable picture");
     if (!d.sws || d.swsSrcW != width || d.swsSrcH != height) {
         if (d.sws) sws_freeContext(d.sws);
@@ -278,7 +302,9 @@ bool MovieWriter::addFrame(const uint8_t* bgra, int bytesPerLine, int width, int
     const uint8_t* planes[1] = {bgra};
     const int strides[1] = {bytesPerLine};
     sws_scale(d.sws, planes, strides, 0, height, d.yuv->data, d.yuv->linesize);
-    d.yuv->pts = d.nextVideoPts++;
+    d.yuv->pts = pts;
+    d.lastVideoPts = pts;
+    ++d.framesWritten;
     int r = avcodec_send_frame(d.video.get(), d.yuv.get());
     if (r < 0) return d.fail("Encoding a frame failed", r);
     return d.drain(d.video.get(), d.videoStream);

@@ -46,9 +46,14 @@ public:
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
 
-    // The next frame, shown for 1/fps; scaled when its size differs.
+    // The next frame, scaled when its size differs. Without a time it comes
+    // 1/fps after the previous one (frame n at n/fps); with one it is shown
+    // from that time in seconds on (times must increase; they are kept to
+    // 1/60000 s for the usual frame rates). The fps stays the movie's nominal rate.
     bool addFrame(const QImage& image);
+    bool addFrame(const QImage& image, double time);
     bool addFrame(const uint8_t* bgra, int bytesPerLine, int width, int height);
+    bool addFrame(const uint8_t* bgra, int bytesPerLine, int width, int height, double time);
     // Interleaved float samples, `frames` per channel, in [-1, 1].
     bool addAudio(const float* interleaved, size_t frames);
 

@@ -1,0 +1,448 @@
+#include "Audio/AudioPlan.h"
+
+#include "Audio/FloatAudioFile.h"
+#include "Audio/MusicSynth.h"
+#include "Audio/TempoStretch.h"
+#include "Model/Uuid.h"
+#include "Platform/Base/AtomicFile.h"
+#include "Platform/Base/VantrelError.h"
+#include "Platform/Media/AudioDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel {
+
+namespace {
+
+constexpr double kRate = AudioPlan::kSampleRate;
+constexpr size_t kBlock = 8192;
+
+int64_t frameAt(double seconds) { return int64_t(std::llround(seconds * kRate)); }
+
+}  // namespace
+
+// One track of the mix: adds its next `n` frames, times its volume, into the
+// two channel sums.
+struct AudioPlan::Source {
+    virtual ~Source() = default;
+    virtual void addInto(float* left, float* right, size_t n, uint64_t position) = 0;
+    virtual uint64_t frameCount() const = 0;
+};
+
+namespace {
+
+// A recorded track (microphone or screen sound) laid out along the output
+// time line: each kept piece of source time in turn, sped-up pieces through
+// the tempo filter, silence where the file has no sound.
+class RecordedSource final : public AudioPlan::Source {
+public:
+    struct Segment {
+        double start;           // source seconds
+        int64_t srcFrames;      // source frames the piece covers
+        int64_t availFrames;    // of those, frames the file has (the rest is silence)
+        double rate;            // 1 when not stretched
+        int64_t outFrames;      // frames it fills on the output time line
+    };
+
+    RecordedSource(std::unique_ptr<AudioDecoder> decoder, std::vector<Segment> segments, float volume)
+        : decoder_(std::move(decoder)), segments_(std::move(segments)), volume_(volume) {
+        for (const auto& s : segments_) total_ += uint64_t(s.outFrames);
+    }
+
+    uint64_t frameCount() const override { return total_; }
+
+    void addInto(float* left, float* right, size_t n, uint64_t) override {
+        size_t done = 0;
+        while (done < n) {
+            if (outPos_ >= outL_.size()) {
+                outL_.clear();
+                outR_.clear();
+                outPos_ = 0;
+                if (!produce()) break;  // past the last piece: silence
+                continue;
+            }
+            size_t k = std::min(n - done, outL_.size() - outPos_);
+            for (size_t i = 0; i < k; ++i) {
+                left[done + i] += outL_[outPos_ + i] * volume_;
+                right[done + i] += outR_[outPos_ + i] * volume_;
+            }
+            outPos_ += k;
+            done += k;
+        }
+    }
+
+private:
+    std::unique_ptr<AudioDecoder> decoder_;
+    std::vector<Segment> segments_;
+    float volume_;
+    uint64_t total_ = 0;
+    std::vector<float> outL_, outR_;  // output frames ready to mix
+    size_t outPos_ = 0;
+
+    // State of the current segment.
+    size_t seg_ = 0;
+    bool segStarted_ = false;
+    int64_t srcDone_ = 0;       // source frames of the segment handed on
+    int64_t leadZeros_ = 0;     // silence before the file's first sample
+    int64_t outDone_ = 0;       // output frames of the segment produced
+    bool stretchFinished_ = false;
+    std::unique_ptr<detail::TempoStretch> stretch_;
+    std::vector<float> srcL_, srcR_, inter_;
+
+    // Positions the decoder at the segment's first source frame.
+    void startSegment(const Segment& s) {
+        segStarted_ = true;
+        srcDone_ = outDone_ = leadZeros_ = 0;
+        stretchFinished_ = false;
+        stretch_.reset();
+        if (std::fabs(s.rate - 1) > 0.001) stretch_ = detail::TempoStretch::make(s.rate, AudioPlan::kSampleRate);
+        if (s.availFrames <= 0 || !decoder_) return;
+        int64_t target = frameAt(s.start);
+        int64_t cur = frameAt(decoder_->position());
+        if (target > cur + int64_t(2 * kRate)) {
+            // A long cut: jump rather than decode what nobody hears.
+            if (decoder_->seek(s.start)) cur = frameAt(decoder_->position());
+        }
+        while (cur < target) {
+            inter_.resize(kBlock * 2);
+            size_t got = decoder_->read(inter_.data(), size_t(std::min<int64_t>(int64_t(kBlock), target - cur)));
+            if (got == 0) return;  // the file ends before the piece
+            cur += int64_t(got);
+        }
+        leadZeros_ = std::min(cur - target, s.availFrames);
+    }
+
+    // Appends up to kBlock source frames of the segment to srcL_/srcR_.
+    void pullSource(const Segment& s) {
+        srcL_.clear();
+        srcR_.clear();
+        int64_t want = std::min<int64_t>(int64_t(kBlock), s.srcFrames - srcDone_);
+        if (want <= 0) return;
+        int64_t fromFile = std::clamp<int64_t>(s.availFrames - srcDone_, 0, want);
+        int64_t zeros = std::min(leadZeros_, fromFile);
+        srcL_.assign(size_t(zeros), 0.0f);
+        srcR_.assign(size_t(zeros), 0.0f);
+        leadZeros_ -= zeros;
+        int64_t readWant = fromFile - zeros;
+        if (readWant > 0 && decoder_) {
+            inter_.resize(size_t(readWant) * 2);
+            size_t got = decoder_->read(inter_.data(), size_t(readWant));
+            for (size_t i = 0; i < got; ++i) {
+                srcL_.push_back(inter_[2 * i]);
+                srcR_.push_back(inter_[2 * i + 1]);
+            }
+        }
+        // Whatever the file did not deliver, and the part past its end, is silence.
+        srcL_.resize(size_t(want), 0.0f);
+        srcR_.resize(size_t(want), 0.0f);
+        srcDone_ += want;
+    }
+
+    // Fills outL_/outR_ with the next frames of the output time line; false
+    // when every segment is done.
+    bool produce() {
+        while (seg_ < segments_.size()) {
+            const Segment& s = segments_[seg_];
+            if (!segStarted_) startSegment(s);
+            int64_t remaining = s.outFrames - outDone_;
+            if (remaining <= 0) {
+                ++seg_;
+                segStarted_ = false;
+                continue;
+            }
+            if (!stretch_) {
+                pullSource(s);
+                if (srcL_.empty()) {
+                    // Source exhausted but output owed (rounding): silence.
+                    outL_.assign(size_t(std::min<int64_t>(remaining, int64_t(kBlock))), 0.0f);
+                    outR_.assign(outL_.size(), 0.0f);
+                } else {
+                    size_t k = size_t(std::min<int64_t>(remaining, int64_t(srcL_.size())));
+                    outL_.assign(srcL_.begin(), srcL_.begin() + long(k));
+                    outR_.assign(srcR_.begin(), srcR_.begin() + long(k));
+                }
+            } else {
+                pullSource(s);
+                if (!srcL_.empty()) {
+                    stretch_->push(srcL_.data(), srcR_.data(), srcL_.size(), outL_, outR_);
+                } else if (!stretchFinished_) {
+                    stretch_->finish(outL_, outR_);
+                    stretchFinished_ = true;
+                }
+                if (outL_.empty() && stretchFinished_) {
+                    outL_.assign(size_t(std::min<int64_t>(remaining, int64_t(kBlock))), 0.0f);
+                    outR_.assign(outL_.size(), 0.0f);
+                }
+                if (int64_t(outL_.size()) > remaining) {
+                    outL_.resize(size_t(remaining));
+                    outR_.resize(size_t(remaining));
+                }
+            }
+            outDone_ += int64_t(outL_.size());
+            if (!outL_.empty()) return true;
+        }
+        return false;
+    }
+};
+
+// A generated track read back from its temporary file; mono files play on
+// both sides at full level. Music follows its volume ramps.
+class FileSource final : public AudioPlan::Source {
+public:
+    FileSource(std::unique_ptr<FloatAudioFileReader> reader, float volume, std::vector<AudioMix::Ramp> ramps)
+        : reader_(std::move(reader)), volume_(volume), ramps_(std::move(ramps)) {}
+
+    uint64_t frameCount() const override { return reader_->frameCount(); }
+
+    void addInto(float* left, float* right, size_t n, uint64_t position) override {
+        size_t got = reader_->read(chunk_, n);
+        if (got == 0) return;
+        const float* l = chunk_[0].data();
+        const float* r = chunk_.size() > 1 ? chunk_[1].data() : l;
+        for (size_t i = 0; i < got; ++i) {
+            float g = gainAt(double(position + i) / kRate);
+            left[i] += l[i] * g;
+            right[i] += r[i] * g;
+        }
+    }
+
+private:
+    std::unique_ptr<FloatAudioFileReader> reader_;
+    float volume_;
+    std::vector<AudioMix::Ramp> ramps_;
+    size_t ramp_ = 0;  // first ramp that has not ended yet
+    std::vector<std::vector<float>> chunk_;
+
+    float gainAt(double t) {
+        while (ramp_ < ramps_.size() && t >= ramps_[ramp_].at + ramps_[ramp_].seconds) ++ramp_;
+        if (ramp_ < ramps_.size() && t >= ramps_[ramp_].at) {
+            const auto& r = ramps_[ramp_];
+            double f = r.seconds > 0 ? (t - r.at) / r.seconds : 1.0;
+            return float(r.from + (r.to - r.from) * f);
+        }
+        // Before a ramp starts the volume is where the previous one ended.
+        return ramp_ == 0 ? volume_ : ramps_[ramp_ - 1].to;
+    }
+};
+
+std::filesystem::path newTemporaryTrack(const char* prefix) {
+    return std::filesystem::temp_directory_path() / (std::string(prefix) + newUuidString() + ".caf");
+}
+
+// Removes the temporary tracks when the build ends, however it ends. The plan
+// keeps them open, so they stay readable until the mix is done.
+struct TemporaryFiles {
+    std::vector<std::filesystem::path> paths;
+    ~TemporaryFiles() {
+        for (const auto& p : paths) {
+            std::error_code ec;
+            std::filesystem::remove(p, ec);
+        }
+    }
+};
+
+bool hasAudioTrack(const std::filesystem::path& p) { return bool(AudioDecoder::open(p.string(), {48000, 2})); }
+
+[[noreturn]] void audioUnreadable(const std::string& why) {
+    throw VantrelError(17, "Could not prepare the audio (" + why + ")");
+}
+
+}  // namespace
+
+AudioPlan::AudioPlan() = default;
+AudioPlan::~AudioPlan() = default;
+
+size_t AudioPlan::readFloat(float* out, size_t maxFrames) {
+    size_t n = size_t(std::min<uint64_t>(maxFrames, frames_ - position_));
+    if (n == 0) return 0;
+    left_.assign(n, 0.0f);
+    right_.assign(n, 0.0f);
+    for (auto& s : sources_) s->addInto(left_.data(), right_.data(), n, position_);
+    for (size_t i = 0; i < n; ++i) {
+        out[2 * i] = left_[i];
+        out[2 * i + 1] = right_[i];
+    }
+    position_ += n;
+    return n;
+}
+
+size_t AudioPlan::read(int16_t* out, size_t maxFrames) {
+    scratchL_.resize(std::min<size_t>(maxFrames, kBlock) * 2);
+    size_t total = 0;
+    while (total < maxFrames) {
+        size_t n = readFloat(scratchL_.data(), std::min<size_t>(maxFrames - total, kBlock));
+        if (n == 0) break;
+        for (size_t i = 0; i < 2 * n; ++i) {
+            float v = std::clamp(scratchL_[i], -1.0f, 1.0f);
+            out[2 * total + i] = int16_t(std::lrint(v * 32767.0f));
+        }
+        total += n;
+    }
+    return total;
+}
+
+std::vector<AudioMix::Ramp> duckingRamps(const AudioLevels& levels, float vol, const OutputClock& clock) {
+    std::vector<AudioMix::Ramp> ramps;
+    auto [floor, speech] = levels.floorAndSpeech();
+    double total = clock.outputLength();
+    if (!(speech > floor + 6.0f) || clock.pieces.empty() || !(total > 0)) return ramps;
+    float threshold = floor + 0.35f * (speech - floor);
+    float ducked = 0.28f * vol;
+    bool isDucked = false;
+    double lastSpeech = -1;
+    auto lastEnd = [&] { return ramps.empty() ? 0.0 : ramps.back().at + ramps.back().seconds; };
+    // Counted steps rather than repeated addition, so a long edit does not drift.
+    for (int64_t k = 0;; ++k) {
+        double t = double(k) * 0.05;
+        if (!(t < total)) break;
+        float level = levels.level(clock.sourceForOutput(t));
+        if (level > threshold) {
+            if (!isDucked) {
+                ramps.push_back({std::max(t, lastEnd()), 0.12, vol, ducked});
+                isDucked = true;
+            }
+            lastSpeech = t;
+        } else if (isDucked && t - lastSpeech >= 0.35) {
+            ramps.push_back({std::max(t, lastEnd()), 0.45, ducked, vol});
+            isDucked = false;
+        }
+    }
+    return ramps;
+}
+
+struct AudioBuilder {
+    static AudioBuild build(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& micURL,
+                            const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock) {
+        AudioBuild result;
+        std::unique_ptr<AudioPlan> plan(new AudioPlan());
+        TemporaryFiles temporaries;
+        const double total = clock.outputLength();
+
+        // Loudness, only when levelling or ducking needs it.
+        std::optional<AudioLevels> levels;
+        bool wantsMusic = settings.musicTrack != MusicTrack::none;
+        if (meta.hasAudio && (settings.loudnessNormalize || (wantsMusic && settings.musicDucking)))
+            levels = AudioLevels::measure(micURL ? *micURL : videoURL);
+
+        // Recorded sources: the voice first, then the screen's own sound.
+        struct Recorded {
+            std::filesystem::path url;
+            bool voice;
+        };
+        std::vector<Recorded> recorded;
+        if (micURL && hasAudioTrack(*micURL)) {
+            recorded.push_back({*micURL, true});
+            if (hasAudioTrack(videoURL)) recorded.push_back({videoURL, false});
+        } else if (meta.hasAudio && hasAudioTrack(videoURL)) {
+            recorded.push_back({videoURL, true});
+        }
+        for (const auto& r : recorded) {
+            auto opened = AudioDecoder::open(r.url.string(), {AudioPlan::kSampleRate, 2});
+            if (!opened) audioUnreadable(opened.error().message);
+            auto decoder = std::move(opened.value());
+            double trackEnd = decoder->info().startTime + decoder->info().duration;
+            std::vector<RecordedSource::Segment> segments;
+            double insertAt = 0;
+            for (const auto& p : clock.pieces) {
+                double dur = p.end - p.start;
+                if (!(dur > 0.001)) continue;
+                double avail = std::min(trackEnd, p.end);
+                bool scaled = std::fabs(p.rate - 1) > 0.001;
+                double len = scaled ? p.outLen : dur;
+                RecordedSource::Segment s;
+                s.start = p.start;
+                s.srcFrames = frameAt(p.end) - frameAt(p.start);
+                s.availFrames = avail - p.start > 0.001 ? std::min(s.srcFrames, frameAt(avail) - frameAt(p.start)) : 0;
+                s.rate = scaled ? dur / p.outLen : 1.0;
+                s.outFrames = frameAt(insertAt + len) - frameAt(insertAt);
+                insertAt += len;
+                segments.push_back(s);
+            }
+            float volume = 1.0f;
+            if (r.voice) {
+                volume = micURL ? float(settings.micVolume) : 1.0f;
+                if (settings.loudnessNormalize && levels) volume *= AudioMix::loudnessGain(*levels, -15.0f);
+            } else {
+                volume = float(settings.systemVolume);
+            }
+            plan->tracks_.push_back({r.voice ? AudioPlan::TrackKind::voice : AudioPlan::TrackKind::recording, volume, {}});
+            plan->sources_.push_back(std::make_unique<RecordedSource>(std::move(decoder), std::move(segments), volume));
+        }
+
+        auto addFile = [&](const std::filesystem::path& path, AudioPlan::TrackKind kind, float volume,
+                           std::vector<AudioMix::Ramp> ramps, int errorCode) {
+            std::unique_ptr<FloatAudioFileReader> reader;
+            try {
+                reader = std::make_unique<FloatAudioFileReader>(path);
+            } catch (const FileWriteError& e) {
+                throw VantrelError(errorCode, std::string("A generated audio track could not be read: ") + e.what());
+            }
+            plan->tracks_.push_back({kind, volume, ramps});
+            plan->sources_.push_back(std::make_unique<FileSource>(std::move(reader), volume, std::move(ramps)));
+        };
+
+        // Clicks, at their output times; clicks inside a cut are dropped.
+        if (settings.clickSoundsEnabled && !meta.clickTimestamps.empty()) {
+            std::vector<double> times;
+            for (double t : meta.clickTimestamps)
+                if (auto out = clock.outputForSource(t)) times.push_back(*out);
+            if (!times.empty()) {
+                std::filesystem::path path;
+                try {
+                    path = newTemporaryTrack("vantrel-clicks-");
+                } catch (const std::filesystem::filesystem_error& e) {
+                    throw VantrelError(AudioMix::kClickTrackError,
+                                       std::string("The click track could not be written: ") + e.what());
+                }
+                temporaries.paths.push_back(path);
+                AudioMix::writeClickTrack(path, total, times, kRate);
+                addFile(path, AudioPlan::TrackKind::clicks, 1.0f, {}, AudioMix::kClickTrackError);
+            }
+        }
+
+        if (settings.transitionSounds) {
+            auto events = AudioMix::transitionEvents(clock, settings.overlays, kRate);
+            if (!events.empty()) {
+                std::filesystem::path path;
+                try {
+                    path = newTemporaryTrack("vantrel-sfx-");
+                } catch (const std::filesystem::filesystem_error& e) {
+                    throw VantrelError(AudioMix::kEventTrackError,
+                                       std::string("The transition-sound track could not be written: ") + e.what());
+                }
+                temporaries.paths.push_back(path);
+                AudioMix::writeEventTrack(path, total, events, kRate);
+                addFile(path, AudioPlan::TrackKind::transitions, 1.0f, {}, AudioMix::kEventTrackError);
+            }
+        }
+
+        if (wantsMusic) {
+            // Music that cannot be had leaves the export without music, but says so.
+            try {
+                auto path = newTemporaryTrack("vantrel-music-");
+                temporaries.paths.push_back(path);
+                MusicSynth::writeTrack(settings.musicTrack, path, total, kRate);
+                float vol = float(settings.musicVolume);
+                std::vector<AudioMix::Ramp> ramps;
+                if (settings.musicDucking && levels) ramps = duckingRamps(*levels, vol, clock);
+                addFile(path, AudioPlan::TrackKind::music, vol, std::move(ramps), AudioMix::kEventTrackError);
+            } catch (const std::exception& e) {
+                result.warnings.push_back("The music \"" + std::string(name(settings.musicTrack)) +
+                                          "\" could not be used, so the export has no music: " + e.what());
+            }
+        }
+
+        if (plan->sources_.empty()) return result;
+        for (const auto& s : plan->sources_) plan->frames_ = std::max(plan->frames_, s->frameCount());
+        result.plan = std::move(plan);
+        return result;
+    }
+};
+
+AudioBuild buildAudio(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& micURL,
+                      const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock) {
+    return AudioBuilder::build(videoURL, micURL, meta, settings, clock);
+}
+
+}  // namespace vantrel

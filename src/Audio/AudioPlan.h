@@ -1,0 +1,81 @@
+#pragma once
+// The whole sound of an MP4 export, prepared before the movie is written: the
+// voice and the recording's other sound cut and re-timed by the output clock
+// (pitch kept where the edit speeds up), click and transition-sound tracks,
+// and background music lowered while somebody speaks. The plan then streams
+// the mix as 48 kHz stereo, a block at a time, so memory does not grow with
+// the length of the recording.
+#include "Audio/AudioLevels.h"
+#include "Audio/AudioMix.h"
+#include "Model/EditorSettings.h"
+#include "Model/VantrelMeta.h"
+#include "Timeline/OutputClock.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+class AudioPlan {
+public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kChannels = 2;
+
+    enum class TrackKind { voice, recording, clicks, transitions, music };
+    // What the plan mixes, in the order the tracks were added.
+    struct Track {
+        TrackKind kind;
+        float volume;                       // at time zero
+        std::vector<AudioMix::Ramp> ramps;  // music ducking; empty for every other track
+        bool operator==(const Track&) const = default;
+    };
+
+    ~AudioPlan();
+    AudioPlan(const AudioPlan&) = delete;
+    AudioPlan& operator=(const AudioPlan&) = delete;
+
+    const std::vector<Track>& tracks() const { return tracks_; }
+    // Length of the mix in frames: the longest track.
+    uint64_t frameCount() const { return frames_; }
+
+    // The next frames of the mix, interleaved stereo, at most `maxFrames`;
+    // 0 at the end. The tracks add up; the 16-bit form clips to full scale.
+    size_t read(int16_t* interleaved, size_t maxFrames);
+    size_t readFloat(float* interleaved, size_t maxFrames);
+
+    struct Source;  // one track's streaming reader
+
+private:
+    AudioPlan();
+    friend struct AudioBuilder;
+    std::vector<Track> tracks_;
+    std::vector<std::unique_ptr<Source>> sources_;
+    uint64_t frames_ = 0;
+    uint64_t position_ = 0;
+    std::vector<float> left_, right_, scratchL_, scratchR_;
+};
+
+struct AudioBuild {
+    std::unique_ptr<AudioPlan> plan;    // none: the export has no sound
+    std::vector<std::string> warnings;  // e.g. music that could not be used
+};
+
+// Prepares the export's sound. Throws VantrelError: 60 or 61 when the click or
+// transition-sound track cannot be written, 17 "Could not prepare the audio"
+// when a recorded track cannot be read. The temporary tracks
+// ("vantrel-clicks-", "vantrel-sfx-", "vantrel-music-" in the system's
+// temporary folder) never outlive the call: they are open in the plan and
+// already removed from the folder, whatever the outcome.
+AudioBuild buildAudio(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& micURL,
+                      const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock);
+
+// Volume ramps that lower music of volume `vol` to 0.28 x `vol` while the
+// loudness track shows speech (above floor + 0.35 x (speech - floor)) and bring
+// it back 0.35 s after speech stops; scanned every 0.05 s of output time.
+std::vector<AudioMix::Ramp> duckingRamps(const AudioLevels& levels, float vol, const OutputClock& clock);
+
+}  // namespace vantrel

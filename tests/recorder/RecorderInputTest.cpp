@@ -1,0 +1,259 @@
+// The capture program's input side end to end: the real program on a private
+// X server, driven by xdotool and the XTest helper.
+#include "CaptureEnvironment.h"
+#include "XvfbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace vantrel::test;
+using nlohmann::json;
+
+namespace {
+
+const std::string kHelper = VANTREL_XTEST_HELPER;
+
+void sleepFor(double seconds) { usleep(useconds_t(seconds * 1e6)); }
+
+uint32_t displayIdOf(const std::string& name)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h ? h : 1;
+}
+
+std::vector<json> ofType(ChildProcess& p, const std::string& t)
+{
+    std::vector<json> out;
+    for (auto& l : p.lines())
+        if (l.value("t", "") == t) out.push_back(l);
+    return out;
+}
+
+// Waits for a helper's "ready" line.
+bool helperReady(ChildProcess& p)
+{
+    for (int i = 0; i < 200; ++i) {
+        for (const auto& l : p.rawLines())
+            if (l == "ready") return true;
+        sleepFor(0.02);
+    }
+    return false;
+}
+
+void run(const std::string& cmd) { ASSERT_EQ(runCommand(cmd).status, 0) << cmd; }
+
+class RecorderInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env_ = &CaptureEnvironment::get();
+        ASSERT_FALSE(env_->display().empty()) << "no private X server";
+        dir_ = env_->dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        run("xdotool mousemove 640 360");
+    }
+
+    // A silent take of the whole 1280x720 screen (or of `rect` on display `id`).
+    std::unique_ptr<ChildProcess> startTake(const std::map<std::string, std::string>& env = {},
+                                            const std::string& id = "0",
+                                            std::vector<std::string> rect = {"0", "0", "1280", "720"})
+    {
+        std::map<std::string, std::string> e = {{"VANTREL_NO_MENUBAR", "1"}};
+        for (auto& [k, v] : env) e[k] = v;
+        auto p = std::make_unique<ChildProcess>(
+            std::vector<std::string>{recorderPath(), dir_ + "/screen.mp4", id, "30", "0", "0", rect[0], rect[1],
+                                     rect[2], rect[3], "0"},
+            e);
+        EXPECT_TRUE(p->waitFor("started")) << p->errorText();
+        EXPECT_TRUE(p->waitFor("ready"));
+        sleepFor(0.1);  // the input side is installed right after "ready"
+        return p;
+    }
+
+    json stop(ChildProcess& p)
+    {
+        p.send("stop\n");
+        auto stopped = p.waitFor("stopped", 30);
+        EXPECT_EQ(p.wait(), 0);
+        return stopped ? *stopped : json();
+    }
+
+    CaptureEnvironment* env_{};
+    std::string dir_;
+};
+
+TEST_F(RecorderInput, PointerClicksAndScrolls)
+{
+    auto take = startTake();
+    // Three moves within a few milliseconds: one line, three counted.
+    run(kHelper + " rmove 2 0 rmove 2 0 rmove 2 0");
+    sleepFor(0.1);
+    EXPECT_EQ(ofType(*take, "m").size(), 1u);
+    // A warp is seen by the poll; then clicks of three buttons where it went.
+    run("xdotool mousemove 320 540");
+    sleepFor(0.1);
+    run("xdotool click 1 click 3 click 8");
+    // Ten wheel steps within 0.2 s: one scroll line, no clicks.
+    run("xdotool click --repeat 10 --delay 15 5");
+    sleepFor(0.1);
+    const json stopped = stop(*take);
+    const auto m = ofType(*take, "m");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_DOUBLE_EQ(m[1]["x"].get<double>(), 0.25);
+    EXPECT_DOUBLE_EQ(m[1]["y"].get<double>(), 0.75);
+    const auto c = ofType(*take, "c");
+    ASSERT_EQ(c.size(), 3u);
+    for (const auto& line : c) {
+        EXPECT_DOUBLE_EQ(line["x"].get<double>(), 0.25);
+        EXPECT_DOUBLE_EQ(line["y"].get<double>(), 0.75);
+        EXPECT_EQ(line["cursor"], "arrow");
+        EXPECT_GT(line["time"].get<double>(), m[0]["time"].get<double>());
+    }
+    EXPECT_EQ(ofType(*take, "s").size(), 1u);
+    EXPECT_EQ(stopped["moves"], 4);
+    EXPECT_EQ(stopped["clicks"], 3);
+}
+
+TEST_F(RecorderInput, KeysAndHotKeys)
+{
+    auto take = startTake({{"VANTREL_EXCLUDE_PID", std::to_string(getpid())}});
+    run("xdotool key a key shift+a key ctrl+c key super+c");
+    run("xdotool keydown b sleep 0.6 keyup b");  // held long enough to repeat
+    run("xdotool key ctrl+alt+z key ctrl+alt+shift+z");
+    run("xdotool key ctrl+alt+p");
+    ASSERT_TRUE(take->waitFor("p", 5));
+    run("xdotool key ctrl+alt+p");
+    ASSERT_TRUE(take->waitFor("r", 10));
+    run("xdotool key ctrl+alt+s");
+    ASSERT_TRUE(take->waitFor("stopping", 5));
+    const auto stopped = take->waitFor("stopped", 30);
+    EXPECT_EQ(take->wait(), 0);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(ofType(*take, "k").size(), 3u);
+    EXPECT_EQ((*stopped)["keys"], 3);
+    EXPECT_EQ(ofType(*take, "z").size(), 2u);
+}
+
+TEST_F(RecorderInput, AStrayExcludePidIsIgnoredWithAWarning)
+{
+    auto take = startTake({{"VANTREL_EXCLUDE_PID", "12abc"}});
+    run("xdotool key ctrl+alt+p");  // the pause hot key is not armed
+    sleepFor(0.3);
+    stop(*take);
+    const auto warns = ofType(*take, "warn");
+    ASSERT_EQ(warns.size(), 1u);
+    EXPECT_EQ(warns[0]["msg"], "VANTREL_EXCLUDE_PID is not a process id (\"12abc\"); no window is left out");
+    EXPECT_TRUE(ofType(*take, "p").empty());
+}
+
+TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor)
+{
+    run("xrandr --setmonitor VLEFT 640/169x720/190+0+0 none");
+    run("xrandr --setmonitor VRIGHT 640/169x720/190+640+0 none");
+    auto take = startTake({}, std::to_string(displayIdOf("VLEFT")), {"0", "0", "640", "720"});
+    for (int x : {646, 659, 320}) {  // 1 % outside: clamped; 3 % outside: dropped
+        run("xdotool mousemove " + std::to_string(x) + " 360");
+        sleepFor(0.1);
+    }
+    const json stopped = stop(*take);
+    runCommand("xrandr --delmonitor VLEFT; xrandr --delmonitor VRIGHT");
+    EXPECT_EQ(stopped["width"], 640);
+    const auto m = ofType(*take, "m");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_DOUBLE_EQ(m[0]["x"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(m[1]["x"].get<double>(), 0.5);
+    EXPECT_EQ(stopped["moves"], 3);
+}
+
+TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer)
+{
+    ChildProcess windows({kHelper, "window", "0", "0", "400", "720", "ffffff", "name:xterm", "0", "window", "400",
+                          "0", "400", "720", "ffffff", "name:hand2", "0", "window", "800", "0", "480", "720", "ffffff",
+                          "name:left_ptr", "0", "hold"});
+    ASSERT_TRUE(helperReady(windows));
+    auto take = startTake();
+    for (int x : {200, 600, 1000}) {
+        run("xdotool mousemove " + std::to_string(x) + " 360");
+        sleepFor(0.1);
+    }
+    stop(*take);
+    windows.closeInput();
+    std::vector<std::string> words;
+    for (const auto& l : ofType(*take, "m")) words.push_back(l["cursor"]);
+    EXPECT_EQ(words, (std::vector<std::string>{"text", "pointer", "arrow"}));
+}
+
+TEST_F(RecorderInput, CursorModes)
+{
+    ChildProcess selfTest({recorderPath(), "--cursor-self-test"});
+    EXPECT_EQ(selfTest.wait(), 0) << selfTest.errorText();
+    EXPECT_EQ(selfTest.rawLines(), std::vector<std::string>{R"({"t":"cursor_self_test","passed":true,"cases":12})"});
+
+    ChildProcess windows({kHelper, "window", "0", "0", "1280", "720", "ffffff", "image:hand2", "0", "hold"});
+    ASSERT_TRUE(helperReady(windows));
+    run("xdotool mousemove 600 300");
+    ChildProcess probe({recorderPath(), "--cursor-probe"});
+    EXPECT_EQ(probe.wait(), 0);
+    EXPECT_EQ(probe.rawLines(), std::vector<std::string>{R"({"t":"cursor","cursor":"pointer"})"});
+    windows.closeInput();
+}
+
+// The colour of one pixel of a decoded frame of the movie.
+std::array<int, 3> pixelOfFrame(const std::string& movie, int frame, int x, int y)
+{
+    const auto r = runCommand("ffmpeg -nostdin -loglevel error -i '" + movie + "' -vf \"select=eq(n\\," +
+                              std::to_string(frame) + "),format=rgb24,crop=1:1:" + std::to_string(x) + ":" + std::to_string(y) +
+                              "\" -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    if (r.out.size() < 3) return {-1, -1, -1};
+    return {uint8_t(r.out[0]), uint8_t(r.out[1]), uint8_t(r.out[2])};
+}
+
+bool near(std::array<int, 3> got, std::array<int, 3> want)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(got[i] - want[i]) > 24) return false;
+    return true;
+}
+
+TEST_F(RecorderInput, TheApplicationsWindowsAreLeftOutOfTheMovie)
+{
+    // Green: another program's window; magenta over it: the application's.
+    ChildProcess windows({kHelper, "window", "0", "0", "1280", "720", "00ff00", "none", "0", "window", "200", "150",
+                          "400", "300", "ff00ff", "none", "424242", "hold"});
+    ASSERT_TRUE(helperReady(windows));
+    auto take = startTake({{"VANTREL_EXCLUDE_PID", "424242"}});
+    sleepFor(0.6);
+    stop(*take);
+    windows.closeInput();
+    EXPECT_TRUE(ofType(*take, "warn").empty());
+    const std::string movie = dir_ + "/screen.mp4";
+    for (auto [x, y] : {std::pair{400, 300}, {210, 160}, {590, 440}, {100, 600}}) {
+        const auto px = pixelOfFrame(movie, 5, x, y);
+        EXPECT_TRUE(near(px, {0, 255, 0})) << x << "," << y << ": " << px[0] << " " << px[1] << " " << px[2];
+    }
+}
+
+TEST(RecorderInputWithoutComposite, WarnsAndRecordsThePlainScreen)
+{
+    XvfbServer server({"-extension", "Composite"}, 640, 480);
+    ASSERT_TRUE(server.ok());
+    const std::string dir = CaptureEnvironment::get().dir() + "/without-composite";
+    fs::create_directories(dir);
+    ChildProcess take({recorderPath(), dir + "/screen.mp4", "0", "30", "0", "0", "0", "0", "640", "480", "0"},
+                      {{"DISPLAY", server.display()}, {"VANTREL_EXCLUDE_PID", "424242"}, {"VANTREL_NO_MENUBAR", "1"}});
+    ASSERT_TRUE(take.waitFor("started")) << take.errorText();
+    take.send("stop\n");
+    ASSERT_TRUE(take.waitFor("stopped", 30));
+    EXPECT_EQ(take.wait(), 0);
+    const auto warns = ofType(take, "warn");
+    ASSERT_EQ(warns.size(), 1u);
+    EXPECT_EQ(warns[0]["msg"], "cannot leave the application's windows out (the X server has no Composite "
+                               "extension); recording the whole screen");
+}
+
+}  // namespace
