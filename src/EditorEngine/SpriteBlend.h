@@ -1,0 +1,23 @@
+#pragma once
+// Lays a small premultiplied sprite onto an opaque RGB32 canvas under any
+// affine placement (the drawn pointer tilts, stretches and zooms), with
+// bilinear sampling and an opacity. Allocation-free, unlike a rotated QPainter
+// draw, which builds a path for every call.
+#include <QImage>
+#include <QRect>
+#include <QTransform>
+
+namespace vantrel::SpriteBlend {
+
+// `place` maps sprite pixels to canvas pixels; only pixels inside `clip` change.
+// Returns false, drawing nothing, for formats it does not handle or a placement
+// that cannot be inverted.
+bool draw(QImage& canvas, const QImage& sprite, const QTransform& place, double opacity, const QRect& clip);
+
+// An antialiased circle outline of the colour at `alpha`, centred at `centre`,
+// straight onto the canvas: the click ripple changes size every frame, so a
+// sprite per size would be drawn and thrown away each time.
+void ring(QImage& canvas, QPointF centre, double radius, double lineWidth, QRgb color, double alpha,
+          const QRect& clip);
+
+}  // namespace vantrel::SpriteBlend
