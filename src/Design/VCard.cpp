@@ -93,7 +93,7 @@ void VCard::relayout() {
 bool VCard::event(QEvent* e) {
     // The look may change above this card (its Studio flag is inherited).
     if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::ParentChange ||
-        e->type() == QEvent::DynamicPropertyChange) {
+        e->type() == studioChromeChangeEvent()) {
         if (studioChrome(this) != lastStudio_) relayout();
     }
     if (e->type() == QEvent::ChildAdded && outline_) outline_->raise();

@@ -150,7 +150,8 @@ void VOption::resizeEvent(QResizeEvent*) {
 
 bool VOption::event(QEvent* e) {
     // The look is inherited: pick up the right label colour once placed.
-    if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange || e->type() == QEvent::Polish)
+    if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange || e->type() == QEvent::Polish ||
+        e->type() == studioChromeChangeEvent())
         stateChanged();
     return VOptionTile::event(e);
 }

@@ -3,6 +3,8 @@
 // colours and sizes the components promise.
 #include "Design/ColorText.h"
 #include "Design/KeyCap.h"
+#include "Design/SurfaceFrame.h"
+#include "Design/Surfaces.h"
 #include "Design/Textures.h"
 #include "Design/Theme.h"
 #include "Design/VBtn.h"
@@ -230,6 +232,23 @@ QWidget* buildSheet(bool studio, Pending& pending) {
         pending.afterShow.push_back([f] { focusIn(f); });
         cell(r, new VTextField("#RRGGBB", "#FF7A1A", true, 28), "mono 28")->setFixedWidth(120);
         cell(r, new VTextField("Title", "Disabled"), "disabled")->setEnabled(false);
+    }
+    {
+        auto* r = row(v, "Surfaces: card + pop, ink border, pop hidden");
+        auto frame = [&](SurfaceFrame::Style style, const QString& state) {
+            auto* f = cell(r, new SurfaceFrame(style), state);
+            auto* hint = new VHint("Modal card of a sheet", 12);
+            f->contentLayout()->setContentsMargins(12, 10, 18, 16);
+            f->contentLayout()->addWidget(hint);
+            f->setFixedWidth(180);
+            return f;
+        };
+        frame({.pop = SurfaceFrame::Pop{6, 6, true}, .inkBorder = SurfaceFrame::InkBorder{6, std::nullopt, 1},
+               .card = SurfaceFrame::Card{}},
+              "card + pop 6");
+        frame({.inkBorder = SurfaceFrame::InkBorder{10, studio ? Tokens::studioPalette().accent : Tokens::live().accent, 2}},
+              "ink border 2");
+        frame({.pop = SurfaceFrame::Pop{6, 6, false}, .card = SurfaceFrame::Card{}}, "pop hidden");
     }
     {
         auto* r = row(v, "Textures");
@@ -462,6 +481,76 @@ TEST(GalleryProbes, OptionTileShadowSegmentsAndSlider) {
                  "white thumb");
 }
 
+TEST(GalleryProbes, SwitchingTheLookAfterBuildingRestylesTheSubtree) {
+    Theme::shared().apply(Theme::Preset::vezar);
+    Probe probe(false);
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    auto* btn = new VBtn({.title = "Go", .size = VButtonSize::sm});
+    auto* seg = new VSegmented({{0, "A"}, {1, "B"}}, QVariant(0));
+    auto* label = new QLabel("Tile");
+    auto* tile = new VOption(true, 6, {}, label);
+    auto* card = new VCard("Heading");
+    for (QWidget* w : std::initializer_list<QWidget*>{btn, seg, tile, card}) layout->addWidget(w);
+    probe.show(box);
+    EXPECT_EQ(btn->sizeHint().height(), 36 + 3);
+    EXPECT_EQ(seg->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Tokens::live().onAccent);
+    const int liveMargin = card->layout()->contentsMargins().left();
+
+    setStudioChrome(box, true);
+    QApplication::processEvents();
+    EXPECT_EQ(btn->sizeHint().height(), 32);
+    EXPECT_EQ(seg->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Tokens::studioPalette().accent);
+    EXPECT_EQ(liveMargin, 14);
+    EXPECT_EQ(card->layout()->contentsMargins().left(), 0);
+}
+
+TEST(GalleryProbes, SurfaceModifiers) {
+    // An ink border of width 2 on a 40-point square stays inside the square.
+    QImage img(50, 50, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        paintInkBorder(p, Tokens::live(), QRectF(5, 5, 40, 40), 6, QColor(Qt::red), 2);
+    }
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const bool in = x >= 5 && x < 45 && y >= 5 && y < 45;
+            (in ? inside : outside) += qAlpha(img.pixel(x, y)) > 0;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(QColor(img.pixel(5, 25)), QColor(Qt::red));
+    EXPECT_EQ(QColor(img.pixel(6, 25)), QColor(Qt::red));
+
+    // The card surface without a fill uses `card` in each look; pop keeps its room when hidden.
+    struct Look { Theme::Preset preset; bool studio; QColor card; };
+    const Look looks[] = {{Theme::Preset::vezar, false, rgbColor(0xFFFFFF)},
+                          {Theme::Preset::vezarDark, false, rgbColor(0x1A1A1D)},
+                          {Theme::Preset::vezar, true, rgbColor(0x2C2C2C)}};
+    for (const Look& look : looks) {
+        Theme::shared().apply(look.preset);
+        const Tokens t = look.studio ? Tokens::studioPalette() : Tokens::live();
+        Probe probe(look.studio);
+        const SurfaceFrame::Style shown{.pop = SurfaceFrame::Pop{6, 6, true}, .card = SurfaceFrame::Card{}};
+        SurfaceFrame::Style hidden = shown;
+        hidden.pop->visible = false;
+        auto* a = probe.show(new SurfaceFrame(shown), QSize(100, 60));
+        auto* b = probe.show(new SurfaceFrame(hidden), QSize(100, 60));
+        EXPECT_EQ(a->surfaceRect(), b->surfaceRect());
+        EXPECT_EQ(a->contentLayout()->contentsMargins(), b->contentLayout()->contentsMargins());
+        const QImage ia = render(a), ib = render(b);
+        expectColour(ia, {47, 30}, look.card, 0, "card fill");
+        expectColour(ia, {0, 30}, t.line, 30, "card outline in line");
+        expectColour(ia, {97, 30}, look.studio ? t.paper : t.shadow, 10, "shadow, none in the studio");
+        expectColour(ib, {97, 30}, t.paper, 0, "hidden shadow");
+    }
+    Theme::shared().apply(Theme::Preset::vezar);
+}
+
 TEST(GalleryProbes, DotsTilesFieldsAndTextures) {
     Theme::shared().apply(Theme::Preset::vezar);
     const Tokens t = Tokens::live();
@@ -487,6 +576,9 @@ TEST(GalleryProbes, DotsTilesFieldsAndTextures) {
     const double outer = tr.left() - (tr.width() / 2 + 3) * 0.05 - 3;
     expectColour(ti, {int(outer + 1), int(tr.center().y())}, t.ink, 60, "outer ring");
 
+    EXPECT_EQ(VTextField::font(true).family(), "Geist Mono");
+    EXPECT_DOUBLE_EQ(VTextField::font(true).pointSizeF(), 12 * 0.75);
+    EXPECT_EQ(VTextField::font(false).family(), "Manrope");
     auto* field = live.show(new VTextField("Title", "x"), QSize(160, 32));
     const int fy = int(field->boxRect().center().y());
     expectColour(render(field), {field->width() - 1, fy}, t.paper, 0, "no shadow unfocused");

@@ -221,6 +221,14 @@ TEST(Interaction, SegmentsSamplesAndTexturesPassClicksRight) {
     EXPECT_EQ(under, 1);
 }
 
+TEST(Interaction, SegmentsWithEqualValuesAreBothSelected) {
+    VSegmented seg({{1, "One"}, {2, "Two"}, {1, "Also one"}}, QVariant(1));
+    EXPECT_TRUE(seg.isSelected(0));
+    EXPECT_FALSE(seg.isSelected(1));
+    EXPECT_TRUE(seg.isSelected(2));
+    EXPECT_EQ(seg.segmentRects().size(), 3u);
+}
+
 TEST(Interaction, EmptySegmentedNeverSelects) {
     Window win;
     bool called = false;
