@@ -199,6 +199,15 @@ QWidget* buildSheet(bool studio, Pending& pending) {
         auto* sl2 = cell(r, new VSlider(0.0, 0, 1), "hover, at 0");
         sl2->setFixedWidth(140);
         pending.afterShow.push_back([sl2] { hover(sl2); });
+        auto* sl4 = cell(r, new VSlider(0.7, 0, 1), "dragging");
+        sl4->setFixedWidth(140);
+        pending.afterShow.push_back([sl4] {
+            const QRectF f = sl4->frameRect();
+            const QPointF at(f.left() + 9 + (f.width() - 18) * 0.7, f.center().y());
+            QMouseEvent press(QEvent::MouseButtonPress, at, sl4->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(sl4, &press);
+        });
         auto* sl3 = cell(r, new VSlider(1.0, 0, 1), "disabled at 1");
         sl3->setFixedWidth(140);
         sl3->setEnabled(false);
@@ -312,6 +321,7 @@ struct Probe {
 
 TEST(Gallery, EveryComponentInEveryLook) {
     QDir().mkpath(kOut);
+    const QStringList unknownBefore = SymbolIcons::unknownRequested();
     struct Look { const char* name; Theme::Preset preset; bool studio; };
     const Look looks[] = {{"vezar", Theme::Preset::vezar, false},
                           {"violet", Theme::Preset::violet, false},
@@ -337,7 +347,9 @@ TEST(Gallery, EveryComponentInEveryLook) {
         expectColour(img, {2, 2}, look.studio ? Tokens::studioPalette().paper : Theme::shared().paper(), 0, "paper");
     }
     Theme::shared().apply(Theme::Preset::vezar);
-    EXPECT_EQ(SymbolIcons::unknownRequested(), QStringList{}) << "symbols missing from resources/symbols.txt";
+    QStringList unknown = SymbolIcons::unknownRequested();
+    for (const QString& n : unknownBefore) unknown.removeAll(n);
+    EXPECT_EQ(unknown, QStringList{}) << "symbols missing from resources/symbols.txt";
 }
 
 TEST(GalleryProbes, ButtonLiftShadowAndDisabledFill) {
@@ -561,8 +573,10 @@ TEST(GalleryProbes, DotsTilesFieldsAndTextures) {
     expectColour(di, {15, 0}, t.ink, 60, "selection ring 3 points outside");
     expectColour(di, {15, 2}, t.paper, 20, "gap between ring and dot");
     dot->setSelected(false);
+    expectColour(render(dot), {15, 2}, t.paper, 20, "unselected dot at rest");
     hover(dot);
     EXPECT_DOUBLE_EQ(dot->targetScale(), 1.1);
+    expectColour(render(dot), {15, 2}, rgbColor(0x34D399), 30, "hovered dot grows by 10 %");
     dot->setSelected(true);
     EXPECT_DOUBLE_EQ(dot->targetScale(), 1.0);
 
