@@ -1,3 +1,4 @@
+#include "Design/AnimatedValue.h"
 #include "Design/ColorPanelBridge.h"
 #include "Design/Textures.h"
 #include "Design/VBtn.h"
@@ -239,4 +240,21 @@ TEST(Interaction, EmptySegmentedNeverSelects) {
     EXPECT_FALSE(called);
     EXPECT_EQ(seg->selection(), QVariant(1));
     EXPECT_TRUE(seg->segmentRects().empty());
+}
+
+TEST(Interaction, AnimatedValuesRunToTheirTargetOrJumpWhenAnimationIsOff) {
+    QWidget owner;
+    AnimatedValue v(&owner, 0);
+    Springs::setAnimationsEnabled(true);
+    v.animateTo(1, Springs::lift());
+    EXPECT_EQ(v.value(), 0);  // starts where it was
+    double peak = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        peak = std::max(peak, v.value());
+        return v.value() == 1.0;
+    }, 2000));
+    EXPECT_GE(peak, 1.0);
+    Springs::setAnimationsEnabled(false);
+    v.animateTo(0, Springs::pop());
+    EXPECT_EQ(v.value(), 0);
 }
