@@ -96,44 +96,47 @@ CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area
 
     canvas_ = xcb_generate_id(conn_);
     xcb_create_pixmap(conn_, rootDepth_, canvas_, root_, uint16_t(area.width), uint16_t(area.height));
-    const uint32_t include[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
-    copyGc_ = xcb_generate_id(conn_);
-    xcb_create_gc(conn_, copyGc_, canvas_, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, include);
     repairGc_ = xcb_generate_id(conn_);
+    // Includes inferiors: a window's children are part of its picture.
     const uint32_t repair[] = {0 /* black */, XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
     xcb_create_gc(conn_, repairGc_, canvas_,
                   XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, repair);
 
     const size_t bytes = size_t(area.width) * 4 * size_t(area.height);
-    shmId_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shmId_ < 0) {
+    ok_ = attach(frame_, bytes) && attach(repair_, bytes);
+}
+
+bool CompositeFrameSource::attach(Shm& shm, size_t bytes)
+{
+    shm.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (shm.id < 0) {
         error_ = std::string("shmget: ") + std::strerror(errno);
-        return;
+        return false;
     }
-    void* mem = shmat(shmId_, nullptr, 0);
-    shmctl(shmId_, IPC_RMID, nullptr);  // gone with the last detach, also when killed
+    void* mem = shmat(shm.id, nullptr, 0);
+    shmctl(shm.id, IPC_RMID, nullptr);  // gone with the last detach, also when killed
     if (mem == reinterpret_cast<void*>(-1)) {
         error_ = std::string("shmat: ") + std::strerror(errno);
-        return;
+        return false;
     }
-    pixels_ = static_cast<uint8_t*>(mem);
-    seg_ = xcb_generate_id(conn_);
-    if (xcb_generic_error_t* err = xcb_request_check(conn_, xcb_shm_attach_checked(conn_, seg_, uint32_t(shmId_), 0))) {
+    shm.pixels = static_cast<uint8_t*>(mem);
+    shm.seg = xcb_generate_id(conn_);
+    if (xcb_generic_error_t* err = xcb_request_check(conn_, xcb_shm_attach_checked(conn_, shm.seg, uint32_t(shm.id), 0))) {
         std::free(err);
-        seg_ = 0;
+        shm.seg = 0;
         error_ = "the X server refused the shared-memory segment";
-        return;
+        return false;
     }
-    ok_ = true;
+    return true;
 }
 
 CompositeFrameSource::~CompositeFrameSource()
 {
-    if (conn_) {
-        if (seg_) xcb_shm_detach(conn_, seg_);
-        xcb_disconnect(conn_);
+    for (Shm* shm : {&frame_, &repair_}) {
+        if (conn_ && shm->seg) xcb_shm_detach(conn_, shm->seg);
+        if (shm->pixels) shmdt(shm->pixels);
     }
-    if (pixels_) shmdt(pixels_);
+    if (conn_) xcb_disconnect(conn_);
 }
 
 // The process of a top-level: its _NET_WM_PID, or that of the client window a
@@ -222,8 +225,20 @@ bool CompositeFrameSource::grab(FrameView& frame)
     }
 
     // The screen as shown, then the holes rebuilt from what lies beneath.
-    xcb_copy_area(conn_, root_, canvas_, copyGc_, int16_t(area_.x), int16_t(area_.y), 0, 0, uint16_t(area_.width),
-                  uint16_t(area_.height));
+    auto read = [this](uint32_t drawable, const xcb_rectangle_t& r, const Shm& into) {
+        xcb_generic_error_t* err = nullptr;
+        Reply img(xcb_shm_get_image_reply(conn_,
+                                          xcb_shm_get_image(conn_, drawable, r.x, r.y, r.width, r.height, ~0u,
+                                                            XCB_IMAGE_FORMAT_Z_PIXMAP, into.seg, 0),
+                                          &err));
+        std::free(err);
+        return bool(img);
+    };
+    const xcb_rectangle_t whole{int16_t(area_.x), int16_t(area_.y), uint16_t(area_.width), uint16_t(area_.height)};
+    if (!read(root_, whole, frame_)) {
+        error_ = xcb_connection_has_error(conn_) ? "the X server connection was lost" : "the screen grab failed";
+        return false;
+    }
     if (!holes.empty()) {
         xcb_set_clip_rectangles(conn_, XCB_CLIP_ORDERING_UNSORTED, repairGc_, 0, 0, uint32_t(holes.size()),
                                 holes.data());
@@ -244,20 +259,16 @@ bool CompositeFrameSource::grab(FrameView& frame)
             xcb_copy_area(conn_, w.id, canvas_, repairGc_, 0, 0, int16_t(w.x - area_.x), int16_t(w.y - area_.y),
                           uint16_t(w.width), uint16_t(w.height));
         }
+        const size_t stride = size_t(area_.width) * 4;
+        for (const auto& h : holes) {
+            if (!read(canvas_, h, repair_)) continue;  // the screen as it is stays there
+            const size_t rowBytes = size_t(h.width) * 4;
+            for (int row = 0; row < h.height; ++row)
+                std::memcpy(frame_.pixels + size_t(h.y + row) * stride + size_t(h.x) * 4,
+                            repair_.pixels + size_t(row) * rowBytes, rowBytes);
+        }
     }
-
-    xcb_generic_error_t* err = nullptr;
-    Reply img(xcb_shm_get_image_reply(
-        conn_,
-        xcb_shm_get_image(conn_, canvas_, 0, 0, uint16_t(area_.width), uint16_t(area_.height), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0),
-        &err));
-    if (!img) {
-        error_ = xcb_connection_has_error(conn_) ? "the X server connection was lost" : "the screen grab failed";
-        std::free(err);
-        return false;
-    }
-    frame.data = pixels_;
+    frame.data = frame_.pixels;
     frame.stride = area_.width * 4;
     frame.width = area_.width;
     frame.height = area_.height;

@@ -7,6 +7,8 @@
 #include "EditorEngine/SpriteBlend.h"
 #include "EditorEngine/TextSprite.h"
 #include "Model/RGB.h"
+#include "Overlays/CaptionRenderer.h"
+#include "Overlays/OverlayRenderer.h"
 #include "Timeline/CursorDynamics.h"
 
 #include <QLinearGradient>
@@ -194,7 +196,19 @@ FrameRenderer::FrameRenderer(VantrelMeta meta, EditorSettings settings)
       shapePlan_(meta_.cursorPositions),
       sourceW_(static_cast<double>(meta_.width)),
       sourceH_(static_cast<double>(meta_.height)),
-      memo_(std::make_unique<SpriteMemo>()) {}
+      memo_(std::make_unique<SpriteMemo>()) {
+    // Overlays and the non-plain caption looks are drawn by their own
+    // renderers; a caller may still replace either hook.
+    overlayLayer_ = [](QPainter& p, const FrameLayerContext& c) {
+        const QRectF canvas(0, 0, c.dims.canvasW, c.dims.canvasH);
+        for (const auto& item : c.settings.overlays)
+            if (item.startTime <= c.time && c.time < item.endTime)
+                OverlayRenderer::draw(p, item, c.settings.overlayStyle, c.time, c.video, canvas);
+    };
+    captionLayer_ = [](QPainter& p, const CaptionSegment& segment, const FrameLayerContext& c) {
+        CaptionRenderer::draw(p, segment, c.time, c.settings.captionLook, c.settings.captionHighlight, c.video);
+    };
+}
 
 FrameRenderer::~FrameRenderer() { painter_.reset(); }
 

@@ -10,6 +10,9 @@
 //                   "image:xterm" the theme picture without a name, "none")
 //                   and _NET_WM_PID set to PID (0: leave it unset)
 //   hold            print "ready" and keep the windows until stdin closes
+//   tray X Y        act as the desktop's system tray with its slot at X,Y:
+//                   print "ready", then "docked ID" for each item that docks
+//                   (it is placed in the slot), until stdin closes
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <poll.h>
 #include <unistd.h>
 #include <sys/types.h>
 
@@ -90,6 +94,40 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             char buf[64];
             while (read(0, buf, sizeof buf) > 0) {
+            }
+        } else if (cmd == "tray") {
+            const int x = std::atoi(arg(i)), y = std::atoi(arg(i));
+            XSetWindowAttributes a{};
+            a.override_redirect = True;
+            a.background_pixel = 0x202020;
+            Window slot = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, 22, 22, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+            XMapRaised(dpy, slot);
+            const std::string sel = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(dpy));
+            XSetSelectionOwner(dpy, XInternAtom(dpy, sel.c_str(), False), slot, CurrentTime);
+            const Atom opcode = XInternAtom(dpy, "_NET_SYSTEM_TRAY_OPCODE", False);
+            XSync(dpy, False);
+            std::printf("ready\n");
+            std::fflush(stdout);
+            pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {0, POLLIN, 0}};
+            for (;;) {
+                while (XPending(dpy)) {
+                    XEvent ev;
+                    XNextEvent(dpy, &ev);
+                    if (ev.type == ClientMessage && ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0) {
+                        const Window item = Window(ev.xclient.data.l[2]);
+                        XReparentWindow(dpy, item, slot, 0, 0);
+                        XMapRaised(dpy, item);
+                        XSync(dpy, False);
+                        std::printf("docked %lu\n", item);
+                        std::fflush(stdout);
+                    }
+                }
+                poll(fds, 2, -1);
+                if (fds[1].revents) {
+                    char buf[64];
+                    if (read(0, buf, sizeof buf) <= 0) break;
+                }
             }
         } else {
             std::fprintf(stderr, "xtest-helper: unknown command %s\n", cmd.c_str());
