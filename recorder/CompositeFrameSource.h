@@ -4,9 +4,12 @@
 //
 // All top-level windows are redirected (automatically, so the screen still
 // shows them as usual) and so keep their whole contents even where covered.
-// Each frame starts as a copy of the screen; where a window of the left-out
-// process lies, the picture is rebuilt from the root's wallpaper and the other
-// windows, bottom to top, and is then read through shared memory.
+// Each frame is the screen read through shared memory; where a window of the
+// left-out process lies, that part is rebuilt on the server from the root's
+// wallpaper and the other windows, bottom to top (translucent ones blended
+// over what lies beneath where a compositing manager blends them too), and
+// read over it. A compositing manager's overlay window, which shows everything
+// including the left-out windows, is no source.
 #include "recorder/FrameSource.h"
 
 #include <string>
@@ -37,12 +40,19 @@ private:
     xcb_connection_t* conn_ = nullptr;
     uint32_t root_ = 0;
     uint8_t rootDepth_ = 0;
-    uint32_t canvas_ = 0;    // server-side pixmap the frame is put together in
-    uint32_t copyGc_ = 0;    // includes inferiors: a window's children are part of it
-    uint32_t repairGc_ = 0;  // clipped to the left-out windows
-    uint32_t seg_ = 0;
-    int shmId_ = -1;
-    uint8_t* pixels_ = nullptr;
+    uint32_t canvas_ = 0;     // server-side pixmap the left-out parts are rebuilt in
+    uint32_t canvasPic_ = 0;  // its Render picture, clipped to the left-out windows
+    uint32_t repairGc_ = 0;   // the same clip for plain copies
+    std::unordered_map<uint32_t, uint32_t> formatOfVisual_;  // visual → Render format
+    std::unordered_map<uint32_t, bool> formatHasAlpha_;
+    uint32_t cmSelection_ = 0, cmOwner_ = 0, overlay_ = 0;
+    struct Shm {
+        uint32_t seg = 0;
+        int id = -1;
+        uint8_t* pixels = nullptr;
+    };
+    bool attach(Shm& shm, size_t bytes);
+    Shm frame_, repair_;  // the frame, and the rebuilt parts on their way into it
     bool haveRes_ = false;
     uint32_t wmPidAtom_ = 0, rootPixmapAtom_ = 0;
     std::unordered_map<uint32_t, pid_t> owners_;  // window → process (0: unknown)

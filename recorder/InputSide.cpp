@@ -1,13 +1,13 @@
 // The input side of a take: the input monitor (pointer, clicks, keys, scrolls,
-// hot keys, cursor words) wired to the take's clock, writer and controls.
-//
-// No tray item here: the recorder has no toolkit event loop, and the
-// application's own recording toolbar already offers stop and zoom; the
-// VANTREL_NO_MENUBAR switch therefore has nothing to hide.
+// hot keys, cursor words) and the tray item, wired to the take's clock, writer
+// and controls.
 #include "recorder/InputSide.h"
 
 #include "recorder/InputMonitor.h"
 #include "recorder/ProtocolWriter.h"
+#include "recorder/TrayItem.h"
+
+#include <cstdlib>
 
 namespace vantrel {
 
@@ -15,13 +15,17 @@ namespace {
 
 class X11InputSide final : public InputSide {
 public:
-    X11InputSide(InputEvents::Take take, InputMonitor::Options options) : monitor_(std::move(take), std::move(options))
+    X11InputSide(const TakeContext& context, InputEvents::Take take, InputMonitor::Options options)
+        : monitor_(std::move(take), std::move(options)), tray_(context.clock, context.control, context.xDisplay)
     {
         monitor_.start();  // a missing server or extension writes its own "warn" line
+        if (TrayItem::wanted(std::getenv("VANTREL_NO_MENUBAR")))
+            tray_.start();  // no tray on this desktop: no item
     }
 
 private:
     InputMonitor monitor_;
+    TrayItem tray_;
 };
 
 }  // namespace
@@ -35,7 +39,7 @@ std::unique_ptr<InputSide> installInputSide(const TakeContext& context)
     options.display = {context.options.dispX, context.options.dispY, context.options.dispW, context.options.dispH};
     options.pauseHotKey = context.excludePidSet;
     options.xDisplay = context.xDisplay;
-    return std::make_unique<X11InputSide>(std::move(take), std::move(options));
+    return std::make_unique<X11InputSide>(context, std::move(take), std::move(options));
 }
 
 }  // namespace vantrel

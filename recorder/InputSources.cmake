@@ -10,11 +10,12 @@ set(VANTREL_RECORDER_INPUT_SOURCES
 
 # The X-facing pieces (monitors, cursor words, the composited picture) in a
 # library of their own, which the program and the tests link.
-pkg_check_modules(RECORDER_X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xcursor)
+pkg_check_modules(RECORDER_X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xcursor xcb-render)
 add_library(vantrel_recorder_input STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CompositeFrameSource.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CursorClassifier.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/InputMonitor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TrayItem.cpp
 )
 target_include_directories(vantrel_recorder_input PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vantrel_recorder_input PUBLIC

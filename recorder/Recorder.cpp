@@ -497,32 +497,32 @@ void Recorder::stop()
 
 void Recorder::partFinished(PartRun::Outcome outcome)
 {
-    const bool wasStarted = outcome.started;
-    if (!wasStarted) {
-        // A resumed part that never started records nothing: it is dropped and
-        // the take stays paused.
-        if (part_ && segments_.size() > 1 && part_->path() == segments_.back()) {
-            ::unlink(segments_.back().c_str());
-            segments_.pop_back();
-        }
-        if (segments_.empty() || (segments_.size() == 1 && !clock_.started())) {
-            // The first part never started.
-            part_.reset();
-            fail("startCapture: " + (outcome.streamError.empty() ? outcome.failure : outcome.streamError),
-                ExitStatus::captureError);
+    const bool resumedPart = segments_.size() > 1 && part_ && part_->path() == segments_.back();
+    closingSegment_ = false;
+    recording_ = false;
+    part_.reset();
+    const std::string why = outcome.streamError.empty() ? outcome.failure : outcome.streamError;
+
+    if (!outcome.started) {
+        if (!resumedPart) {
+            fail("startCapture: " + why, ExitStatus::captureError);
             return;
         }
-        writer_.warn("resume: " + (outcome.streamError.empty() ? outcome.failure : outcome.streamError));
+        // A resumed part that never started holds nothing: it is dropped and
+        // the take stays paused; a stop still finishes the take.
+        ::unlink(segments_.back().c_str());
+        segments_.pop_back();
+        writer_.warn("resume: " + (why.empty() ? std::string("unknown") : why));
+        if (stopping_)
+            finishTake();
+        return;
     }
     if (!outcome.failure.empty()) {
         fail("recording: " + outcome.failure, ExitStatus::captureError);
         return;
     }
     clock_.setClosedSeconds(clock_.closedSeconds() + outcome.seconds);
-    closingSegment_ = false;
-    recording_ = false;
-    part_.reset();
-    if (!outcome.streamError.empty() && wasStarted && !stopping_ && !clock_.paused()) {
+    if (!outcome.streamError.empty() && !stopping_ && !clock_.paused()) {
         // The picture can no longer be grabbed: the take ends with what it has.
         writer_.warn("stream stopped: " + outcome.streamError);
         stop();

@@ -32,6 +32,10 @@ fi
 # Warm the page cache so that both sides read from memory.
 cat "$hour" >/dev/null
 
+# The export mix keeps its memory flat: five minutes and a whole hour.
+"$bench" mix "$hour" 300
+"$bench" mix "$hour" 3600
+
 best() { sort -n | head -1; }
 ours=()
 refs=()

@@ -129,9 +129,7 @@ double layoutHint(QTextLayout& layout, double width) {
 }  // namespace
 
 VHint::VHint(const QString& text, double size, QWidget* parent) : QWidget(parent), text_(text), size_(size) {
-    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    sp.setHeightForWidth(true);
-    setSizePolicy(sp);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     repaintOnThemeChange(this);
 }
 
@@ -149,14 +147,22 @@ int VHint::heightForWidth(int width) const {
 QSize VHint::sizeHint() const {
     const QFontMetricsF fm(DesignFonts::manrope(size_, QFont::Normal));
     const int w = int(std::ceil(std::min(fm.horizontalAdvance(text_), 320.0)));
-    return {w, heightForWidth(std::max(w, 1))};
+    // Once laid out, the height is that of the width it was given.
+    return {w, heightForWidth(width() > 1 ? width() : std::max(w, 1))};
 }
 
-QSize VHint::minimumSizeHint() const { return {0, heightForWidth(std::max(width(), 1))}; }
+QSize VHint::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void VHint::resizeEvent(QResizeEvent*) {
-    // The wrapped height follows the width the layout gave.
-    if (heightForWidth(width()) != height()) updateGeometry();
+    // The wrapped height follows the width the layout gave; asked for after the
+    // layout pass that set the width, so the parents lay out again.
+    if (heightForWidth(width()) != height())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) w->updateGeometry();
+            },
+            Qt::QueuedConnection);
 }
 
 void VHint::paintEvent(QPaintEvent*) {

@@ -51,7 +51,8 @@ public:
     explicit VHint(const QString& text = {}, double size = 12, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const { return text_; }
-    bool hasHeightForWidth() const override { return true; }
+    // The height the text needs at `width`. The size hint follows the width the
+    // hint was last given, so plain box layouts grow it after one pass.
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -3,6 +3,8 @@
 #include "Design/ColorText.h"
 #include "Design/Theme.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
 
@@ -66,12 +68,19 @@ void setStudioChrome(QWidget* widget, bool on) {
     if (!widget) return;
     widget->setProperty(kStudioProperty, on);
     // Sizes differ between the looks, so the subtree lays itself out again.
-    widget->updateGeometry();
-    widget->update();
-    for (QWidget* child : widget->findChildren<QWidget*>()) {
-        child->updateGeometry();
-        child->update();
+    QList<QWidget*> subtree = widget->findChildren<QWidget*>();
+    subtree.prepend(widget);
+    for (QWidget* w : subtree) {
+        QEvent e{static_cast<QEvent::Type>(studioChromeChangeEvent())};
+        QCoreApplication::sendEvent(w, &e);
+        w->updateGeometry();
+        w->update();
     }
+}
+
+int studioChromeChangeEvent() {
+    static const int type = QEvent::registerEventType();
+    return type;
 }
 
 Tokens tokensFor(const QWidget* widget) { return studioChrome(widget) ? Tokens::studioPalette() : Tokens::live(); }

@@ -37,8 +37,11 @@ Tokens tokensOf(const Theme& theme);
 // The Studio look flag: a widget reads it from its nearest ancestor (or itself)
 // that sets it; false when none does.
 bool studioChrome(const QWidget* widget);
-// Sets the flag for `widget` and its subtree and has the subtree repaint and relayout.
+// Sets the flag for `widget`; the widget and its subtree get a
+// studioChromeChangeEvent() and relayout and repaint in the new look.
 void setStudioChrome(QWidget* widget, bool on);
+// The event type sent to a subtree whose look changed.
+int studioChromeChangeEvent();
 
 // Tokens::studioPalette() under studioChrome, else Tokens::live().
 Tokens tokensFor(const QWidget* widget);

@@ -3,6 +3,7 @@
 #include "Design/ColorText.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
+#include "Design/OpacityLayer.h"
 #include "Design/Shapes.h"
 #include "Platform/Icons/SymbolIcons.h"
 
@@ -161,14 +162,20 @@ void VBtn::refreshState() {
 }
 
 void VBtn::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    // setDown() and look changes reach here without a signal.
+    if (lift_.target() != (lifted() ? 1 : 0) || press_.target() != (studioChrome(this) && isDown() ? 1 : 0))
+        refreshState();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const Tokens t = tokensFor(this);
+    paintWithOpacity(painter, this, isEnabled() ? 1.0 : (t.studio ? 0.35 : 0.5), [&](QPainter& p) { paintBody(p, t); });
+}
+
+void VBtn::paintBody(QPainter& p, const Tokens& t) {
     const bool lit = hovering_ && isEnabled();
     const VButtonColors colors = buttonColors(o_.variant, t, lit);
     const VButtonMetrics m = buttonMetrics(o_.size, t.studio);
     const double radius = t.studio ? 8 : 6;
-    p.setOpacity(isEnabled() ? 1.0 : (t.studio ? 0.35 : 0.5));
 
     const QRectF rest = frameRect();
     const double lift = t.studio ? 0 : lift_.value();

@@ -74,6 +74,7 @@ protected:
 
 private:
     void refreshState();
+    void paintBody(QPainter& p, const Tokens& t);
     QSizeF contentSize(const Tokens& t) const;
 
     Options o_;

@@ -93,10 +93,10 @@ void VCard::relayout() {
 bool VCard::event(QEvent* e) {
     // The look may change above this card (its Studio flag is inherited).
     if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::ParentChange ||
-        e->type() == QEvent::DynamicPropertyChange) {
+        e->type() == studioChromeChangeEvent()) {
         if (studioChrome(this) != lastStudio_) relayout();
     }
-    if (e->type() == QEvent::ChildAdded) outline_->raise();
+    if (e->type() == QEvent::ChildAdded && outline_) outline_->raise();
     return QWidget::event(e);
 }
 
@@ -116,7 +116,7 @@ void VCard::paintEvent(QPaintEvent*) {
         p.setFont(headingFont(true));
         p.setPen(t.muted);
         p.drawText(QRectF(0, 0, r.width(), headingHeight() - 2), Qt::AlignLeft | Qt::AlignVCenter,
-                   title_->toUpper());
+                   QFontMetricsF(p.font()).elidedText(title_->toUpper(), Qt::ElideRight, r.width()));
         return;
     }
     paintCardSurface(p, t, r, kRadius);
@@ -130,8 +130,9 @@ void VCard::paintEvent(QPaintEvent*) {
     p.restore();
     p.setFont(headingFont(false));
     p.setPen(t.ink);
-    p.drawText(QRectF(kPadding, 9, r.width() - 2 * kPadding, h - 18), Qt::AlignLeft | Qt::AlignVCenter,
-               title_->toUpper());
+    const QRectF textRect(kPadding, 9, r.width() - 2 * kPadding, h - 18);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(p.font()).elidedText(title_->toUpper(), Qt::ElideRight, textRect.width()));
 }
 
 }  // namespace vantrel

@@ -42,7 +42,7 @@ private:
     double spacing_;
     QVBoxLayout* outer_;
     QVBoxLayout* content_;
-    QWidget* outline_;  // draws the outline above the content
+    QWidget* outline_ = nullptr;  // draws the outline above the content
     bool lastStudio_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "Design/VOption.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/OpacityLayer.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Platform/Icons/SymbolIcons.h"
@@ -91,12 +92,16 @@ void VOptionTile::changeEvent(QEvent* e) {
 }
 
 void VOptionTile::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    stateChanged();  // setDown() and look changes arrive without a signal
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const Tokens t = tokensFor(this);
     const OptionTileColors c = colors();
+    paintWithOpacity(painter, this, c.opacity, [&](QPainter& p) { paintTile(p, t, c); });
+}
+
+void VOptionTile::paintTile(QPainter& p, const Tokens& t, const OptionTileColors& c) {
     const QRectF tile = tileRect();
-    p.setOpacity(c.opacity);
     if (isDown()) {
         p.translate(tile.center());
         p.scale(0.98, 0.98);
@@ -143,10 +148,20 @@ void VOption::resizeEvent(QResizeEvent*) {
     label_->setGeometry(tile.x(), tile.y() + (tile.height() - h) / 2, tile.width(), h);
 }
 
+bool VOption::event(QEvent* e) {
+    // The look is inherited: pick up the right label colour once placed.
+    if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange || e->type() == QEvent::Polish ||
+        e->type() == studioChromeChangeEvent())
+        stateChanged();
+    return VOptionTile::event(e);
+}
+
 void VOption::stateChanged() {
     if (!label_) return;
-    // The label takes the tile's foreground colour.
-    const QColor fg = colors().foreground;
+    // The label takes the tile's foreground colour, dimmed with the tile.
+    const OptionTileColors c = colors();
+    const QColor fg = withOpacity(c.foreground, c.opacity);
+    if (label_->palette().color(QPalette::Active, QPalette::WindowText) == fg) return;
     QPalette pal = label_->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::WindowText, fg);

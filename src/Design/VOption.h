@@ -56,6 +56,8 @@ protected:
     virtual void stateChanged() {}
 
 private:
+    void paintTile(QPainter& p, const Tokens& t, const OptionTileColors& c);
+
     bool isOn_;
     double radius_;
     std::optional<QColor> offFill_;
@@ -75,6 +77,7 @@ public:
 protected:
     void stateChanged() override;
     void resizeEvent(QResizeEvent*) override;
+    bool event(QEvent*) override;
 
 private:
     QWidget* label_;

@@ -74,7 +74,7 @@ QSize VSegmented::sizeHint() const {
 QSize VSegmented::minimumSizeHint() const { return studioChrome(this) ? QSize(0, int(height_)) : sizeHint(); }
 
 bool VSegmented::event(QEvent* e) {
-    if (e->type() == QEvent::Polish || e->type() == QEvent::ParentChange || e->type() == QEvent::LayoutRequest) {
+    if (e->type() == QEvent::Polish || e->type() == QEvent::ParentChange || e->type() == studioChromeChangeEvent()) {
         const bool studio = studioChrome(this);
         if (studio != lastStudio_ || e->type() == QEvent::Polish) {
             lastStudio_ = studio;

@@ -74,6 +74,11 @@ void VTextField::resizeEvent(QResizeEvent*) {
 
 void VTextField::mousePressEvent(QMouseEvent*) { edit_->setFocus(Qt::MouseFocusReason); }
 
+bool VTextField::event(QEvent* e) {
+    if (e->type() == studioChromeChangeEvent() || e->type() == QEvent::ParentChange) restyle();
+    return QWidget::event(e);
+}
+
 bool VTextField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
         if (event->type() == QEvent::FocusIn) setFocused(true);

@@ -40,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
 
 private:

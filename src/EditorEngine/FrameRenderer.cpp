@@ -4,8 +4,11 @@
 #include "EditorEngine/Blur.h"
 #include "EditorEngine/CursorArt.h"
 #include "EditorEngine/CursorSprite.h"
+#include "EditorEngine/SpriteBlend.h"
 #include "EditorEngine/TextSprite.h"
 #include "Model/RGB.h"
+#include "Overlays/CaptionRenderer.h"
+#include "Overlays/OverlayRenderer.h"
 #include "Timeline/CursorDynamics.h"
 
 #include <QLinearGradient>
@@ -76,6 +79,12 @@ double barRadius(double r, const CanvasDims& d) {
 
 // Space separators and tabs only; line breaks count as text.
 bool blank(const std::string& text) {
+    bool ascii = true;
+    for (unsigned char c : text) {
+        if (c >= 0x80) ascii = false;
+        else if (c != ' ' && c != '\t') return false;
+    }
+    if (ascii) return true;
     const QString s = QString::fromStdString(text);
     for (QChar c : s)
         if (c != QLatin1Char('\t') && c.category() != QChar::Separator_Space) return false;
@@ -91,6 +100,27 @@ void copyPixels(QImage& to, const QImage& from) {
     const size_t row = static_cast<size_t>(std::min(to.width(), from.width())) * 4;
     for (int y = 0; y < std::min(to.height(), from.height()); ++y)
         std::memcpy(to.scanLine(y), from.constScanLine(y), row);
+}
+
+// Copies everything of `from` except the pixels of `inner`, which the caller
+// is about to cover.
+void copyOutside(QImage& to, const QImage& from, const QRect& inner) {
+    if (inner.isEmpty()) {
+        copyPixels(to, from);
+        return;
+    }
+    const int W = std::min(to.width(), from.width()), H = std::min(to.height(), from.height());
+    for (int y = 0; y < H; ++y) {
+        uchar* d = to.scanLine(y);
+        const uchar* s = from.constScanLine(y);
+        if (y < inner.top() || y > inner.bottom()) {
+            std::memcpy(d, s, size_t(W) * 4);
+            continue;
+        }
+        const int l = std::clamp(inner.left(), 0, W), r = std::clamp(inner.right() + 1, l, W);
+        std::memcpy(d, s, size_t(l) * 4);
+        std::memcpy(d + r * 4, s + r * 4, size_t(W - r) * 4);
+    }
 }
 
 QRect roundedRect(const QRectF& r) {
@@ -126,21 +156,24 @@ struct FrameRenderer::SpriteMemo {
     std::array<Cursor, 4> cursors;
     int nextCursor{};
 
-    double rippleRadius{-1}, rippleWidth{-1};
-    QImage ripple;  // tinted
+    std::vector<CursorShapeLayer> layers;
+    bool layersValid{};
+    long layersIndex{-1};
+    bool layersAnimate{};
+    double layersTime{};
 
     double watermarkSize{-1};
     std::optional<TextSprite::Watermark> watermark;
+    SpriteBlend::Prepared watermarkRuns;
 
     std::string captionText;
     double captionSize{-1};
-    QImage caption;
+    SpriteBlend::Prepared caption;
 
     int webcamSide{-1};
     WebcamShape webcamShape{};
-    QImage webcamMask, webcamShadow, webcamRing;
-    QImage webcamScratch;
-    std::unique_ptr<QPainter> webcamPainter;
+    SpriteBlend::Prepared webcamMask, webcamShadow, webcamRing;
+    QImage webcamScratch;  // the camera's square at the bubble's size
 
     const QImage& cursor(CursorStyle style, const std::string& type, double h, std::uint32_t color) {
         const long long key = std::llround(h);
@@ -163,12 +196,21 @@ FrameRenderer::FrameRenderer(VantrelMeta meta, EditorSettings settings)
       shapePlan_(meta_.cursorPositions),
       sourceW_(static_cast<double>(meta_.width)),
       sourceH_(static_cast<double>(meta_.height)),
-      memo_(std::make_unique<SpriteMemo>()) {}
-
-FrameRenderer::~FrameRenderer() {
-    painter_.reset();
-    if (memo_) memo_->webcamPainter.reset();
+      memo_(std::make_unique<SpriteMemo>()) {
+    // Overlays and the non-plain caption looks are drawn by their own
+    // renderers; a caller may still replace either hook.
+    overlayLayer_ = [](QPainter& p, const FrameLayerContext& c) {
+        const QRectF canvas(0, 0, c.dims.canvasW, c.dims.canvasH);
+        for (const auto& item : c.settings.overlays)
+            if (item.startTime <= c.time && c.time < item.endTime)
+                OverlayRenderer::draw(p, item, c.settings.overlayStyle, c.time, c.video, canvas);
+    };
+    captionLayer_ = [](QPainter& p, const CaptionSegment& segment, const FrameLayerContext& c) {
+        CaptionRenderer::draw(p, segment, c.time, c.settings.captionLook, c.settings.captionHighlight, c.video);
+    };
 }
+
+FrameRenderer::~FrameRenderer() { painter_.reset(); }
 
 void FrameRenderer::setSettings(EditorSettings settings) {
     if (settings == settings_) return;
@@ -389,29 +431,34 @@ void FrameRenderer::beginCanvas(const CanvasDims& d) {
     p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
 }
 
-void FrameRenderer::drawUnderZoomed(const QRectF& vz, double zoom, QPointF pivot) {
+QRect FrameRenderer::innerRect(const QRectF& vz, double rz) const {
+    const double W = canvas_.width(), H = canvas_.height();
+    // Whole pixels, so that bands around it never overlap: the translucent
+    // shadow must not be drawn twice along a seam.
+    const int t = static_cast<int>(std::clamp(std::round(vz.top() + rz), 0.0, H));
+    const int b = static_cast<int>(std::clamp(std::round(vz.bottom() - rz), double(t), H));
+    const int l = static_cast<int>(std::clamp(std::round(vz.left() + rz), 0.0, W));
+    const int r = static_cast<int>(std::clamp(std::round(vz.right() - rz), double(l), W));
+    return QRect(l, t, r - l, b - t);
+}
+
+void FrameRenderer::drawUnderZoomed(const QRectF& vz, double zoom, QPointF pivot, const QRect& inner) {
+    (void)vz;
     const Stage& st = *stage_;
     if (st.under.isNull()) return;
     const QRectF u(st.underOrigin, QSizeF(st.under.size()));
     const QRectF uz(pivot + (u.topLeft() - pivot) * zoom, u.size() * zoom);
-    const double rz = st.radius * zoom;
-    const double W = canvas_.width(), H = canvas_.height();
-    // Only the bands outside the video's inner rectangle show; whole-pixel band
-    // edges keep the translucent shadow from being drawn twice along a seam.
-    const double it = std::clamp(std::round(vz.top() + rz), 0.0, H);
-    const double ib = std::clamp(std::round(vz.bottom() - rz), it, H);
-    const double il = std::clamp(std::round(vz.left() + rz), 0.0, W);
-    const double ir = std::clamp(std::round(vz.right() - rz), il, W);
-    const QRectF bands[4] = {QRectF(0, 0, W, it), QRectF(0, ib, W, H - ib), QRectF(0, it, il, ib - it),
-                             QRectF(ir, it, W - ir, ib - it)};
-    for (const QRectF& band : bands) {
-        const QRectF b = band.intersected(uz);
-        if (b.isEmpty()) continue;
-        const QRectF target = QRectF(roundedRect(b));
+    const int W = canvas_.width(), H = canvas_.height();
+    const int it = inner.top(), ib = inner.top() + inner.height(), il = inner.left(), ir = inner.left() + inner.width();
+    // Only the bands outside the video's inner rectangle show.
+    const QRect bands[4] = {QRect(0, 0, W, it), QRect(0, ib, W, H - ib), QRect(0, it, il, ib - it),
+                            QRect(ir, it, W - ir, ib - it)};
+    for (const QRect& band : bands) {
+        const QRect target = band.intersected(roundedRect(uz).adjusted(-1, -1, 1, 1));
         if (target.isEmpty()) continue;
         const QRectF src((target.left() - uz.left()) / zoom, (target.top() - uz.top()) / zoom,
                          target.width() / zoom, target.height() / zoom);
-        painter_->drawImage(target, st.under, src);
+        painter_->drawImage(QRectF(target), st.under, src);
     }
 }
 
@@ -458,12 +505,26 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
         }
     }
 
-    // What lies under the video: background, shadow and bar.
+    // The video's pixels on the canvas. An opaque RGB32 frame covers them, so
+    // what lies beneath is copied only around them.
+    const QRect target = roundedRect(vz.intersected(canvasRect)).intersected(canvas_.rect());
+    const bool opaqueVideo =
+        frame.format() == QImage::Format_RGB32 && frame.width() >= 2 && frame.height() >= 2 && !target.isEmpty();
+
+    // What lies under the video: background, shadow and bar. Unzoomed it is the
+    // cached base; zoomed, the background and the magnified window layer.
+    const QImage* under = &canvas_;
     if (!zoomed) {
-        copyPixels(canvas_, st.base);
+        if (opaqueVideo) {
+            copyOutside(canvas_, st.base, target);
+            under = &st.base;
+        } else {
+            copyPixels(canvas_, st.base);
+        }
     } else if (!(vz.contains(canvasRect) && cornerCount == 0)) {
-        copyPixels(canvas_, st.background);
-        drawUnderZoomed(vz, zoom, pivot);
+        const QRect inner = innerRect(vz, rz);
+        copyOutside(canvas_, st.background, opaqueVideo ? inner.intersected(target) : QRect());
+        drawUnderZoomed(vz, zoom, pivot, inner);
     }
     size_t saved = 0;
     for (int i = 0; i < cornerCount; ++i) saved += static_cast<size_t>(corners[i].area.width()) * corners[i].area.height();
@@ -473,7 +534,7 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
         for (int i = 0; i < cornerCount; ++i) {
             const QRect& a = corners[i].area;
             for (int y = a.top(); y <= a.bottom(); ++y) {
-                std::memcpy(&cornerSave_[at], canvas_.constScanLine(y) + a.left() * 4, size_t(a.width()) * 4);
+                std::memcpy(&cornerSave_[at], under->constScanLine(y) + a.left() * 4, size_t(a.width()) * 4);
                 at += static_cast<size_t>(a.width());
             }
         }
@@ -481,20 +542,18 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
 
     // The video: the visible source rectangle scaled into the (zoomed) video
     // rectangle, cut to the canvas.
-    const QRect target = roundedRect(vz.intersected(canvasRect)).intersected(canvas_.rect());
     if (!frame.isNull() && !target.isEmpty()) {
         const double fw = frame.width(), fh = frame.height();
         const QRectF spx(S.x() * fw, S.y() * fh, S.width() * fw, S.height() * fh);
         const double sx = spx.width() / vz.width(), sy = spx.height() / vz.height();
         const QRectF src(spx.left() + (target.left() - vz.left()) * sx, spx.top() + (target.top() - vz.top()) * sy,
                          target.width() * sx, target.height() * sy);
-        p.drawImage(QRectF(target), frame, src);
+        if (!scaler_.draw(frame, spx, canvas_, vz, target)) p.drawImage(QRectF(target), frame, src);
     }
 
     // The pointer, drawn with the video's zoom and cut to the video.
     if (s.syntheticCursor && !meta_.cursorPositions.empty() && !target.isEmpty()) {
-        p.setClipRect(target);
-        drawCursor(t, S, d, k, pivot);
+        drawCursor(t, S, d, k, pivot, target);
         p.resetTransform();
         p.setOpacity(1);
         p.setClipping(false);
@@ -551,11 +610,11 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     return canvas_;
 }
 
-void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d, double zoom, QPointF pivot) {
+void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d, double zoom, QPointF pivot,
+                               const QRect& clip) {
     const auto& s = settings_;
     const auto pos = pointerAt(t);
     if (!pos || crop.width() <= 0 || crop.height() <= 0) return;
-    QPainter& p = *painter_;
     const double scale = CanvasGeometry::sanitized(s.cursorScale, 1, 0, 100);
     // Drawn smaller under zoom and then magnified with the picture. Never more
     // than a third of the canvas, so its sprite stays inside the canvas.
@@ -578,30 +637,12 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
             if (c < meta_.clickPositions.size()) centre = CursorPosition{meta_.clickPositions[c].x, meta_.clickPositions[c].y};
             else if (c < clicks.size()) centre = pointerAt(clicks[c]);
             if (centre && std::isfinite(centre->x) && std::isfinite(centre->y)) {
-                const double radius = h * (0.8 + 2.2 * ripple->progress);
-                const double width = std::max(0.14 * h, 1.5);
-                auto& m = *memo_;
-                const double rr = std::round(radius * 2) / 2, rw = std::round(width * 2) / 2;
-                if (rr != m.rippleRadius || rw != m.rippleWidth) {
-                    m.rippleRadius = rr;
-                    m.rippleWidth = rw;
-                    m.ripple = CursorSprite::ripple(radius, width);
-                    if (!m.ripple.isNull()) {
-                        m.ripple = m.ripple.copy();
-                        QPainter tint(&m.ripple);
-                        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                        tint.fillRect(m.ripple.rect(), QColor(59, 130, 246));
-                    }
-                }
-                if (!m.ripple.isNull()) {
-                    const QPointF at = toCanvas(centre->x, centre->y);
-                    p.resetTransform();
-                    p.translate(at);
-                    p.scale(zoom, zoom);
-                    p.setOpacity(std::clamp(0.55 * ripple->opacity, 0.0, 1.0));
-                    p.drawImage(QPointF(-m.ripple.width() / 2.0, -m.ripple.height() / 2.0), m.ripple);
-                    p.setOpacity(1);
-                }
+                // Sizes held to half pixels, as the ripple ring is drawn at any size.
+                const double radius = std::round(h * (0.8 + 2.2 * ripple->progress) * 2) / 2;
+                const double width = std::round(std::max(0.14 * h, 1.5) * 2) / 2;
+                if (radius > 1)
+                    SpriteBlend::ring(canvas_, toCanvas(centre->x, centre->y), radius * zoom, width * zoom,
+                                      qRgb(59, 130, 246), 0.55 * ripple->opacity, clip);
             }
         }
     }
@@ -610,7 +651,7 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
     if (!(rx >= -0.05 && rx <= 1.05 && ry >= -0.05 && ry <= 1.05)) return;
 
     const double playful = CanvasGeometry::sanitized(s.cursorPlayfulness, 65, 0, 100);
-    const auto layers = shapePlan_.layers(t, playful > 0);
+    const auto& layers = layersAt(t, playful > 0);
 
     double vx = 0, vy = 0;
     const auto before = pointerAt(t - 1.0 / 120), after = pointerAt(t + 1.0 / 120);
@@ -631,13 +672,36 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
         const std::string& type = layer.type == "arrow" ? std::string() : layer.type;
         const QImage& sprite = memo_->cursor(s.cursorStyle, type, h, color);
         if (sprite.isNull()) continue;
-        p.resetTransform();
-        p.translate(at);
-        p.rotate(dyn.rotation * 180 / M_PI);
-        p.scale(zoom * dyn.scaleX, zoom * dyn.scaleY);
-        p.setOpacity(layer.opacity < 0.999 ? std::clamp(layer.opacity, 0.0, 1.0) : 1.0);
-        p.drawImage(QPointF(-sprite.width() / 2.0, -sprite.height() / 2.0), sprite);
+        QTransform place;
+        place.translate(at.x(), at.y());
+        place.rotate(dyn.rotation * 180 / M_PI);
+        place.scale(zoom * dyn.scaleX, zoom * dyn.scaleY);
+        place.translate(-sprite.width() / 2.0, -sprite.height() / 2.0);
+        SpriteBlend::draw(canvas_, sprite, place, layer.opacity < 0.999 ? std::clamp(layer.opacity, 0.0, 1.0) : 1.0,
+                          clip);
     }
+}
+
+// The shapes to draw at t. Between shape changes the plan's answer stays the
+// same once a cross-fade has settled, so it is asked again only when a change
+// lies between this frame and the last, or while a fade runs.
+const std::vector<CursorShapeLayer>& FrameRenderer::layersAt(double t, bool animate) {
+    auto& m = *memo_;
+    const auto& transitions = shapePlan_.transitions();
+    const auto after = std::upper_bound(transitions.begin(), transitions.end(), t,
+                                        [](double v, const CursorShapePlan::Transition& tr) { return v < tr.time; });
+    const long index = static_cast<long>(after - transitions.begin());
+    const bool settled = m.layers.size() == 1 && m.layers[0].opacity >= 0.999;
+    if (m.layersValid && settled && index == m.layersIndex && animate == m.layersAnimate && t >= m.layersTime) {
+        m.layersTime = t;
+        return m.layers;
+    }
+    m.layers = shapePlan_.layers(t, animate);
+    m.layersValid = true;
+    m.layersIndex = index;
+    m.layersAnimate = animate;
+    m.layersTime = t;
+    return m.layers;
 }
 
 void FrameRenderer::drawWebcam(const QImage& cam, const CanvasDims& d) {
@@ -647,43 +711,52 @@ void FrameRenderer::drawWebcam(const QImage& cam, const CanvasDims& d) {
                               std::min(d.canvasW, d.canvasH));
     const auto c = webcamCenter(d);
     const QPointF q(c.x * d.videoW + d.videoOffX - D / 2, c.y * d.videoH + d.videoOffY - D / 2);
+    if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || std::abs(q.x()) > 1e6 || std::abs(q.y()) > 1e6) return;
+    const QPoint at(static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y())));
     const bool circle = s.webcamShape == WebcamShape::circle;
-    const double cornerRadius = circle ? D / 2 : 16;
     auto& m = *memo_;
     const int side = static_cast<int>(std::lround(D));
     if (side != m.webcamSide || s.webcamShape != m.webcamShape) {
         m.webcamSide = side;
         m.webcamShape = s.webcamShape;
-        m.webcamMask = circle ? CursorSprite::circleMask(QSizeF(D, D)) : CursorSprite::roundedMask(QSizeF(D, D), 16, false);
-        m.webcamShadow = m.webcamMask.isNull() ? QImage() : Blur::shadow(m.webcamMask, 0.6, 10, 40);
-        m.webcamRing = CursorSprite::ring(QSizeF(D, D), cornerRadius, 2, 1, 0.15);
-        m.webcamPainter.reset();
-        m.webcamScratch = m.webcamMask.isNull() ? QImage()
-                                                : QImage(m.webcamMask.size(), QImage::Format_ARGB32_Premultiplied);
-        if (!m.webcamScratch.isNull()) m.webcamPainter = std::make_unique<QPainter>(&m.webcamScratch);
+        QImage mask = circle ? CursorSprite::circleMask(QSizeF(D, D)) : CursorSprite::roundedMask(QSizeF(D, D), 16, false);
+        QImage shadow = mask.isNull() ? QImage() : Blur::shadow(mask, 0.6, 10, 40);
+        // Where the mask is solid the picture covers the shadow completely:
+        // clear it there, so that only the visible shadow is laid down.
+        if (!shadow.isNull()) {
+            for (int y = 0; y < mask.height(); ++y) {
+                const auto* mrow = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                auto* srow = reinterpret_cast<QRgb*>(shadow.scanLine(y + 40)) + 40;
+                for (int x = 0; x < mask.width(); ++x)
+                    if (qAlpha(mrow[x]) == 255) srow[x] = 0;
+            }
+        }
+        m.webcamMask = SpriteBlend::prepare(mask);
+        m.webcamShadow = SpriteBlend::prepare(shadow);
+        m.webcamRing = SpriteBlend::prepare(CursorSprite::ring(QSizeF(D, D), circle ? D / 2 : 16, 2, 1, 0.15));
+        m.webcamScratch = mask.isNull() ? QImage() : QImage(mask.size(), QImage::Format_RGB32);
     }
-    QPainter& p = *painter_;
-    p.resetTransform();
-    if (!m.webcamMask.isNull() && m.webcamPainter) {
+    const QRect all = canvas_.rect();
+    if (!m.webcamMask.isNull() && !m.webcamScratch.isNull()) {
         // Shadow under the bubble, then the camera's centred square, mirrored
         // like a selfie view and cut by the mask.
-        if (!m.webcamShadow.isNull()) p.drawImage(q - QPointF(40, 40), m.webcamShadow);
-        QPainter& w = *m.webcamPainter;
-        const double sideK = std::min(cam.width(), cam.height());
-        const QRectF square((cam.width() - sideK) / 2, (cam.height() - sideK) / 2, sideK, sideK);
-        const double n = m.webcamScratch.width();
-        w.resetTransform();
-        w.setCompositionMode(QPainter::CompositionMode_Source);
-        w.setRenderHint(QPainter::SmoothPixmapTransform);
-        w.translate(n, 0);
-        w.scale(-1, 1);
-        w.drawImage(QRectF(0, 0, n, n), cam, square);
-        w.resetTransform();
-        w.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        w.drawImage(0, 0, m.webcamMask);
-        p.drawImage(q, m.webcamScratch);
+        if (!m.webcamShadow.isNull()) SpriteBlend::over(canvas_, m.webcamShadow, at - QPoint(40, 40), all);
+        const double k = std::min(cam.width(), cam.height());
+        const QRectF square((cam.width() - k) / 2, (cam.height() - k) / 2, k, k);
+        const QRectF whole(0, 0, m.webcamScratch.width(), m.webcamScratch.height());
+        // A source rectangle of negative width reads it right to left: mirrored.
+        const QRectF mirrored(square.right(), square.top(), -square.width(), square.height());
+        if (!webcamScaler_.draw(cam, mirrored, m.webcamScratch, whole, m.webcamScratch.rect())) {
+            QPainter w(&m.webcamScratch);
+            w.setRenderHint(QPainter::SmoothPixmapTransform);
+            w.fillRect(whole, Qt::black);
+            w.translate(whole.width(), 0);
+            w.scale(-1, 1);
+            w.drawImage(whole, cam, square);
+        }
+        SpriteBlend::masked(canvas_, m.webcamScratch, m.webcamMask, at, all);
     }
-    if (!m.webcamRing.isNull()) p.drawImage(q, m.webcamRing);
+    if (!m.webcamRing.isNull()) SpriteBlend::over(canvas_, m.webcamRing, at, all);
 }
 
 void FrameRenderer::drawWatermark(const CanvasDims& d) {
@@ -692,6 +765,7 @@ void FrameRenderer::drawWatermark(const CanvasDims& d) {
     if (fs != m.watermarkSize) {
         m.watermarkSize = fs;
         m.watermark = TextSprite::watermark(kWatermarkText, fs);
+        m.watermarkRuns = m.watermark ? SpriteBlend::prepare(m.watermark->image) : SpriteBlend::Prepared{};
     }
     if (!m.watermark) return;
     const QImage& img = m.watermark->image;
@@ -699,8 +773,8 @@ void FrameRenderer::drawWatermark(const CanvasDims& d) {
     // The text's right and lower edges sit about g inside the video's corner.
     const QPointF at(d.videoOffX + d.videoW - g - img.width() + inset,
                      d.videoOffY + d.videoH - g + inset - img.height());
-    painter_->resetTransform();
-    painter_->drawImage(at, img);
+    SpriteBlend::over(canvas_, m.watermarkRuns, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))),
+                      canvas_.rect());
 }
 
 void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerContext& ctx) {
@@ -726,12 +800,11 @@ void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerC
     if (fs != m.captionSize || seg->text != m.captionText) {
         m.captionSize = fs;
         m.captionText = seg->text;
-        m.caption = TextSprite::caption(seg->text, fs);
+        m.caption = SpriteBlend::prepare(TextSprite::caption(seg->text, fs));
     }
     if (m.caption.isNull()) return;
-    p.resetTransform();
-    p.drawImage(QPointF(d.videoOffX + d.videoW / 2 - m.caption.width() / 2.0, d.videoOffY + d.videoH - 2.5 * fs),
-                m.caption);
+    const QPointF at(d.videoOffX + d.videoW / 2 - m.caption.width() / 2.0, d.videoOffY + d.videoH - 2.5 * fs);
+    SpriteBlend::over(canvas_, m.caption, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), canvas_.rect());
 }
 
 }  // namespace vantrel

@@ -19,6 +19,7 @@
 // Smooth scaled drawing in this Qt splits large draws across the global thread
 // pool unless it already runs on a pool thread; callers that render many frames
 // on a busy machine (an export) do best to call `render` from a pool task.
+#include "EditorEngine/BilinearScaler.h"
 #include "EditorEngine/CanvasDims.h"
 #include "EditorEngine/CanvasGeometry.h"
 #include "Model/EditorSettings.h"
@@ -108,8 +109,10 @@ private:
 
     void buildStage(const CanvasDims& d);
     void beginCanvas(const CanvasDims& d);
-    void drawUnderZoomed(const QRectF& videoZoomed, double zoom, QPointF pivot);
-    void drawCursor(double t, const QRectF& crop, const CanvasDims& d, double zoom, QPointF pivot);
+    QRect innerRect(const QRectF& videoZoomed, double zoomedRadius) const;
+    void drawUnderZoomed(const QRectF& videoZoomed, double zoom, QPointF pivot, const QRect& inner);
+    void drawCursor(double t, const QRectF& crop, const CanvasDims& d, double zoom, QPointF pivot, const QRect& clip);
+    const std::vector<CursorShapeLayer>& layersAt(double t, bool animate);
     void drawWebcam(const QImage& webcam, const CanvasDims& d);
     void drawWatermark(const CanvasDims& d);
     void drawCaption(double t, const CanvasDims& d, const FrameLayerContext& ctx);
@@ -131,6 +134,8 @@ private:
     QImage canvas_;
     std::unique_ptr<QPainter> painter_;
     std::vector<QRgb> cornerSave_;
+    BilinearScaler scaler_;
+    BilinearScaler webcamScaler_;
 };
 
 }  // namespace vantrel

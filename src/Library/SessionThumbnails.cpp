@@ -39,7 +39,8 @@ QSize pictureSize(int width, int height) {
 
 double pictureTime(double duration) {
     if (!std::isfinite(duration) || duration <= 0) return 0;
-    return std::min(duration * 0.5, 1.0);
+    // Asked for in 1/600 s steps, the usual movie time scale.
+    return std::round(std::min(duration * 0.5, 1.0) * 600) / 600;
 }
 
 std::optional<QImage> cached(const Session& session) {

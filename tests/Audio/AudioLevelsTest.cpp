@@ -60,6 +60,15 @@ TEST(AudioLevels, UnreadableFilesGiveNothingAndAnEmptyTrackGivesNoLevels) {
     ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc=size=64x64:rate=10:duration=0.3 -c:v mpeg4 '" +
                        (dir / "video-only.mp4").string() + "'"));
     EXPECT_FALSE(AudioLevels::measure(dir / "video-only.mp4"));
+    // A file cut off in the middle: the levels of what could be read.
+    ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:a aac -movflags +faststart '" +
+                       (dir / "whole.m4a").string() + "'"));
+    fs::copy_file(dir / "whole.m4a", dir / "cut.m4a");
+    fs::resize_file(dir / "cut.m4a", fs::file_size(dir / "whole.m4a") / 2);
+    auto cut = AudioLevels::measure(dir / "cut.m4a");
+    ASSERT_TRUE(cut);
+    EXPECT_GT(cut->db.size(), 50u);
+    EXPECT_LT(cut->db.size(), 150u);
     writeWav(dir / "empty.wav", 16000, {std::vector<float>{}});
     auto empty = AudioLevels::measure(dir / "empty.wav");
     ASSERT_TRUE(empty);

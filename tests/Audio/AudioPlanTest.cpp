@@ -158,6 +158,17 @@ TEST(AudioPlan, MicrophoneVolumesAndTheScreenSound) {
     auto [both, tracksBoth] = level(0.0, 0.6, screen);
     EXPECT_NEAR(both, 20 * std::log10(0.25 * 0.6 / std::sqrt(2.0)), 0.3);
 
+    // A microphone file without sound: the recording's own sound is the voice,
+    // still at the microphone volume.
+    std::ofstream(dir / "broken.m4a") << "no sound here";
+    VantrelMeta withAudio;
+    withAudio.hasAudio = true;
+    auto settings = quietSettings();
+    settings.micVolume = 0.7;
+    auto fallback = buildAudio(screen, dir / "broken.m4a", withAudio, settings, clock);
+    ASSERT_TRUE(fallback.plan);
+    EXPECT_EQ(fallback.plan->tracks(), (std::vector<AudioPlan::Track>{{AudioPlan::TrackKind::voice, 0.7f, {}}}));
+
     // A microphone file shorter than the edit: silence from its end on, the timing kept.
     auto shortMic = makeAudioFile(dir, "short.m4a", std::vector<float>(tone.begin(), tone.begin() + kRate));
     auto build = buildAudio(screen, shortMic, meta, quietSettings(), OutputClock::make({{0, 3}}, 1, {}));

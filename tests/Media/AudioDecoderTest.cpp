@@ -3,6 +3,7 @@
 
 #include "MediaTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -100,6 +101,15 @@ TEST_P(AudioDecoderTest, DecodesAToneAtTheAskedFormat) {
     long rest = 0;
     while (const size_t n = decoder.read(chunk.data(), 4096)) rest += static_cast<long>(n);
     EXPECT_NEAR(rest, (kToneSeconds - 1.0) * c.out.sampleRate, c.countTolerance);
+
+    // Before the sound starts, silence keeps the samples on the asked time.
+    ASSERT_TRUE(decoder.seek(-0.25));
+    EXPECT_NEAR(decoder.position(), -0.25, 1e-9);
+    const size_t lead = static_cast<size_t>(0.25 * c.out.sampleRate);
+    std::vector<float> head = decoder.read(lead + c.out.sampleRate / 100);
+    ASSERT_EQ(head.size(), (lead + c.out.sampleRate / 100) * ch);
+    EXPECT_TRUE(std::all_of(head.begin(), head.begin() + (lead - 1) * ch, [](float s) { return s == 0.0f; }));
+    EXPECT_GT(*std::max_element(head.begin() + (lead + 2) * ch, head.end()), 0.3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ pid_t spawn(const std::vector<std::string>& argv, int in, int out, int err,
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        // Children end with the test process, also when it crashes or times out.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (in >= 0) dup2(in, 0);
         if (out >= 0) dup2(out, 1);
         if (err >= 0) dup2(err, 2);
@@ -101,10 +104,12 @@ CaptureEnvironment::CaptureEnvironment()
             }
             usleep(50'000);
         }
-        if (up) {
+        // A server that another process started on the same number at the same
+        // moment made ours give up: only a server that stays up is ours.
+        usleep(100'000);
+        if (up && waitpid(pid, nullptr, WNOHANG) == 0) {
             xvfb_ = pid;
             display_ = ":" + std::to_string(n);
-            usleep(100'000);
         } else {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -119,7 +124,9 @@ CaptureEnvironment::CaptureEnvironment()
                                         "set-default-sink system\n"
                                         "set-default-source mic\n";
     const int null = devNull();
-    const pid_t pa = spawn({"pulseaudio", "-D", "-n", "-F", dir_ + "/test.pa", "--exit-idle-time=-1", "--system=false"}, null, null, null);
+    // The daemon outlives this process if it crashes; it then ends by itself
+    // ten seconds after its last client.
+    const pid_t pa = spawn({"pulseaudio", "-D", "-n", "-F", dir_ + "/test.pa", "--exit-idle-time=10", "--system=false"}, null, null, null);
     close(null);
     waitpid(pa, nullptr, 0);
     for (int k = 0; k < 100 && !pulse_; ++k) {
@@ -132,7 +139,13 @@ CaptureEnvironment::CaptureEnvironment()
 void CaptureEnvironment::stop()
 {
     if (pulse_) {
+        // The daemon goes on tidying its runtime folder after it answered; the
+        // folder is removed only once it is gone.
+        pid_t daemon = 0;
+        std::ifstream(dir_ + "/runtime/pulse/pid") >> daemon;
         runCommand("pactl exit >/dev/null 2>&1");
+        for (int k = 0; daemon > 0 && k < 100 && kill(daemon, 0) == 0; ++k)
+            usleep(20'000);
         pulse_ = false;
     }
     if (xvfb_ > 0) {

@@ -173,28 +173,74 @@ TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines)
     EXPECT_EQ(filesInDir(), std::set<std::string>{"screen.mp4"}) << "part files remain";
 }
 
-TEST_F(RecorderTake, SystemAudioLinesUpWithTheTakeClock)
+TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock)
 {
     const std::string speech = dir_ + "/speech.wav";
     ASSERT_EQ(runCommand("espeak-ng -w '" + speech + "' 'speech starts here' 2>/dev/null").status, 0);
     const double fileOnset = onset(decodeAudio(speech));
     ASSERT_GE(fileOnset, 0);
 
-    ChildProcess rec(takeArgs());
-    const auto started = rec.waitFor("started");
-    ASSERT_TRUE(started) << rec.errorText();
-    const double t0 = (*started)["t0"];
-    sleepFor(0.5);
-    const double played = hostNow();
-    ChildProcess player({"paplay", speech});
-    ASSERT_EQ(player.wait(10), 0) << player.errorText();
-    sleepFor(0.2);
-    rec.closeInput();
-    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+    struct Case {
+        const char* name;
+        std::string mic, sys;
+        std::vector<std::string> player;
+    };
+    const Case cases[] = {
+        {"system audio", "0", "1", {"paplay", speech}},
+        {"microphone", "1", "0", {"paplay", "-d", "micfeed", speech}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out_);
+        ChildProcess rec(takeArgs("30", c.mic, c.sys));
+        const auto started = rec.waitFor("started");
+        ASSERT_TRUE(started) << rec.errorText();
+        const double t0 = (*started)["t0"];
+        sleepFor(0.5);
+        const double played = hostNow();
+        ChildProcess player(c.player);
+        ASSERT_EQ(player.wait(10), 0) << player.errorText();
+        sleepFor(0.2);
+        rec.closeInput();
+        ASSERT_EQ(rec.wait(), 0) << rec.errorText();
 
-    const double expected = played - t0 + fileOnset;
-    const double inMovie = onset(decodeAudio(out_));
-    EXPECT_NEAR(inMovie, expected, 0.08);
+        // Where the lines say the speech was played, against where the movie has it.
+        const double expected = played - t0 + fileOnset;
+        const double inMovie = onset(decodeAudio(out_));
+        EXPECT_NEAR(inMovie, expected, 0.08);
+    }
+}
+
+TEST_F(RecorderTake, DrawsThePointerOnlyWhenAsked)
+{
+    // Wherever the server keeps the pointer (the middle of a fresh server).
+    const auto where = runCommand("xdotool getmouselocation");
+    int px = -1, py = -1;
+    ASSERT_EQ(std::sscanf(where.out.c_str(), "x:%d y:%d", &px, &py), 2) << where.out;
+    ASSERT_TRUE(px >= 12 && py >= 12 && px < 1280 - 24 && py < 720 - 24) << where.out;
+    // The first frame of a short take, as grey bytes.
+    auto firstFrame = [&](const std::string& showsCursor) {
+        fs::remove(out_);
+        ChildProcess rec({recorderPath(), out_, "0", "30", showsCursor, "0", "0", "0", "1280", "720", "0"});
+        EXPECT_TRUE(rec.waitFor("started")) << rec.errorText();
+        sleepFor(0.3);
+        rec.closeInput();
+        EXPECT_EQ(rec.wait(), 0);
+        return runCommand("ffmpeg -v error -i '" + out_ + "' -frames:v 1 -f rawvideo -pix_fmt gray -").out;
+    };
+    const std::string plain = firstFrame("0");
+    const std::string withPointer = firstFrame("1");
+    ASSERT_EQ(plain.size(), size_t(1280 * 720));
+    ASSERT_EQ(withPointer.size(), plain.size());
+    auto difference = [&](int x0, int y0) {
+        long sum = 0;
+        for (int y = y0; y < y0 + 24; ++y)
+            for (int x = x0; x < x0 + 24; ++x)
+                sum += std::abs(int(uint8_t(plain[size_t(y * 1280 + x)])) - int(uint8_t(withPointer[size_t(y * 1280 + x)])));
+        return sum;
+    };
+    EXPECT_GT(difference(px - 12, py - 12), 24 * 24 * 4) << "no pointer where it is";
+    EXPECT_LT(difference((px + 400) % 1200, (py + 200) % 680), 24 * 24) << "the picture differs away from the pointer";
 }
 
 TEST_F(RecorderTake, EndOfInputAndCtrlCFinishTheMovie)
@@ -264,6 +310,34 @@ TEST_F(RecorderTake, ACorruptPartIsLeftOutWithAWarningAndKept)
     ASSERT_TRUE(info.ok);
     EXPECT_NEAR(info.duration, double(lines.back()["duration"]), 0.1);
     EXPECT_NEAR(info.duration, 0.6, 0.2);
+}
+
+TEST_F(RecorderTake, AFailedJoinKeepsEveryPart)
+{
+    // The joined movie cannot be written where it goes before it replaces the output.
+    fs::create_directories(out_ + ".joining.mp4");
+    ChildProcess rec(takeArgs());
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    sleepFor(0.6);
+    rec.send("pause\n");
+    ASSERT_TRUE(rec.waitFor("p"));
+    rec.send("resume\n");
+    ASSERT_TRUE(rec.waitFor("r"));
+    sleepFor(0.5);
+    rec.send("stop\n");
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+
+    const auto lines = rec.lines();
+    EXPECT_EQ(orderProblem(lines), "");
+    const json& warn = lines[lines.size() - 2];
+    EXPECT_EQ(warn["t"], "warn");
+    EXPECT_TRUE(warn["msg"].get<std::string>().starts_with("Couldn't join the paused parts (")) << warn.dump();
+    EXPECT_TRUE(warn["msg"].get<std::string>().ends_with(
+        "). Kept the part before the first pause; the rest is beside it."));
+    // The output is the first part; the second stays beside it.
+    EXPECT_NEAR(probeMovie(out_).duration, 0.6, 0.2);
+    EXPECT_NEAR(double(lines.back()["duration"]), probeMovie(out_).duration, 0.1);
+    EXPECT_NEAR(probeMovie(out_ + ".part1.mp4").duration, 0.5, 0.2);
 }
 
 TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused)

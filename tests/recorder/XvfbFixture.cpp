@@ -84,15 +84,23 @@ XvfbServer::Child::Child(const XvfbServer& server, const std::string& command)
     close(in[0]);
     close(out[1]);
     in_ = in[1];
-    pollfd p{out[0], POLLIN, 0};
+    out_ = out[0];
+    firstLine_ = nextLine(10);
+}
+
+std::string XvfbServer::Child::nextLine(double seconds)
+{
+    std::string line;
+    pollfd p{out_, POLLIN, 0};
     char c;
-    while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') firstLine_ += c;
-    close(out[0]);
+    while (poll(&p, 1, int(seconds * 1000)) > 0 && read(out_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
 }
 
 XvfbServer::Child::~Child()
 {
     if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
 }
 

@@ -32,10 +32,12 @@ public:
         Child(const Child&) = delete;
         Child& operator=(const Child&) = delete;
         const std::string& firstLine() const { return firstLine_; }
+        // The next output line, or "" when none comes within `seconds`.
+        std::string nextLine(double seconds = 5);
         int pid() const { return pid_; }
 
     private:
-        int pid_ = -1, in_ = -1;
+        int pid_ = -1, in_ = -1, out_ = -1;
         std::string firstLine_;
     };
 

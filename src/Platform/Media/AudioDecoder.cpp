@@ -46,6 +46,7 @@ struct AudioDecoder::Impl {
 
     bool makeResampler(const AVFrame* f);
     bool push(const uint8_t* const* data, int count);
+    bool writeSilence(int64_t frames);
     bool fill(size_t need);
 };
 
@@ -95,6 +96,17 @@ bool AudioDecoder::Impl::push(const uint8_t* const* data, int count) {
     return true;
 }
 
+bool AudioDecoder::Impl::writeSilence(int64_t frames) {
+    std::vector<float> zeros(static_cast<size_t>(std::min<int64_t>(frames, 4096)) * format.channels, 0.0f);
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(frames, 4096));
+        void* data = zeros.data();
+        if (av_audio_fifo_write(fifo, &data, n) < n) return false;
+        frames -= n;
+    }
+    return true;
+}
+
 bool AudioDecoder::Impl::fill(size_t need) {
     while (!finished && static_cast<size_t>(av_audio_fifo_size(fifo)) < need) {
         int r = avcodec_receive_frame(dec.get(), frame.get());
@@ -112,8 +124,20 @@ bool AudioDecoder::Impl::fill(size_t need) {
                 int64_t pts = f->best_effort_timestamp;
                 const double t = pts == AV_NOPTS_VALUE ? (seekTarget ? *seekTarget : info.startTime)
                                                        : ffmpeg::seconds(pts, stream->time_base);
-                position = std::llround(t * format.sampleRate);
-                if (seekTarget) dropSamples = std::max<int64_t>(0, std::llround(*seekTarget * format.sampleRate) - position);
+                const int64_t frameStart = std::llround(t * format.sampleRate);
+                position = frameStart;
+                if (seekTarget) {
+                    // Samples keep to the asked time: those before it are
+                    // dropped, and where the sound starts later, silence
+                    // fills the gap (up to a minute) so position() holds.
+                    const int64_t target = std::llround(*seekTarget * format.sampleRate);
+                    if (frameStart > target && frameStart - target <= 60LL * format.sampleRate) {
+                        if (!writeSilence(frameStart - target)) return false;
+                        position = target;
+                    } else if (frameStart < target) {
+                        dropSamples = target - frameStart;
+                    }
+                }
                 positionKnown = true;
             }
             const bool ok = push(f->extended_data, f->nb_samples);

@@ -1,6 +1,7 @@
 #pragma once
-// Reads the video of a local movie file frame by frame, converted to
-// premultiplied BGRA QImages at the size the caller asks for.
+// Reads the video of a local movie file frame by frame, converted to BGRA
+// QImages (RGB32 for opaque pictures, premultiplied ARGB32 otherwise) at the
+// size the caller asks for.
 //
 // One reader belongs to one thread at a time. Every later user (export,
 // preview, thumbnails, analysis) goes through this reader, so it decodes with

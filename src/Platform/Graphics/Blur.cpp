@@ -1,4 +1,4 @@
-#include "EditorEngine/Blur.h"
+#include "Platform/Graphics/Blur.h"
 
 #include <QPainter>
 

@@ -1,0 +1,238 @@
+#include "EditorEngine/BilinearScaler.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VANTREL_X86 1
+#endif
+
+namespace vantrel {
+
+namespace {
+
+struct Tap {
+    int index;  // first of the two source pixels
+    int weight; // of the second, 0..64
+};
+
+// The two source pixels around the centre of destination pixel i.
+Tap tap(double start, double step, int i, int size) {
+    const double u = start + (i + 0.5) * step - 0.5;
+    double f = std::floor(u);
+    int index = static_cast<int>(std::clamp(f, -1.0, double(size)));
+    int weight = static_cast<int>(std::lround((u - f) * 64));
+    if (weight >= 64) {
+        ++index;
+        weight = 0;
+    }
+    if (index < 0) return {0, 0};
+    if (index >= size - 1) return {size - 2, 64};
+    return {index, weight};
+}
+
+#ifdef VANTREL_X86
+__attribute__((target("avx2"))) void horizontalAvx2(const std::uint32_t* row, std::int16_t* out, int count,
+                                                     const std::int32_t* xi, const std::int8_t* xw) {
+    // Pairs (p0.c, p1.c) side by side for each channel c, per 128-bit lane.
+    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                           3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        long long a, b, c, d;
+        std::memcpy(&a, row + xi[i], 8);
+        std::memcpy(&b, row + xi[i + 1], 8);
+        std::memcpy(&c, row + xi[i + 2], 8);
+        std::memcpy(&d, row + xi[i + 3], 8);
+        const __m256i px = _mm256_shuffle_epi8(_mm256_set_epi64x(d, c, b, a), order);
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xw + i * 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), _mm256_maddubs_epi16(px, w));
+    }
+    for (; i < count; ++i) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(row + xi[i]);
+        for (int ch = 0; ch < 4; ++ch) out[i * 4 + ch] = std::int16_t(p[ch] * xw[i * 8 + ch * 2] + p[4 + ch] * xw[i * 8 + ch * 2 + 1]);
+    }
+}
+
+void verticalLead(const std::int16_t* a, const std::int16_t* b, int wy, std::uint32_t* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t px = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+            const int va = a[i * 4 + ch], vb = b[i * 4 + ch];
+            const int v = va + (((vb - va) * wy * 512 + (1 << 14)) >> 15);
+            px |= std::uint32_t(std::clamp((v + 32) >> 6, 0, 255)) << (8 * ch);
+        }
+        out[i] = px;
+    }
+}
+
+__attribute__((target("avx2"))) inline __m256i blendAvx2(const std::int16_t* a, const std::int16_t* b, __m256i k) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i v = _mm256_add_epi16(va, _mm256_mulhrs_epi16(_mm256_sub_epi16(vb, va), k));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(32)), 6);
+}
+
+__attribute__((target("avx2"))) void verticalAvx2(const std::int16_t* a, const std::int16_t* b, int wy,
+                                                   std::uint32_t* out, int count) {
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(wy * 512));
+    int i = 0;
+    // Up to the first 32-byte boundary one pixel at a time (below), then whole
+    // lines of the canvas are streamed past the cache: nothing reads them back
+    // before the frame is finished, and it spares reading every line first.
+    const int lead = static_cast<int>(((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31) / 4);
+    if (lead > 0 && lead <= count) {
+        verticalLead(a, b, wy, out, lead);
+        i = lead;
+    }
+    const bool aligned = (reinterpret_cast<std::uintptr_t>(out + i) & 31) == 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i packed =
+            _mm256_packus_epi16(blendAvx2(a + i * 4, b + i * 4, k), blendAvx2(a + i * 4 + 16, b + i * 4 + 16, k));
+        const __m256i v = _mm256_permute4x64_epi64(packed, 0xD8);
+        if (aligned) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), v);
+        else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+    }
+    for (; i < count; ++i) {
+        std::uint32_t px = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+            const int va = a[i * 4 + ch], vb = b[i * 4 + ch];
+            const int v = va + (((vb - va) * wy * 512 + (1 << 14)) >> 15);
+            px |= std::uint32_t(std::clamp((v + 32) >> 6, 0, 255)) << (8 * ch);
+        }
+        out[i] = px;
+    }
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+void horizontalPlain(const std::uint32_t* row, std::int16_t* out, int count, const std::int32_t* xi,
+                     const std::int8_t* xw) {
+    for (int i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(row + xi[i]);
+        for (int ch = 0; ch < 4; ++ch)
+            out[i * 4 + ch] = std::int16_t(p[ch] * xw[i * 8 + ch * 2] + p[4 + ch] * xw[i * 8 + ch * 2 + 1]);
+    }
+}
+
+void verticalPlain(const std::int16_t* a, const std::int16_t* b, int wy, std::uint32_t* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t px = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+            const int va = a[i * 4 + ch], vb = b[i * 4 + ch];
+            const int v = va + (((vb - va) * wy * 512 + (1 << 14)) >> 15);
+            px |= std::uint32_t(std::clamp((v + 32) >> 6, 0, 255)) << (8 * ch);
+        }
+        out[i] = px;
+    }
+}
+
+}  // namespace
+
+void BilinearScaler::horizontal(const std::uint32_t* row, std::int16_t* out, int count) const {
+#ifdef VANTREL_X86
+    if (hasAvx2()) {
+        horizontalAvx2(row, out, count, xIndex_.data(), xWeights_.data());
+        return;
+    }
+#endif
+    horizontalPlain(row, out, count, xIndex_.data(), xWeights_.data());
+}
+
+bool BilinearScaler::draw(const QImage& from, const QRectF& src, QImage& to, const QRectF& dst, const QRect& clip) {
+    if (from.format() != QImage::Format_RGB32 || to.format() != QImage::Format_RGB32) return false;
+    const int W = from.width(), H = from.height();
+    if (W < 2 || H < 2) return false;
+    const QRect area = clip.intersected(to.rect());
+    if (area.isEmpty() || !(dst.width() > 0) || !(dst.height() > 0)) return true;
+    const double kx = src.width() / dst.width(), ky = src.height() / dst.height();
+    const int n = area.width();
+
+    // Whole-pixel placement at scale 1 is a copy.
+    const double ox = src.x() - dst.x() * kx, oy = src.y() - dst.y() * ky;
+    if (kx == 1 && ky == 1 && ox == std::floor(ox) && oy == std::floor(oy)) {
+        const int sx = area.left() + static_cast<int>(ox), sy = area.top() + static_cast<int>(oy);
+        if (sx >= 0 && sy >= 0 && sx + n <= W && sy + area.height() <= H) {
+            for (int y = 0; y < area.height(); ++y)
+                std::memcpy(to.scanLine(area.top() + y) + area.left() * 4, from.constScanLine(sy + y) + sx * 4,
+                            static_cast<size_t>(n) * 4);
+            return true;
+        }
+    }
+
+    if (xIndex_.size() < size_t(n)) {
+        xIndex_.resize(n);
+        xWeights_.resize(size_t(n) * 8);
+    }
+    if (rows_[0].size() < size_t(n) * 4) {
+        rows_[0].resize(size_t(n) * 4);
+        rows_[1].resize(size_t(n) * 4);
+    }
+    for (int i = 0; i < n; ++i) {
+        const Tap t = tap(src.x() + (area.left() - dst.x()) * kx, kx, i, W);
+        xIndex_[i] = t.index;
+        for (int ch = 0; ch < 4; ++ch) {
+            xWeights_[size_t(i) * 8 + ch * 2] = static_cast<std::int8_t>(64 - t.weight);
+            xWeights_[size_t(i) * 8 + ch * 2 + 1] = static_cast<std::int8_t>(t.weight);
+        }
+    }
+    rowOf_[0] = rowOf_[1] = -1;  // the columns changed: rows must be redone
+
+    auto fill = [&](int slot, int sourceRow) {
+        horizontal(reinterpret_cast<const std::uint32_t*>(from.constScanLine(sourceRow)), rows_[slot].data(), n);
+        rowOf_[slot] = sourceRow;
+    };
+    auto find = [&](int sourceRow) { return rowOf_[0] == sourceRow ? 0 : rowOf_[1] == sourceRow ? 1 : -1; };
+
+    const double startY = src.y() + (area.top() - dst.y()) * ky;
+    for (int j = 0; j < area.height(); ++j) {
+        const double v = std::clamp(startY + (j + 0.5) * ky - 0.5, 0.0, double(H - 1));
+        int y0 = static_cast<int>(v);
+        int wy = static_cast<int>(std::lround((v - y0) * 64));
+        if (wy >= 64) {
+            ++y0;
+            wy = 0;
+        }
+        y0 = std::min(y0, H - 1);
+        if (y0 == H - 1) wy = 0;
+        // Horizontally scaled source rows are kept for the next lines: when
+        // enlarging, each serves several output lines.
+        int ia = find(y0);
+        if (ia < 0) {
+            ia = (rowOf_[0] == y0 + 1) ? 1 : 0;
+            fill(ia, y0);
+        }
+        int ib = ia;
+        if (wy) {
+            ib = find(y0 + 1);
+            if (ib < 0) {
+                ib = ia ^ 1;
+                fill(ib, y0 + 1);
+            }
+        }
+        const std::int16_t* a = rows_[ia].data();
+        const std::int16_t* b = rows_[ib].data();
+        auto* out = reinterpret_cast<std::uint32_t*>(to.scanLine(area.top() + j)) + area.left();
+#ifdef VANTREL_X86
+        if (hasAvx2()) {
+            verticalAvx2(a, b, wy, out, n);
+            continue;
+        }
+#endif
+        verticalPlain(a, b, wy, out, n);
+    }
+#ifdef VANTREL_X86
+    _mm_sfence();  // streamed lines are visible to whoever reads the canvas next
+#endif
+    return true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,156 @@
+#include "Overlays/OverlayRenderer.h"
+
+#include "Overlays/Templates.h"
+#include "Platform/Base/NumberFormat.h"
+#include "Platform/Graphics/BoundedCache.h"
+
+#include <QtGui/QPainter>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace vantrel::OverlayRenderer {
+
+namespace {
+
+struct Cache {
+    std::mutex lock;
+    // 48 pictures; the byte ceiling keeps a few full-video 4K pictures from
+    // pinning gigabytes.
+    BoundedCache<QImage> images{48, std::size_t{384} << 20,
+                                [](const QImage& i) { return static_cast<std::size_t>(i.sizeInBytes()); }};
+};
+
+Cache& cache() {
+    static Cache instance;
+    return instance;
+}
+
+std::atomic<std::uint64_t> paints{0};
+
+bool finite(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+// Rectangles larger than this on a side are not painted (no canvas is).
+constexpr double kMaxSide = 16384;
+
+struct Prepared {
+    OverlayLayout layout;
+    QRect integral;
+};
+
+std::optional<Prepared> prepare(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
+                                const std::optional<QRectF>& canvas, const TextMetrics* metrics) {
+    if (!std::isfinite(t) || !finite(video)) return std::nullopt;
+    DrawContext ctx{item, style, t, video, metrics};
+    const double d = t - item.startTime;
+    if (!(d >= 0) || !(d < ctx.length())) return std::nullopt;
+    auto layout = Templates::layout(ctx);
+    if (!layout || !finite(layout->rect)) return std::nullopt;
+    QRectF r = layout->rect;
+    if (canvas) r = r.intersected(*canvas);
+    if (r.width() > kMaxSide || r.height() > kMaxSide) return std::nullopt;
+    const double x0 = std::floor(r.left()), y0 = std::floor(r.top());
+    const double x1 = std::ceil(r.right()), y1 = std::ceil(r.bottom());
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    return Prepared{std::move(*layout), QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                              static_cast<int>(y1 - y0))};
+}
+
+QImage paint(const Prepared& pr) {
+    QImage image(std::max(pr.integral.width(), 1), std::max(pr.integral.height(), 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.translate(-pr.integral.x(), -pr.integral.y());
+        if (pr.layout.draw) pr.layout.draw(p);
+    }
+    paints.fetch_add(1, std::memory_order_relaxed);
+    return image;
+}
+
+// The cached still picture, painting and storing it on a miss.
+QImage still(const OverlayItem& item, const OverlayStyle& style, const Prepared& pr) {
+    const std::string key = cacheKey(item, pr.integral.width(), pr.integral.height(), *pr.layout.stillKey, style);
+    Cache& c = cache();
+    {
+        std::lock_guard guard(c.lock);
+        if (const QImage* hit = c.images.find(key)) return *hit;
+    }
+    QImage image = paint(pr);
+    if (image.isNull()) return image;
+    std::lock_guard guard(c.lock);
+    c.images.set(key, image);
+    return image;
+}
+
+std::string num(double v) { return formatShortest(v); }
+
+}  // namespace
+
+std::string styleKey(const OverlayStyle& style, const OverlayItem& item) {
+    std::string key{rawValue(style.theme)};
+    key += item.accent ? *item.accent : style.accent;
+    key += num(style.scale);
+    key += "|";
+    key += rawValue(item.position);
+    key += "|";
+    key += num(item.x ? *item.x : -1.0);
+    key += ",";
+    key += num(item.y ? *item.y : -1.0);
+    std::string texts = item.title + '\x01' + item.value + '\x01';
+    for (std::size_t i = 0; i < item.items.size(); ++i) {
+        if (i) texts += '\x02';
+        texts += item.items[i];
+    }
+    key += "|" + std::to_string(stableHash(texts));
+    return key;
+}
+
+std::string cacheKey(const OverlayItem& item, int width, int height, const std::string& stillKey,
+                     const OverlayStyle& style) {
+    return item.id + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" + stillKey + "|" +
+           styleKey(style, item);
+}
+
+std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
+                               std::optional<QRectF> canvas, const TextMetrics* metrics) {
+    auto pr = prepare(item, style, t, video, canvas, metrics);
+    if (!pr) return std::nullopt;
+    QImage image = pr->layout.stillKey ? still(item, style, *pr) : paint(*pr);
+    if (image.isNull()) return std::nullopt;
+    return Rendered{std::move(image), QRectF(pr->integral)};
+}
+
+void draw(QPainter& painter, const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
+          const QRectF& canvas) {
+    auto pr = prepare(item, style, t, video, canvas, nullptr);
+    if (!pr) return;
+    if (pr->layout.stillKey) {
+        const QImage image = still(item, style, *pr);
+        if (!image.isNull()) painter.drawImage(pr->integral.topLeft(), image);
+        return;
+    }
+    if (!pr->layout.draw) return;
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setClipRect(pr->integral, Qt::IntersectClip);
+    pr->layout.draw(painter);
+    painter.restore();
+    paints.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t paintCount() { return paints.load(std::memory_order_relaxed); }
+
+void clearCache() {
+    Cache& c = cache();
+    std::lock_guard guard(c.lock);
+    c.images.clear();
+}
+
+}  // namespace vantrel::OverlayRenderer

@@ -1,0 +1,52 @@
+#pragma once
+// Turns one overlay plus the project's overlay style into a picture for one
+// moment: asks the template of its kind for the layout, paints it into a
+// bitmap exactly as large as the layout's whole-pixel rectangle, and keeps
+// still pictures in a process-wide cache of 48 images so that a settled
+// overlay is painted once. Safe to call from several threads at once.
+#include "Model/OverlayItem.h"
+#include "Overlays/DrawContext.h"
+
+#include <QtCore/QRectF>
+#include <QtGui/QImage>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QPainter;
+
+namespace vantrel::OverlayRenderer {
+
+struct Rendered {
+    QImage image;  // premultiplied ARGB32, as large as `rect`
+    QRectF rect;   // whole-pixel canvas rectangle
+};
+
+// The overlay at time t, or nothing when it is not visible then (t before its
+// start or at or after start + max(length, 0.1)), when its rectangle is under
+// 2 px either way, or when painting fails. When `canvas` is given the layout
+// rectangle is first cut to it, so nothing off the canvas is allocated.
+std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
+                               std::optional<QRectF> canvas = std::nullopt, const TextMetrics* metrics = nullptr);
+
+// Draws the overlay straight onto a canvas painter (top-left, untransformed).
+// Still pictures come from the cache as in `render`; animated moments are
+// painted in place, clipped to their rectangle, which gives the same pixels
+// without a full-size intermediate bitmap every frame.
+void draw(QPainter& painter, const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
+          const QRectF& canvas);
+
+// The part of the cache key that stands for the style and the item's place
+// and texts.
+std::string styleKey(const OverlayStyle& style, const OverlayItem& item);
+// The whole cache key for a still picture of W x H pixels.
+std::string cacheKey(const OverlayItem& item, int width, int height, const std::string& stillKey,
+                     const OverlayStyle& style);
+
+// How many pictures were painted so far (for checks of the caching).
+std::uint64_t paintCount();
+// Empties the cache (tests and benchmarks start cold with it).
+void clearCache();
+
+}  // namespace vantrel::OverlayRenderer

@@ -1,0 +1,87 @@
+// The tray item: its clock title, the VANTREL_NO_MENUBAR rule, and docking and
+// its menu against a stand-in system tray on a private Xvfb.
+#include "recorder/RecorderControl.h"
+#include "recorder/TakeClock.h"
+#include "recorder/TrayItem.h"
+#include "XvfbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace vantrel {
+namespace {
+
+using test::XvfbServer;
+
+const std::string kHelper = VANTREL_XTEST_HELPER;
+
+TEST(TrayItem, TitleIsTheTakeClock)
+{
+    EXPECT_EQ(TrayItem::title(0), "\u25CF REC 00:00");
+    EXPECT_EQ(TrayItem::title(61.9), "\u25CF REC 01:01");
+    EXPECT_EQ(TrayItem::title(6000.2), "\u25CF REC 100:00");
+    EXPECT_EQ(TrayItem::title(-3), "\u25CF REC 00:00");
+}
+
+TEST(TrayItem, OnlyExactlyOneHidesIt)
+{
+    EXPECT_TRUE(TrayItem::wanted(nullptr));
+    EXPECT_FALSE(TrayItem::wanted("1"));
+    for (const char* v : {"", "0", "1 ", "11", "yes", "true"}) EXPECT_TRUE(TrayItem::wanted(v)) << v;
+}
+
+struct Control : RecorderControl {
+    std::atomic<int> zooms{0}, stops{0};
+    void markZoom() override { ++zooms; }
+    void setPaused(bool) override {}
+    void togglePaused() override {}
+    void stopRecording() override { ++stops; }
+};
+
+TEST(TrayItem, DocksShowsTheClockAndItsMenuActs)
+{
+    XvfbServer server({}, 640, 480);
+    ASSERT_TRUE(server.ok());
+    TakeClock clock;
+    clock.setT0(hostClockNow() - 61.9);
+    Control control;
+    {
+        TrayItem none(clock, control, server.display());
+        EXPECT_FALSE(none.start());  // no tray on this desktop
+    }
+    XvfbServer::Child tray(server, kHelper + " tray 600 10");
+    ASSERT_EQ(tray.firstLine(), "ready");
+    TrayItem item(clock, control, server.display());
+    ASSERT_TRUE(item.start());
+    const std::string docked = tray.nextLine();
+    ASSERT_EQ(docked.rfind("docked ", 0), 0u) << docked;
+    const std::string id = docked.substr(7);
+    EXPECT_EQ(server.output("xprop -id " + id + " _NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"\u25CF REC 01:01\"\n");
+
+    // The menu opens where the item was clicked (kept on screen): a title row,
+    // then "Stop Recording" and "Mark Zoom Here".
+    auto clickRow = [&](int row) {
+        ASSERT_EQ(server.run("xdotool mousemove 611 21 click 1"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int y = 21 + row * 22 + 11;
+        ASSERT_EQ(server.run("xdotool mousemove " + std::to_string(row < 0 ? 20 : 470 + 85) + " " +
+                             std::to_string(row < 0 ? 400 : y) + " click 1"),
+                  0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    clickRow(2);
+    EXPECT_EQ(control.zooms, 1);
+    EXPECT_EQ(control.stops, 0);
+    clickRow(-1);  // a click elsewhere only closes the menu
+    clickRow(0);   // the title row does nothing
+    EXPECT_EQ(control.zooms, 1);
+    EXPECT_EQ(control.stops, 0);
+    clickRow(1);
+    EXPECT_EQ(control.stops, 1);
+    EXPECT_EQ(control.zooms, 1);
+}
+
+}  // namespace
+}  // namespace vantrel
