@@ -164,16 +164,16 @@ struct FrameRenderer::SpriteMemo {
 
     double watermarkSize{-1};
     std::optional<TextSprite::Watermark> watermark;
+    SpriteBlend::Prepared watermarkRuns;
 
     std::string captionText;
     double captionSize{-1};
-    QImage caption;
+    SpriteBlend::Prepared caption;
 
     int webcamSide{-1};
     WebcamShape webcamShape{};
-    QImage webcamMask, webcamShadow, webcamRing;
-    QImage webcamScratch;
-    std::unique_ptr<QPainter> webcamPainter;
+    SpriteBlend::Prepared webcamMask, webcamShadow, webcamRing;
+    QImage webcamScratch;  // the camera's square at the bubble's size
 
     const QImage& cursor(CursorStyle style, const std::string& type, double h, std::uint32_t color) {
         const long long key = std::llround(h);
@@ -210,10 +210,7 @@ FrameRenderer::FrameRenderer(VantrelMeta meta, EditorSettings settings)
     };
 }
 
-FrameRenderer::~FrameRenderer() {
-    painter_.reset();
-    if (memo_) memo_->webcamPainter.reset();
-}
+FrameRenderer::~FrameRenderer() { painter_.reset(); }
 
 void FrameRenderer::setSettings(EditorSettings settings) {
     if (settings == settings_) return;
@@ -714,43 +711,52 @@ void FrameRenderer::drawWebcam(const QImage& cam, const CanvasDims& d) {
                               std::min(d.canvasW, d.canvasH));
     const auto c = webcamCenter(d);
     const QPointF q(c.x * d.videoW + d.videoOffX - D / 2, c.y * d.videoH + d.videoOffY - D / 2);
+    if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || std::abs(q.x()) > 1e6 || std::abs(q.y()) > 1e6) return;
+    const QPoint at(static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y())));
     const bool circle = s.webcamShape == WebcamShape::circle;
-    const double cornerRadius = circle ? D / 2 : 16;
     auto& m = *memo_;
     const int side = static_cast<int>(std::lround(D));
     if (side != m.webcamSide || s.webcamShape != m.webcamShape) {
         m.webcamSide = side;
         m.webcamShape = s.webcamShape;
-        m.webcamMask = circle ? CursorSprite::circleMask(QSizeF(D, D)) : CursorSprite::roundedMask(QSizeF(D, D), 16, false);
-        m.webcamShadow = m.webcamMask.isNull() ? QImage() : Blur::shadow(m.webcamMask, 0.6, 10, 40);
-        m.webcamRing = CursorSprite::ring(QSizeF(D, D), cornerRadius, 2, 1, 0.15);
-        m.webcamPainter.reset();
-        m.webcamScratch = m.webcamMask.isNull() ? QImage()
-                                                : QImage(m.webcamMask.size(), QImage::Format_ARGB32_Premultiplied);
-        if (!m.webcamScratch.isNull()) m.webcamPainter = std::make_unique<QPainter>(&m.webcamScratch);
+        QImage mask = circle ? CursorSprite::circleMask(QSizeF(D, D)) : CursorSprite::roundedMask(QSizeF(D, D), 16, false);
+        QImage shadow = mask.isNull() ? QImage() : Blur::shadow(mask, 0.6, 10, 40);
+        // Where the mask is solid the picture covers the shadow completely:
+        // clear it there, so that only the visible shadow is laid down.
+        if (!shadow.isNull()) {
+            for (int y = 0; y < mask.height(); ++y) {
+                const auto* mrow = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                auto* srow = reinterpret_cast<QRgb*>(shadow.scanLine(y + 40)) + 40;
+                for (int x = 0; x < mask.width(); ++x)
+                    if (qAlpha(mrow[x]) == 255) srow[x] = 0;
+            }
+        }
+        m.webcamMask = SpriteBlend::prepare(mask);
+        m.webcamShadow = SpriteBlend::prepare(shadow);
+        m.webcamRing = SpriteBlend::prepare(CursorSprite::ring(QSizeF(D, D), circle ? D / 2 : 16, 2, 1, 0.15));
+        m.webcamScratch = mask.isNull() ? QImage() : QImage(mask.size(), QImage::Format_RGB32);
     }
-    QPainter& p = *painter_;
-    p.resetTransform();
-    if (!m.webcamMask.isNull() && m.webcamPainter) {
+    const QRect all = canvas_.rect();
+    if (!m.webcamMask.isNull() && !m.webcamScratch.isNull()) {
         // Shadow under the bubble, then the camera's centred square, mirrored
         // like a selfie view and cut by the mask.
-        if (!m.webcamShadow.isNull()) p.drawImage(q - QPointF(40, 40), m.webcamShadow);
-        QPainter& w = *m.webcamPainter;
-        const double sideK = std::min(cam.width(), cam.height());
-        const QRectF square((cam.width() - sideK) / 2, (cam.height() - sideK) / 2, sideK, sideK);
-        const double n = m.webcamScratch.width();
-        w.resetTransform();
-        w.setCompositionMode(QPainter::CompositionMode_Source);
-        w.setRenderHint(QPainter::SmoothPixmapTransform);
-        w.translate(n, 0);
-        w.scale(-1, 1);
-        w.drawImage(QRectF(0, 0, n, n), cam, square);
-        w.resetTransform();
-        w.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        w.drawImage(0, 0, m.webcamMask);
-        p.drawImage(q, m.webcamScratch);
+        if (!m.webcamShadow.isNull()) SpriteBlend::over(canvas_, m.webcamShadow, at - QPoint(40, 40), all);
+        const double k = std::min(cam.width(), cam.height());
+        const QRectF square((cam.width() - k) / 2, (cam.height() - k) / 2, k, k);
+        const QRectF whole(0, 0, m.webcamScratch.width(), m.webcamScratch.height());
+        // A source rectangle of negative width reads it right to left: mirrored.
+        const QRectF mirrored(square.right(), square.top(), -square.width(), square.height());
+        if (!webcamScaler_.draw(cam, mirrored, m.webcamScratch, whole, m.webcamScratch.rect())) {
+            QPainter w(&m.webcamScratch);
+            w.setRenderHint(QPainter::SmoothPixmapTransform);
+            w.fillRect(whole, Qt::black);
+            w.translate(whole.width(), 0);
+            w.scale(-1, 1);
+            w.drawImage(whole, cam, square);
+        }
+        SpriteBlend::masked(canvas_, m.webcamScratch, m.webcamMask, at, all);
     }
-    if (!m.webcamRing.isNull()) p.drawImage(q, m.webcamRing);
+    if (!m.webcamRing.isNull()) SpriteBlend::over(canvas_, m.webcamRing, at, all);
 }
 
 void FrameRenderer::drawWatermark(const CanvasDims& d) {
@@ -759,6 +765,7 @@ void FrameRenderer::drawWatermark(const CanvasDims& d) {
     if (fs != m.watermarkSize) {
         m.watermarkSize = fs;
         m.watermark = TextSprite::watermark(kWatermarkText, fs);
+        m.watermarkRuns = m.watermark ? SpriteBlend::prepare(m.watermark->image) : SpriteBlend::Prepared{};
     }
     if (!m.watermark) return;
     const QImage& img = m.watermark->image;
@@ -766,8 +773,8 @@ void FrameRenderer::drawWatermark(const CanvasDims& d) {
     // The text's right and lower edges sit about g inside the video's corner.
     const QPointF at(d.videoOffX + d.videoW - g - img.width() + inset,
                      d.videoOffY + d.videoH - g + inset - img.height());
-    painter_->resetTransform();
-    painter_->drawImage(at, img);
+    SpriteBlend::over(canvas_, m.watermarkRuns, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))),
+                      canvas_.rect());
 }
 
 void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerContext& ctx) {
@@ -793,12 +800,11 @@ void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerC
     if (fs != m.captionSize || seg->text != m.captionText) {
         m.captionSize = fs;
         m.captionText = seg->text;
-        m.caption = TextSprite::caption(seg->text, fs);
+        m.caption = SpriteBlend::prepare(TextSprite::caption(seg->text, fs));
     }
     if (m.caption.isNull()) return;
-    p.resetTransform();
-    p.drawImage(QPointF(d.videoOffX + d.videoW / 2 - m.caption.width() / 2.0, d.videoOffY + d.videoH - 2.5 * fs),
-                m.caption);
+    const QPointF at(d.videoOffX + d.videoW / 2 - m.caption.width() / 2.0, d.videoOffY + d.videoH - 2.5 * fs);
+    SpriteBlend::over(canvas_, m.caption, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), canvas_.rect());
 }
 
 }  // namespace vantrel

@@ -135,6 +135,7 @@ private:
     std::unique_ptr<QPainter> painter_;
     std::vector<QRgb> cornerSave_;
     BilinearScaler scaler_;
+    BilinearScaler webcamScaler_;
 };
 
 }  // namespace vantrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace vantrel::SpriteBlend {
 
@@ -50,6 +52,99 @@ bool draw(QImage& canvas, const QImage& sprite, const QTransform& place, double 
         }
     }
     return true;
+}
+
+namespace {
+inline std::uint32_t sourceOver(std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t a = src >> 24;
+    if (a == 0) return dst;
+    if (a == 255) return src | 0xFF000000u;
+    const std::uint32_t inv = 255 - a;
+    // Red and blue, then green, scaled together in one multiply each.
+    std::uint32_t rb = (dst & 0xFF00FF) * inv;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+    std::uint32_t g = ((dst >> 8) & 0xFF) * inv;
+    g = ((g + (g >> 8) + 0x80) >> 8) & 0xFF;
+    return 0xFF000000u | ((src & 0xFF00FF) + rb) | (((src >> 8 & 0xFF) + g) << 8);
+}
+}  // namespace
+
+Prepared prepare(QImage sprite) {
+    Prepared p;
+    if (sprite.isNull()) return p;
+    if (sprite.format() != QImage::Format_ARGB32_Premultiplied)
+        sprite = sprite.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < sprite.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(sprite.constScanLine(y));
+        int x = 0;
+        const int w = sprite.width();
+        while (x < w) {
+            const std::uint32_t a = row[x] >> 24;
+            int end = x + 1;
+            if (a == 0) {
+                while (end < w && (row[end] >> 24) == 0) ++end;
+            } else if (a == 255) {
+                while (end < w && (row[end] >> 24) == 255) ++end;
+                p.runs.push_back({y, x, end, true});
+            } else {
+                while (end < w && (row[end] >> 24) != 0 && (row[end] >> 24) != 255) ++end;
+                p.runs.push_back({y, x, end, false});
+            }
+            x = end;
+        }
+    }
+    p.image = std::move(sprite);
+    return p;
+}
+
+void over(QImage& canvas, const Prepared& sprite, QPoint at, const QRect& clip) {
+    if (canvas.format() != QImage::Format_RGB32 || sprite.isNull()) return;
+    const QRect area = QRect(at, sprite.image.size()).intersected(clip).intersected(canvas.rect());
+    if (area.isEmpty()) return;
+    for (const auto& run : sprite.runs) {
+        const int y = run.row + at.y();
+        if (y < area.top() || y > area.bottom()) continue;
+        const int from = std::max(run.from + at.x(), area.left()), to = std::min(run.to + at.x(), area.right() + 1);
+        if (from >= to) continue;
+        auto* d = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y));
+        const auto* s = reinterpret_cast<const std::uint32_t*>(sprite.image.constScanLine(run.row)) - at.x();
+        if (run.opaque) {
+            std::memcpy(d + from, s + from, size_t(to - from) * 4);
+            continue;
+        }
+        for (int x = from; x < to; ++x) d[x] = sourceOver(s[x], d[x]);
+    }
+}
+
+void masked(QImage& canvas, const QImage& picture, const Prepared& mask, QPoint at, const QRect& clip) {
+    if (canvas.format() != QImage::Format_RGB32 || picture.format() != QImage::Format_RGB32 ||
+        picture.size() != mask.image.size())
+        return;
+    const QRect area = QRect(at, picture.size()).intersected(clip).intersected(canvas.rect());
+    if (area.isEmpty()) return;
+    for (const auto& run : mask.runs) {
+        const int y = run.row + at.y();
+        if (y < area.top() || y > area.bottom()) continue;
+        const int from = std::max(run.from + at.x(), area.left()), to = std::min(run.to + at.x(), area.right() + 1);
+        if (from >= to) continue;
+        auto* d = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y));
+        const auto* p = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(run.row)) - at.x();
+        if (run.opaque) {
+            std::memcpy(d + from, p + from, size_t(to - from) * 4);
+            continue;
+        }
+        const auto* m = reinterpret_cast<const std::uint32_t*>(mask.image.constScanLine(run.row)) - at.x();
+        for (int x = from; x < to; ++x) {
+            const std::uint32_t a = m[x] >> 24;
+            const std::uint32_t px = p[x];
+            // The picture premultiplied by the mask, then laid over.
+            std::uint32_t rb = (px & 0xFF00FF) * a;
+            rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+            std::uint32_t g = ((px >> 8) & 0xFF) * a;
+            g = ((g + (g >> 8) + 0x80) >> 8) & 0xFF;
+            d[x] = sourceOver((a << 24) | rb | (g << 8), d[x]);
+        }
+    }
 }
 
 void ring(QImage& canvas, QPointF centre, double radius, double lineWidth, QRgb color, double alpha,

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QThreadPool>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 using namespace vantrel;
 using vantrel::test::near;
@@ -328,7 +328,9 @@ TEST(FrameRenderer, KeptFramesAreNotOverwritten) {
 }
 
 // Two renderers on two threads at once share only the locked caches; each must
-// give exactly what it gives alone.
+// give exactly what it gives alone. The threads are those of Qt's global pool,
+// where Qt draws on the calling thread instead of splitting large draws across
+// that pool (whose own locking a race checker cannot see into).
 TEST(FrameRenderer, TwoThreadsAtOnce) {
     auto settingsFor = [](int i) {
         EditorSettings s;
@@ -346,23 +348,24 @@ TEST(FrameRenderer, TwoThreadsAtOnce) {
     cam.fill(kBlue);
     std::vector<QImage> expected[2], got[2];
     const double times[] = {0, 0.7, 1.2, 2.5, 3.1};
-    for (int i = 0; i < 2; ++i) {
+    auto work = [&](int i, int rounds, std::vector<QImage>& out) {
         FrameRenderer r(m, settingsFor(i));
         const CanvasDims d = r.dims(640);
-        for (double t : times) expected[i].push_back(r.render(source, &cam, t, d).copy());
-    }
-    auto work = [&](int i) {
-        FrameRenderer r(m, settingsFor(i));
-        const CanvasDims d = r.dims(640);
-        for (int round = 0; round < 3; ++round)
+        for (int round = 0; round < rounds; ++round)
             for (double t : times) {
-                const QImage& out = r.render(source, &cam, t, d);
-                if (round == 2) got[i].push_back(out.copy());
+                const QImage& frame = r.render(source, &cam, t, d);
+                if (round == rounds - 1) out.push_back(frame.copy());
             }
     };
-    std::thread a(work, 0), b(work, 1);
-    a.join();
-    b.join();
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    if (pool.maxThreadCount() < 2) pool.setMaxThreadCount(2);
+    for (int i = 0; i < 2; ++i) {  // alone, one after the other
+        pool.start([&, i] { work(i, 1, expected[i]); });
+        pool.waitForDone();
+    }
+    pool.start([&] { work(0, 3, got[0]); });
+    pool.start([&] { work(1, 3, got[1]); });
+    pool.waitForDone();
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(got[i].size(), expected[i].size());
         for (size_t k = 0; k < got[i].size(); ++k) EXPECT_EQ(got[i][k], expected[i][k]) << i << " " << k;
