@@ -5,6 +5,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/composite.h>
+#include <xcb/render.h>
 #include <xcb/res.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -44,7 +45,7 @@ constexpr size_t kMaxRememberedWindows = 4096;
 struct CompositeFrameSource::WindowInfo {
     uint32_t id;
     int x, y, width, height;  // outer rectangle, borders included
-    uint8_t depth;
+    uint32_t visual;
 };
 
 CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area)
@@ -87,6 +88,31 @@ CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area
         Reply rv(xcb_res_query_version_reply(conn_, xcb_res_query_version(conn_, 1, 2), nullptr));
         haveRes_ = rv && (rv->server_major > 1 || (rv->server_major == 1 && rv->server_minor >= 2));
     }
+    // Render draws windows of every depth, translucent ones over what is beneath.
+    Reply rv(xcb_render_query_version_reply(conn_, xcb_render_query_version(conn_, 0, 11), nullptr));
+    Reply pf(xcb_render_query_pict_formats_reply(conn_, xcb_render_query_pict_formats(conn_), nullptr));
+    if (!rv || !pf) {
+        error_ = "the X server has no Render extension";
+        return;
+    }
+    {
+        std::unordered_map<uint32_t, bool> alpha;
+        const xcb_render_pictforminfo_t* f = xcb_render_query_pict_formats_formats(pf.p);
+        for (int i = 0; i < xcb_render_query_pict_formats_formats_length(pf.p); ++i)
+            alpha[f[i].id] = f[i].direct.alpha_mask != 0;
+        for (auto sc = xcb_render_query_pict_formats_screens_iterator(pf.p); sc.rem; xcb_render_pictscreen_next(&sc))
+            for (auto d = xcb_render_pictscreen_depths_iterator(sc.data); d.rem; xcb_render_pictdepth_next(&d))
+                for (auto v = xcb_render_pictdepth_visuals_iterator(d.data); v.rem; xcb_render_pictvisual_next(&v)) {
+                    formatOfVisual_[v.data->visual] = v.data->format;
+                    formatHasAlpha_[v.data->visual] = alpha[v.data->format];
+                }
+    }
+    const auto rootFormat = formatOfVisual_.find(it.data->root_visual);
+    if (rootFormat == formatOfVisual_.end()) {
+        error_ = "the X server has no Render format for the screen";
+        return;
+    }
+    cmSelection_ = internAtom(conn_, ("_NET_WM_CM_S" + std::to_string(screenNumber)).c_str());
     wmPidAtom_ = internAtom(conn_, "_NET_WM_PID");
     rootPixmapAtom_ = internAtom(conn_, "_XROOTPMAP_ID");
 
@@ -97,10 +123,10 @@ CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area
     canvas_ = xcb_generate_id(conn_);
     xcb_create_pixmap(conn_, rootDepth_, canvas_, root_, uint16_t(area.width), uint16_t(area.height));
     repairGc_ = xcb_generate_id(conn_);
-    // Includes inferiors: a window's children are part of its picture.
-    const uint32_t repair[] = {0 /* black */, XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
-    xcb_create_gc(conn_, repairGc_, canvas_,
-                  XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, repair);
+    const uint32_t repair[] = {0};
+    xcb_create_gc(conn_, repairGc_, canvas_, XCB_GC_GRAPHICS_EXPOSURES, repair);
+    canvasPic_ = xcb_generate_id(conn_);
+    xcb_render_create_picture(conn_, canvasPic_, canvas_, rootFormat->second, 0, nullptr);
 
     const size_t bytes = size_t(area.width) * 4 * size_t(area.height);
     ok_ = attach(frame_, bytes) && attach(repair_, bytes);
@@ -187,7 +213,23 @@ bool CompositeFrameSource::grab(FrameView& frame)
     // The top-levels, bottom to top, with their place and whether they show.
     std::vector<WindowInfo> windows;
     {
+        const auto cmCookie = xcb_get_selection_owner(conn_, cmSelection_);
         Reply tree(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, root_), nullptr));
+        Reply cm(xcb_get_selection_owner_reply(conn_, cmCookie, nullptr));
+        const uint32_t cmOwner = cm ? cm->owner : 0;
+        if (cmOwner != cmOwner_) {
+            // A compositing manager came or went: learn its overlay window's id.
+            // Our own hold on the overlay ends at once, so it never outlives the
+            // manager.
+            cmOwner_ = cmOwner;
+            overlay_ = 0;
+            if (cmOwner) {
+                Reply ov(xcb_composite_get_overlay_window_reply(
+                    conn_, xcb_composite_get_overlay_window(conn_, root_), nullptr));
+                if (ov) overlay_ = ov->overlay_win;
+                xcb_composite_release_overlay_window(conn_, root_);
+            }
+        }
         if (!tree) {
             error_ = xcb_connection_has_error(conn_) ? "the X server connection was lost" : "the window list failed";
             return false;
@@ -203,10 +245,11 @@ bool CompositeFrameSource::grab(FrameView& frame)
         for (int i = 0; i < n; ++i) {
             Reply a(xcb_get_window_attributes_reply(conn_, attrs[size_t(i)], nullptr));
             Reply g(xcb_get_geometry_reply(conn_, geoms[size_t(i)], nullptr));
-            if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT ||
+                kids[i] == overlay_)
                 continue;
             windows.push_back({kids[i], g->x, g->y, g->width + 2 * g->border_width,
-                               g->height + 2 * g->border_width, g->depth});
+                               g->height + 2 * g->border_width, a->visual});
         }
     }
 
@@ -242,8 +285,10 @@ bool CompositeFrameSource::grab(FrameView& frame)
     if (!holes.empty()) {
         xcb_set_clip_rectangles(conn_, XCB_CLIP_ORDERING_UNSORTED, repairGc_, 0, 0, uint32_t(holes.size()),
                                 holes.data());
+        xcb_render_set_picture_clip_rectangles(conn_, canvasPic_, 0, 0, uint32_t(holes.size()), holes.data());
         const xcb_rectangle_t all{0, 0, uint16_t(area_.width), uint16_t(area_.height)};
-        xcb_poly_fill_rectangle(conn_, canvas_, repairGc_, 1, &all);
+        const xcb_render_color_t black{0, 0, 0, 0xffff};
+        xcb_render_fill_rectangles(conn_, XCB_RENDER_PICT_OP_SRC, canvasPic_, black, 1, &all);
         // The wallpaper, where a desktop has published one.
         Reply wp(xcb_get_property_reply(
             conn_, xcb_get_property(conn_, 0, root_, rootPixmapAtom_, XCB_ATOM_PIXMAP, 0, 1), nullptr));
@@ -254,10 +299,20 @@ bool CompositeFrameSource::grab(FrameView& frame)
         }
         for (size_t i = 0; i < windows.size(); ++i) {
             const auto& w = windows[i];
-            // Copies need equal depths; a window of another depth stays out of the hole.
-            if (excluded[i] || w.depth != rootDepth_) continue;
-            xcb_copy_area(conn_, w.id, canvas_, repairGc_, 0, 0, int16_t(w.x - area_.x), int16_t(w.y - area_.y),
-                          uint16_t(w.width), uint16_t(w.height));
+            const auto format = formatOfVisual_.find(w.visual);
+            if (excluded[i] || format == formatOfVisual_.end()) continue;
+            // A window's children are part of its picture.
+            const uint32_t includeInferiors[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS};
+            const uint32_t pic = xcb_generate_id(conn_);
+            xcb_render_create_picture(conn_, pic, w.id, format->second, XCB_RENDER_CP_SUBWINDOW_MODE,
+                                      includeInferiors);
+            // Translucent windows show through only where a compositing manager
+            // blends them; without one the screen shows them opaque.
+            const bool blend = cmOwner_ && formatHasAlpha_[w.visual];
+            xcb_render_composite(conn_, blend ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC,
+                                 pic, XCB_NONE, canvasPic_, 0, 0, 0, 0, int16_t(w.x - area_.x),
+                                 int16_t(w.y - area_.y), uint16_t(w.width), uint16_t(w.height));
+            xcb_render_free_picture(conn_, pic);
         }
         const size_t stride = size_t(area_.width) * 4;
         for (const auto& h : holes) {

@@ -6,7 +6,10 @@
 // shows them as usual) and so keep their whole contents even where covered.
 // Each frame is the screen read through shared memory; where a window of the
 // left-out process lies, that part is rebuilt on the server from the root's
-// wallpaper and the other windows, bottom to top, and read over it.
+// wallpaper and the other windows, bottom to top (translucent ones blended
+// over what lies beneath where a compositing manager blends them too), and
+// read over it. A compositing manager's overlay window, which shows everything
+// including the left-out windows, is no source.
 #include "recorder/FrameSource.h"
 
 #include <string>
@@ -37,8 +40,12 @@ private:
     xcb_connection_t* conn_ = nullptr;
     uint32_t root_ = 0;
     uint8_t rootDepth_ = 0;
-    uint32_t canvas_ = 0;    // server-side pixmap the left-out parts are rebuilt in
-    uint32_t repairGc_ = 0;  // clipped to the left-out windows
+    uint32_t canvas_ = 0;     // server-side pixmap the left-out parts are rebuilt in
+    uint32_t canvasPic_ = 0;  // its Render picture, clipped to the left-out windows
+    uint32_t repairGc_ = 0;   // the same clip for plain copies
+    std::unordered_map<uint32_t, uint32_t> formatOfVisual_;  // visual → Render format
+    std::unordered_map<uint32_t, bool> formatHasAlpha_;
+    uint32_t cmSelection_ = 0, cmOwner_ = 0, overlay_ = 0;
     struct Shm {
         uint32_t seg = 0;
         int id = -1;

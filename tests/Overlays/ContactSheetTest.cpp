@@ -2,6 +2,7 @@
 // animation onto a neutral canvas and writes the contact sheets as PNG files
 // under test-artifacts/overlays, for a person to look at. Each moment is
 // checked to change pixels only inside the rectangle the renderer returned.
+#include "Design/Fonts/FontFaces.h"
 #include "Overlays/CaptionRenderer.h"
 #include "Overlays/OverlayRenderer.h"
 
@@ -45,6 +46,12 @@ QImage sheet(const std::vector<QImage>& cells) {
 }
 
 }  // namespace
+
+// The sheets are drawn in the shipped typefaces, not a fallback.
+TEST(ContactSheets, ShippedFontsAreRegistered) {
+    EXPECT_TRUE(FontFaces::font("Manrope", 20, QFont::ExtraBold));
+    EXPECT_TRUE(FontFaces::font("Geist Mono", 20, QFont::Medium));
+}
 
 TEST(ContactSheets, EverySampleOverlayAtFiveMoments) {
     const double moments[] = {0.08, 0.25, 1.2, 2.6, 3.85};  // of the 4 s sample

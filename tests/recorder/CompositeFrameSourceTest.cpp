@@ -69,6 +69,37 @@ TEST_F(CompositeFrameSourceTest, TheLeftOutWindowsShowWhatLiesBeneath)
     }
 }
 
+TEST_F(CompositeFrameSourceTest, TranslucentWindowsAndACompositorsOverlay)
+{
+    // Green, a half-transparent blue 32-bit window over it, and the
+    // application's window over both.
+    XvfbServer::Child windows(*server_, kHelper +
+                                            " window 0 0 640 480 00ff00 none 0"
+                                            " window 100 100 300 300 80000080 none 0"
+                                            " window 200 200 300 200 ff00ff none 4242 hold");
+    ASSERT_EQ(windows.firstLine(), "ready");
+    CaptureArea area{server_->display(), 0, 0, 640, 480, 4242, true};
+    CompositeFrameSource source(area);
+    ASSERT_TRUE(source.ok()) << source.error();
+    FrameView f;
+    ASSERT_TRUE(source.grab(f));
+    // Without a compositing manager the server shows a translucent window as
+    // it is, unblended; inside the hole it looks the same.
+    EXPECT_EQ(hex(pixelAt(f, 150, 150)), "000080");
+    EXPECT_EQ(hex(pixelAt(f, 250, 250)), "000080");
+    EXPECT_EQ(hex(pixelAt(f, 450, 350)), "00ff00");
+
+    // A compositing manager shows everything through its overlay window and
+    // blends translucent windows; the hole is rebuilt from the windows, not
+    // from the overlay, with the blue blended over the green.
+    XvfbServer::Child compositor(*server_, kHelper + " compositor ff0000 hold");
+    ASSERT_EQ(compositor.firstLine(), "ready");
+    ASSERT_TRUE(source.grab(f));
+    EXPECT_EQ(hex(pixelAt(f, 20, 20)), "ff0000");
+    EXPECT_EQ(hex(pixelAt(f, 250, 250)), "007f80");
+    EXPECT_EQ(hex(pixelAt(f, 450, 350)), "00ff00");
+}
+
 TEST_F(CompositeFrameSourceTest, WindowsWithoutPidAreFoundByTheirClientAndOnlyTheAreaIsRead)
 {
     XvfbServer::Child below(*server_, kHelper + " window 0 0 640 480 00ff00 none 0 hold");

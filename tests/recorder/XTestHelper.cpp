@@ -5,18 +5,25 @@
 //   click N         press and release button N
 //   sleep MS        wait
 //   window X Y W H RRGGBB CURSOR PID
-//                   map a top-level window filled with the colour, with the
+//                   map a top-level window filled with the colour (AARRGGBB,
+//                   premultiplied: a translucent 32-bit window), with the
 //                   cursor CURSOR ("name:left_ptr" a named theme cursor,
 //                   "image:xterm" the theme picture without a name, "none")
 //                   and _NET_WM_PID set to PID (0: leave it unset)
 //   hold            print "ready" and keep the windows until stdin closes
+//   compositor RRGGBB
+//                   act as a compositing manager: take its selection and show
+//                   the overlay window, filled with the colour, over everything
 //   tray X Y        act as the desktop's system tray with its slot at X,Y:
 //                   print "ready", then "docked ID" for each item that docks
 //                   (it is placed in the slot), until stdin closes
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <xcb/composite.h>
 
 #include <chrono>
 #include <cstdio>
@@ -62,14 +69,27 @@ int main(int argc, char** argv)
         } else if (cmd == "window") {
             const int x = std::atoi(arg(i)), y = std::atoi(arg(i));
             const unsigned w = unsigned(std::atoi(arg(i))), h = unsigned(std::atoi(arg(i)));
-            const unsigned long rgb = std::strtoul(arg(i), nullptr, 16);
+            const char* colour = arg(i);
+            const unsigned long rgb = std::strtoul(colour, nullptr, 16);
+            const bool argb = std::strlen(colour) == 8;
             const std::string cursor = arg(i);
             const long pid = std::atol(arg(i));
             XSetWindowAttributes a{};
             a.background_pixel = rgb;  // a 24-bit TrueColor visual on the test server
             a.override_redirect = True;  // placed exactly where asked, with or without a window manager
-            Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent,
-                                       InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+            int depth = CopyFromParent;
+            Visual* visual = CopyFromParent;
+            unsigned long mask = CWBackPixel | CWOverrideRedirect;
+            XVisualInfo vi{};
+            if (argb && XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &vi)) {
+                depth = 32;
+                visual = vi.visual;
+                a.colormap = XCreateColormap(dpy, DefaultRootWindow(dpy), vi.visual, AllocNone);
+                a.border_pixel = 0;
+                mask |= CWColormap | CWBorderPixel;
+            }
+            Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, depth, InputOutput, visual,
+                                       mask, &a);
             if (pid > 0) {
                 Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
                 const unsigned long v = (unsigned long)pid;
@@ -95,6 +115,19 @@ int main(int argc, char** argv)
             char buf[64];
             while (read(0, buf, sizeof buf) > 0) {
             }
+        } else if (cmd == "compositor") {
+            const unsigned long rgb = std::strtoul(arg(i), nullptr, 16);
+            Window owner = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+            const std::string sel = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
+            XSetSelectionOwner(dpy, XInternAtom(dpy, sel.c_str(), False), owner, CurrentTime);
+            xcb_connection_t* c = XGetXCBConnection(dpy);
+            auto* r = xcb_composite_get_overlay_window_reply(
+                c, xcb_composite_get_overlay_window(c, xcb_window_t(DefaultRootWindow(dpy))), nullptr);
+            if (!r) return 1;
+            XSetWindowBackground(dpy, r->overlay_win, rgb);
+            XClearWindow(dpy, r->overlay_win);
+            std::free(r);
+            XSync(dpy, False);
         } else if (cmd == "tray") {
             const int x = std::atoi(arg(i)), y = std::atoi(arg(i));
             XSetWindowAttributes a{};
