@@ -423,6 +423,10 @@ void FrameRenderer::beginCanvas(const CanvasDims& d) {
         canvas_ = QImage(size, QImage::Format_RGB32);
         painter_ = std::make_unique<QPainter>(&canvas_);
     }
+    resetPainter();
+}
+
+void FrameRenderer::resetPainter() {
     QPainter& p = *painter_;
     p.resetTransform();
     p.setClipping(false);
@@ -601,10 +605,11 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     if (s.watermarkEnabled) drawWatermark(d);
 
     const FrameLayerContext ctx{t, d, s, V};
-    if (overlayLayer_) {
-        p.save();
+    // The hooks get the painter as every frame starts it; what they change is
+    // undone here rather than by save and restore, which allocate each time.
+    if (overlayLayer_ && !s.overlays.empty()) {
         overlayLayer_(p, ctx);
-        p.restore();
+        resetPainter();
     }
     drawCaption(t, d, ctx);
     return canvas_;
@@ -789,9 +794,8 @@ void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerC
     QPainter& p = *painter_;
     if (settings_.captionLook != CaptionLook::pill) {
         if (captionLayer_) {
-            p.save();
             captionLayer_(p, *seg, ctx);
-            p.restore();
+            resetPainter();
         }
         return;
     }

@@ -36,6 +36,11 @@ Cache& cache() {
     return instance;
 }
 
+// Spoken words are short; a "word" beyond this is cut, and a caption block
+// beyond this many pixels is not drawn, so no text can allocate gigabytes.
+constexpr int kMaxWordLength = 100;
+constexpr double kMaxCaptionPixels = 16e6;
+
 // Half away from zero.
 double roundHalfAway(double v) { return std::round(v); }
 
@@ -75,7 +80,7 @@ QImage drawBlock(const std::vector<std::string>& words, std::optional<int> activ
         const bool isActive = active && *active == static_cast<int>(i);
         const double fs = isActive ? size * spec.activeScale : size;
         const QFont font = captionFont(fs);
-        const QString text = cappedText(QString::fromStdString(words[i]));
+        const QString text = cappedText(QString::fromStdString(words[i]), kMaxWordLength);
         const QSizeF m = qtTextMetrics().measure(OverlayText{text, font, Qt::white, 0}, 10000);
         Word w;
         w.measured = QSizeF(std::ceil(m.width()), std::ceil(m.height()));
@@ -87,6 +92,7 @@ QImage drawBlock(const std::vector<std::string>& words, std::optional<int> activ
         sizes.push_back(laid.back().measured);
     }
     const auto block = CaptionRenderer::layoutBlock(sizes, spec, size, maxWidth);
+    if (!(block.width * block.height <= kMaxCaptionPixels)) return {};
     const int W = std::max(1, static_cast<int>(std::ceil(block.width)));
     const int H = std::max(1, static_cast<int>(std::ceil(block.height)));
     QImage image(W, H, QImage::Format_ARGB32_Premultiplied);

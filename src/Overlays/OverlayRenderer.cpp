@@ -33,12 +33,19 @@ bool finite(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
-// Rectangles larger than this on a side are not painted (no canvas is).
+// Pictures larger than this are not painted: no canvas is, and a runaway
+// text must not allocate gigabytes.
 constexpr double kMaxSide = 16384;
+constexpr double kMaxPixels = 36e6;
+
+std::string num(double v) { return formatShortest(v); }
 
 struct Prepared {
     OverlayLayout layout;
     QRect integral;
+    // For a picture cut by the canvas edge: where the cut part lies in the
+    // whole picture, since two cuts of the same size show different parts.
+    std::string cut;
 };
 
 std::optional<Prepared> prepare(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
@@ -49,14 +56,21 @@ std::optional<Prepared> prepare(const OverlayItem& item, const OverlayStyle& sty
     if (!(d >= 0) || !(d < ctx.length())) return std::nullopt;
     auto layout = Templates::layout(ctx);
     if (!layout || !finite(layout->rect)) return std::nullopt;
-    QRectF r = layout->rect;
+    const QRectF whole = layout->rect;
+    QRectF r = whole;
     if (canvas) r = r.intersected(*canvas);
-    if (r.width() > kMaxSide || r.height() > kMaxSide) return std::nullopt;
+    if (r.width() > kMaxSide || r.height() > kMaxSide || r.width() * r.height() > kMaxPixels) return std::nullopt;
+    if (std::abs(r.left()) > 1e9 || std::abs(r.top()) > 1e9) return std::nullopt;
     const double x0 = std::floor(r.left()), y0 = std::floor(r.top());
     const double x1 = std::ceil(r.right()), y1 = std::ceil(r.bottom());
     if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
-    return Prepared{std::move(*layout), QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                                              static_cast<int>(y1 - y0))};
+    Prepared pr{std::move(*layout), QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                          static_cast<int>(y1 - y0)),
+                {}};
+    if (r != whole) {
+        pr.cut = "@" + num(x0 - std::floor(whole.left())) + "," + num(y0 - std::floor(whole.top()));
+    }
+    return pr;
 }
 
 QImage paint(const Prepared& pr) {
@@ -76,7 +90,8 @@ QImage paint(const Prepared& pr) {
 
 // The cached still picture, painting and storing it on a miss.
 QImage still(const OverlayItem& item, const OverlayStyle& style, const Prepared& pr) {
-    const std::string key = cacheKey(item, pr.integral.width(), pr.integral.height(), *pr.layout.stillKey, style);
+    const std::string key =
+        cacheKey(item, pr.integral.width(), pr.integral.height(), *pr.layout.stillKey + pr.cut, style);
     Cache& c = cache();
     {
         std::lock_guard guard(c.lock);
@@ -88,8 +103,6 @@ QImage still(const OverlayItem& item, const OverlayStyle& style, const Prepared&
     c.images.set(key, image);
     return image;
 }
-
-std::string num(double v) { return formatShortest(v); }
 
 }  // namespace
 

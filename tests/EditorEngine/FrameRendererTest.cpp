@@ -267,6 +267,7 @@ TEST(FrameRenderer, WatermarkCaptionAndLayerHooks) {
     EditorSettings s;
     s.padding = 5;
     s.captions = {CaptionSegment{"a", 0, 2, "   ", std::nullopt}, CaptionSegment{"b", 0, 2, "Hello captions", std::nullopt}};
+    s.overlays = {sample(OverlayKind::checklist)};
     FrameRenderer r(metaOf(960, 540), s);
     int overlays = 0;
     QRectF seenVideo;

@@ -159,3 +159,17 @@ TEST(CaptionImage, HighlightColours) {
     ASSERT_TRUE(fallback);
     EXPECT_GT(countNear(fallback->image, QColor(0xff, 0xd4, 0x00)), 50);
 }
+
+// Runaway texts give a bounded picture or none, never gigabytes.
+TEST(CaptionImage, RunawayTextsStayBounded) {
+    const QRectF video(0, 0, 1920, 1080);
+    CaptionSegment s;
+    s.text = std::string(100000, 'W');
+    auto one = CaptionRenderer::image(s, 0, CaptionLook::karaoke, std::nullopt, video);
+    ASSERT_TRUE(one);
+    EXPECT_LT(one->image.width(), 8000);
+    s.text.clear();
+    for (int i = 0; i < 5000; ++i) s.text += std::string(90, 'M') + " ";
+    auto many = CaptionRenderer::image(s, 0, CaptionLook::bold, std::nullopt, video);
+    if (many) EXPECT_LE(double(many->image.width()) * many->image.height(), 16e6);
+}

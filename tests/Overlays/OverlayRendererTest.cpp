@@ -269,3 +269,16 @@ TEST(OverlayRender, DrawingInPlaceMatchesTheRenderedImage) {
         }
     }
 }
+
+// Two cuts of one settled picture by the canvas edge have the same size but
+// show different parts; each gets its own cached picture.
+TEST(OverlayRender, PicturesCutByTheCanvasAreKeptApart) {
+    OverlayRenderer::clearCache();
+    OverlayItem item = itemOf(OverlayKind::titleCard);
+    const QRectF video(0, 0, 800, 450);
+    const auto left = OverlayRenderer::render(item, {}, 2, video, QRectF(0, 0, 400, 450));
+    const auto right = OverlayRenderer::render(item, {}, 2, video, QRectF(400, 0, 400, 450));
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->image.size(), right->image.size());
+    EXPECT_NE(left->image, right->image);
+}
