@@ -30,7 +30,7 @@ void PartWriter::close()
     }
     avcodec_free_context(&video_);
     avcodec_free_context(&audio_);
-    av_frame_free(&frame_);
+    av_frame_free(&lastFrame_);
     av_frame_free(&audioFrame_);
     av_packet_free(&packet_);
 }
@@ -107,18 +107,7 @@ bool PartWriter::open(const std::string& path, const MovieSettings& settings, st
         }
     }
 
-    frame_ = av_frame_alloc();
-    frame_->format = AV_PIX_FMT_YUV420P;
-    frame_->width = settings.width;
-    frame_->height = settings.height;
-    frame_->color_primaries = AVCOL_PRI_BT709;
-    frame_->color_trc = AVCOL_TRC_BT709;
-    frame_->colorspace = AVCOL_SPC_BT709;
-    frame_->color_range = AVCOL_RANGE_MPEG;
-    if (av_frame_get_buffer(frame_, 32) < 0) {
-        error = "out of memory";
-        return false;
-    }
+    lastFrame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
 
     if ((rc = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
@@ -174,12 +163,40 @@ bool PartWriter::encodeVideo(AVFrame* frame, std::string& error)
     return drain(video_, videoStream_, error);
 }
 
-bool PartWriter::writeVideo(std::string& error) { return encodeVideo(frame_, error); }
+AVFrame* PartWriter::newVideoFrame() const
+{
+    AVFrame* f = av_frame_alloc();
+    if (!f)
+        return nullptr;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = settings_.width;
+    f->height = settings_.height;
+    f->color_primaries = AVCOL_PRI_BT709;
+    f->color_trc = AVCOL_TRC_BT709;
+    f->colorspace = AVCOL_SPC_BT709;
+    f->color_range = AVCOL_RANGE_MPEG;
+    if (av_frame_get_buffer(f, 32) < 0)
+        av_frame_free(&f);
+    return f;
+}
+
+bool PartWriter::writeVideo(AVFrame* frame, std::string& error)
+{
+    av_frame_unref(lastFrame_);
+    if (av_frame_ref(lastFrame_, frame) < 0) {
+        error = "out of memory";
+        return false;
+    }
+    return encodeVideo(frame, error);
+}
 
 bool PartWriter::repeatVideo(std::string& error)
 {
-    // The encoder may still hold a reference to the picture; send the same data again.
-    return encodeVideo(frame_, error);
+    if (!lastFrame_->buf[0]) {
+        error = "no picture to repeat";
+        return false;
+    }
+    return encodeVideo(lastFrame_, error);
 }
 
 bool PartWriter::encodeAudioFrame(AVFrame* frame, std::string& error)

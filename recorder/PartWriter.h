@@ -18,10 +18,11 @@ struct MovieSettings {
     int height{};
     int fps{30};
     bool audio{};
-    /// libx264 preset. Measured on two cores at 1080p30 with a busy desktop:
-    /// "superfast" needs about 0.95 CPU seconds per second and falls behind
-    /// (duplicated frames); "ultrafast" needs about 0.55 and keeps the frame
-    /// rate. It also holds no frames back, so a killed take loses less.
+    /// libx264 preset. Measured on two cores with a busy 1080p desktop:
+    /// "superfast" needs about 0.95 CPU seconds per second at 30 fps and falls
+    /// behind at 60 fps; "ultrafast" needs about 0.47 at 30 fps, 0.86 at 60 fps,
+    /// and keeps both frame rates. It also holds no frames back, so a killed
+    /// take loses less.
     std::string preset{"ultrafast"};
     static constexpr int sampleRate = 48000;
     static constexpr int channels = 2;
@@ -40,10 +41,11 @@ public:
 
     bool open(const std::string& path, const MovieSettings& settings, std::string& error);
 
-    /// The I420 frame that the next video frame shows; `writeVideo` encodes it.
-    AVFrame* videoFrame() { return frame_; }
-    /// Encodes the picture in `videoFrame()` as the next frame.
-    bool writeVideo(std::string& error);
+    /// A new I420 picture of the movie's size and colours, for `writeVideo`;
+    /// the caller frees it (av_frame_free). nullptr when out of memory.
+    AVFrame* newVideoFrame() const;
+    /// Encodes `frame` as the next frame.
+    bool writeVideo(AVFrame* frame, std::string& error);
     /// Encodes the previous picture once more (a slot whose grab came late).
     bool repeatVideo(std::string& error);
 
@@ -69,7 +71,7 @@ private:
     AVCodecContext* audio_{};
     AVStream* videoStream_{};
     AVStream* audioStream_{};
-    AVFrame* frame_{};
+    AVFrame* lastFrame_{};   // the picture written last, for repeats
     AVFrame* audioFrame_{};
     AVPacket* packet_{};
     int64_t videoCount_{};

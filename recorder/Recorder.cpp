@@ -27,6 +27,7 @@ extern "C" {
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,9 +50,11 @@ bool statsWanted()
 
 class Recorder;
 
-/// One part of the take: a thread that grabs a frame for every slot of the
-/// frame rate, encodes it with the audio of the same stretch of host time and
-/// writes the part file, until it is told to close.
+/// One part of the take. A grab thread takes a picture for every slot of the
+/// frame rate and hands it, converted, to an encoding thread through a short
+/// queue, so that a slow moment of the encoder does not make the grabs late.
+/// The encoding thread writes the pictures with the audio of the same stretch
+/// of host time into the part file, until the part is told to close.
 class PartRun {
 public:
     struct Outcome {
@@ -75,16 +78,38 @@ public:
     ~PartRun()
     {
         close();
-        if (thread_.joinable())
-            thread_.join();
+        if (grabber_.joinable())
+            grabber_.join();
+        if (encoder_.joinable())
+            encoder_.join();
+        for (AVFrame* f : pool_)
+            av_frame_free(&f);
+        for (auto& e : queue_)
+            av_frame_free(&e.frame);
     }
 
-    bool open(std::string& error) { return movie_.open(path_, settings_, error); }
+    bool open(std::string& error)
+    {
+        if (!movie_.open(path_, settings_, error))
+            return false;
+        // Half a second of pictures may wait for the encoder.
+        const int depth = std::clamp(settings_.fps / 2, 3, 30);
+        for (int i = 0; i < depth; ++i) {
+            AVFrame* f = movie_.newVideoFrame();
+            if (!f) {
+                error = "out of memory";
+                return false;
+            }
+            pool_.push_back(f);
+        }
+        return true;
+    }
 
     void start(std::function<void(Outcome)> onFinished)
     {
         onFinished_ = std::move(onFinished);
-        thread_ = std::thread([this] { run(); });
+        encoder_ = std::thread([this] { encode(); });
+        grabber_ = std::thread([this] { grab(); });
     }
 
     void close()
@@ -99,16 +124,134 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    bool convertAndWrite(const FrameView& frame, std::string& error)
+    struct Entry {
+        AVFrame* frame{};   // nullptr: show the previous picture once more
+        int64_t slot{};
+    };
+
+    int64_t sampleIndex(double host) const { return int64_t(std::llround(host * MovieSettings::sampleRate)); }
+
+    // Takes a free picture from the pool, or nullptr when the encoder is behind.
+    AVFrame* freeFrame()
     {
-        AVFrame* f = movie_.videoFrame();
-        if (av_frame_make_writable(f) < 0) {
-            error = "out of memory";
-            return false;
+        std::lock_guard lock(mutex_);
+        if (pool_.empty())
+            return nullptr;
+        AVFrame* f = pool_.back();
+        pool_.pop_back();
+        return f;
+    }
+
+    bool fill(AVFrame* f, const FrameView& frame)
+    {
+        if (!av_frame_is_writable(f)) {
+            // Still shared with the encoder's last picture: take fresh memory.
+            av_frame_unref(f);
+            f->format = AV_PIX_FMT_YUV420P;
+            f->width = settings_.width;
+            f->height = settings_.height;
+            f->color_primaries = AVCOL_PRI_BT709;
+            f->color_trc = AVCOL_TRC_BT709;
+            f->colorspace = AVCOL_SPC_BT709;
+            f->color_range = AVCOL_RANGE_MPEG;
+            if (av_frame_get_buffer(f, 32) < 0)
+                return false;
         }
         bgrxToI420Bt709(frame.data, frame.stride, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
             f->linesize[2], std::min(frame.width, settings_.width) & ~1, std::min(frame.height, settings_.height) & ~1);
-        return movie_.writeVideo(error);
+        return true;
+    }
+
+    void push(Entry e)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(e);
+        }
+        wake_.notify_all();
+    }
+
+    void grab()
+    {
+        const double interval = 1.0 / settings_.fps;
+        FrameView view;
+        const double partStart = hostClockNow();
+        AVFrame* first = freeFrame();
+        if (!source_.grab(view)) {
+            endGrabbing(source_.error());
+            av_frame_free(&first);
+            return;
+        }
+        if (!first || !fill(first, view)) {
+            av_frame_free(&first);
+            std::lock_guard lock(mutex_);
+            failure_ = "out of memory";
+            grabDone_ = true;
+            wake_.notify_all();
+            return;
+        }
+        // Take time 0 of this part is the moment of its first picture; the parts
+        // closed before it count on from where they ended.
+        {
+            std::lock_guard lock(mutex_);
+            partStart_ = partStart;
+            started_ = true;
+        }
+        if (mixer_)
+            mixer_->discardBefore(sampleIndex(partStart));
+        clock_.setT0(partStart - clock_.closedSeconds());
+        if (clock_.paused()) {
+            clock_.setPaused(false);
+            writer_.resume(clock_.closedSeconds());
+        } else {
+            writer_.started(clock_.t0());
+        }
+        push(Entry{first, 0});
+
+        std::string streamError;
+        for (int64_t n = 1;; ++n) {
+            const double target = partStart + double(n) * interval;
+            {
+                std::unique_lock lock(mutex_);
+                const auto wait = std::chrono::duration<double>(target - hostClockNow());
+                wake_.wait_until(lock,
+                    std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait),
+                    [this] { return closing_ || !failure_.empty(); });
+                if (closing_ || !failure_.empty())
+                    break;
+            }
+            // A slot whose moment has passed, or a full queue, keeps the frame
+            // rate constant by showing the last picture once more.
+            AVFrame* f = hostClockNow() > target + interval ? nullptr : freeFrame();
+            if (f) {
+                if (!source_.grab(view)) {
+                    std::lock_guard lock(mutex_);
+                    pool_.push_back(f);
+                    streamError = source_.error();
+                    break;
+                }
+                if (!fill(f, view)) {
+                    std::lock_guard lock(mutex_);
+                    pool_.push_back(f);
+                    failure_ = "out of memory";
+                    break;
+                }
+            } else {
+                ++duplicated_;
+            }
+            push(Entry{f, n});
+        }
+        endGrabbing(streamError);
+    }
+
+    void endGrabbing(const std::string& streamError)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            streamError_ = streamError;
+            grabDone_ = true;
+        }
+        wake_.notify_all();
     }
 
     // Hands the part's audio up to `until` (a host-clock sample index) to the movie.
@@ -122,89 +265,54 @@ private:
         return movie_.writeAudio(audioBuffer_.data(), int(audioBuffer_.size() / MovieSettings::channels), error);
     }
 
-    int64_t sampleIndex(double host) const { return int64_t(std::llround(host * MovieSettings::sampleRate)); }
-
-    void run()
+    void encode()
     {
-        Outcome outcome;
         const double interval = 1.0 / settings_.fps;
-        FrameView frame;
         std::string error;
-        int64_t duplicated = 0;
-
-        const double partStart = hostClockNow();
-        if (!source_.grab(frame)) {
-            outcome.streamError = source_.error();
-            finishMovie(outcome, partStart);
-            return;
-        }
-        if (!convertAndWrite(frame, error)) {
-            outcome.failure = error;
-            finishMovie(outcome, partStart);
-            return;
-        }
-        // Take time 0 of this part is the moment of its first picture; the parts
-        // closed before it count on from where they ended.
-        audioPos_ = sampleIndex(partStart);
-        if (mixer_)
-            mixer_->discardBefore(audioPos_);
-        clock_.setT0(partStart - clock_.closedSeconds());
-        outcome.started = true;
-        if (clock_.paused()) {
-            clock_.setPaused(false);
-            writer_.resume(clock_.closedSeconds());
-        } else {
-            writer_.started(clock_.t0());
-        }
-
-        for (int64_t n = 1;; ++n) {
-            const double target = partStart + double(n) * interval;
+        bool ok = true;
+        double partStart = 0;
+        for (;;) {
+            Entry e;
             {
                 std::unique_lock lock(mutex_);
-                const auto wait = std::chrono::duration<double>(target - hostClockNow());
-                wake_.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait),
-                    [this] { return closing_; });
-                if (closing_)
-                    break;
+                wake_.wait(lock, [this] { return !queue_.empty() || grabDone_; });
+                if (queue_.empty())
+                    break;   // the grabs ended and every picture is written
+                e = queue_.front();
+                queue_.pop_front();
+                if (e.slot == 0) {
+                    partStart = partStart_;
+                    audioPos_ = sampleIndex(partStart);
+                }
             }
-            const double now = hostClockNow();
-            bool ok;
-            if (now > target + interval) {
-                // This slot's moment has passed: keep the frame rate constant by
-                // showing the last picture once more.
-                ++duplicated;
-                ok = movie_.repeatVideo(error);
-                if (!ok)
-                    outcome.failure = error;
-            } else if (!source_.grab(frame)) {
-                outcome.streamError = source_.error();
-                ok = false;
-            } else {
-                ok = convertAndWrite(frame, error);
-                if (!ok)
-                    outcome.failure = error;
+            if (ok) {
+                ok = e.frame ? movie_.writeVideo(e.frame, error) : movie_.repeatVideo(error);
+                if (ok && mixer_) {
+                    // Audio arrives a little late; a source that stays silent
+                    // for over a second is not waited for.
+                    int64_t until = std::max(mixer_->readyEnd(), sampleIndex(hostClockNow() - 1.0));
+                    until = std::min(until, sampleIndex(partStart + double(e.slot + 1) * interval));
+                    ok = pumpAudio(until, error);
+                }
+                if (!ok) {
+                    std::lock_guard lock(mutex_);
+                    failure_ = error;
+                    wake_.notify_all();
+                }
             }
-            if (ok && mixer_) {
-                // Audio arrives a little late; a source that stays silent for
-                // over a second is not waited for.
-                int64_t until = std::max(mixer_->readyEnd(), sampleIndex(now - 1.0));
-                until = std::min(until, sampleIndex(partStart + double(n + 1) * interval));
-                ok = pumpAudio(until, error);
-                if (!ok)
-                    outcome.failure = error;
+            if (e.frame) {
+                std::lock_guard lock(mutex_);
+                pool_.push_back(e.frame);
             }
-            if (!ok)
-                break;
         }
-        if (statsWanted())
-            std::fprintf(stderr, "vantrel-recorder: part frames=%lld duplicated=%lld\n",
-                (long long)movie_.videoFrames(), (long long)duplicated);
-        finishMovie(outcome, partStart);
-    }
 
-    void finishMovie(Outcome& outcome, double partStart)
-    {
-        std::string error;
+        Outcome outcome;
+        {
+            std::lock_guard lock(mutex_);
+            outcome.started = started_;
+            outcome.failure = failure_;
+            outcome.streamError = streamError_;
+        }
         if (outcome.started && mixer_ && outcome.failure.empty()) {
             // The audio track ends with the last frame: wait briefly for the
             // sound of the last slots, then fill what is missing with silence.
@@ -218,6 +326,9 @@ private:
         if (outcome.started && !movie_.finish(error) && outcome.failure.empty())
             outcome.failure = error;
         outcome.seconds = movie_.duration();
+        if (statsWanted())
+            std::fprintf(stderr, "vantrel-recorder: part frames=%lld duplicated=%lld\n", (long long)movie_.videoFrames(),
+                (long long)duplicated_.load());
         onFinished_(outcome);
     }
 
@@ -228,11 +339,23 @@ private:
     TakeClock& clock_;
     ProtocolWriter& writer_;
     PartWriter movie_;
-    std::thread thread_;
+    std::thread grabber_;
+    std::thread encoder_;
+    std::function<void(Outcome)> onFinished_;
+
     std::mutex mutex_;
     std::condition_variable wake_;
     bool closing_{};
-    std::function<void(Outcome)> onFinished_;
+    bool grabDone_{};
+    bool started_{};
+    double partStart_{};
+    std::string failure_;
+    std::string streamError_;
+    std::deque<Entry> queue_;
+    std::vector<AVFrame*> pool_;
+    std::atomic<int64_t> duplicated_{0};
+
+    // Encoding thread only.
     int64_t audioPos_{};
     std::vector<float> audioBuffer_;
 };

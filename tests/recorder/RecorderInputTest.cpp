@@ -46,6 +46,13 @@ bool helperReady(ChildProcess& p)
 
 void run(const std::string& cmd) { ASSERT_EQ(runCommand(cmd).status, 0) << cmd; }
 
+// Waits (up to a few seconds, for slow machines) until `n` lines of type `t` came.
+bool waitForCount(ChildProcess& p, const std::string& t, size_t n)
+{
+    for (int i = 0; i < 300 && ofType(p, t).size() < n; ++i) sleepFor(0.01);
+    return ofType(p, t).size() >= n;
+}
+
 class RecorderInput : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,14 +99,17 @@ TEST_F(RecorderInput, PointerClicksAndScrolls)
     auto take = startTake();
     // Three moves within a few milliseconds: one line, three counted.
     run(kHelper + " rmove 2 0 rmove 2 0 rmove 2 0");
+    EXPECT_TRUE(waitForCount(*take, "m", 1));
     sleepFor(0.1);
     EXPECT_EQ(ofType(*take, "m").size(), 1u);
     // A warp is seen by the poll; then clicks of three buttons where it went.
     run("xdotool mousemove 320 540");
-    sleepFor(0.1);
+    EXPECT_TRUE(waitForCount(*take, "m", 2));
     run("xdotool click 1 click 3 click 8");
     // Ten wheel steps within 0.2 s: one scroll line, no clicks.
     run("xdotool click --repeat 10 --delay 15 5");
+    EXPECT_TRUE(waitForCount(*take, "c", 3));
+    EXPECT_TRUE(waitForCount(*take, "s", 1));
     sleepFor(0.1);
     const json stopped = stop(*take);
     const auto m = ofType(*take, "m");
@@ -156,10 +166,12 @@ TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor)
     run("xrandr --setmonitor VLEFT 640/169x720/190+0+0 none");
     run("xrandr --setmonitor VRIGHT 640/169x720/190+640+0 none");
     auto take = startTake({}, std::to_string(displayIdOf("VLEFT")), {"0", "0", "640", "720"});
-    for (int x : {646, 659, 320}) {  // 1 % outside: clamped; 3 % outside: dropped
-        run("xdotool mousemove " + std::to_string(x) + " 360");
-        sleepFor(0.1);
-    }
+    run("xdotool mousemove 646 360");  // 1 % outside: clamped
+    EXPECT_TRUE(waitForCount(*take, "m", 1));
+    run("xdotool mousemove 659 360");  // 3 % outside: dropped
+    sleepFor(0.1);
+    run("xdotool mousemove 320 360");
+    EXPECT_TRUE(waitForCount(*take, "m", 2));
     const json stopped = stop(*take);
     runCommand("xrandr --delmonitor VLEFT; xrandr --delmonitor VRIGHT");
     EXPECT_EQ(stopped["width"], 640);
@@ -177,9 +189,10 @@ TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer)
                           "name:left_ptr", "0", "hold"});
     ASSERT_TRUE(helperReady(windows));
     auto take = startTake();
+    size_t seen = 0;
     for (int x : {200, 600, 1000}) {
         run("xdotool mousemove " + std::to_string(x) + " 360");
-        sleepFor(0.1);
+        EXPECT_TRUE(waitForCount(*take, "m", ++seen));
     }
     stop(*take);
     windows.closeInput();

@@ -1,0 +1,105 @@
+#pragma once
+// One export run: a recording and a copy of its edit become a finished file,
+// an H.264 movie with AAC sound in an MP4 container or a looping animated GIF.
+//
+// The MP4 is made by a pipeline, not a loop: one thread decodes the screen
+// video (and the webcam movie) and picks the frames that are written, several
+// threads compose them at once (each with a FrameRenderer of its own, all
+// sharing the process-wide sprite caches) and convert them to the encoder's
+// planes, and the run's own thread feeds them in order to libx264 (which has
+// threads of its own) and writes the file, with the sound of the audio plan
+// interleaved as it goes. Queues between the stages are bounded and frame
+// buffers come from pools, so memory stays flat whatever the length of the
+// recording.
+//
+// The file is written under a temporary name in the destination's folder and
+// takes the destination's name only when it is complete: a failed or cancelled
+// export leaves whatever stood at the destination as it was.
+#include "EditorEngine/CanvasDims.h"
+#include "EditorEngine/FrameRenderer.h"
+#include "Model/EditorSettings.h"
+#include "Model/Session.h"
+#include "Model/VantrelMeta.h"
+#include "Platform/Base/VantrelError.h"
+#include "Timeline/OutputClock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vantrel {
+
+class Exporter : public std::enable_shared_from_this<Exporter> {
+public:
+    // Called with fractions from 0 to 1 that never decrease within a run.
+    using Progress = std::function<void(double)>;
+    // Called exactly once, after every other callback of the run: nothing on
+    // success, else the error (domain "Vantrel", codes 10 to 19, or the audio
+    // mix's own codes).
+    using Completion = std::function<void(std::optional<VantrelError>)>;
+    using RendererFactory = std::function<std::unique_ptr<FrameRenderer>()>;
+
+    Exporter(std::filesystem::path videoURL, std::optional<std::filesystem::path> webcamURL,
+             std::optional<std::filesystem::path> micURL, VantrelMeta meta, EditorSettings settings,
+             OutputClock clock);
+    ~Exporter();
+    Exporter(const Exporter&) = delete;
+    Exporter& operator=(const Exporter&) = delete;
+
+    // An exporter of a recording folder: the screen video, webcam movie and
+    // microphone file its metadata names, and the clock of the edit's keep
+    // ranges, playback speed and speed ranges.
+    static std::shared_ptr<Exporter> make(const Session& session, EditorSettings settings);
+
+    const std::filesystem::path videoURL;
+    const std::optional<std::filesystem::path> webcamURL;
+    const std::optional<std::filesystem::path> micURL;
+    const VantrelMeta meta;
+    const EditorSettings settings;
+    const OutputClock clock;
+    // The export's renderer; the caller copies its pointer paths into it
+    // before the run. Composing threads draw with renderers of their own made
+    // by `makeRenderer`, which by default copies meta, settings and these paths.
+    FrameRenderer renderer;
+    RendererFactory makeRenderer;
+
+    // Set from any thread to stop the run; it then ends with code 10.
+    std::atomic<bool> cancelled{false};
+
+    // Starts the run on a thread of its own and returns at once. The exporter
+    // must be owned by a std::shared_ptr: the run keeps it alive until its
+    // completion has been called.
+    void run(const std::filesystem::path& to, Progress progress, Completion completion);
+
+    // The same run on the calling thread; returns what `completion` would get.
+    std::optional<VantrelError> runHere(const std::filesystem::path& to, const Progress& progress);
+
+    // The output's length in seconds: where the clock's last piece ends.
+    double total() const { return clock.outputLength(); }
+    // The canvas of the MP4 and of the GIF (made smaller until its long side
+    // is at most 960 pixels).
+    CanvasDims mp4Dims() const;
+    CanvasDims gifDims() const;
+
+    static int baseSize(ExportResolution r);
+    static int64_t bitRate(ExportResolution r);
+    static VantrelError error(int code, std::string message);
+
+    // The libx264 preset of every export, chosen by measurement: it keeps pace
+    // with 60 fps screen recordings on two cores with no visible loss at the
+    // export bit rates.
+    static const char* x264Preset();
+
+    // A renderer for one composing thread (through `makeRenderer` when set).
+    std::unique_ptr<FrameRenderer> newRenderer();
+
+private:
+    void writeMP4(const std::filesystem::path& file, const Progress& progress);
+    void writeGIF(const std::filesystem::path& file, const Progress& progress);
+};
+
+}  // namespace vantrel
