@@ -125,7 +125,11 @@ void BilinearScaler::horizontal(const std::uint32_t* row, std::int16_t* out, int
 }
 
 bool BilinearScaler::draw(const QImage& from, const QRectF& src, QImage& to, const QRectF& dst, const QRect& clip) {
-    if (from.format() != QImage::Format_RGB32 || to.format() != QImage::Format_RGB32) return false;
+    // The four channels are interpolated alike: right for opaque pictures and
+    // for premultiplied ones, which is why both sides must share the format.
+    const bool formatOk = from.format() == to.format() && (from.format() == QImage::Format_RGB32 ||
+                                                           from.format() == QImage::Format_ARGB32_Premultiplied);
+    if (!formatOk) return false;
     const int W = from.width(), H = from.height();
     if (W < 2 || H < 2) return false;
     const QRect area = clip.intersected(to.rect());

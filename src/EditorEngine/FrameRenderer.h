@@ -138,6 +138,7 @@ private:
     std::vector<QRgb> cornerSave_;
     BilinearScaler scaler_;
     BilinearScaler webcamScaler_;
+    QImage underScratch_;  // the window layer magnified, under zoom
 };
 
 }  // namespace vantrel

@@ -131,6 +131,16 @@ void over(QImage& canvas, const Prepared& sprite, QPoint at, const QRect& clip) 
     }
 }
 
+void overRect(QImage& canvas, const QImage& layer, const QRect& rect) {
+    if (canvas.format() != QImage::Format_RGB32 || layer.format() != QImage::Format_ARGB32_Premultiplied) return;
+    const QRect area = rect.intersected(canvas.rect()).intersected(layer.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y));
+        const auto* s = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) d[x] = sourceOver(s[x], d[x]);
+    }
+}
+
 void masked(QImage& canvas, const QImage& picture, const Prepared& mask, QPoint at, const QRect& clip) {
     if (canvas.format() != QImage::Format_RGB32 || picture.format() != QImage::Format_RGB32 ||
         picture.size() != mask.image.size())
