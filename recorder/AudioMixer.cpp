@@ -35,10 +35,21 @@ void AudioMixer::push(int source, double hostStart, const float* data, int frame
         t.start = index;
     } else {
         // The stream is taken as continuous; only a real gap (the server
-        // dropped or suspended audio) places it anew, with silence in between.
+        // dropped or suspended audio) places it anew, with silence in between,
+        // and audio that comes after its place was already given out (as
+        // silence, for a stalled source) is dropped rather than shifted.
         const int64_t end = endOf(t);
-        if (index - end > int64_t(kResyncLimit * rate_))
+        const auto limit = int64_t(kResyncLimit * rate_);
+        if (index - end > limit) {
             t.buffer.insert(t.buffer.end(), size_t((index - end) * channels_), 0.0f);
+        } else if (end - index > limit) {
+            const int64_t skip = end - index;
+            if (skip >= frames)
+                return;
+            if (data)
+                data += skip * channels_;
+            frames -= int(skip);
+        }
     }
     if (data)
         t.buffer.insert(t.buffer.end(), data, data + size_t(frames) * size_t(channels_));

@@ -58,18 +58,6 @@ __attribute__((target("avx2"))) void horizontalAvx2(const std::uint32_t* row, st
     }
 }
 
-void verticalLead(const std::int16_t* a, const std::int16_t* b, int wy, std::uint32_t* out, int count) {
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t px = 0;
-        for (int ch = 0; ch < 4; ++ch) {
-            const int va = a[i * 4 + ch], vb = b[i * 4 + ch];
-            const int v = va + (((vb - va) * wy * 512 + (1 << 14)) >> 15);
-            px |= std::uint32_t(std::clamp((v + 32) >> 6, 0, 255)) << (8 * ch);
-        }
-        out[i] = px;
-    }
-}
-
 __attribute__((target("avx2"))) inline __m256i blendAvx2(const std::int16_t* a, const std::int16_t* b, __m256i k) {
     const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
     const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
@@ -81,21 +69,10 @@ __attribute__((target("avx2"))) void verticalAvx2(const std::int16_t* a, const s
                                                    std::uint32_t* out, int count) {
     const __m256i k = _mm256_set1_epi16(static_cast<short>(wy * 512));
     int i = 0;
-    // Up to the first 32-byte boundary one pixel at a time (below), then whole
-    // lines of the canvas are streamed past the cache: nothing reads them back
-    // before the frame is finished, and it spares reading every line first.
-    const int lead = static_cast<int>(((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31) / 4);
-    if (lead > 0 && lead <= count) {
-        verticalLead(a, b, wy, out, lead);
-        i = lead;
-    }
-    const bool aligned = (reinterpret_cast<std::uintptr_t>(out + i) & 31) == 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i packed =
             _mm256_packus_epi16(blendAvx2(a + i * 4, b + i * 4, k), blendAvx2(a + i * 4 + 16, b + i * 4 + 16, k));
-        const __m256i v = _mm256_permute4x64_epi64(packed, 0xD8);
-        if (aligned) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), v);
-        else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(packed, 0xD8));
     }
     for (; i < count; ++i) {
         std::uint32_t px = 0;
@@ -148,7 +125,11 @@ void BilinearScaler::horizontal(const std::uint32_t* row, std::int16_t* out, int
 }
 
 bool BilinearScaler::draw(const QImage& from, const QRectF& src, QImage& to, const QRectF& dst, const QRect& clip) {
-    if (from.format() != QImage::Format_RGB32 || to.format() != QImage::Format_RGB32) return false;
+    // The four channels are interpolated alike: right for opaque pictures and
+    // for premultiplied ones, which is why both sides must share the format.
+    const bool formatOk = from.format() == to.format() && (from.format() == QImage::Format_RGB32 ||
+                                                           from.format() == QImage::Format_ARGB32_Premultiplied);
+    if (!formatOk) return false;
     const int W = from.width(), H = from.height();
     if (W < 2 || H < 2) return false;
     const QRect area = clip.intersected(to.rect());
@@ -229,9 +210,6 @@ bool BilinearScaler::draw(const QImage& from, const QRectF& src, QImage& to, con
 #endif
         verticalPlain(a, b, wy, out, n);
     }
-#ifdef VANTREL_X86
-    _mm_sfence();  // streamed lines are visible to whoever reads the canvas next
-#endif
     return true;
 }
 

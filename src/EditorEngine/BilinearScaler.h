@@ -1,5 +1,6 @@
 #pragma once
-// Bilinear scaling of an opaque RGB32 picture into part of another, for the
+// Bilinear scaling of a picture into part of another of the same format (opaque
+// RGB32, or premultiplied ARGB32 for the window layer under zoom), for the
 // video layer: several times faster than a smooth QPainter draw at the sizes
 // the compositor works at, and it reuses its buffers, so steady use allocates
 // nothing. Weights are in 64ths of a pixel.
@@ -16,8 +17,9 @@ class BilinearScaler {
 public:
     // Scales the rectangle `src` of `from` (pixels, fractions allowed) so that
     // it fills `dst` (pixels of `to`, fractions allowed), writing only the
-    // pixels of `clip`. Returns false, drawing nothing, when the pictures are
-    // not both RGB32 or the source is smaller than 2 x 2.
+    // pixels of `clip`, which it replaces. Returns false, drawing nothing, when
+    // the pictures differ in format, are neither RGB32 nor premultiplied
+    // ARGB32, or the source is smaller than 2 x 2.
     bool draw(const QImage& from, const QRectF& src, QImage& to, const QRectF& dst, const QRect& clip);
 
 private:

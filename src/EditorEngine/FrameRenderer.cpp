@@ -422,7 +422,14 @@ void FrameRenderer::beginCanvas(const CanvasDims& d) {
         painter_.reset();
         canvas_ = QImage(size, QImage::Format_RGB32);
         painter_ = std::make_unique<QPainter>(&canvas_);
+        // An edit that zooms will need the magnified window layer's scratch.
+        if (!settings_.zoomMarkers.empty() && underScratch_.size() != size)
+            underScratch_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
+    resetPainter();
+}
+
+void FrameRenderer::resetPainter() {
     QPainter& p = *painter_;
     p.resetTransform();
     p.setClipping(false);
@@ -446,6 +453,8 @@ void FrameRenderer::drawUnderZoomed(const QRectF& vz, double zoom, QPointF pivot
     (void)vz;
     const Stage& st = *stage_;
     if (st.under.isNull()) return;
+    if (underScratch_.size() != canvas_.size())
+        underScratch_ = QImage(canvas_.size(), QImage::Format_ARGB32_Premultiplied);
     const QRectF u(st.underOrigin, QSizeF(st.under.size()));
     const QRectF uz(pivot + (u.topLeft() - pivot) * zoom, u.size() * zoom);
     const int W = canvas_.width(), H = canvas_.height();
@@ -456,6 +465,12 @@ void FrameRenderer::drawUnderZoomed(const QRectF& vz, double zoom, QPointF pivot
     for (const QRect& band : bands) {
         const QRect target = band.intersected(roundedRect(uz).adjusted(-1, -1, 1, 1));
         if (target.isEmpty()) continue;
+        // Magnified into a scratch layer by our own scaler, then laid over:
+        // no QPainter draw, which would split itself across Qt's thread pool.
+        if (scaler_.draw(st.under, QRectF(QPointF(0, 0), QSizeF(st.under.size())), underScratch_, uz, target)) {
+            SpriteBlend::overRect(canvas_, underScratch_, target);
+            continue;
+        }
         const QRectF src((target.left() - uz.left()) / zoom, (target.top() - uz.top()) / zoom,
                          target.width() / zoom, target.height() / zoom);
         painter_->drawImage(QRectF(target), st.under, src);
@@ -601,10 +616,11 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     if (s.watermarkEnabled) drawWatermark(d);
 
     const FrameLayerContext ctx{t, d, s, V};
-    if (overlayLayer_) {
-        p.save();
+    // The hooks get the painter as every frame starts it; what they change is
+    // undone here rather than by save and restore, which allocate each time.
+    if (overlayLayer_ && !s.overlays.empty()) {
         overlayLayer_(p, ctx);
-        p.restore();
+        resetPainter();
     }
     drawCaption(t, d, ctx);
     return canvas_;
@@ -789,9 +805,8 @@ void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerC
     QPainter& p = *painter_;
     if (settings_.captionLook != CaptionLook::pill) {
         if (captionLayer_) {
-            p.save();
             captionLayer_(p, *seg, ctx);
-            p.restore();
+            resetPainter();
         }
         return;
     }

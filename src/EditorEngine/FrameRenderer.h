@@ -91,9 +91,10 @@ public:
     // Drops the cached background and window layers.
     void clearBackgroundCache();
 
-    // Overlays are drawn after the watermark, then the caption. Captions of the
-    // plain look are the renderer's own; every other look goes to the caption
-    // hook with the segment showing at that time.
+    // Overlays are drawn after the watermark (the hook is called when the edit
+    // has overlays), then the caption. Captions of the plain look are the
+    // renderer's own; every other look goes to the caption hook with the
+    // segment showing at that time. Hooks need not restore the painter.
     using OverlayLayer = std::function<void(QPainter&, const FrameLayerContext&)>;
     using CaptionLayer = std::function<void(QPainter&, const CaptionSegment&, const FrameLayerContext&)>;
     void setOverlayLayer(OverlayLayer layer) { overlayLayer_ = std::move(layer); }
@@ -109,6 +110,7 @@ private:
 
     void buildStage(const CanvasDims& d);
     void beginCanvas(const CanvasDims& d);
+    void resetPainter();
     QRect innerRect(const QRectF& videoZoomed, double zoomedRadius) const;
     void drawUnderZoomed(const QRectF& videoZoomed, double zoom, QPointF pivot, const QRect& inner);
     void drawCursor(double t, const QRectF& crop, const CanvasDims& d, double zoom, QPointF pivot, const QRect& clip);
@@ -136,6 +138,7 @@ private:
     std::vector<QRgb> cornerSave_;
     BilinearScaler scaler_;
     BilinearScaler webcamScaler_;
+    QImage underScratch_;  // the window layer magnified, under zoom
 };
 
 }  // namespace vantrel

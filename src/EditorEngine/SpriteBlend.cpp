@@ -24,23 +24,38 @@ bool draw(QImage& canvas, const QImage& sprite, const QTransform& place, double 
         if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
         return reinterpret_cast<const std::uint32_t*>(sprite.constScanLine(y))[x];
     };
+    // Sprite coordinates advance by a fixed step along a canvas row.
+    const double dux = inverse.m11(), dvx = inverse.m12();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QPointF s = inverse.map(QPointF(x + 0.5, y + 0.5)) - QPointF(0.5, 0.5);
-            if (s.x() <= -1 || s.y() <= -1 || s.x() >= sw || s.y() >= sh) continue;
-            const int x0 = static_cast<int>(std::floor(s.x())), y0 = static_cast<int>(std::floor(s.y()));
-            const int fx = static_cast<int>((s.x() - x0) * 256), fy = static_cast<int>((s.y() - y0) * 256);
-            const std::uint32_t t00 = texel(x0, y0), t10 = texel(x0 + 1, y0), t01 = texel(x0, y0 + 1),
-                                t11 = texel(x0 + 1, y0 + 1);
+        const QPointF first = inverse.map(QPointF(area.left() + 0.5, y + 0.5)) - QPointF(0.5, 0.5);
+        double u = first.x(), v = first.y();
+        for (int x = area.left(); x <= area.right(); ++x, u += dux, v += dvx) {
+            if (u <= -1 || v <= -1 || u >= sw || v >= sh) continue;
+            const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+            const int fx = static_cast<int>((u - x0) * 256), fy = static_cast<int>((v - y0) * 256);
+            std::uint32_t t00, t10, t01, t11;
+            if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
+                const auto* r0 = reinterpret_cast<const std::uint32_t*>(sprite.constScanLine(y0)) + x0;
+                const auto* r1 = reinterpret_cast<const std::uint32_t*>(sprite.constScanLine(y0 + 1)) + x0;
+                t00 = r0[0];
+                t10 = r0[1];
+                t01 = r1[0];
+                t11 = r1[1];
+            } else {
+                t00 = texel(x0, y0);
+                t10 = texel(x0 + 1, y0);
+                t01 = texel(x0, y0 + 1);
+                t11 = texel(x0 + 1, y0 + 1);
+            }
             if ((t00 | t10 | t01 | t11) == 0) continue;
             int c[4];
             for (int ch = 0; ch < 4; ++ch) {
                 const int sh8 = ch * 8;
                 const int a = (t00 >> sh8 & 0xFF) * (256 - fx) + (t10 >> sh8 & 0xFF) * fx;
                 const int b = (t01 >> sh8 & 0xFF) * (256 - fx) + (t11 >> sh8 & 0xFF) * fx;
-                const int v = (a * (256 - fy) + b * fy + (1 << 15)) >> 16;
-                c[ch] = (v * alpha + 128) >> 8;
+                const int val = (a * (256 - fy) + b * fy + (1 << 15)) >> 16;
+                c[ch] = (val * alpha + 128) >> 8;
             }
             const int inv = 255 - c[3];
             const std::uint32_t d = row[x];
@@ -113,6 +128,16 @@ void over(QImage& canvas, const Prepared& sprite, QPoint at, const QRect& clip) 
             continue;
         }
         for (int x = from; x < to; ++x) d[x] = sourceOver(s[x], d[x]);
+    }
+}
+
+void overRect(QImage& canvas, const QImage& layer, const QRect& rect) {
+    if (canvas.format() != QImage::Format_RGB32 || layer.format() != QImage::Format_ARGB32_Premultiplied) return;
+    const QRect area = rect.intersected(canvas.rect()).intersected(layer.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y));
+        const auto* s = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) d[x] = sourceOver(s[x], d[x]);
     }
 }
 

@@ -34,6 +34,10 @@ Prepared prepare(QImage sprite);
 // The sprite at a whole-pixel place, unscaled.
 void over(QImage& canvas, const Prepared& sprite, QPoint at, const QRect& clip);
 
+// The pixels of `rect` of a premultiplied layer the size of the canvas, laid
+// over the same pixels of the canvas.
+void overRect(QImage& canvas, const QImage& layer, const QRect& rect);
+
 // An opaque RGB32 picture shown through a mask (only its alpha counts), both of
 // one size, at a whole-pixel place.
 void masked(QImage& canvas, const QImage& picture, const Prepared& mask, QPoint at, const QRect& clip);

@@ -1,3 +1,4 @@
+#include "EditorEngine/Backgrounds.h"
 #include "EditorEngine/CursorSprite.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "EngineTestSupport.h"
@@ -95,6 +96,7 @@ TEST(FrameRenderer, CropShowsOnlyItsPart) {
     s.crop = CropRect{std::nan(""), 0, 0.5, 0.5};
     r.setSettings(s);
     QImage full = r.render(source, nullptr, 0, r.dims(960)).copy();
+    saveArtifact(full, "render-crop-nan");
     expectColor(full, {240, 135}, kRed, "NaN crop shows the full frame");
 }
 
@@ -148,6 +150,7 @@ TEST(FrameRenderer, ZoomGrowsAroundTheFocus) {
     s.zoomMarkers = {ZoomMarker{"z", 0, 5, 1.0005, 0.5, 0.5}};
     r.setSettings(s);
     QImage nearly = r.render(source, nullptr, 3, d).copy();
+    saveArtifact(nearly, "render-zoom-1.0005");
     s.zoomMarkers.clear();
     r.setSettings(s);
     QImage flat = r.render(source, nullptr, 3, d).copy();
@@ -178,6 +181,7 @@ TEST(FrameRenderer, ShadowBarAndZoomedWindow) {
     s.windowFrame = WindowFrame::macosDark;
     r.setSettings(s);
     QImage dark = r.render(source, nullptr, 0, d).copy();
+    saveArtifact(dark, "render-shadow-bar-dark");
     expectColor(dark, {d.videoOffX + d.videoW / 2, barMid}, QColor(0x2B, 0x2B, 0x2E), "dark bar", 3);
 
     // Zoomed about the lower right corner: shadow and bar grow with the video,
@@ -222,6 +226,7 @@ TEST(FrameRenderer, MirroredWebcamBubble) {
     s.webcamEnabled = false;
     r.setSettings(s);
     QImage off = r.render(source, &cam, 0, d).copy();
+    saveArtifact(off, "render-webcam-disabled");
     expectColor(off, centre + QPointF(D / 4, 0), kBlue, "no bubble");
     // A custom place that is not a number falls back to the corner.
     s.webcamEnabled = true;
@@ -267,6 +272,7 @@ TEST(FrameRenderer, WatermarkCaptionAndLayerHooks) {
     EditorSettings s;
     s.padding = 5;
     s.captions = {CaptionSegment{"a", 0, 2, "   ", std::nullopt}, CaptionSegment{"b", 0, 2, "Hello captions", std::nullopt}};
+    s.overlays = {sample(OverlayKind::checklist)};
     FrameRenderer r(metaOf(960, 540), s);
     int overlays = 0;
     QRectF seenVideo;
@@ -291,10 +297,10 @@ TEST(FrameRenderer, WatermarkCaptionAndLayerHooks) {
     // Another look goes to the caption hook with the first visible segment.
     s.captionLook = CaptionLook::karaoke;
     r.setSettings(s);
-    r.render(source, nullptr, 1, d);
+    saveArtifact(r.render(source, nullptr, 1, d), "render-caption-hook");
     EXPECT_EQ(captioned, "Hello captions");
     captioned.clear();
-    r.render(source, nullptr, 2, d);  // end time excluded
+    saveArtifact(r.render(source, nullptr, 2, d), "render-caption-ended");  // end time excluded
     EXPECT_TRUE(captioned.empty());
 }
 
@@ -316,6 +322,23 @@ TEST(FrameRenderer, OversizedSettingsStayInsideTheCanvas) {
     EXPECT_LT(CursorSprite::cache().bytes(), 64u * 1024 * 1024);
 }
 
+// Procedural content uses fixed seeds: a frame on the paper-grain wallpaper is
+// the same, byte for byte, when drawn afresh by another renderer.
+TEST(FrameRenderer, GrainFrameIsTheSameEveryTime) {
+    EditorSettings s = plain();
+    s.backgroundType = BackgroundType::wallpaper;
+    s.wallpaperId = WallpaperID::paperGrain;
+    s.padding = 10;
+    QImage frames[2];
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 13; ++k) Backgrounds::wallpaper(WallpaperID::aurora, {30.0 + k, 30});  // evict
+        FrameRenderer r(metaOf(960, 540), s);
+        frames[i] = r.render(source, nullptr, 0, r.dims(700)).copy();
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    saveArtifact(frames[0], "render-paper-grain");
+}
+
 TEST(FrameRenderer, KeptFramesAreNotOverwritten) {
     FrameRenderer r(metaOf(960, 540), plain());
     const CanvasDims d = r.dims(480);
@@ -323,8 +346,9 @@ TEST(FrameRenderer, KeptFramesAreNotOverwritten) {
     const QImage firstCopy = first.copy();
     QImage green(960, 540, QImage::Format_RGB32);
     green.fill(kGreen);
-    r.render(green, nullptr, 0, d);
+    saveArtifact(r.render(green, nullptr, 0, d), "render-kept-second");
     EXPECT_EQ(first, firstCopy);
+    saveArtifact(first, "render-kept-first");
 }
 
 // Two renderers on two threads at once share only the locked caches; each must
@@ -370,8 +394,9 @@ TEST(FrameRenderer, TwoThreadsAtOnce) {
         ASSERT_EQ(got[i].size(), expected[i].size());
         for (size_t k = 0; k < got[i].size(); ++k) EXPECT_EQ(got[i][k], expected[i][k]) << i << " " << k;
     }
-    saveArtifact(expected[0][2], "render-thread-zero");
-    saveArtifact(expected[1][2], "render-thread-one");
+    for (int i = 0; i < 2; ++i)
+        for (size_t k = 0; k < expected[i].size(); ++k)
+            saveArtifact(expected[i][k], "render-thread-" + std::to_string(i) + "-frame-" + std::to_string(k));
 }
 
 }  // namespace

@@ -74,6 +74,13 @@ protected:
 
     // Lets the monitor read what the server already sent.
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+    // Waits (up to a few seconds, for slow machines) until `done` holds.
+    template <typename Pred>
+    static bool waitUntil(Pred done)
+    {
+        for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    }
 
     static XvfbServer* server_;
     Recorded rec_;
@@ -100,13 +107,14 @@ TEST_F(InputMonitorTest, MovesFromInputAndFromWarps)
     auto mon = startMonitor();
     // Three moves within a few milliseconds: one line, three counted.
     ASSERT_EQ(server_->run(kHelper + " rmove 2 0 rmove 2 0 rmove 2 0"), 0);
+    EXPECT_TRUE(waitUntil([&] { return rec_.counters.moves == 3; }));
     settle();
     auto m = rec_.ofType('m');
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(rec_.counters.moves, 3);
     // A warp makes no raw motion; the poll still sees it, at its final place.
     ASSERT_EQ(server_->run("xdotool mousemove 640 360"), 0);
-    settle();
+    EXPECT_TRUE(waitUntil([&] { return rec_.ofType('m').size() >= 2; }));
     m = rec_.ofType('m');
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(placeOf(m[1]), std::make_pair(0.5, 0.5));
@@ -118,6 +126,7 @@ TEST_F(InputMonitorTest, ClicksCarryThePointersPlaceAndScrollsAreNoClicks)
     ASSERT_EQ(server_->run("xdotool mousemove 320 540"), 0);
     auto mon = startMonitor();
     ASSERT_EQ(server_->run("xdotool click 1 click 3 click 8 click --repeat 10 --delay 15 4"), 0);
+    EXPECT_TRUE(waitUntil([&] { return rec_.ofType('c').size() >= 3 && !rec_.ofType('s').empty(); }));
     settle();
     mon->stop();
     const auto c = rec_.ofType('c');
@@ -134,7 +143,8 @@ TEST_F(InputMonitorTest, KeysAndHotKeys)
     // Held long enough for the keyboard to repeat.
     ASSERT_EQ(server_->run("xdotool keydown b sleep 0.7 keyup b"), 0);
     ASSERT_EQ(server_->run("xdotool key ctrl+alt+z key ctrl+alt+shift+z key ctrl+alt+p key ctrl+alt+s"), 0);
-    settle();
+    // Events are handled in order: once the stop came, every line before it is out.
+    EXPECT_TRUE(waitUntil([&] { return rec_.stops == 1; }));
     mon->stop();
     EXPECT_EQ(rec_.ofType('k').size(), 3u);
     EXPECT_EQ(rec_.counters.keys, 3);
@@ -163,9 +173,11 @@ TEST_F(InputMonitorTest, CursorWordsFollowTheWindowUnderThePointer)
                                             " window 960 0 320 720 ffffff name:left_ptr 0 hold");
     ASSERT_EQ(windows.firstLine(), "ready");
     auto mon = startMonitor();
+    size_t seen = 0;
     for (int x : {160, 480, 800, 1120}) {
         ASSERT_EQ(server_->run("xdotool mousemove " + std::to_string(x) + " 360"), 0);
-        settle();
+        ++seen;
+        EXPECT_TRUE(waitUntil([&] { return rec_.ofType('m').size() >= seen; }));
     }
     mon->stop();
     std::map<int, std::string> wordByWindow;
@@ -186,6 +198,10 @@ TEST_F(InputMonitorTest, WithoutXInputOrXFixesItWarnsAndGoesOn)
         ASSERT_TRUE(mon.start());
         XvfbServer::Child window(*server_, kHelper + " window 600 300 100 100 ffffff name:hand2 0 hold");
         ASSERT_EQ(server_->run("xdotool mousemove 640 360 click 1 key a"), 0);
+        if (missing == 0)
+            EXPECT_TRUE(waitUntil([&] { return !rec_.ofType('m').empty(); }));
+        else
+            EXPECT_TRUE(waitUntil([&] { return !rec_.ofType('k').empty(); }));
         settle();
         mon.stop();
         const auto lines = rec_.take();

@@ -179,15 +179,21 @@ TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock)
     ASSERT_EQ(runCommand("espeak-ng -w '" + speech + "' 'speech starts here' 2>/dev/null").status, 0);
     const double fileOnset = onset(decodeAudio(speech));
     ASSERT_GE(fileOnset, 0);
+    // The same sound as raw samples: the player is started and connected first,
+    // and the sound is played the moment its samples are handed over, so the
+    // time it takes to start a process does not count.
+    const std::string raw = runCommand("sox '" + speech + "' -t raw -e signed -b 16 -c 1 -r 22050 -").out;
+    ASSERT_GT(raw.size(), 1000u);
+    ASSERT_LT(raw.size(), 65536u);   // fits in the pipe at once
 
     struct Case {
         const char* name;
         std::string mic, sys;
-        std::vector<std::string> player;
+        std::vector<std::string> device;
     };
     const Case cases[] = {
-        {"system audio", "0", "1", {"paplay", speech}},
-        {"microphone", "1", "0", {"paplay", "-d", "micfeed", speech}},
+        {"system audio", "0", "1", {}},
+        {"microphone", "1", "0", {"-d", "micfeed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,9 +202,13 @@ TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock)
         const auto started = rec.waitFor("started");
         ASSERT_TRUE(started) << rec.errorText();
         const double t0 = (*started)["t0"];
+        std::vector<std::string> playerArgs{"paplay", "--raw", "--format=s16le", "--rate=22050", "--channels=1"};
+        playerArgs.insert(playerArgs.end(), c.device.begin(), c.device.end());
+        ChildProcess player(playerArgs);
         sleepFor(0.5);
         const double played = hostNow();
-        ChildProcess player(c.player);
+        player.send(raw);
+        player.closeInput();
         ASSERT_EQ(player.wait(10), 0) << player.errorText();
         sleepFor(0.2);
         rec.closeInput();

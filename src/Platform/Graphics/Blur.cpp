@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vantrel::Blur {
@@ -30,17 +32,50 @@ std::array<int, 3> boxWidths(double sigma) {
 void boxLine(uchar* p, int count, int stride, int channels, int radius, std::vector<int>& tmp) {
     if (radius <= 0 || count <= 0) return;
     const int width = 2 * radius + 1;
+    const std::int64_t scale = ((std::int64_t(1) << 24) + width / 2) / width, half = std::int64_t(1) << 23;
     for (int c = 0; c < channels; ++c) {
         tmp.resize(count);
         for (int i = 0; i < count; ++i) tmp[i] = p[i * stride + c];
         long sum = 0;
         for (int i = 0; i <= std::min(radius, count - 1); ++i) sum += tmp[i];
         for (int i = 0; i < count; ++i) {
-            p[i * stride + c] = static_cast<uchar>((sum + width / 2) / width);
+            p[i * stride + c] = static_cast<uchar>((std::int64_t(sum) * scale + half) >> 24);
             const int add = i + radius + 1;
             const int sub = i - radius;
             if (add < count) sum += tmp[add];
             if (sub >= 0) sum -= tmp[sub];
+        }
+    }
+}
+
+// One box pass down every column at once: running sums per column, row by row,
+// so the picture is read in memory order. `copy` holds the rows before the pass.
+void boxColumns(uchar* bits, int bpl, int rowBytes, int h, int radius, std::vector<uchar>& copy,
+                std::vector<int>& sums) {
+    if (radius <= 0 || h <= 0) return;
+    const int width = 2 * radius + 1;
+    // Dividing by the width as a multiply: a division per pixel would cost more
+    // than the rest of the pass.
+    const std::int64_t scale = ((std::int64_t(1) << 24) + width / 2) / width, half = std::int64_t(1) << 23;
+    copy.resize(static_cast<size_t>(rowBytes) * h);
+    for (int y = 0; y < h; ++y) std::memcpy(&copy[size_t(y) * rowBytes], bits + size_t(y) * bpl, size_t(rowBytes));
+    sums.assign(static_cast<size_t>(rowBytes), 0);
+    auto row = [&](int y) { return &copy[size_t(y) * rowBytes]; };
+    for (int y = 0; y <= std::min(radius, h - 1); ++y) {
+        const uchar* r = row(y);
+        for (int x = 0; x < rowBytes; ++x) sums[x] += r[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar* out = bits + size_t(y) * bpl;
+        for (int x = 0; x < rowBytes; ++x) out[x] = static_cast<uchar>((std::int64_t(sums[x]) * scale + half) >> 24);
+        const int add = y + radius + 1, sub = y - radius;
+        if (add < h) {
+            const uchar* r = row(add);
+            for (int x = 0; x < rowBytes; ++x) sums[x] += r[x];
+        }
+        if (sub >= 0) {
+            const uchar* r = row(sub);
+            for (int x = 0; x < rowBytes; ++x) sums[x] -= r[x];
         }
     }
 }
@@ -62,10 +97,11 @@ void gaussian(QImage& image, double sigma) {
     const int bpl = static_cast<int>(image.bytesPerLine());
     uchar* bits = image.bits();
     std::vector<int> tmp;
+    std::vector<uchar> copy;
     for (int pass = 0; pass < 3; ++pass) {
         const int r = (widths[pass] - 1) / 2;
         for (int y = 0; y < h; ++y) boxLine(bits + y * bpl, w, channels, channels, r, tmp);
-        for (int x = 0; x < w; ++x) boxLine(bits + x * channels, h, bpl, channels, r, tmp);
+        boxColumns(bits, bpl, w * channels, h, r, copy, tmp);
     }
 }
 
