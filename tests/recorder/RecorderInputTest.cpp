@@ -1,5 +1,6 @@
 // The capture program's input side end to end: the real program on a private
-// X server, driven by xdotool and the XTest helper.
+// X server of this test process (some tests change its monitors), driven by
+// xdotool and the XTest helper. The takes are silent, so no sound server.
 #include "CaptureEnvironment.h"
 #include "XvfbFixture.h"
 
@@ -44,7 +45,9 @@ bool helperReady(ChildProcess& p)
     return false;
 }
 
-void run(const std::string& cmd) { ASSERT_EQ(runCommand(cmd).status, 0) << cmd; }
+XvfbServer* gServer = nullptr;
+
+void run(const std::string& cmd) { ASSERT_EQ(gServer->run(cmd), 0) << cmd; }
 
 // Waits (up to a few seconds, for slow machines) until `n` lines of type `t` came.
 bool waitForCount(ChildProcess& p, const std::string& t, size_t n)
@@ -55,14 +58,33 @@ bool waitForCount(ChildProcess& p, const std::string& t, size_t n)
 
 class RecorderInput : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        gServer = new XvfbServer({}, 1280, 720);
+        char tmpl[] = "/tmp/vantrel-input-test.XXXXXX";
+        root_ = mkdtemp(tmpl);
+    }
+    static void TearDownTestSuite()
+    {
+        delete gServer;
+        gServer = nullptr;
+        fs::remove_all(root_);
+    }
+
     void SetUp() override
     {
-        env_ = &CaptureEnvironment::get();
-        ASSERT_FALSE(env_->display().empty()) << "no private X server";
-        dir_ = env_->dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(gServer && gServer->ok()) << "no private X server";
+        dir_ = root_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         run("xdotool mousemove 640 360");
+    }
+
+    // A helper program on this test's X server.
+    static std::unique_ptr<ChildProcess> helper(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), kHelper);
+        return std::make_unique<ChildProcess>(args, std::map<std::string, std::string>{{"DISPLAY", gServer->display()}});
     }
 
     // A silent take of the whole 1280x720 screen (or of `rect` on display `id`).
@@ -70,7 +92,7 @@ protected:
                                             const std::string& id = "0",
                                             std::vector<std::string> rect = {"0", "0", "1280", "720"})
     {
-        std::map<std::string, std::string> e = {{"VANTREL_NO_MENUBAR", "1"}};
+        std::map<std::string, std::string> e = {{"VANTREL_NO_MENUBAR", "1"}, {"DISPLAY", gServer->display()}};
         for (auto& [k, v] : env) e[k] = v;
         auto p = std::make_unique<ChildProcess>(
             std::vector<std::string>{recorderPath(), dir_ + "/screen.mp4", id, "30", "0", "0", rect[0], rect[1],
@@ -90,7 +112,7 @@ protected:
         return stopped ? *stopped : json();
     }
 
-    CaptureEnvironment* env_{};
+    static inline std::string root_;
     std::string dir_;
 };
 
@@ -173,7 +195,7 @@ TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor)
     run("xdotool mousemove 320 360");
     EXPECT_TRUE(waitForCount(*take, "m", 2));
     const json stopped = stop(*take);
-    runCommand("xrandr --delmonitor VLEFT; xrandr --delmonitor VRIGHT");
+    gServer->run("xrandr --delmonitor VLEFT; xrandr --delmonitor VRIGHT");
     EXPECT_EQ(stopped["width"], 640);
     const auto m = ofType(*take, "m");
     ASSERT_EQ(m.size(), 2u);
@@ -184,10 +206,10 @@ TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor)
 
 TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer)
 {
-    ChildProcess windows({kHelper, "window", "0", "0", "400", "720", "ffffff", "name:xterm", "0", "window", "400",
-                          "0", "400", "720", "ffffff", "name:hand2", "0", "window", "800", "0", "480", "720", "ffffff",
-                          "name:left_ptr", "0", "hold"});
-    ASSERT_TRUE(helperReady(windows));
+    auto windows = helper({"window", "0", "0", "400", "720", "ffffff", "name:xterm", "0", "window", "400", "0", "400",
+                           "720", "ffffff", "name:hand2", "0", "window", "800", "0", "480", "720", "ffffff",
+                           "name:left_ptr", "0", "hold"});
+    ASSERT_TRUE(helperReady(*windows));
     auto take = startTake();
     size_t seen = 0;
     for (int x : {200, 600, 1000}) {
@@ -195,7 +217,7 @@ TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer)
         EXPECT_TRUE(waitForCount(*take, "m", ++seen));
     }
     stop(*take);
-    windows.closeInput();
+    windows->closeInput();
     std::vector<std::string> words;
     for (const auto& l : ofType(*take, "m")) words.push_back(l["cursor"]);
     EXPECT_EQ(words, (std::vector<std::string>{"text", "pointer", "arrow"}));
@@ -203,17 +225,17 @@ TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer)
 
 TEST_F(RecorderInput, CursorModes)
 {
-    ChildProcess selfTest({recorderPath(), "--cursor-self-test"});
+    ChildProcess selfTest({recorderPath(), "--cursor-self-test"}, {{"DISPLAY", gServer->display()}});
     EXPECT_EQ(selfTest.wait(), 0) << selfTest.errorText();
     EXPECT_EQ(selfTest.rawLines(), std::vector<std::string>{R"({"t":"cursor_self_test","passed":true,"cases":12})"});
 
-    ChildProcess windows({kHelper, "window", "0", "0", "1280", "720", "ffffff", "image:hand2", "0", "hold"});
-    ASSERT_TRUE(helperReady(windows));
+    auto windows = helper({"window", "0", "0", "1280", "720", "ffffff", "image:hand2", "0", "hold"});
+    ASSERT_TRUE(helperReady(*windows));
     run("xdotool mousemove 600 300");
-    ChildProcess probe({recorderPath(), "--cursor-probe"});
+    ChildProcess probe({recorderPath(), "--cursor-probe"}, {{"DISPLAY", gServer->display()}});
     EXPECT_EQ(probe.wait(), 0);
     EXPECT_EQ(probe.rawLines(), std::vector<std::string>{R"({"t":"cursor","cursor":"pointer"})"});
-    windows.closeInput();
+    windows->closeInput();
 }
 
 // The colour of one pixel of a decoded frame of the movie.
@@ -236,13 +258,13 @@ bool near(std::array<int, 3> got, std::array<int, 3> want)
 TEST_F(RecorderInput, TheApplicationsWindowsAreLeftOutOfTheMovie)
 {
     // Green: another program's window; magenta over it: the application's.
-    ChildProcess windows({kHelper, "window", "0", "0", "1280", "720", "00ff00", "none", "0", "window", "200", "150",
-                          "400", "300", "ff00ff", "none", "424242", "hold"});
-    ASSERT_TRUE(helperReady(windows));
+    auto windows = helper({"window", "0", "0", "1280", "720", "00ff00", "none", "0", "window", "200", "150", "400",
+                           "300", "ff00ff", "none", "424242", "hold"});
+    ASSERT_TRUE(helperReady(*windows));
     auto take = startTake({{"VANTREL_EXCLUDE_PID", "424242"}});
     sleepFor(0.6);
     stop(*take);
-    windows.closeInput();
+    windows->closeInput();
     EXPECT_TRUE(ofType(*take, "warn").empty());
     const std::string movie = dir_ + "/screen.mp4";
     for (auto [x, y] : {std::pair{400, 300}, {210, 160}, {590, 440}, {100, 600}}) {
@@ -255,8 +277,8 @@ TEST(RecorderInputWithoutComposite, WarnsAndRecordsThePlainScreen)
 {
     XvfbServer server({"-extension", "Composite"}, 640, 480);
     ASSERT_TRUE(server.ok());
-    const std::string dir = CaptureEnvironment::get().dir() + "/without-composite";
-    fs::create_directories(dir);
+    char tmpl[] = "/tmp/vantrel-input-test.XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
     ChildProcess take({recorderPath(), dir + "/screen.mp4", "0", "30", "0", "0", "0", "0", "640", "480", "0"},
                       {{"DISPLAY", server.display()}, {"VANTREL_EXCLUDE_PID", "424242"}, {"VANTREL_NO_MENUBAR", "1"}});
     ASSERT_TRUE(take.waitFor("started")) << take.errorText();
@@ -267,6 +289,7 @@ TEST(RecorderInputWithoutComposite, WarnsAndRecordsThePlainScreen)
     ASSERT_EQ(warns.size(), 1u);
     EXPECT_EQ(warns[0]["msg"], "cannot leave the application's windows out (the X server has no Composite "
                                "extension); recording the whole screen");
+    fs::remove_all(dir);
 }
 
 }  // namespace
