@@ -119,12 +119,10 @@ QImage drawBlock(const std::vector<std::string>& words, std::optional<int> activ
             QPainter o(&outlines);
             o.setRenderHint(QPainter::Antialiasing);
             for (const auto& pl : block.words) {
-                const Word& w = laid[static_cast<std::size_t>(pl.word)];
                 const bool isActive = active && *active == pl.word;
                 const double fs = isActive ? size * spec.activeScale : size;
                 QPen pen(Qt::black, 2 * spec.outline * fs, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
                 o.strokePath(placedPath(pl), pen);
-                (void)w;
             }
             o.end();
             const QImage shadow = Blur::shadow(outlines, 0.78, size / 24, 0);

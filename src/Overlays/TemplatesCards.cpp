@@ -240,7 +240,6 @@ OverlayLayout compare(const DrawContext& ctx) {
                 QPainter lp(&layer);
                 drawText(lp, heading, QRectF(0, 0, hr.width(), hr.height()));
                 lp.end();
-                QPainterPath none;
                 // Shadow of the text's own alpha, blur 1.6u, 0.4u upwards.
                 QImage sh = Blur::shadow(layer, 0.6, 0.8 * u, static_cast<int>(std::ceil(2.4 * u)) + 1);
                 if (!sh.isNull()) {

@@ -115,3 +115,39 @@ TEST(ContactSheets, EveryCaptionLookAtFiveMoments) {
         EXPECT_TRUE(sheet(cells).save(path)) << path.toStdString();
     }
 }
+
+// The light and glass panels, settled, for every kind.
+TEST(ContactSheets, LightAndGlassThemes) {
+    for (OverlayTheme theme : {OverlayTheme::light, OverlayTheme::glass}) {
+        OverlayStyle style;
+        style.theme = theme;
+        style.accent = theme == OverlayTheme::light ? "#ffd60a" : "#ff375f";
+        constexpr int columns = 4;
+        const auto kinds = allCases<OverlayKind>();
+        const int rows = (static_cast<int>(kinds.size()) + columns - 1) / columns;
+        QImage grid(columns * (kCanvasW + 8), rows * (kCanvasH + 8), QImage::Format_RGB32);
+        grid.fill(Qt::black);
+        QPainter g(&grid);
+        int i = 0;
+        for (OverlayKind kind : kinds) {
+            OverlayItem item = sample(kind);
+            if (usesPoint(kind)) {
+                item.x = 0.7;
+                item.y = 0.6;
+            }
+            QImage cell = canvas();
+            const QImage empty = cell;
+            const auto r = OverlayRenderer::render(item, style, 1.2, kVideo, QRectF(0, 0, kCanvasW, kCanvasH));
+            ASSERT_TRUE(r) << rawValue(kind);
+            QPainter p(&cell);
+            p.drawImage(r->rect.topLeft(), r->image);
+            p.end();
+            EXPECT_TRUE(changesOnlyInside(empty, cell, r->rect.toRect())) << rawValue(kind);
+            g.drawImage((i % columns) * (kCanvasW + 8), (i / columns) * (kCanvasH + 8), cell);
+            ++i;
+        }
+        g.end();
+        const QString path = artifactsDir() + "/themes-" + QString::fromUtf8(rawValue(theme).data()) + ".png";
+        EXPECT_TRUE(grid.save(path)) << path.toStdString();
+    }
+}

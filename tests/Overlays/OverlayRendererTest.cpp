@@ -1,3 +1,4 @@
+#include "Overlays/CaptionRenderer.h"
 #include "Overlays/OverlayRenderer.h"
 #include "Overlays/Templates.h"
 
@@ -6,7 +7,9 @@
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -281,4 +284,28 @@ TEST(OverlayRender, PicturesCutByTheCanvasAreKeptApart) {
     ASSERT_TRUE(left && right);
     EXPECT_EQ(left->image.size(), right->image.size());
     EXPECT_NE(left->image, right->image);
+}
+
+// The preview and an export render at the same time: the caches, the font
+// lookup and the text layout are shared by every thread.
+TEST(OverlayRender, SeveralThreadsAtOnce) {
+    OverlayRenderer::clearCache();
+    std::vector<std::thread> threads;
+    std::atomic<int> drawn{0};
+    for (int k = 0; k < 4; ++k) {
+        threads.emplace_back([k, &drawn] {
+            const QRectF video(0, 0, 640 + 16 * k, 360);
+            for (int i = 0; i < 12; ++i) {
+                for (OverlayKind kind : allCases<OverlayKind>()) {
+                    OverlayItem item = sample(kind);
+                    item.id = "shared";
+                    if (OverlayRenderer::render(item, {}, 0.1 + 0.3 * i, video)) ++drawn;
+                }
+                CaptionSegment seg{"c", 0, 5, "many threads draw the same caption", std::nullopt};
+                if (CaptionRenderer::image(seg, 1, CaptionLook::bold, std::nullopt, video)) ++drawn;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(drawn.load(), 4 * 12 * 15);
 }

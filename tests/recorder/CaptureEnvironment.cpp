@@ -154,8 +154,13 @@ void CaptureEnvironment::stop()
         xvfb_ = -1;
     }
     if (!dir_.empty()) {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        // The sound server's last steps may still recreate its runtime folder
+        // a moment after it went away.
+        for (int k = 0; k < 10 && fs::exists(dir_); ++k) {
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+            usleep(50'000);
+        }
     }
 }
 
