@@ -101,6 +101,7 @@ struct TrayItem::Impl {
         const std::string clockText = shownTitle.substr(std::strlen("\u25CF"));
         const uint32_t titleColours[] = {grey[0], white[0]};
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, titleColours);
+        if (!font) return;
         xcb_image_text_8(c, uint8_t(clockText.size()), menu, gc, 20, 15, clockText.c_str());
         const uint32_t rowColours[] = {black[0], white[0]};
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, rowColours);
@@ -222,11 +223,16 @@ bool TrayItem::start()
     const uint32_t xembedInfo[] = {0, 1};
     const uint32_t xembedAtom = atom(d.c, "_XEMBED_INFO");
     xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, d.icon, xembedAtom, xembedAtom, 32, 2, xembedInfo);
+    // The menu's text uses the server's "fixed" font; a server without it
+    // still gets the item and its menu rows, only without their words.
     d.font = xcb_generate_id(d.c);
-    xcb_open_font(d.c, d.font, 5, "fixed");
+    if (xcb_generic_error_t* err = xcb_request_check(d.c, xcb_open_font_checked(d.c, d.font, 5, "fixed"))) {
+        std::free(err);
+        d.font = 0;
+    }
     d.gc = xcb_generate_id(d.c);
     const uint32_t gcValues[] = {d.screen->black_pixel, d.font};
-    xcb_create_gc(d.c, d.gc, d.icon, XCB_GC_FOREGROUND | XCB_GC_FONT, gcValues);
+    xcb_create_gc(d.c, d.gc, d.icon, d.font ? XCB_GC_FOREGROUND | XCB_GC_FONT : XCB_GC_FOREGROUND, gcValues);
     d.setTitle(d.currentTitle());
 
     xcb_client_message_event_t dock{};
