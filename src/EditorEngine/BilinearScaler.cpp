@@ -35,14 +35,32 @@ Tap tap(double start, double step, int i, int size) {
     return {index, weight};
 }
 
+// Both passes keep 8-bit results: one source row scaled across is 4 bytes a
+// pixel, which halves what the pass down reads.
+inline std::uint8_t rounded64(int v) { return static_cast<std::uint8_t>(std::min((v + 32) >> 6, 255)); }
+
+void horizontalPlain(const std::uint32_t* row, std::uint8_t* out, int count, const std::int32_t* xi,
+                     const std::int8_t* xw) {
+    for (int i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(row + xi[i]);
+        for (int ch = 0; ch < 4; ++ch)
+            out[i * 4 + ch] = rounded64(p[ch] * xw[i * 8 + ch * 2] + p[4 + ch] * xw[i * 8 + ch * 2 + 1]);
+    }
+}
+
+void verticalPlain(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint32_t* out, int count) {
+    auto* o = reinterpret_cast<std::uint8_t*>(out);
+    for (int i = 0; i < count * 4; ++i) o[i] = rounded64(a[i] * (64 - wy) + b[i] * wy);
+}
+
 #ifdef VANTREL_X86
-__attribute__((target("avx2"))) void horizontalAvx2(const std::uint32_t* row, std::int16_t* out, int count,
+__attribute__((target("avx2"))) void horizontalAvx2(const std::uint32_t* row, std::uint8_t* out, int count,
                                                      const std::int32_t* xi, const std::int8_t* xw) {
     // Pairs (p0.c, p1.c) side by side for each channel c, per 128-bit lane.
     const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
                                            3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
+    const __m256i half = _mm256_set1_epi16(32);
+    auto four = [&](int i) __attribute__((target("avx2"))) {
         long long a, b, c, d;
         std::memcpy(&a, row + xi[i], 8);
         std::memcpy(&b, row + xi[i + 1], 8);
@@ -50,39 +68,31 @@ __attribute__((target("avx2"))) void horizontalAvx2(const std::uint32_t* row, st
         std::memcpy(&d, row + xi[i + 3], 8);
         const __m256i px = _mm256_shuffle_epi8(_mm256_set_epi64x(d, c, b, a), order);
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xw + i * 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), _mm256_maddubs_epi16(px, w));
-    }
-    for (; i < count; ++i) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(row + xi[i]);
-        for (int ch = 0; ch < 4; ++ch) out[i * 4 + ch] = std::int16_t(p[ch] * xw[i * 8 + ch * 2] + p[4 + ch] * xw[i * 8 + ch * 2 + 1]);
-    }
-}
-
-__attribute__((target("avx2"))) inline __m256i blendAvx2(const std::int16_t* a, const std::int16_t* b, __m256i k) {
-    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i v = _mm256_add_epi16(va, _mm256_mulhrs_epi16(_mm256_sub_epi16(vb, va), k));
-    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(32)), 6);
-}
-
-__attribute__((target("avx2"))) void verticalAvx2(const std::int16_t* a, const std::int16_t* b, int wy,
-                                                   std::uint32_t* out, int count) {
-    const __m256i k = _mm256_set1_epi16(static_cast<short>(wy * 512));
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(px, w), half), 6);
+    };
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i packed =
-            _mm256_packus_epi16(blendAvx2(a + i * 4, b + i * 4, k), blendAvx2(a + i * 4 + 16, b + i * 4 + 16, k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(packed, 0xD8));
+        const __m256i packed = _mm256_packus_epi16(four(i), four(i + 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), _mm256_permute4x64_epi64(packed, 0xD8));
     }
-    for (; i < count; ++i) {
-        std::uint32_t px = 0;
-        for (int ch = 0; ch < 4; ++ch) {
-            const int va = a[i * 4 + ch], vb = b[i * 4 + ch];
-            const int v = va + (((vb - va) * wy * 512 + (1 << 14)) >> 15);
-            px |= std::uint32_t(std::clamp((v + 32) >> 6, 0, 255)) << (8 * ch);
-        }
-        out[i] = px;
+    if (i < count) horizontalPlain(row, out + i * 4, count - i, xi + i, xw + i * 8);
+}
+
+__attribute__((target("avx2"))) void verticalAvx2(const std::uint8_t* a, const std::uint8_t* b, int wy,
+                                                   std::uint32_t* out, int count) {
+    const __m256i w = _mm256_set1_epi16(static_cast<short>((wy << 8) | (64 - wy)));  // bytes (64 - wy, wy)
+    const __m256i half = _mm256_set1_epi16(32);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i * 4));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
+        __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), w);
+        __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), w);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 6);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 6);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
+    if (i < count) verticalPlain(a + i * 4, b + i * 4, wy, out + i, count - i);
 }
 
 bool hasAvx2() {
@@ -91,30 +101,9 @@ bool hasAvx2() {
 }
 #endif
 
-void horizontalPlain(const std::uint32_t* row, std::int16_t* out, int count, const std::int32_t* xi,
-                     const std::int8_t* xw) {
-    for (int i = 0; i < count; ++i) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(row + xi[i]);
-        for (int ch = 0; ch < 4; ++ch)
-            out[i * 4 + ch] = std::int16_t(p[ch] * xw[i * 8 + ch * 2] + p[4 + ch] * xw[i * 8 + ch * 2 + 1]);
-    }
-}
-
-void verticalPlain(const std::int16_t* a, const std::int16_t* b, int wy, std::uint32_t* out, int count) {
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t px = 0;
-        for (int ch = 0; ch < 4; ++ch) {
-            const int va = a[i * 4 + ch], vb = b[i * 4 + ch];
-            const int v = va + (((vb - va) * wy * 512 + (1 << 14)) >> 15);
-            px |= std::uint32_t(std::clamp((v + 32) >> 6, 0, 255)) << (8 * ch);
-        }
-        out[i] = px;
-    }
-}
-
 }  // namespace
 
-void BilinearScaler::horizontal(const std::uint32_t* row, std::int16_t* out, int count) const {
+void BilinearScaler::horizontal(const std::uint32_t* row, std::uint8_t* out, int count) const {
 #ifdef VANTREL_X86
     if (hasAvx2()) {
         horizontalAvx2(row, out, count, xIndex_.data(), xWeights_.data());
@@ -199,8 +188,8 @@ bool BilinearScaler::draw(const QImage& from, const QRectF& src, QImage& to, con
                 fill(ib, y0 + 1);
             }
         }
-        const std::int16_t* a = rows_[ia].data();
-        const std::int16_t* b = rows_[ib].data();
+        const std::uint8_t* a = rows_[ia].data();
+        const std::uint8_t* b = rows_[ib].data();
         auto* out = reinterpret_cast<std::uint32_t*>(to.scanLine(area.top() + j)) + area.left();
 #ifdef VANTREL_X86
         if (hasAvx2()) {

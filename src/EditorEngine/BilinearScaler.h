@@ -23,11 +23,11 @@ public:
     bool draw(const QImage& from, const QRectF& src, QImage& to, const QRectF& dst, const QRect& clip);
 
 private:
-    void horizontal(const std::uint32_t* row, std::int16_t* out, int count) const;
+    void horizontal(const std::uint32_t* row, std::uint8_t* out, int count) const;
 
     std::vector<std::int32_t> xIndex_;
     std::vector<std::int8_t> xWeights_;  // per pixel: (64 - w, w) for each of the four channels
-    std::vector<std::int16_t> rows_[2];
+    std::vector<std::uint8_t> rows_[2];  // source rows scaled across, 4 bytes a pixel
     int rowOf_[2]{-1, -1};
 };
 
