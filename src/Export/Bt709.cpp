@@ -27,11 +27,12 @@ void lumaPlain(const uint8_t* s, uint8_t* y, int from, int width) {
 
 void chromaPlain(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v, int from, int half) {
     for (int x = from; x < half; ++x) {
-        const int b = (s0[8 * x] + s0[8 * x + 4] + s1[8 * x] + s1[8 * x + 4] + 2) >> 2;
-        const int g = (s0[8 * x + 1] + s0[8 * x + 5] + s1[8 * x + 1] + s1[8 * x + 5] + 2) >> 2;
-        const int r = (s0[8 * x + 2] + s0[8 * x + 6] + s1[8 * x + 2] + s1[8 * x + 6] + 2) >> 2;
-        u[x] = uint8_t(128 + ((kUR * r + kUG * g + kUB * b + 128) >> 8));
-        v[x] = uint8_t(128 + ((kVR * r + kVG * g + kVB * b + 128) >> 8));
+        // Sums of the 2 x 2 block: the weights apply to 4 times the mean.
+        const int b = s0[8 * x] + s0[8 * x + 4] + s1[8 * x] + s1[8 * x + 4];
+        const int g = s0[8 * x + 1] + s0[8 * x + 5] + s1[8 * x + 1] + s1[8 * x + 5];
+        const int r = s0[8 * x + 2] + s0[8 * x + 6] + s1[8 * x + 2] + s1[8 * x + 6];
+        u[x] = uint8_t(128 + ((kUR * r + kUG * g + kUB * b + 512) >> 10));
+        v[x] = uint8_t(128 + ((kVR * r + kVG * g + kVB * b + 512) >> 10));
     }
 }
 
@@ -65,8 +66,7 @@ __attribute__((target("sse4.1"))) int chromaSse(const uint8_t* s0, const uint8_t
     const __m128i zero = _mm_setzero_si128();
     const __m128i ku = _mm_setr_epi16(kUB, kUG, kUR, 0, kUB, kUG, kUR, 0);
     const __m128i kv = _mm_setr_epi16(kVB, kVG, kVR, 0, kVB, kVG, kVR, 0);
-    const __m128i two = _mm_set1_epi16(2);
-    const __m128i round = _mm_set1_epi32(128);
+    const __m128i round = _mm_set1_epi32(512);
     const __m128i offset = _mm_set1_epi16(128);
     int x = 0;
     // Four chroma samples (eight pixels of two rows) a step.
@@ -85,13 +85,13 @@ __attribute__((target("sse4.1"))) int chromaSse(const uint8_t* s0, const uint8_t
         const __m128i p23 = _mm_add_epi16(r1, _mm_srli_si128(r1, 8));
         const __m128i p45 = _mm_add_epi16(r2, _mm_srli_si128(r2, 8));
         const __m128i p67 = _mm_add_epi16(r3, _mm_srli_si128(r3, 8));
-        // Means of the 2 x 2 blocks, two blocks per register.
-        const __m128i m0 = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(p01, p23), two), 2);
-        const __m128i m1 = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(p45, p67), two), 2);
+        // Sums of the 2 x 2 blocks, two blocks per register.
+        const __m128i m0 = _mm_unpacklo_epi64(p01, p23);
+        const __m128i m1 = _mm_unpacklo_epi64(p45, p67);
         const __m128i u0 = _mm_hadd_epi32(_mm_madd_epi16(m0, ku), _mm_madd_epi16(m1, ku));
         const __m128i v0 = _mm_hadd_epi32(_mm_madd_epi16(m0, kv), _mm_madd_epi16(m1, kv));
-        const __m128i us = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(u0, round), 8), zero), offset);
-        const __m128i vs = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(v0, round), 8), zero), offset);
+        const __m128i us = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(u0, round), 10), zero), offset);
+        const __m128i vs = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(v0, round), 10), zero), offset);
         const __m128i uv = _mm_packus_epi16(us, vs);  // u in bytes 0..3, v in bytes 8..11
         const int ui = _mm_cvtsi128_si32(uv);
         const int vi = _mm_cvtsi128_si32(_mm_srli_si128(uv, 8));
@@ -99,6 +99,73 @@ __attribute__((target("sse4.1"))) int chromaSse(const uint8_t* s0, const uint8_t
         __builtin_memcpy(v + x, &vi, 4);
     }
     return x;
+}
+
+// Sixteen pixels a step: cvtepu8 widens four pixels in order across the
+// whole register; the in-lane horizontal adds leave the results in a known
+// shuffle that one permute and one byte shuffle undo.
+__attribute__((target("avx2"))) int lumaAvx2(const uint8_t* s, uint8_t* y, int width) {
+    const __m256i k = _mm256_setr_epi16(kYB, kYG, kYR, 0, kYB, kYG, kYR, 0, kYB, kYG, kYR, 0, kYB, kYG, kYR, 0);
+    const __m256i round = _mm256_set1_epi32(128);
+    const __m256i offset = _mm256_set1_epi16(16);
+    const __m128i order = _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const auto* p = reinterpret_cast<const __m128i*>(s + 4 * x);
+        const __m256i a = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(p)), k);      // px 0-3
+        const __m256i b = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(p + 1)), k);  // px 4-7
+        const __m256i c = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(p + 2)), k);  // px 8-11
+        const __m256i d = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(p + 3)), k);  // px 12-15
+        // [0 1 4 5 | 2 3 6 7] and [8 9 12 13 | 10 11 14 15]
+        const __m256i h0 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_hadd_epi32(a, b), round), 8);
+        const __m256i h1 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_hadd_epi32(c, d), round), 8);
+        const __m256i w = _mm256_add_epi16(_mm256_packs_epi32(h0, h1), offset);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(w, w), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
+                         _mm_shuffle_epi8(_mm256_castsi256_si128(bytes), order));
+    }
+    return x;
+}
+
+// Eight chroma samples (sixteen pixels of two rows) a step.
+__attribute__((target("avx2"))) int chromaAvx2(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v,
+                                                int half) {
+    const __m256i ku = _mm256_setr_epi16(kUB, kUG, kUR, 0, kUB, kUG, kUR, 0, kUB, kUG, kUR, 0, kUB, kUG, kUR, 0);
+    const __m256i kv = _mm256_setr_epi16(kVB, kVG, kVR, 0, kVB, kVG, kVR, 0, kVB, kVG, kVR, 0, kVB, kVG, kVR, 0);
+    const __m256i round = _mm256_set1_epi32(512);
+    const __m256i offset = _mm256_set1_epi16(128);
+    int x = 0;
+    for (; x + 8 <= half; x += 8) {
+        const auto* a = reinterpret_cast<const __m128i*>(s0 + 8 * x);
+        const auto* b = reinterpret_cast<const __m128i*>(s1 + 8 * x);
+        __m256i sums[4];
+        for (int i = 0; i < 4; ++i) {
+            // Four pixels of both rows: [p0 p1 | p2 p3], then the pairs added
+            // so that each lane's low half holds one block's sum.
+            const __m256i r = _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(a + i)),
+                                               _mm256_cvtepu8_epi16(_mm_loadu_si128(b + i)));
+            sums[i] = _mm256_add_epi16(r, _mm256_srli_si256(r, 8));
+        }
+        // Blocks [0 2 | 1 3] and [4 6 | 5 7].
+        const __m256i m0 = _mm256_unpacklo_epi64(sums[0], sums[1]);
+        const __m256i m1 = _mm256_unpacklo_epi64(sums[2], sums[3]);
+        // [0 2 4 6 | 1 3 5 7]
+        const __m256i us = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_hadd_epi32(_mm256_madd_epi16(m0, ku), _mm256_madd_epi16(m1, ku)), round), 10);
+        const __m256i vs = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_hadd_epi32(_mm256_madd_epi16(m0, kv), _mm256_madd_epi16(m1, kv)), round), 10);
+        const __m256i w = _mm256_add_epi16(_mm256_packs_epi32(us, vs), offset);  // [u0 u2 u4 u6 v0 v2 v4 v6 | u1 ...]
+        const __m256i bytes = _mm256_packus_epi16(w, w);
+        const __m128i uv = _mm_unpacklo_epi8(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x), uv);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x), _mm_srli_si128(uv, 8));
+    }
+    return x;
+}
+
+bool haveAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 
 bool haveSse41() {
@@ -113,7 +180,7 @@ void bgrxToI420(const uint8_t* src, int srcStride, uint8_t* y, int yStride, uint
                 int vStride, int width, int height) {
     const int half = width / 2;
 #ifdef VANTREL_BT709_X86
-    const bool simd = haveSse41();
+    const bool avx2 = haveAvx2(), sse = haveSse41();
 #endif
     for (int row = 0; row + 1 < height; row += 2) {
         const uint8_t* s0 = src + static_cast<ptrdiff_t>(row) * srcStride;
@@ -124,7 +191,11 @@ void bgrxToI420(const uint8_t* src, int srcStride, uint8_t* y, int yStride, uint
         uint8_t* vr = v + static_cast<ptrdiff_t>(row / 2) * vStride;
         int l0 = 0, l1 = 0, c = 0;
 #ifdef VANTREL_BT709_X86
-        if (simd) {
+        if (avx2) {
+            l0 = lumaAvx2(s0, y0, width);
+            l1 = lumaAvx2(s1, y1, width);
+            c = chromaAvx2(s0, s1, ur, vr, half);
+        } else if (sse) {
             l0 = lumaSse(s0, y0, width);
             l1 = lumaSse(s1, y1, width);
             c = chromaSse(s0, s1, ur, vr, half);

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The export of a 10 s 1920x1080 60 fps screen-like recording (mostly static
+# interface, a moving pointer, a running clock, a tone) with the default look,
+# timed in the same run against two ffmpeg command lines on the same input at
+# the same x264 preset and bit rate:
+#   - a filter graph that does less work than our export: decode, scale into a
+#     padded canvas, overlay a badge, encode with libx264 and AAC;
+#   - decode plus encode alone, the limit for this encoder.
+# Each runs on the full machine and on two cores (taskset -c 0,1). Prints the
+# wall times, the ratios and the peak memory of each run; the last line is
+# export_vs_ffmpeg_ratio=<our time / the filter graph's, full machine>.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${VANTREL_BUILD_DIR:-build}
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j3 --target export_tool >/dev/null
+tool="$build/bench/export_tool"
+
+data="$build/bench-data/export"
+rec="$data/recording"
+mkdir -p "$rec"
+if [ ! -s "$rec/screen.mp4" ] || [ ! -s "$rec/vantrel.meta.json" ]; then
+  echo "making the 10 s 1080p60 screen-like recording (once)..." >&2
+  font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  mono=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+  ui="drawbox=x=0:y=0:w=280:h=1080:color=0xe2e8f0:t=fill"
+  ui+=",drawbox=x=280:y=0:w=1640:h=64:color=0xffffff:t=fill"
+  ui+=",drawbox=x=320:y=120:w=700:h=400:color=0xffffff:t=fill"
+  ui+=",drawbox=x=1060:y=120:w=820:h=400:color=0xdbeafe:t=fill"
+  ui+=",drawbox=x=320:y=560:w=1560:h=480:color=0xffffff:t=fill"
+  ui+=",drawbox=x=1100:y=200:w=300:h=48:color=0x2563eb:t=fill"
+  for i in 0 1 2 3 4 5 6 7 8 9 10 11; do
+    ui+=",drawtext=fontfile=$font:text='Item $i  Settings  Recordings  Library':x=24:y=$((96 + i * 44)):fontsize=20:fontcolor=0x334155"
+  done
+  for i in 0 1 2 3 4 5 6 7; do
+    ui+=",drawtext=fontfile=$font:text='The quick brown fox jumps over the lazy dog, line $i of the document':x=350:y=$((150 + i * 42)):fontsize=22:fontcolor=0x0f172a"
+  done
+  ui+=",drawtext=fontfile=$mono:text='%{pts\\:hms}':x=340:y=600:fontsize=36:fontcolor=0x334155"
+  ffmpeg -nostdin -hide_banner -loglevel error -y \
+    -f lavfi -i "color=c=0xf8fafc:s=1920x1080:r=60:d=10" \
+    -f lavfi -i "color=c=0x111827:s=20x28:r=60:d=10" \
+    -f lavfi -i "sine=f=330:d=10:sample_rate=48000" \
+    -filter_complex "[0:v]$ui[ui];[ui][1:v]overlay=x='400+600*(1+sin(t*0.8))':y='300+250*(1+cos(t*1.1))'[v]" \
+    -map "[v]" -map 2:a -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p \
+    -colorspace bt709 -color_primaries bt709 -color_trc bt709 -c:a aac -b:a 128k "$rec/screen.tmp.mp4"
+  mv "$rec/screen.tmp.mp4" "$rec/screen.mp4"
+  printf '%s' '{"version":1,"video":"screen.mp4","duration":10,"width":1920,"height":1080,"displaySurface":"monitor","cliCursorBaked":false,"hasAudio":true,"cursorPositions":[],"clickTimestamps":[],"clickPositions":[],"zoomTimestamps":[]}' \
+    > "$rec/vantrel.meta.json"
+fi
+rm -f "$rec/project.json"  # the default look
+
+preset=$("$tool" --preset)
+bitrate=28M
+out="$data/out"
+mkdir -p "$out"
+
+# Runs a command, prints "<wall seconds> <peak MB>".
+timed() {
+  local f
+  f=$(mktemp)
+  /usr/bin/time -f "%e %M" -o "$f" "$@" >/dev/null
+  awk '{ printf "%s %.1f\n", $1, $2 / 1024 }' "$f"
+  rm -f "$f"
+}
+
+filter_graph() {
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$rec/screen.mp4" \
+    -f lavfi -i "color=c=white:s=240x40:r=60" \
+    -filter_complex "[0:v]scale=1728:972,pad=1920:1080:96:54:color=0xf1f5f9[bg];[bg][1:v]overlay=1620:1010:shortest=1[v]" \
+    -map "[v]" -map 0:a -c:v libx264 -preset "$preset" -profile:v high -b:v "$bitrate" -pix_fmt yuv420p \
+    -c:a aac -b:a 192k -ar 48000 -ac 2 "$out/filter-graph.mp4"
+}
+decode_encode() {
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$rec/screen.mp4" \
+    -c:v libx264 -preset "$preset" -profile:v high -b:v "$bitrate" -pix_fmt yuv420p \
+    -c:a aac -b:a 192k -ar 48000 -ac 2 "$out/decode-encode.mp4"
+}
+ours() { "$tool" "$rec" "$out/vantrel.mp4"; }
+
+echo "x264 preset: $preset, video bit rate $bitrate"
+declare -A wall mem
+for where in full two; do
+  run_on=()
+  [ "$where" = two ] && run_on=(taskset -c 0,1)
+  for what in ours filter_graph decode_encode; do
+    read -r w m < <(timed "${run_on[@]}" bash -c "$(declare -f "$what"); $(declare -p rec out tool preset bitrate); $what")
+    wall[$where.$what]=$w
+    mem[$where.$what]=$m
+    printf '%-5s %-14s wall %6.2f s   peak %7.1f MB\n' "$where" "$what" "$w" "$m"
+  done
+done
+for where in full two; do
+  awk -v o="${wall[$where.ours]}" -v f="${wall[$where.filter_graph]}" -v d="${wall[$where.decode_encode]}" -v w="$where" \
+    'BEGIN { printf "%s: ours/filter_graph=%.2f (target <= 0.80)  ours/decode_encode=%.2f (target <= 1.25)\n", w, o / f, o / d }'
+done
+awk -v o="${wall[full.ours]}" -v f="${wall[full.filter_graph]}" 'BEGIN { printf "export_vs_ffmpeg_ratio=%.2f\n", o / f }'

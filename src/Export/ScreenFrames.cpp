@@ -1,0 +1,199 @@
+#include "Export/ScreenFrames.h"
+
+#include "Platform/Media/FFmpegSupport.h"
+#include "Platform/Media/MovieReader.h"
+
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/display.h>
+}
+
+#include <libyuv/convert_argb.h>
+
+#include <cmath>
+
+namespace vantrel {
+
+namespace {
+
+// Undecodable packets in a row before the stream counts as broken.
+constexpr int kMaxBadPackets = 64;
+
+int rotationOf(const AVStream* st) {
+    const uint8_t* m = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!m) return 0;
+    const double a = av_display_rotation_get(reinterpret_cast<const int32_t*>(m));
+    return std::isfinite(a) ? int(std::lround(a)) % 360 : 0;
+}
+
+bool libyuvFormat(int f) {
+    return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_NV12;
+}
+
+void releasePicture(void* buffer) {
+    AVBufferRef* b = static_cast<AVBufferRef*>(buffer);
+    av_buffer_unref(&b);
+}
+
+}  // namespace
+
+struct ScreenFrames::Impl {
+    // The libyuv path.
+    ffmpeg::FormatPtr fmt;
+    ffmpeg::CodecPtr dec;
+    AVStream* stream = nullptr;
+    int streamIndex = -1;
+    ffmpeg::PacketPtr packet;
+    ffmpeg::FramePtr frame;
+    bool demuxEnded = false;
+    int badPackets = 0;
+    int64_t lastPts = AV_NOPTS_VALUE;
+    double fps = 0;
+    AVBufferPool* pool = nullptr;
+    int poolW = 0, poolH = 0;
+
+    // The media layer's reader for everything else.
+    std::unique_ptr<MovieReader> reader;
+    std::optional<VideoFrame> held;
+
+    ~Impl() { av_buffer_pool_uninit(&pool); }
+
+    bool decode() {
+        for (;;) {
+            int r = avcodec_receive_frame(dec.get(), frame.get());
+            if (r == 0) return true;
+            if (r != AVERROR(EAGAIN) || demuxEnded) return false;
+            r = av_read_frame(fmt.get(), packet.get());
+            if (r < 0) {
+                // The end, or a read failure in a truncated file: hand out
+                // what the decoder still holds.
+                demuxEnded = true;
+                avcodec_send_packet(dec.get(), nullptr);
+                continue;
+            }
+            if (packet->stream_index != streamIndex) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            r = avcodec_send_packet(dec.get(), packet.get());
+            av_packet_unref(packet.get());
+            if (r < 0 && r != AVERROR(EAGAIN)) {
+                if (++badPackets > kMaxBadPackets) return false;
+            } else {
+                badPackets = 0;
+            }
+        }
+    }
+
+    QImage convert() {
+        const AVFrame* f = frame.get();
+        if (!libyuvFormat(f->format) || f->width <= 0 || f->height <= 0) return {};
+        if (!pool || poolW != f->width || poolH != f->height) {
+            av_buffer_pool_uninit(&pool);
+            pool = av_buffer_pool_init(size_t(f->width) * 4 * f->height, nullptr);
+            poolW = f->width;
+            poolH = f->height;
+        }
+        AVBufferRef* buf = pool ? av_buffer_pool_get(pool) : nullptr;
+        if (!buf) return {};
+        const bool full = f->color_range == AVCOL_RANGE_JPEG || f->format == AV_PIX_FMT_YUVJ420P;
+        const ColorMatrix m = ffmpeg::matrixOf(f->colorspace, f->width, f->height);
+        const libyuv::YuvConstants* k = m == ColorMatrix::bt709    ? (full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants)
+                                        : m == ColorMatrix::bt2020 ? (full ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants)
+                                                                   : (full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants);
+        const int stride = f->width * 4;
+        const int r = f->format == AV_PIX_FMT_NV12
+            ? libyuv::NV12ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], buf->data, stride, k,
+                                       f->width, f->height)
+            : libyuv::I420ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+                                       f->linesize[2], buf->data, stride, k, f->width, f->height);
+        if (r != 0) {
+            av_buffer_unref(&buf);
+            return {};
+        }
+        // The picture owns the pool buffer and hands it back when dropped.
+        return QImage(buf->data, f->width, f->height, stride, QImage::Format_RGB32, releasePicture, buf);
+    }
+};
+
+ScreenFrames::ScreenFrames(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+ScreenFrames::~ScreenFrames() = default;
+
+MediaResult<std::unique_ptr<ScreenFrames>> ScreenFrames::open(const std::string& path) {
+    auto d = std::make_unique<Impl>();
+    {
+        auto opened = ffmpeg::openLocalInput(path);
+        if (!opened) return opened.error();
+        d->fmt = std::move(opened.value());
+    }
+    AVFormatContext* fmt = d->fmt.get();
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVStream* st = fmt->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            d->streamIndex = int(i);
+            break;
+        }
+    }
+    if (d->streamIndex < 0) return MediaError{MediaError::Kind::noVideo, "The movie has no video track: " + path};
+    d->stream = fmt->streams[d->streamIndex];
+    if (!libyuvFormat(d->stream->codecpar->format) || rotationOf(d->stream) != 0) {
+        d->fmt.reset();
+        auto reader = MovieReader::open(path);
+        if (!reader) return reader.error();
+        d->reader = std::move(reader.value());
+        return std::unique_ptr<ScreenFrames>(new ScreenFrames(std::move(d)));
+    }
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (int(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
+    auto dec = ffmpeg::openDecoder(d->stream, 0);
+    if (!dec) return dec.error();
+    d->dec = std::move(dec.value());
+    d->packet.reset(av_packet_alloc());
+    d->frame.reset(av_frame_alloc());
+    if (!d->packet || !d->frame) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
+    AVRational rate = d->stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = d->stream->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0) d->fps = av_q2d(rate);
+    return std::unique_ptr<ScreenFrames>(new ScreenFrames(std::move(d)));
+}
+
+bool ScreenFrames::seek(double t) {
+    if (d_->reader) return d_->reader->seek(t);
+    const AVRational tb = d_->stream->time_base;
+    int64_t ts = ffmpeg::ticks(t, tb);
+    if (d_->stream->start_time != AV_NOPTS_VALUE) ts = std::max(ts, d_->stream->start_time);
+    if (av_seek_frame(d_->fmt.get(), d_->streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    avcodec_flush_buffers(d_->dec.get());
+    d_->demuxEnded = false;
+    d_->badPackets = 0;
+    d_->lastPts = AV_NOPTS_VALUE;
+    return true;
+}
+
+std::optional<ScreenFrames::Frame> ScreenFrames::next() {
+    if (d_->reader) {
+        d_->held = d_->reader->nextFrame();
+        if (!d_->held) return std::nullopt;
+        return Frame{d_->held->time, d_->held->duration};
+    }
+    if (!d_->decode()) return std::nullopt;
+    const AVFrame* f = d_->frame.get();
+    const AVRational tb = d_->stream->time_base;
+    int64_t pts = f->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) pts = f->pts;
+    if (pts == AV_NOPTS_VALUE) {
+        const int64_t step = f->pkt_duration > 0 ? f->pkt_duration
+                                                 : (d_->fps > 0 ? ffmpeg::ticks(1.0 / d_->fps, tb) : 1);
+        pts = d_->lastPts == AV_NOPTS_VALUE ? 0 : d_->lastPts + std::max<int64_t>(step, 1);
+    }
+    d_->lastPts = pts;
+    const double duration = f->pkt_duration > 0 ? ffmpeg::seconds(f->pkt_duration, tb) : (d_->fps > 0 ? 1.0 / d_->fps : 0.0);
+    return Frame{ffmpeg::seconds(pts, tb), duration};
+}
+
+QImage ScreenFrames::picture() {
+    if (d_->reader) return d_->held ? d_->held->image : QImage();
+    return d_->convert();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,46 @@
+#pragma once
+// The screen video's frames in presentation order for an export. A frame is
+// converted to a picture only when the export keeps it (frames in cuts and
+// those dropped by a sped-up edit cost only their decoding), with libyuv and
+// the stream's own matrix and range, into buffers that come back to a pool
+// when the composers let go of them. Movies libyuv cannot convert (other
+// pixel formats, rotated pictures) go through the media layer's reader.
+#include "Platform/Media/MediaError.h"
+
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vantrel {
+
+class ScreenFrames {
+public:
+    static MediaResult<std::unique_ptr<ScreenFrames>> open(const std::string& path);
+    ~ScreenFrames();
+    ScreenFrames(const ScreenFrames&) = delete;
+    ScreenFrames& operator=(const ScreenFrames&) = delete;
+
+    // Starts decoding at the keyframe at or before t. False when the movie
+    // cannot be searched.
+    bool seek(double t);
+
+    struct Frame {
+        double time = 0;      // presentation time in seconds on the file's timeline
+        double duration = 0;  // how long it shows
+    };
+    // The next frame; nothing at the end or once the data can no longer be read.
+    std::optional<Frame> next();
+    // The picture of the frame `next` gave last (Format_RGB32), or a null image
+    // when it cannot be made.
+    QImage picture();
+
+    struct Impl;
+
+private:
+    explicit ScreenFrames(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace vantrel
