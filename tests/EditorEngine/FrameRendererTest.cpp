@@ -81,6 +81,12 @@ TEST(FrameRenderer, OrientationAndRoundedCorners) {
     expectColor(out, {5, 5}, kRed, "inside the curve");
     // Canvas equal to the video: no shadow anywhere, not even under the edges.
     expectColor(out, {400, 0}, kRed, "top edge", 40);
+    // A frame with an alpha channel takes the painter's path: the same picture.
+    FrameRenderer other(metaOf(960, 540), plain());
+    QImage viaPainter = other.render(source.convertToFormat(QImage::Format_ARGB32_Premultiplied), nullptr, 0, d).copy();
+    saveArtifact(viaPainter, "render-plain-argb");
+    for (QPointF p : {QPointF(240, 135), QPointF(720, 405), QPointF(0, 0), QPointF(5, 5)})
+        EXPECT_TRUE(near(pixel(viaPainter, p.x(), p.y()), pixel(out, p.x(), p.y()), 8)) << p.x() << "," << p.y();
 }
 
 TEST(FrameRenderer, CropShowsOnlyItsPart) {
@@ -237,6 +243,9 @@ TEST(FrameRenderer, MirroredWebcamBubble) {
     s.webcamX = 0.5;
     r.setSettings(s);
     EXPECT_EQ(r.webcamCenter(d).x, 0.5);
+    s.webcamY.reset();  // only one coordinate set: the corner
+    r.setSettings(s);
+    EXPECT_EQ(r.webcamCenter(d).x, c.x);
 }
 
 TEST(FrameRenderer, CursorTipAndRipple) {
