@@ -291,35 +291,51 @@ TEST_F(RecorderTake, KilledTakeLeavesAPlayableMovie)
     EXPECT_EQ(runCommand("ffmpeg -v error -i '" + out_ + "' -f null - 2>&1").out, "");
 }
 
-TEST_F(RecorderTake, ACorruptPartIsLeftOutWithAWarningAndKept)
+TEST_F(RecorderTake, APartThatCannotBeJoinedIsLeftOutWithAWarningAndKept)
 {
-    ChildProcess rec(takeArgs());
-    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
-    sleepFor(0.6);
-    rec.send("pause\n");
-    ASSERT_TRUE(rec.waitFor("p"));
-    rec.send("resume\n");
-    ASSERT_TRUE(rec.waitFor("r"));
-    sleepFor(0.6);
-    rec.send("pause\n");
-    sleepFor(1.0);   // the part is closed
-    const std::string part = out_ + ".part1.mp4";
-    ASSERT_TRUE(fs::exists(part));
-    std::ofstream(part, std::ios::trunc) << std::string(5000, 'x');
-    rec.send("stop\n");
-    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+    struct Case {
+        const char* name;
+        std::string replace;   // shell command that replaces the part file $P
+    };
+    const Case cases[] = {
+        {"corrupt", "head -c 5000 /dev/urandom > \"$P\""},
+        // A readable movie encoded differently (another size, no sound).
+        {"other encoding", "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -t 0.5 -c:v libx264 "
+                           "-pix_fmt yuv420p -f mp4 \"$P\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& name : filesInDir())
+            fs::remove(dir_ + "/" + name);
+        ChildProcess rec(takeArgs());
+        ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+        sleepFor(0.6);
+        rec.send("pause\n");
+        ASSERT_TRUE(rec.waitFor("p"));
+        rec.send("resume\n");
+        ASSERT_TRUE(rec.waitFor("r"));
+        sleepFor(0.6);
+        rec.send("pause\n");
+        sleepFor(1.0);   // the part is closed
+        const std::string part = out_ + ".part1.mp4";
+        ASSERT_TRUE(fs::exists(part));
+        ASSERT_EQ(runCommand("P='" + part + "'; " + c.replace).status, 0);
+        rec.send("stop\n");
+        ASSERT_EQ(rec.wait(), 0) << rec.errorText();
 
-    const auto lines = rec.lines();
-    EXPECT_EQ(orderProblem(lines), "");
-    bool warned = false;
-    for (const auto& l : lines)
-        warned |= l["t"] == "warn" && l["msg"].get<std::string>().starts_with("join: ");
-    EXPECT_TRUE(warned);
-    EXPECT_TRUE(fs::exists(part)) << "a part that could not be joined is deleted";
-    const auto info = probeMovie(out_);
-    ASSERT_TRUE(info.ok);
-    EXPECT_NEAR(info.duration, double(lines.back()["duration"]), 0.1);
-    EXPECT_NEAR(info.duration, 0.6, 0.2);
+        const auto lines = rec.lines();
+        EXPECT_EQ(orderProblem(lines), "");
+        bool warned = false;
+        for (const auto& l : lines)
+            warned |= l["t"] == "warn" && l["msg"].get<std::string>().starts_with("join: ");
+        EXPECT_TRUE(warned);
+        EXPECT_TRUE(fs::exists(part)) << "a part that could not be joined is deleted";
+        const auto info = probeMovie(out_);
+        ASSERT_TRUE(info.ok);
+        EXPECT_EQ(info.width, 1280);
+        EXPECT_NEAR(info.duration, double(lines.back()["duration"]), 0.1);
+        EXPECT_NEAR(info.duration, 0.6, 0.2);
+    }
 }
 
 TEST_F(RecorderTake, AFailedJoinKeepsEveryPart)
