@@ -121,6 +121,8 @@ bool BilinearScaler::draw(const QImage& from, const QRectF& src, QImage& to, con
     if (!formatOk) return false;
     const int W = from.width(), H = from.height();
     if (W < 2 || H < 2) return false;
+    for (double v : {src.x(), src.y(), src.width(), src.height(), dst.x(), dst.y(), dst.width(), dst.height()})
+        if (!std::isfinite(v) || std::abs(v) > 1e9) return true;  // nothing sensible to draw
     const QRect area = clip.intersected(to.rect());
     if (area.isEmpty() || !(dst.width() > 0) || !(dst.height() > 0)) return true;
     const double kx = src.width() / dst.width(), ky = src.height() / dst.height();

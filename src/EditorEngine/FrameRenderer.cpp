@@ -480,6 +480,7 @@ void FrameRenderer::drawUnderZoomed(const QRectF& vz, double zoom, QPointF pivot
 const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, double t, const CanvasDims& d) {
     static const QImage none;
     if (!usableDims(d)) return none;
+    if (!std::isfinite(t)) t = 0;  // a time that is not a number shows the start
     if (!stage_ || !(stage_->dims == d)) buildStage(d);
     beginCanvas(d);
     const Stage& st = *stage_;

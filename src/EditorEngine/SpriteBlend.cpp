@@ -11,6 +11,8 @@ namespace vantrel::SpriteBlend {
 bool draw(QImage& canvas, const QImage& sprite, const QTransform& place, double opacity, const QRect& clip) {
     if (canvas.format() != QImage::Format_RGB32 || sprite.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
+    for (double v : {place.m11(), place.m12(), place.m21(), place.m22(), place.dx(), place.dy()})
+        if (!std::isfinite(v) || std::abs(v) > 1e9) return false;
     bool invertible = false;
     const QTransform inverse = place.inverted(&invertible);
     if (!invertible || sprite.isNull()) return false;

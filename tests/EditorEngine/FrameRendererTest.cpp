@@ -329,6 +329,12 @@ TEST(FrameRenderer, OversizedSettingsStayInsideTheCanvas) {
     ASSERT_EQ(out.size(), QSize(int(d.canvasW), int(d.canvasH)));
     saveArtifact(out, "render-oversized");
     EXPECT_LT(CursorSprite::cache().bytes(), 64u * 1024 * 1024);
+    // A time that is not a number, and metadata without a size, still give a canvas.
+    EXPECT_EQ(r.render(source, &cam, std::nan(""), d).size(), out.size());
+    FrameRenderer sizeless(metaOf(0, 0, {{0, 0.5, 0.5, std::nullopt}}), s);
+    const CanvasDims z = sizeless.dims(640);
+    EXPECT_GE(z.canvasW, 2);
+    saveArtifact(sizeless.render(source, &cam, 1, z), "render-sizeless-meta");
 }
 
 // Procedural content uses fixed seeds: a frame on the paper-grain wallpaper is
