@@ -154,7 +154,7 @@ public:
 
         const int procs = usableProcessors();
         const int workers = std::clamp(procs - 1, 2, 4);
-        stages_.maxInFlight = 2 * workers + 4;
+        stages_.maxInFlight = workers + 3;
         pool_ = std::make_unique<I420Pool>(W, H);
 
         std::thread decoder([&] { decodeLoop(); });
