@@ -1,5 +1,8 @@
-// The GIF path of an export: 15 frames per second of output time, each with
-// a palette of its own made by FFmpeg's palette filters, looping forever.
+// The GIF path of an export: 15 frames per second of output time, looping
+// forever, all frames on one palette that FFmpeg's palette filters make from
+// frames sampled across the whole edit. One palette lets the encoder keep the
+// unchanged parts of a frame transparent, which is most of a screen recording,
+// and costs a fraction of a palette per frame.
 #include "Export/ExportOutput.h"
 #include "Export/Exporter.h"
 #include "Platform/Media/FFmpegSupport.h"
@@ -24,6 +27,8 @@ using namespace exportio;
 namespace {
 
 constexpr int kRate = 15;
+// Frames of the edit that the palette is made from.
+constexpr int64_t kPaletteSamples = 32;
 // GIF delays are whole hundredths of a second: frame i starts at
 // floor(i x 100 / 15), so the delays run 6, 7, 7, ... and keep 15 frames a second.
 int64_t gifTime(int64_t i) { return i * 20 / 3; }
@@ -42,7 +47,6 @@ public:
         const int64_t n = std::max<int64_t>(1, int64_t(std::ceil(std::isfinite(total) ? total * kRate : 0)));
 
         openOutput(W, H);
-        openGraph(W, H);
 
         auto grabber = FrameGrabber::open(ex_.videoURL.string());
         if (!grabber) {
@@ -51,33 +55,25 @@ public:
             throw Exporter::error(12, "Could not read the recording");
         }
         auto renderer = ex_.newRenderer();
+        grabber_ = std::move(grabber.value());
+        // A movie that ends before the edit begins has no picture for it.
+        spanStart_ = ex_.clock.ranges.empty() ? 0.0 : std::max(0.0, ex_.clock.ranges.front().start - 0.1);
+
+        FramePtr palette = makePalette(*renderer, dims, n);
+        if (ex_.cancelled.load()) return;
+        if (!palette) throw Exporter::error(14, "Could not write a video frame");
+        openGraph(W, H, palette.get());
+
         FramePtr in(av_frame_alloc());
         if (!in) throw Exporter::error(19, "Could not finish the GIF");
-
-        // A movie that ends before the edit begins has no picture for it.
-        const double spanStart = ex_.clock.ranges.empty() ? 0.0 : std::max(0.0, ex_.clock.ranges.front().start - 0.1);
         for (int64_t i = 0; i < n; ++i) {
             if (ex_.cancelled.load()) return;
             const double s = ex_.clock.sourceForOutput(double(i) / kRate);
-            auto frame = grabber.value()->frameAt(s);
-            if (!frame) break;  // the movie yields no frame at all
-            if (frame->time + std::max(frame->duration, 0.0) < spanStart - 1e-6) break;
-            // The webcam bubble is never drawn into a GIF.
-            const QImage& canvas = renderer->render(frame->image, nullptr, s, dims);
-            if (canvas.width() == W && canvas.height() == H) {
-                av_frame_unref(in.get());
-                in->format = AV_PIX_FMT_BGRA;
-                in->width = W;
-                in->height = H;
-                in->data[0] = const_cast<uint8_t*>(canvas.constBits());
-                in->linesize[0] = int(canvas.bytesPerLine());
-                in->pts = gifTime(i);
-                // Copied into the graph: the renderer reuses its canvas.
-                if (av_buffersrc_write_frame(src_, in.get()) < 0) throw Exporter::error(19, "Could not finish the GIF");
-                in->data[0] = nullptr;
-                ++fed_;
-                pump();
-            }
+            const QImage* canvas = draw(*renderer, s, dims);
+            if (!canvas) break;
+            if (!feed(src_, *canvas, gifTime(i), in.get())) throw Exporter::error(19, "Could not finish the GIF");
+            ++fed_;
+            pump();
             if (progress_) progress_(double(i + 1) / double(n));
         }
         if (ex_.cancelled.load()) return;
@@ -110,39 +106,98 @@ private:
         if (!packet_) throw fail();
     }
 
-    // Each frame gets the 255 colours that suit it best (one index stays
-    // transparent for the encoder's unchanged pixels), dithered onto them.
-    void openGraph(int W, int H) {
+    // The frame at source time s drawn on the GIF canvas, or null when the
+    // movie has no picture for it. The webcam bubble is never drawn into a GIF.
+    const QImage* draw(FrameRenderer& renderer, double s, const CanvasDims& dims) {
+        auto frame = grabber_->frameAt(s);
+        if (!frame) return nullptr;  // the movie yields no frame at all
+        if (frame->time + std::max(frame->duration, 0.0) < spanStart_ - 1e-6) return nullptr;
+        const QImage& canvas = renderer.render(frame->image, nullptr, s, dims);
+        if (canvas.width() != int(dims.canvasW) || canvas.height() != int(dims.canvasH)) return nullptr;
+        return &canvas;
+    }
+
+    // Hands a canvas to a graph input; the graph copies it, since the renderer
+    // reuses its canvas.
+    static bool feed(AVFilterContext* src, const QImage& canvas, int64_t pts, AVFrame* in) {
+        av_frame_unref(in);
+        in->format = AV_PIX_FMT_BGRA;
+        in->width = canvas.width();
+        in->height = canvas.height();
+        in->data[0] = const_cast<uint8_t*>(canvas.constBits());
+        in->linesize[0] = int(canvas.bytesPerLine());
+        in->pts = pts;
+        const bool ok = av_buffersrc_write_frame(src, in) >= 0;
+        in->data[0] = nullptr;
+        return ok;
+    }
+
+    static std::string bufferArgs(int w, int h) {
+        return "video_size=" + std::to_string(w) + "x" + std::to_string(h) +
+               ":pix_fmt=" + std::to_string(int(AV_PIX_FMT_BGRA)) + ":time_base=1/100:pixel_aspect=1/1";
+    }
+
+    // The 255 colours that suit frames sampled evenly across the edit best
+    // (one index stays transparent for the encoder's unchanged pixels).
+    FramePtr makePalette(FrameRenderer& renderer, const CanvasDims& dims, int64_t n) {
+        auto fail = [] { return Exporter::error(18, "Could not create the GIF"); };
+        std::unique_ptr<AVFilterGraph, GraphFree> graph(avfilter_graph_alloc());
+        AVFilterContext *src = nullptr, *gen = nullptr, *sink = nullptr;
+        if (!graph) throw fail();
+        if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in",
+                                         bufferArgs(int(dims.canvasW), int(dims.canvasH)).c_str(), nullptr,
+                                         graph.get()) < 0 ||
+            avfilter_graph_create_filter(&gen, avfilter_get_by_name("palettegen"), "gen", "max_colors=256",
+                                         nullptr, graph.get()) < 0 ||
+            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                         graph.get()) < 0 ||
+            avfilter_link(src, 0, gen, 0) < 0 || avfilter_link(gen, 0, sink, 0) < 0 ||
+            avfilter_graph_config(graph.get(), nullptr) < 0)
+            throw fail();
+        FramePtr in(av_frame_alloc()), palette(av_frame_alloc());
+        if (!in || !palette) throw fail();
+        const int64_t samples = std::min(n, kPaletteSamples);
+        int64_t fed = 0;
+        for (int64_t k = 0; k < samples; ++k) {
+            if (ex_.cancelled.load()) return nullptr;
+            const int64_t i = samples == 1 ? 0 : k * (n - 1) / (samples - 1);
+            const double s = ex_.clock.sourceForOutput(double(i) / kRate);
+            const QImage* canvas = draw(renderer, s, dims);
+            if (!canvas) continue;
+            if (!feed(src, *canvas, fed, in.get())) throw fail();
+            ++fed;
+        }
+        if (fed == 0) return nullptr;
+        if (av_buffersrc_add_frame(src, nullptr) < 0 || av_buffersink_get_frame(sink, palette.get()) < 0)
+            throw fail();
+        return palette;
+    }
+
+    // Maps each frame onto the palette with error diffusion, redoing only the
+    // rectangle that changed since the frame before.
+    void openGraph(int W, int H, AVFrame* palette) {
         auto fail = [] { return Exporter::error(18, "Could not create the GIF"); };
         graph_.reset(avfilter_graph_alloc());
         if (!graph_) throw fail();
-        const std::string args = "video_size=" + std::to_string(W) + "x" + std::to_string(H) +
-                                 ":pix_fmt=" + std::to_string(int(AV_PIX_FMT_BGRA)) + ":time_base=1/100:pixel_aspect=1/1";
-        if (avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr,
-                                         graph_.get()) < 0)
-            throw fail();
-        if (avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+        AVFilterContext* pal = nullptr;
+        if (avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", bufferArgs(W, H).c_str(),
+                                         nullptr, graph_.get()) < 0 ||
+            avfilter_graph_create_filter(&pal, avfilter_get_by_name("buffer"), "pal",
+                                         bufferArgs(palette->width, palette->height).c_str(), nullptr,
+                                         graph_.get()) < 0 ||
+            avfilter_graph_create_filter(&use_, avfilter_get_by_name("paletteuse"), "use", "diff_mode=rectangle",
+                                         nullptr, graph_.get()) < 0 ||
+            avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                          graph_.get()) < 0)
             throw fail();
         const AVPixelFormat fmts[] = {AV_PIX_FMT_PAL8, AV_PIX_FMT_NONE};
-        if (av_opt_set_int_list(sink_, "pix_fmts", fmts, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0) throw fail();
-        AVFilterInOut* outputs = avfilter_inout_alloc();
-        AVFilterInOut* inputs = avfilter_inout_alloc();
-        if (!outputs || !inputs) {
-            avfilter_inout_free(&outputs);
-            avfilter_inout_free(&inputs);
+        if (av_opt_set_int_list(sink_, "pix_fmts", fmts, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0 ||
+            avfilter_link(src_, 0, use_, 0) < 0 || avfilter_link(pal, 0, use_, 1) < 0 ||
+            avfilter_link(use_, 0, sink_, 0) < 0 || avfilter_graph_config(graph_.get(), nullptr) < 0)
             throw fail();
-        }
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = src_;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = sink_;
-        const int r = avfilter_graph_parse_ptr(
-            graph_.get(), "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1", &inputs,
-            &outputs, nullptr);
-        avfilter_inout_free(&outputs);
-        avfilter_inout_free(&inputs);
-        if (r < 0 || avfilter_graph_config(graph_.get(), nullptr) < 0) throw fail();
+        // One palette for every frame: the filter keeps using the last one.
+        palette->pts = 0;
+        if (av_buffersrc_write_frame(pal, palette) < 0 || av_buffersrc_add_frame(pal, nullptr) < 0) throw fail();
         filtered_.reset(av_frame_alloc());
         if (!filtered_) throw fail();
     }
@@ -188,7 +243,10 @@ private:
     PacketPtr packet_;
     std::unique_ptr<AVFilterGraph, GraphFree> graph_;
     AVFilterContext* src_ = nullptr;
+    AVFilterContext* use_ = nullptr;
     AVFilterContext* sink_ = nullptr;
+    std::unique_ptr<FrameGrabber> grabber_;
+    double spanStart_ = 0;
     FramePtr filtered_;
     int64_t fed_ = 0;
 };
