@@ -166,7 +166,7 @@ public:
         openOutput(W, H);
 
         const int procs = usableProcessors();
-        const int workers = std::clamp(procs - 1, 2, 4);
+        const int workers = std::clamp(procs / 2, 1, 4);
         stages_.maxInFlight = workers + 3;
         pool_ = std::make_unique<I420Pool>(W, H);
 
