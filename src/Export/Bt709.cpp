@@ -183,10 +183,11 @@ bool haveSse41() {
 }  // namespace
 
 void bgrxToI420(const uint8_t* src, int srcStride, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
-                int vStride, int width, int height) {
+                int vStride, int width, int height, Path path) {
     const int half = width / 2;
 #ifdef VANTREL_BT709_X86
-    const bool avx2 = haveAvx2(), sse = haveSse41();
+    const bool avx2 = path == Path::best && haveAvx2();
+    const bool sse = path != Path::plain && haveSse41();
 #endif
     for (int row = 0; row + 1 < height; row += 2) {
         const uint8_t* s0 = src + static_cast<ptrdiff_t>(row) * srcStride;

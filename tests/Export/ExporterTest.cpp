@@ -91,6 +91,8 @@ TEST(Exporter, IdentityEditWritesEveryFrameInOrderWithTheMovieFormat) {
             EXPECT_EQ(st["codec_name"], "aac");
             EXPECT_EQ(st["sample_rate"], "48000");
             EXPECT_EQ(st["channels"], 2);
+            // The mix fills the output's length and no more.
+            EXPECT_NEAR(std::stod(st["duration"].get<std::string>()), 4.0, 0.05);
         }
     }
     EXPECT_TRUE(sawVideo);
