@@ -9,6 +9,8 @@
 # Each runs on the full machine and on two cores (taskset -c 0,1). Prints the
 # wall times, the ratios and the peak memory of each run; the last line is
 # export_vs_ffmpeg_ratio=<our time / the filter graph's, full machine>.
+# Our export's peak memory is also shown for the recording played three times
+# over: it stays flat whatever the length.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -49,6 +51,14 @@ if [ ! -s "$rec/screen.mp4" ] || [ ! -s "$rec/vantrel.meta.json" ]; then
     > "$rec/vantrel.meta.json"
 fi
 rm -f "$rec/project.json"  # the default look
+# The same recording three times over, to show that memory does not grow
+# with the length of the recording.
+long="$data/long"
+if [ ! -s "$long/vantrel.meta.json" ]; then
+  mkdir -p "$long"
+  ffmpeg -nostdin -hide_banner -loglevel error -y -stream_loop 2 -i "$rec/screen.mp4" -c copy "$long/screen.mp4"
+  sed 's/"duration":10,/"duration":30,/' "$rec/vantrel.meta.json" > "$long/vantrel.meta.json"
+fi
 
 preset=$("$tool" --preset)
 bitrate=28M
@@ -90,6 +100,8 @@ for where in full two; do
     printf '%-5s %-14s wall %6.2f s   peak %7.1f MB\n' "$where" "$what" "$w" "$m"
   done
 done
+read -r w m < <(timed "$tool" "$long" "$out/vantrel-long.mp4")
+printf 'peak memory of our export: %.1f MB for the 10 s recording, %.1f MB for 30 s (%.2f s)\n' "${mem[full.ours]}" "$m" "$w"
 for where in full two; do
   awk -v o="${wall[$where.ours]}" -v f="${wall[$where.filter_graph]}" -v d="${wall[$where.decode_encode]}" -v w="$where" \
     'BEGIN { printf "%s: ours/filter_graph=%.2f (target <= 0.80)  ours/decode_encode=%.2f (target <= 1.25)\n", w, o / f, o / d }'

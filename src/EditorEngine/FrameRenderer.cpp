@@ -449,8 +449,7 @@ QRect FrameRenderer::innerRect(const QRectF& vz, double rz) const {
     return QRect(l, t, r - l, b - t);
 }
 
-void FrameRenderer::drawUnderZoomed(const QRectF& vz, double zoom, QPointF pivot, const QRect& inner) {
-    (void)vz;
+void FrameRenderer::drawUnderZoomed(double zoom, QPointF pivot, const QRect& inner) {
     const Stage& st = *stage_;
     if (st.under.isNull()) return;
     if (underScratch_.size() != canvas_.size())
@@ -537,10 +536,10 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
         } else {
             copyPixels(canvas_, st.base);
         }
-    } else if (!(vz.contains(canvasRect) && cornerCount == 0)) {
+    } else if (!(opaqueVideo && vz.contains(canvasRect) && cornerCount == 0)) {
         const QRect inner = innerRect(vz, rz);
         copyOutside(canvas_, st.background, opaqueVideo ? inner.intersected(target) : QRect());
-        drawUnderZoomed(vz, zoom, pivot, inner);
+        drawUnderZoomed(zoom, pivot, inner);
     }
     size_t saved = 0;
     for (int i = 0; i < cornerCount; ++i) saved += static_cast<size_t>(corners[i].area.width()) * corners[i].area.height();

@@ -112,7 +112,7 @@ private:
     void beginCanvas(const CanvasDims& d);
     void resetPainter();
     QRect innerRect(const QRectF& videoZoomed, double zoomedRadius) const;
-    void drawUnderZoomed(const QRectF& videoZoomed, double zoom, QPointF pivot, const QRect& inner);
+    void drawUnderZoomed(double zoom, QPointF pivot, const QRect& inner);
     void drawCursor(double t, const QRectF& crop, const CanvasDims& d, double zoom, QPointF pivot, const QRect& clip);
     const std::vector<CursorShapeLayer>& layersAt(double t, bool animate);
     void drawWebcam(const QImage& webcam, const CanvasDims& d);

@@ -101,28 +101,34 @@ __attribute__((target("sse4.1"))) int chromaSse(const uint8_t* s0, const uint8_t
     return x;
 }
 
-// Sixteen pixels a step: cvtepu8 widens four pixels in order across the
-// whole register; the in-lane horizontal adds leave the results in a known
-// shuffle that one permute and one byte shuffle undo.
+// Sixteen pixels a step with byte multiply-adds: a byte shuffle pairs each
+// pixel's green with its blue and with its red, so that the weights split as
+// (78 G + 16 B) + (79 G + 47 R), each half within pmaddubsw's signed 16 bits
+// and their sum (at most 56100) within unsigned 16 bits. Same result as the
+// plain formula, bit for bit.
 __attribute__((target("avx2"))) int lumaAvx2(const uint8_t* s, uint8_t* y, int width) {
-    const __m256i k = _mm256_setr_epi16(kYB, kYG, kYR, 0, kYB, kYG, kYR, 0, kYB, kYG, kYR, 0, kYB, kYG, kYR, 0);
-    const __m256i round = _mm256_set1_epi32(128);
-    const __m256i offset = _mm256_set1_epi16(16);
-    const __m128i order = _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    // Per 128-bit lane of four pixels: (G, B) pairs, then (G, R) pairs.
+    const __m256i pairs = _mm256_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, 1, 2, 5, 6, 9, 10, 13, 14,
+                                           1, 0, 5, 4, 9, 8, 13, 12, 1, 2, 5, 6, 9, 10, 13, 14);
+    const __m256i k = _mm256_setr_epi8(78, kYB, 78, kYB, 78, kYB, 78, kYB, kYG - 78, kYR, kYG - 78, kYR, kYG - 78, kYR,
+                                       kYG - 78, kYR, 78, kYB, 78, kYB, 78, kYB, 78, kYB, kYG - 78, kYR, kYG - 78, kYR,
+                                       kYG - 78, kYR, kYG - 78, kYR);
+    const __m256i round = _mm256_set1_epi16(128);
+    const __m128i offset = _mm_set1_epi8(16);
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const auto* p = reinterpret_cast<const __m128i*>(s + 4 * x);
-        const __m256i a = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(p)), k);      // px 0-3
-        const __m256i b = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(p + 1)), k);  // px 4-7
-        const __m256i c = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(p + 2)), k);  // px 8-11
-        const __m256i d = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(p + 3)), k);  // px 12-15
-        // [0 1 4 5 | 2 3 6 7] and [8 9 12 13 | 10 11 14 15]
-        const __m256i h0 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_hadd_epi32(a, b), round), 8);
-        const __m256i h1 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_hadd_epi32(c, d), round), 8);
-        const __m256i w = _mm256_add_epi16(_mm256_packs_epi32(h0, h1), offset);
+        const auto* p = reinterpret_cast<const __m256i*>(s + 4 * x);
+        // [gb 0-3, gr 0-3 | gb 4-7, gr 4-7] and the same for pixels 8-15.
+        const __m256i a = _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_loadu_si256(p), pairs), k);
+        const __m256i b = _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_loadu_si256(p + 1), pairs), k);
+        // [y 0-3, y 8-11 | y 4-7, y 12-15], unsigned
+        const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+        const __m256i w = _mm256_srli_epi16(_mm256_add_epi16(sum, round), 8);
+        // Bytes [0-3, 8-11, 4-7, 12-15] after the lanes are joined.
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(w, w), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
-                         _mm_shuffle_epi8(_mm256_castsi256_si128(bytes), order));
+        const __m128i ys = _mm_shuffle_epi8(_mm256_castsi256_si128(bytes), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x), _mm_add_epi8(ys, offset));
     }
     return x;
 }
@@ -177,10 +183,11 @@ bool haveSse41() {
 }  // namespace
 
 void bgrxToI420(const uint8_t* src, int srcStride, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
-                int vStride, int width, int height) {
+                int vStride, int width, int height, Path path) {
     const int half = width / 2;
 #ifdef VANTREL_BT709_X86
-    const bool avx2 = haveAvx2(), sse = haveSse41();
+    const bool avx2 = path == Path::best && haveAvx2();
+    const bool sse = path != Path::plain && haveSse41();
 #endif
     for (int row = 0; row + 1 < height; row += 2) {
         const uint8_t* s0 = src + static_cast<ptrdiff_t>(row) * srcStride;

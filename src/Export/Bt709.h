@@ -8,9 +8,13 @@
 
 namespace vantrel::Bt709 {
 
+// Which code converts: the widest the processor has, or a narrower one (for
+// tests; every path gives the same bytes).
+enum class Path { best, sse41, plain };
+
 // Width and height must be even; each chroma sample is the mean of its 2 x 2
 // block of pixels.
 void bgrxToI420(const uint8_t* src, int srcStride, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
-                int vStride, int width, int height);
+                int vStride, int width, int height, Path path = Path::best);
 
 }  // namespace vantrel::Bt709

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,14 @@ bool makePartialFile(const fs::path& destination, PartialFile& out) {
     ::close(fd);
     out.path = pattern;
     return true;
+}
+
+bool syncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -165,10 +174,14 @@ std::optional<VantrelError> Exporter::runHere(const fs::path& to, const Progress
                                         " (" + e.what() + ")");
     }
     if (cancelled.load()) return error(10, "Export cancelled");
+    // On disk before it takes the place of an older export, so that a crash
+    // right after cannot leave an empty file where a good one stood.
     std::error_code rc;
-    fs::rename(partial.path, to, rc);
+    if (!syncFile(partial.path)) rc = std::make_error_code(std::errc::io_error);
+    if (!rc) fs::rename(partial.path, to, rc);
     if (rc) return error(gif ? 19 : 16, gif ? "Could not finish the GIF" : "Export failed while finishing");
     partial.kept = true;
+    syncFile(partial.path.parent_path().empty() ? fs::path(".") : partial.path.parent_path());
     return std::nullopt;
 }
 

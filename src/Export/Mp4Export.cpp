@@ -43,9 +43,20 @@ constexpr double kAudioLead = 0.5;
 // memory does not grow with its length.
 class FrameCursor {
 public:
-    static std::unique_ptr<FrameCursor> open(const fs::path& url) {
+    // `side` is the bubble's size on the canvas: the movie is decoded no
+    // larger than the bubble's centred square needs.
+    static std::unique_ptr<FrameCursor> open(const fs::path& url, double side) {
         auto r = MovieReader::open(url.string());
         if (!r) return nullptr;
+        const VideoInfo& info = r.value()->videoInfo();
+        const double shortSide = std::min(info.width, info.height);
+        if (std::isfinite(side) && side >= 16 && shortSide > side) {
+            const double k = std::ceil(side) / shortSide;
+            FrameOutput out;
+            out.size = QSize(std::max(2, 2 * int(std::ceil(info.width * k / 2))),
+                             std::max(2, 2 * int(std::ceil(info.height * k / 2))));
+            r.value()->setOutput(out);
+        }
         auto c = std::make_unique<FrameCursor>();
         c->reader_ = std::move(r.value());
         return c;
@@ -145,7 +156,9 @@ public:
             spanEnd_ = ex_.clock.ranges.back().end + 0.1;
             if (from > 0 && !reader_->seek(from)) throw Exporter::error(12, "Could not read the recording");
         }
-        if (ex_.settings.webcamEnabled && ex_.webcamURL) webcam_ = FrameCursor::open(*ex_.webcamURL);
+        if (ex_.settings.webcamEnabled && ex_.webcamURL)
+            webcam_ = FrameCursor::open(*ex_.webcamURL,
+                                        std::min(ex_.settings.webcamSize / 100 * dims.videoW, std::min(dims.canvasW, dims.canvasH)));
 
         AudioBuild audio = buildAudio(ex_.videoURL, ex_.micURL, ex_.meta, ex_.settings, ex_.clock);
         plan_ = std::move(audio.plan);
@@ -153,8 +166,8 @@ public:
         openOutput(W, H);
 
         const int procs = usableProcessors();
-        const int workers = std::clamp(procs - 1, 2, 4);
-        stages_.maxInFlight = 2 * workers + 4;
+        const int workers = std::clamp(procs / 2, 1, 4);
+        stages_.maxInFlight = workers + 3;
         pool_ = std::make_unique<I420Pool>(W, H);
 
         std::thread decoder([&] { decodeLoop(); });

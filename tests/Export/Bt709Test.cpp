@@ -14,10 +14,10 @@ struct Planes {
     std::vector<uint8_t> y, u, v;
 };
 
-Planes convert(const std::vector<uint8_t>& bgrx, int w, int h) {
+Planes convert(const std::vector<uint8_t>& bgrx, int w, int h, Bt709::Path path = Bt709::Path::best) {
     Planes p{std::vector<uint8_t>(size_t(w) * h), std::vector<uint8_t>(size_t(w / 2) * (h / 2)),
              std::vector<uint8_t>(size_t(w / 2) * (h / 2))};
-    Bt709::bgrxToI420(bgrx.data(), w * 4, p.y.data(), w, p.u.data(), w / 2, p.v.data(), w / 2, w, h);
+    Bt709::bgrxToI420(bgrx.data(), w * 4, p.y.data(), w, p.u.data(), w / 2, p.v.data(), w / 2, w, h, path);
     return p;
 }
 
@@ -54,6 +54,22 @@ TEST(Bt709, MatchesTheFormulasWithinOneLevel) {
                 ASSERT_NEAR(p.u[size_t(y) * (w / 2) + x], cbOf(r, g, b), 1.0) << w << " " << x << "," << y;
                 ASSERT_NEAR(p.v[size_t(y) * (w / 2) + x], crOf(r, g, b), 1.0) << w << " " << x << "," << y;
             }
+    }
+}
+
+// The vector paths give the plain code's bytes, tails included.
+TEST(Bt709, EveryPathGivesTheSameBytes) {
+    std::mt19937 rng(11);
+    for (int w : {2, 14, 16, 30, 32, 46, 1920}) {
+        std::vector<uint8_t> px(size_t(w) * 4 * 4);
+        for (auto& b : px) b = uint8_t(rng());
+        const Planes plain = convert(px, w, 4, Bt709::Path::plain);
+        for (auto path : {Bt709::Path::best, Bt709::Path::sse41}) {
+            const Planes fast = convert(px, w, 4, path);
+            EXPECT_EQ(fast.y, plain.y) << w;
+            EXPECT_EQ(fast.u, plain.u) << w;
+            EXPECT_EQ(fast.v, plain.v) << w;
+        }
     }
 }
 

@@ -91,6 +91,8 @@ TEST(Exporter, IdentityEditWritesEveryFrameInOrderWithTheMovieFormat) {
             EXPECT_EQ(st["codec_name"], "aac");
             EXPECT_EQ(st["sample_rate"], "48000");
             EXPECT_EQ(st["channels"], 2);
+            // The mix fills the output's length and no more.
+            EXPECT_NEAR(std::stod(st["duration"].get<std::string>()), 4.0, 0.05);
         }
     }
     EXPECT_TRUE(sawVideo);
@@ -271,6 +273,52 @@ TEST(Exporter, FailuresReportTheirCodesAndTouchNothing) {
         EXPECT_TRUE(partialFiles(recordingFolder()).empty());
     }
     EXPECT_EQ(readAll(screen), screenBytes);
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+// The GIF canvas shrinks in steps until its long side is at most 960 pixels.
+TEST(Exporter, GifCanvasSteps) {
+    struct Case {
+        AspectRatio aspect;
+        double padding;
+        WindowFrame frame;
+        ExportResolution resolution;
+        double w, h;
+    };
+    const Case cases[] = {
+        {AspectRatio::wide, 0, WindowFrame::none, ExportResolution::p1080, 960, 540},
+        {AspectRatio::wide, 10, WindowFrame::none, ExportResolution::p1080, 960, 578},
+        {AspectRatio::wide, 0, WindowFrame::none, ExportResolution::p720, 960, 540},
+        // Padding and a window bar that do not shrink in proportion take more steps.
+        {AspectRatio::vertical, 20, WindowFrame::macosLight, ExportResolution::p4k, 0, 0},
+        {AspectRatio::square, 50, WindowFrame::macosDark, ExportResolution::p1440, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EditorSettings s;
+        s.aspectRatio = c.aspect;
+        s.padding = c.padding;
+        s.windowFrame = c.frame;
+        s.exportResolution = c.resolution;
+        VantrelMeta meta;
+        meta.width = 1920;
+        meta.height = 1080;
+        Exporter ex("screen.mp4", std::nullopt, std::nullopt, meta, s, OutputClock{});
+        const CanvasDims d = ex.gifDims();
+        SCOPED_TRACE(::testing::Message() << int(c.aspect) << " padding " << c.padding << " -> " << d.canvasW << " x "
+                                          << d.canvasH);
+        // At most 960, and not much less: each step aims at 960.
+        EXPECT_LE(std::max(d.canvasW, d.canvasH), 960);
+        EXPECT_GT(std::max(d.canvasW, d.canvasH), 900);
+        if (c.w > 0) {
+            EXPECT_EQ(d.canvasW, c.w);
+            EXPECT_EQ(d.canvasH, c.h);
+        }
+    }
 }
 
 }  // namespace
