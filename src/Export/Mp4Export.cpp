@@ -90,7 +90,7 @@ private:
 
 struct Job {
     int64_t index = 0;
-    QImage frame;
+    ScreenFrames::Picture frame;
     QImage webcam;
     double t = 0;       // source time
     double outT = 0;    // output time
@@ -386,6 +386,7 @@ private:
 
     void composeLoop(CanvasDims dims) {
         std::unique_ptr<FrameRenderer> renderer;
+        QImage picture;  // this thread's source picture, reused frame after frame
         try {
             renderer = ex_.newRenderer();
             for (;;) {
@@ -400,8 +401,8 @@ private:
                 FramePtr out = pool_->take();
                 if (!out) throw std::bad_alloc();
                 const QImage* cam = job.webcam.isNull() ? nullptr : &job.webcam;
-                const QImage& canvas = renderer->render(job.frame, cam, job.t, dims);
-                job.frame = QImage();
+                const QImage& canvas = renderer->render(job.frame.image(picture), cam, job.t, dims);
+                job.frame = {};
                 if (canvas.width() == pool_->width() && canvas.height() == pool_->height()) {
                     Bt709::bgrxToI420(canvas.constBits(), int(canvas.bytesPerLine()), out->data[0], out->linesize[0],
                                       out->data[1], out->linesize[1], out->data[2], out->linesize[2], pool_->width(),
