@@ -1,4 +1,5 @@
 #include "CaptureEnvironment.h"
+#include "XvfbFixture.h"
 
 #include <cerrno>
 #include <csignal>
@@ -69,6 +70,8 @@ CaptureEnvironment& CaptureEnvironment::get()
     return *env;
 }
 
+CaptureEnvironment::~CaptureEnvironment() = default;
+
 CaptureEnvironment::CaptureEnvironment()
 {
     char tmpl[] = "/tmp/vantrel-capture-test.XXXXXX";
@@ -83,38 +86,10 @@ CaptureEnvironment::CaptureEnvironment()
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     unsetenv("PULSE_SERVER");
 
-    // The first display number that is free and whose server comes up; two
-    // test processes may race for a number, the loser moves on.
-    const int base = 150 + int(getpid() % 200);
-    for (int i = 0; i < 100 && display_.empty(); ++i) {
-        const int n = base + i;
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            continue;
-        const int null = devNull();
-        const pid_t pid = spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, null, null, null);
-        close(null);
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        bool up = false;
-        for (int k = 0; k < 100; ++k) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-                break;
-            if (fs::exists(socket)) {
-                up = true;
-                break;
-            }
-            usleep(50'000);
-        }
-        // A server that another process started on the same number at the same
-        // moment made ours give up: only a server that stays up is ours.
-        usleep(100'000);
-        if (up && waitpid(pid, nullptr, WNOHANG) == 0) {
-            xvfb_ = pid;
-            display_ = ":" + std::to_string(n);
-        } else {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    // Xvfb picks a free display number itself, so test processes running
+    // side by side never share (or fight over) a server.
+    xvfb_ = std::make_unique<XvfbServer>();
+    display_ = xvfb_->display();
     setenv("DISPLAY", display_.c_str(), 1);
 
     std::ofstream(dir_ + "/test.pa") << "load-module module-native-protocol-unix auth-anonymous=1\n"
@@ -126,7 +101,10 @@ CaptureEnvironment::CaptureEnvironment()
     const int null = devNull();
     // The daemon outlives this process if it crashes; it then ends by itself
     // ten seconds after its last client.
-    const pid_t pa = spawn({"pulseaudio", "-D", "-n", "-F", dir_ + "/test.pa", "--exit-idle-time=10", "--system=false"}, null, null, null);
+    // A sound server on a session bus claims the bus's one sound-server name,
+    // so a second one (another test process, the test run's own) would refuse
+    // to start: keep ours off the bus.
+    const pid_t pa = spawn({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "pulseaudio", "-D", "-n", "-F", dir_ + "/test.pa", "--exit-idle-time=10", "--system=false"}, null, null, null);
     close(null);
     waitpid(pa, nullptr, 0);
     for (int k = 0; k < 100 && !pulse_; ++k) {
@@ -148,11 +126,7 @@ void CaptureEnvironment::stop()
             usleep(20'000);
         pulse_ = false;
     }
-    if (xvfb_ > 0) {
-        kill(xvfb_, SIGTERM);
-        waitpid(xvfb_, nullptr, 0);
-        xvfb_ = -1;
-    }
+    xvfb_.reset();
     if (!dir_.empty()) {
         // The sound server's last steps may still recreate its runtime folder
         // a moment after it went away.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 namespace vantrel::test {
+
+class XvfbServer;
 
 /// A private X server (Xvfb, 1280x720) and a private PulseAudio whose default
 /// sink is a null sink ("system audio") and whose default source is the remapped
@@ -29,9 +32,10 @@ public:
 
 private:
     CaptureEnvironment();
+    ~CaptureEnvironment();
     std::string dir_;
     std::string display_;
-    pid_t xvfb_{-1};
+    std::unique_ptr<XvfbServer> xvfb_;
     bool pulse_{};
 };
 
