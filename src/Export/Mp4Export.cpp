@@ -179,6 +179,8 @@ public:
             encodeLoop();
         } catch (const VantrelError& e) {
             failure = e;
+        } catch (const std::exception&) {
+            failure = Exporter::error(14, "Could not write a video frame");
         }
         {
             std::lock_guard lk(stages_.m);
@@ -316,7 +318,12 @@ private:
         const int frameSize = aframe_->nb_samples;
         while (audioWritten_ < until && !audioEnded_ && !ex_.cancelled.load()) {
             const size_t want = size_t(std::min<uint64_t>(uint64_t(frameSize), audioCap_ - audioWritten_));
-            const size_t got = plan_->readFloat(interleaved_.data(), want);
+            size_t got = 0;
+            try {
+                got = plan_->readFloat(interleaved_.data(), want);
+            } catch (const std::exception&) {
+                throw Exporter::error(15, "Could not write audio");
+            }
             if (got == 0) {
                 audioEnded_ = true;
                 break;
