@@ -90,7 +90,7 @@ private:
 
 struct Job {
     int64_t index = 0;
-    QImage frame;
+    ScreenFrames::Picture frame;
     QImage webcam;
     double t = 0;       // source time
     double outT = 0;    // output time
@@ -179,6 +179,8 @@ public:
             encodeLoop();
         } catch (const VantrelError& e) {
             failure = e;
+        } catch (const std::exception&) {
+            failure = Exporter::error(14, "Could not write a video frame");
         }
         {
             std::lock_guard lk(stages_.m);
@@ -316,7 +318,12 @@ private:
         const int frameSize = aframe_->nb_samples;
         while (audioWritten_ < until && !audioEnded_ && !ex_.cancelled.load()) {
             const size_t want = size_t(std::min<uint64_t>(uint64_t(frameSize), audioCap_ - audioWritten_));
-            const size_t got = plan_->readFloat(interleaved_.data(), want);
+            size_t got = 0;
+            try {
+                got = plan_->readFloat(interleaved_.data(), want);
+            } catch (const std::exception&) {
+                throw Exporter::error(15, "Could not write audio");
+            }
             if (got == 0) {
                 audioEnded_ = true;
                 break;
@@ -386,6 +393,7 @@ private:
 
     void composeLoop(CanvasDims dims) {
         std::unique_ptr<FrameRenderer> renderer;
+        QImage picture;  // this thread's source picture, reused frame after frame
         try {
             renderer = ex_.newRenderer();
             for (;;) {
@@ -400,8 +408,8 @@ private:
                 FramePtr out = pool_->take();
                 if (!out) throw std::bad_alloc();
                 const QImage* cam = job.webcam.isNull() ? nullptr : &job.webcam;
-                const QImage& canvas = renderer->render(job.frame, cam, job.t, dims);
-                job.frame = QImage();
+                const QImage& canvas = renderer->render(job.frame.image(picture), cam, job.t, dims);
+                job.frame = {};
                 if (canvas.width() == pool_->width() && canvas.height() == pool_->height()) {
                     Bt709::bgrxToI420(canvas.constBits(), int(canvas.bytesPerLine()), out->data[0], out->linesize[0],
                                       out->data[1], out->linesize[1], out->data[2], out->linesize[2], pool_->width(),

@@ -4,7 +4,6 @@
 #include "Platform/Media/MovieReader.h"
 
 extern "C" {
-#include <libavutil/buffer.h>
 #include <libavutil/display.h>
 }
 
@@ -30,9 +29,14 @@ bool libyuvFormat(int f) {
     return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_NV12;
 }
 
-void releasePicture(void* buffer) {
-    AVBufferRef* b = static_cast<AVBufferRef*>(buffer);
-    av_buffer_unref(&b);
+// libyuv's coefficients for the frame's matrix and range.
+const libyuv::YuvConstants* constantsFor(const AVFrame* f) {
+    const bool full = f->color_range == AVCOL_RANGE_JPEG || f->format == AV_PIX_FMT_YUVJ420P;
+    switch (ffmpeg::matrixOf(f->colorspace, f->width, f->height)) {
+    case ColorMatrix::bt709: return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    case ColorMatrix::bt2020: return full ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+    default: return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+    }
 }
 
 }  // namespace
@@ -49,14 +53,11 @@ struct ScreenFrames::Impl {
     int badPackets = 0;
     int64_t lastPts = AV_NOPTS_VALUE;
     double fps = 0;
-    AVBufferPool* pool = nullptr;
-    int poolW = 0, poolH = 0;
 
     // The media layer's reader for everything else.
     std::unique_ptr<MovieReader> reader;
     std::optional<VideoFrame> held;
 
-    ~Impl() { av_buffer_pool_uninit(&pool); }
 
     bool decode() {
         for (;;) {
@@ -83,36 +84,6 @@ struct ScreenFrames::Impl {
                 badPackets = 0;
             }
         }
-    }
-
-    QImage convert() {
-        const AVFrame* f = frame.get();
-        if (!libyuvFormat(f->format) || f->width <= 0 || f->height <= 0) return {};
-        if (!pool || poolW != f->width || poolH != f->height) {
-            av_buffer_pool_uninit(&pool);
-            pool = av_buffer_pool_init(size_t(f->width) * 4 * f->height, nullptr);
-            poolW = f->width;
-            poolH = f->height;
-        }
-        AVBufferRef* buf = pool ? av_buffer_pool_get(pool) : nullptr;
-        if (!buf) return {};
-        const bool full = f->color_range == AVCOL_RANGE_JPEG || f->format == AV_PIX_FMT_YUVJ420P;
-        const ColorMatrix m = ffmpeg::matrixOf(f->colorspace, f->width, f->height);
-        const libyuv::YuvConstants* k = m == ColorMatrix::bt709    ? (full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants)
-                                        : m == ColorMatrix::bt2020 ? (full ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants)
-                                                                   : (full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants);
-        const int stride = f->width * 4;
-        const int r = f->format == AV_PIX_FMT_NV12
-            ? libyuv::NV12ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], buf->data, stride, k,
-                                       f->width, f->height)
-            : libyuv::I420ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
-                                       f->linesize[2], buf->data, stride, k, f->width, f->height);
-        if (r != 0) {
-            av_buffer_unref(&buf);
-            return {};
-        }
-        // The picture owns the pool buffer and hands it back when dropped.
-        return QImage(buf->data, f->width, f->height, stride, QImage::Format_RGB32, releasePicture, buf);
     }
 };
 
@@ -191,9 +162,37 @@ std::optional<ScreenFrames::Frame> ScreenFrames::next() {
     return Frame{ffmpeg::seconds(pts, tb), duration};
 }
 
-QImage ScreenFrames::picture() {
-    if (d_->reader) return d_->held ? d_->held->image : QImage();
-    return d_->convert();
+ScreenFrames::Picture ScreenFrames::picture() {
+    Picture p;
+    if (d_->reader) {
+        if (d_->held) p.ready_ = d_->held->image;
+        return p;
+    }
+    // A new reference to the decoder's buffers, not a copy.
+    if (AVFrame* clone = av_frame_clone(d_->frame.get()))
+        p.frame_ = std::shared_ptr<const AVFrame>(clone, [](const AVFrame* f) {
+            AVFrame* g = const_cast<AVFrame*>(f);
+            av_frame_free(&g);
+        });
+    return p;
+}
+
+const QImage& ScreenFrames::Picture::image(QImage& buffer) const {
+    static const QImage none;
+    if (!frame_) return ready_.isNull() ? none : ready_;
+    const AVFrame* f = frame_.get();
+    if (!libyuvFormat(f->format) || f->width <= 0 || f->height <= 0) return none;
+    if (buffer.width() != f->width || buffer.height() != f->height || buffer.format() != QImage::Format_RGB32)
+        buffer = QImage(f->width, f->height, QImage::Format_RGB32);
+    if (buffer.isNull()) return none;
+    uint8_t* dst = buffer.bits();
+    const int stride = int(buffer.bytesPerLine());
+    const int r = f->format == AV_PIX_FMT_NV12
+        ? libyuv::NV12ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], dst, stride,
+                                   constantsFor(f), f->width, f->height)
+        : libyuv::I420ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+                                   f->linesize[2], dst, stride, constantsFor(f), f->width, f->height);
+    return r == 0 ? buffer : none;
 }
 
 }  // namespace vantrel

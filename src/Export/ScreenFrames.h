@@ -1,13 +1,16 @@
 #pragma once
 // The screen video's frames in presentation order for an export. A frame is
 // converted to a picture only when the export keeps it (frames in cuts and
-// those dropped by a sped-up edit cost only their decoding), with libyuv and
-// the stream's own matrix and range, into buffers that come back to a pool
-// when the composers let go of them. Movies libyuv cannot convert (other
-// pixel formats, rotated pictures) go through the media layer's reader.
+// those dropped by a sped-up edit cost only their decoding), and on the thread
+// that draws it, into that thread's own buffer: with libyuv and the stream's
+// own matrix and range. Frames in flight stay in their compact decoded form.
+// Movies libyuv cannot convert (other pixel formats, rotated pictures) go
+// through the media layer's reader.
 #include "Platform/Media/MediaError.h"
 
 #include <QImage>
+
+struct AVFrame;
 
 #include <memory>
 #include <optional>
@@ -32,9 +35,20 @@ public:
     };
     // The next frame; nothing at the end or once the data can no longer be read.
     std::optional<Frame> next();
-    // The picture of the frame `next` gave last (Format_RGB32), or a null image
-    // when it cannot be made.
-    QImage picture();
+    // The frame `next` gave last, still decoded; it converts on any thread.
+    class Picture {
+    public:
+        Picture() = default;
+        // The picture (Format_RGB32) written into `buffer`, which is reused
+        // when its size fits; a null image when it cannot be made.
+        const QImage& image(QImage& buffer) const;
+
+    private:
+        friend class ScreenFrames;
+        std::shared_ptr<const AVFrame> frame_;
+        QImage ready_;
+    };
+    Picture picture();
 
     struct Impl;
 

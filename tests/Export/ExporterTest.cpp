@@ -101,12 +101,16 @@ TEST(Exporter, IdentityEditWritesEveryFrameInOrderWithTheMovieFormat) {
     EXPECT_TRUE(partialFiles(out.path()).empty());
 }
 
-TEST(Exporter, CutAndDoubleSpeedWriteTheFramesTheClockPredicts) {
+// A trimmed start (decoding begins just before it), a cut and a stretch at
+// double speed.
+TEST(Exporter, TrimCutAndDoubleSpeedWriteTheFramesTheClockPredicts) {
     TempDir out;
     const fs::path dest = out.path() / "cut.mp4";
     EditorSettings s;
     s.exportResolution = ExportResolution::p720;
     s.webcamEnabled = false;
+    s.trimStart = 0.75;
+    s.trimEnd = 3.6;
     s.removedRanges = {TimeRange{1.0, 1.5}};
     s.speedRanges = {SpeedRange{"fast", 2.0, 3.0, 2.0}};
     auto ex = exporterFor(s);
@@ -122,7 +126,8 @@ TEST(Exporter, CutAndDoubleSpeedWriteTheFramesTheClockPredicts) {
         expected.push_back({i, *o});
         last = *o;
     }
-    ASSERT_GT(expected.size(), 150u);
+    ASSERT_GT(expected.size(), 100u);
+    EXPECT_EQ(expected.front().first, 45);
 
     auto outcome = runExport(ex, dest);
     ASSERT_FALSE(outcome.error) << outcome.error->message();
