@@ -15,8 +15,6 @@ using namespace TemplateKit;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 QFont monoFont(double size) { return FontFaces::fontOrSystem(QStringLiteral("Geist Mono"), size, QFont::Medium); }
 
 // Positions of the user-perceived characters of a text (their start offsets
