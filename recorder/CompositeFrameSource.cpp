@@ -2,8 +2,6 @@
 
 #include "recorder/ProtocolWriter.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <xcb/composite.h>
 #include <xcb/render.h>
 #include <xcb/res.h>
@@ -11,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,23 +48,10 @@ struct CompositeFrameSource::WindowInfo {
 CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area)
 {
     int screenNumber = 0;
-    conn_ = xcb_connect(area.xDisplay.empty() ? nullptr : area.xDisplay.c_str(), &screenNumber);
-    if (xcb_connection_has_error(conn_)) {
-        error_ = "cannot open the X display";
-        return;
-    }
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
-    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-    if (!it.rem) {
-        error_ = "no X screen";
-        return;
-    }
-    root_ = it.data->root;
-    rootDepth_ = it.data->root_depth;
-    if (rootDepth_ != 24 && rootDepth_ != 32) {
-        error_ = "unsupported screen depth " + std::to_string(rootDepth_);
-        return;
-    }
+    const xcb_screen_t* screen = openCaptureScreen(area.xDisplay, conn_, screenNumber, error_);
+    if (!screen) return;
+    root_ = screen->root;
+    rootDepth_ = screen->root_depth;
     const auto* comp = xcb_get_extension_data(conn_, &xcb_composite_id);
     if (!comp || !comp->present) {
         error_ = "the X server has no Composite extension";
@@ -107,7 +91,7 @@ CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area
                     formatHasAlpha_[v.data->visual] = alpha[v.data->format];
                 }
     }
-    const auto rootFormat = formatOfVisual_.find(it.data->root_visual);
+    const auto rootFormat = formatOfVisual_.find(screen->root_visual);
     if (rootFormat == formatOfVisual_.end()) {
         error_ = "the X server has no Render format for the screen";
         return;
@@ -129,39 +113,13 @@ CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area
     xcb_render_create_picture(conn_, canvasPic_, canvas_, rootFormat->second, 0, nullptr);
 
     const size_t bytes = size_t(area.width) * 4 * size_t(area.height);
-    ok_ = attach(frame_, bytes) && attach(repair_, bytes);
-}
-
-bool CompositeFrameSource::attach(Shm& shm, size_t bytes)
-{
-    shm.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shm.id < 0) {
-        error_ = std::string("shmget: ") + std::strerror(errno);
-        return false;
-    }
-    void* mem = shmat(shm.id, nullptr, 0);
-    shmctl(shm.id, IPC_RMID, nullptr);  // gone with the last detach, also when killed
-    if (mem == reinterpret_cast<void*>(-1)) {
-        error_ = std::string("shmat: ") + std::strerror(errno);
-        return false;
-    }
-    shm.pixels = static_cast<uint8_t*>(mem);
-    shm.seg = xcb_generate_id(conn_);
-    if (xcb_generic_error_t* err = xcb_request_check(conn_, xcb_shm_attach_checked(conn_, shm.seg, uint32_t(shm.id), 0))) {
-        std::free(err);
-        shm.seg = 0;
-        error_ = "the X server refused the shared-memory segment";
-        return false;
-    }
-    return true;
+    ok_ = frame_.attach(conn_, bytes, error_) && repair_.attach(conn_, bytes, error_);
 }
 
 CompositeFrameSource::~CompositeFrameSource()
 {
-    for (Shm* shm : {&frame_, &repair_}) {
-        if (conn_ && shm->seg) xcb_shm_detach(conn_, shm->seg);
-        if (shm->pixels) shmdt(shm->pixels);
-    }
+    frame_.release(conn_);
+    repair_.release(conn_);
     if (conn_) xcb_disconnect(conn_);
 }
 
@@ -268,7 +226,7 @@ bool CompositeFrameSource::grab(FrameView& frame)
     }
 
     // The screen as shown, then the holes rebuilt from what lies beneath.
-    auto read = [this](uint32_t drawable, const xcb_rectangle_t& r, const Shm& into) {
+    auto read = [this](uint32_t drawable, const xcb_rectangle_t& r, const ShmSegment& into) {
         xcb_generic_error_t* err = nullptr;
         Reply img(xcb_shm_get_image_reply(conn_,
                                           xcb_shm_get_image(conn_, drawable, r.x, r.y, r.width, r.height, ~0u,

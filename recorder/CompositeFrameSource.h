@@ -10,6 +10,7 @@
 // over what lies beneath where a compositing manager blends them too), and
 // read over it. A compositing manager's overlay window, which shows everything
 // including the left-out windows, is no source.
+#include "recorder/CaptureScreen.h"
 #include "recorder/FrameSource.h"
 
 #include <string>
@@ -46,13 +47,7 @@ private:
     std::unordered_map<uint32_t, uint32_t> formatOfVisual_;  // visual → Render format
     std::unordered_map<uint32_t, bool> formatHasAlpha_;
     uint32_t cmSelection_ = 0, cmOwner_ = 0, overlay_ = 0;
-    struct Shm {
-        uint32_t seg = 0;
-        int id = -1;
-        uint8_t* pixels = nullptr;
-    };
-    bool attach(Shm& shm, size_t bytes);
-    Shm frame_, repair_;  // the frame, and the rebuilt parts on their way into it
+    ShmSegment frame_, repair_;  // the frame, and the rebuilt parts on their way into it
     bool haveRes_ = false;
     uint32_t wmPidAtom_ = 0, rootPixmapAtom_ = 0;
     std::unordered_map<uint32_t, pid_t> owners_;  // window → process (0: unknown)

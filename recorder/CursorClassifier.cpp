@@ -101,6 +101,19 @@ const char* CursorClassifier::classify(std::string_view name, const CursorPictur
     return picture ? classifyPicture(*picture) : "arrow";
 }
 
+const char* CursorClassifier::classify(const xcb_xfixes_get_cursor_image_and_name_reply_t& reply)
+{
+    const auto* r = &reply;
+    const std::string name(xcb_xfixes_get_cursor_image_and_name_name(r),
+                           size_t(xcb_xfixes_get_cursor_image_and_name_name_length(r)));
+    CursorPicture pic;
+    pic.width = r->width;
+    pic.height = r->height;
+    const uint32_t* px = xcb_xfixes_get_cursor_image_and_name_cursor_image(r);
+    pic.pixels.assign(px, px + size_t(r->width) * r->height);
+    return classify(name, &pic);
+}
+
 namespace {
 
 struct XcbDeleter {
@@ -131,14 +144,7 @@ int runCursorProbe()
         auto* r = xcb_xfixes_get_cursor_image_and_name_reply(
             c.get(), xcb_xfixes_get_cursor_image_and_name(c.get()), nullptr);
         if (r) {
-            std::string name(xcb_xfixes_get_cursor_image_and_name_name(r),
-                             size_t(xcb_xfixes_get_cursor_image_and_name_name_length(r)));
-            CursorPicture pic;
-            pic.width = r->width;
-            pic.height = r->height;
-            const uint32_t* px = xcb_xfixes_get_cursor_image_and_name_cursor_image(r);
-            pic.pixels.assign(px, px + size_t(r->width) * r->height);
-            word = classifier.classify(name, &pic);
+            word = classifier.classify(*r);
             std::free(r);
         }
     }

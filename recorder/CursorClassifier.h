@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct xcb_xfixes_get_cursor_image_and_name_reply_t;
+
 namespace vantrel {
 
 struct CursorPicture {
@@ -41,6 +43,9 @@ public:
 
     // A named cursor by its name, else by its picture, else "arrow".
     const char* classify(std::string_view name, const CursorPicture* picture);
+
+    // The cursor an XFixes "cursor image and name" reply shows, the same way.
+    const char* classify(const xcb_xfixes_get_cursor_image_and_name_reply_t& reply);
 
     // The standard cursor `themeName` of the theme, at the nominal size whose
     // picture is `size` pixels wide; nothing when the theme has none.

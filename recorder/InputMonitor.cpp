@@ -162,14 +162,7 @@ struct InputMonitor::Impl {
         auto* r = xcb_xfixes_get_cursor_image_and_name_reply(c, xcb_xfixes_get_cursor_image_and_name(c),
                                                              nullptr);
         if (!r) return;
-        std::string name(xcb_xfixes_get_cursor_image_and_name_name(r),
-                         size_t(xcb_xfixes_get_cursor_image_and_name_name_length(r)));
-        CursorPicture pic;
-        pic.width = r->width;
-        pic.height = r->height;
-        const uint32_t* px = xcb_xfixes_get_cursor_image_and_name_cursor_image(r);
-        pic.pixels.assign(px, px + size_t(r->width) * r->height);
-        cursorWord = classifier.classify(name, &pic);
+        cursorWord = classifier.classify(*r);
         wordBySerial[r->cursor_serial] = cursorWord;
         std::free(r);
     }

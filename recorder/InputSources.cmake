@@ -12,6 +12,7 @@ set(VANTREL_RECORDER_INPUT_SOURCES
 # library of their own, which the program and the tests link.
 pkg_check_modules(RECORDER_X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xcursor xcb-render)
 add_library(vantrel_recorder_input STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/CaptureScreen.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CompositeFrameSource.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CursorClassifier.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/InputMonitor.cpp

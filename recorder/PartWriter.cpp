@@ -166,8 +166,13 @@ bool PartWriter::encodeVideo(AVFrame* frame, std::string& error)
 AVFrame* PartWriter::newVideoFrame() const
 {
     AVFrame* f = av_frame_alloc();
-    if (!f)
-        return nullptr;
+    if (f && !allocVideoBuffer(f))
+        av_frame_free(&f);
+    return f;
+}
+
+bool PartWriter::allocVideoBuffer(AVFrame* f) const
+{
     f->format = AV_PIX_FMT_YUV420P;
     f->width = settings_.width;
     f->height = settings_.height;
@@ -175,9 +180,7 @@ AVFrame* PartWriter::newVideoFrame() const
     f->color_trc = AVCOL_TRC_BT709;
     f->colorspace = AVCOL_SPC_BT709;
     f->color_range = AVCOL_RANGE_MPEG;
-    if (av_frame_get_buffer(f, 32) < 0)
-        av_frame_free(&f);
-    return f;
+    return av_frame_get_buffer(f, 32) >= 0;
 }
 
 bool PartWriter::writeVideo(AVFrame* frame, std::string& error)

@@ -44,6 +44,9 @@ public:
     /// A new I420 picture of the movie's size and colours, for `writeVideo`;
     /// the caller frees it (av_frame_free). nullptr when out of memory.
     AVFrame* newVideoFrame() const;
+    /// Gives the empty `frame` fresh memory for a picture of the movie's size
+    /// and colours; false when out of memory.
+    bool allocVideoBuffer(AVFrame* frame) const;
     /// Encodes `frame` as the next frame.
     bool writeVideo(AVFrame* frame, std::string& error);
     /// Encodes the previous picture once more (a slot whose grab came late).

@@ -147,14 +147,7 @@ private:
         if (!av_frame_is_writable(f)) {
             // Still shared with the encoder's last picture: take fresh memory.
             av_frame_unref(f);
-            f->format = AV_PIX_FMT_YUV420P;
-            f->width = settings_.width;
-            f->height = settings_.height;
-            f->color_primaries = AVCOL_PRI_BT709;
-            f->color_trc = AVCOL_TRC_BT709;
-            f->colorspace = AVCOL_SPC_BT709;
-            f->color_range = AVCOL_RANGE_MPEG;
-            if (av_frame_get_buffer(f, 32) < 0)
+            if (!movie_.allocVideoBuffer(f))
                 return false;
         }
         bgrxToI420Bt709(frame.data, frame.stride, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],

@@ -1,9 +1,6 @@
 #include "recorder/ShmFrameSource.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -15,51 +12,18 @@ ShmFrameSource::ShmFrameSource(const CaptureArea& area, bool drawsCursor)
     , drawsCursor_(drawsCursor)
 {
     int screenNumber = 0;
-    conn_ = xcb_connect(area.xDisplay.empty() ? nullptr : area.xDisplay.c_str(), &screenNumber);
-    if (xcb_connection_has_error(conn_)) {
-        error_ = "cannot open the X display";
+    const xcb_screen_t* screen = openCaptureScreen(area.xDisplay, conn_, screenNumber, error_);
+    if (!screen)
         return;
-    }
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        error_ = "no X screen";
-        return;
-    }
-    root_ = it.data->root;
-    if (it.data->root_depth != 24 && it.data->root_depth != 32) {
-        error_ = "unsupported screen depth " + std::to_string(it.data->root_depth);
-        return;
-    }
+    root_ = screen->root;
     const auto* shm = xcb_get_extension_data(conn_, &xcb_shm_id);
     if (!shm || !shm->present) {
         error_ = "the X server has no shared-memory extension";
         return;
     }
     stride_ = area.width * 4;
-    const size_t bytes = size_t(stride_) * size_t(area.height);
-    shmId_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shmId_ < 0) {
-        error_ = std::string("shmget: ") + std::strerror(errno);
+    if (!shm_.attach(conn_, size_t(stride_) * size_t(area.height), error_))
         return;
-    }
-    void* mem = shmat(shmId_, nullptr, 0);
-    // Marked for removal now, so the segment goes away with the last detach,
-    // also when the program is killed.
-    shmctl(shmId_, IPC_RMID, nullptr);
-    if (mem == reinterpret_cast<void*>(-1)) {
-        error_ = std::string("shmat: ") + std::strerror(errno);
-        return;
-    }
-    pixels_ = static_cast<uint8_t*>(mem);
-    seg_ = xcb_generate_id(conn_);
-    xcb_generic_error_t* err = xcb_request_check(conn_, xcb_shm_attach_checked(conn_, seg_, uint32_t(shmId_), 0));
-    if (err) {
-        error_ = "the X server refused the shared-memory segment";
-        std::free(err);
-        return;
-    }
     if (drawsCursor_) {
         auto v = xcb_xfixes_query_version_reply(conn_, xcb_xfixes_query_version(conn_, 4, 0), nullptr);
         drawsCursor_ = v != nullptr;
@@ -70,13 +34,9 @@ ShmFrameSource::ShmFrameSource(const CaptureArea& area, bool drawsCursor)
 
 ShmFrameSource::~ShmFrameSource()
 {
-    if (conn_) {
-        if (seg_)
-            xcb_shm_detach(conn_, seg_);
+    shm_.release(conn_);
+    if (conn_)
         xcb_disconnect(conn_);
-    }
-    if (pixels_)
-        shmdt(pixels_);
 }
 
 bool ShmFrameSource::grab(FrameView& frame)
@@ -86,7 +46,7 @@ bool ShmFrameSource::grab(FrameView& frame)
     xcb_generic_error_t* err = nullptr;
     auto reply = xcb_shm_get_image_reply(conn_,
         xcb_shm_get_image(conn_, root_, int16_t(area_.x), int16_t(area_.y), uint16_t(area_.width),
-            uint16_t(area_.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0),
+            uint16_t(area_.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shm_.seg, 0),
         &err);
     if (!reply) {
         error_ = xcb_connection_has_error(conn_) ? "the X server connection was lost" : "the screen grab failed";
@@ -96,7 +56,7 @@ bool ShmFrameSource::grab(FrameView& frame)
     std::free(reply);
     if (drawsCursor_)
         drawCursor();
-    frame.data = pixels_;
+    frame.data = shm_.pixels;
     frame.stride = stride_;
     frame.width = area_.width;
     frame.height = area_.height;
@@ -124,7 +84,7 @@ void ShmFrameSource::drawCursor()
             const uint32_t a = p >> 24;
             if (a == 0)
                 continue;
-            uint8_t* d = pixels_ + size_t(y) * size_t(stride_) + size_t(x) * 4;
+            uint8_t* d = shm_.pixels + size_t(y) * size_t(stride_) + size_t(x) * 4;
             for (int c = 0; c < 3; ++c) {
                 const uint32_t s = (p >> (8 * c)) & 0xFF;
                 d[c] = uint8_t(s + (d[c] * (255 - a) + 127) / 255);

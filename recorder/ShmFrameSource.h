@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/CaptureScreen.h"
 #include "recorder/FrameSource.h"
 
 struct xcb_connection_t;
@@ -27,9 +28,7 @@ private:
     std::string error_;
     xcb_connection_t* conn_{};
     uint32_t root_{};
-    uint32_t seg_{};
-    int shmId_{-1};
-    uint8_t* pixels_{};
+    ShmSegment shm_;
     int stride_{};
 };
 

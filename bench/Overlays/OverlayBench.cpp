@@ -7,6 +7,7 @@
 #include "Design/Fonts/FontLoader.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Overlays/OverlayRenderer.h"
+#include "Support/CanvasScene.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -22,43 +23,7 @@
 namespace {
 
 using namespace vantrel;
-
-QImage makeSource() {
-    QImage img(1920, 1080, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 1920, 1080);
-    g.setColorAt(0, QColor(30, 40, 60));
-    g.setColorAt(1, QColor(220, 230, 240));
-    p.fillRect(img.rect(), g);
-    p.setPen(Qt::white);
-    for (int y = 0; y < 1080; y += 24) p.drawLine(0, y, 1920, y);
-    return img;
-}
-
-VantrelMeta makeMeta() {
-    VantrelMeta m;
-    m.width = 1920;
-    m.height = 1080;
-    m.duration = 60;
-    for (int i = 0; i <= 600; ++i) {
-        const double t = i * 0.1;
-        m.cursorPositions.push_back({t, 0.3 + 0.2 * std::sin(t * 0.7), 0.4 + 0.15 * std::cos(t * 0.5), std::nullopt});
-    }
-    return m;
-}
-
-// The compositor benchmark's canvas: a 0.9-wide crop padded by 12 % gives
-// 2150 x 1430, zoomed, with the drawn pointer.
-EditorSettings canvasSettings() {
-    EditorSettings s;
-    s.crop = CropRect{0.05, 0, 0.9, 1};
-    s.padding = 12;
-    s.backgroundType = BackgroundType::wallpaper;
-    s.wallpaperId = WallpaperID::meshDawn;
-    s.syntheticCursor = true;
-    s.zoomMarkers = {ZoomMarker{"z", 0, 60, 2, 0.5, 0.5}};
-    return s;
-}
+using namespace vantrel::bench;
 
 EditorSettings withOverlayAndCaption(EditorSettings s) {
     OverlayItem title = sample(OverlayKind::titleCard);
@@ -84,7 +49,7 @@ double median(std::vector<double> v) {
 
 std::vector<double> timeFrames(const EditorSettings& settings, int frames) {
     static const QImage source = makeSource();
-    FrameRenderer r(makeMeta(), settings);
+    FrameRenderer r(makeMeta(false), settings);
     const CanvasDims d = r.dims(1920);
     double t = 2;
     for (int i = 0; i < 10; ++i) r.render(source, nullptr, t += 1.0 / 60, d);  // warm
@@ -111,8 +76,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     double plain = 0, full = 0;
     QThreadPool::globalInstance()->start([&] {
-        plain = median(timeFrames(canvasSettings(), frames));
-        full = median(timeFrames(withOverlayAndCaption(canvasSettings()), frames));
+        plain = median(timeFrames(zoomedSettings(), frames));
+        full = median(timeFrames(withOverlayAndCaption(zoomedSettings()), frames));
     });
     QThreadPool::globalInstance()->waitForDone();
     std::printf("frame_without_overlays_ms=%.3f (median of %d)\n", plain, frames);

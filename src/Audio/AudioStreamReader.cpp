@@ -1,5 +1,7 @@
 #include "Audio/AudioStreamReader.h"
 
+#include "Platform/Media/FFmpegSupport.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -36,12 +38,6 @@ struct AudioStreamReader::Impl {
     }
 };
 
-static std::string avError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
-
 std::unique_ptr<AudioStreamReader> AudioStreamReader::open(const std::filesystem::path& path, int channels,
                                                            int sampleRate, std::string* error) {
     auto fail = [&](std::string why) -> std::unique_ptr<AudioStreamReader> {
@@ -61,9 +57,9 @@ std::unique_ptr<AudioStreamReader> AudioStreamReader::open(const std::filesystem
     std::string url = "file:" + path.string();
     int rc = avformat_open_input(&m.format, url.c_str(), nullptr, &opts);
     av_dict_free(&opts);
-    if (rc < 0) return fail("cannot open " + path.string() + ": " + avError(rc));
+    if (rc < 0) return fail("cannot open " + path.string() + ": " + ffmpeg::errorText(rc));
     if ((rc = avformat_find_stream_info(m.format, nullptr)) < 0)
-        return fail("cannot read " + path.string() + ": " + avError(rc));
+        return fail("cannot read " + path.string() + ": " + ffmpeg::errorText(rc));
     for (unsigned i = 0; i < m.format->nb_streams; ++i) {
         if (m.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             m.streamIndex = int(i);
@@ -82,7 +78,7 @@ std::unique_ptr<AudioStreamReader> AudioStreamReader::open(const std::filesystem
         return fail(path.string() + ": cannot set up the audio decoder");
     m.codec->pkt_timebase = st->time_base;
     if ((rc = avcodec_open2(m.codec, dec, nullptr)) < 0)
-        return fail(path.string() + ": cannot open the audio decoder: " + avError(rc));
+        return fail(path.string() + ": cannot open the audio decoder: " + ffmpeg::errorText(rc));
     if (m.codec->sample_rate <= 0 || m.codec->ch_layout.nb_channels <= 0)
         return fail(path.string() + ": audio track without a sample rate or channels");
     r->sourceRate_ = m.codec->sample_rate;
@@ -213,7 +209,7 @@ bool AudioStreamReader::decodeOne(std::vector<std::vector<float>>& out) {
         }
         if (rc != AVERROR(EAGAIN)) {
             failed_ = true;
-            error_ = "audio decoding failed: " + avError(rc);
+            error_ = "audio decoding failed: " + ffmpeg::errorText(rc);
             return false;
         }
         // The decoder wants more input.
@@ -223,7 +219,7 @@ bool AudioStreamReader::decodeOne(std::vector<std::vector<float>>& out) {
                 if (rc != AVERROR_EOF) {
                     // A damaged tail ends the track with what was decoded so far.
                     failed_ = true;
-                    error_ = "reading the audio failed: " + avError(rc);
+                    error_ = "reading the audio failed: " + ffmpeg::errorText(rc);
                 }
                 avcodec_send_packet(m.codec, nullptr);
                 break;
@@ -236,7 +232,7 @@ bool AudioStreamReader::decodeOne(std::vector<std::vector<float>>& out) {
             av_packet_unref(m.packet);
             if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
                 failed_ = true;
-                error_ = "audio decoding failed: " + avError(rc);
+                error_ = "audio decoding failed: " + ffmpeg::errorText(rc);
                 return false;
             }
             break;

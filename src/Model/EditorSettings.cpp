@@ -1,5 +1,6 @@
 #include "Model/EditorSettings.h"
 
+#include "Model/JsonFile.h"
 #include "Model/LenientRead.h"
 #include "Platform/Base/AtomicFile.h"
 
@@ -178,12 +179,7 @@ EditorSettings::Loaded EditorSettings::load(const std::filesystem::path& folder)
 }
 
 bool EditorSettings::save(const std::filesystem::path& folder, std::string* error) const {
-    Json j = *this;
-    if (!JsonRead::allNumbersFinite(j)) {
-        if (error) *error = "the edit holds a number that is not finite";
-        return false;
-    }
-    return tryWriteFileAtomically(folder / fileName, j.dump(), error);
+    return JsonFile::save(folder / fileName, Json(*this), "the edit holds a number that is not finite", error);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,6 @@
 #include "Model/VantrelMeta.h"
 
-#include "Platform/Base/AtomicFile.h"
+#include "Model/JsonFile.h"
 
 #include <climits>
 
@@ -98,13 +98,9 @@ void to_json(Json& j, const VantrelMeta& m) {
 }
 
 std::optional<VantrelMeta> VantrelMeta::read(const std::filesystem::path& folder, std::string* error) {
-    std::string bytes;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(folder / fileName, ec) || !readWholeFile(folder / fileName, bytes)) {
-        if (error) *error = "cannot read " + (folder / fileName).string();
-        return std::nullopt;
-    }
-    Json doc = JsonRead::parseDocument(bytes);
+    const auto bytes = JsonFile::readText(folder / fileName, error);
+    if (!bytes) return std::nullopt;
+    Json doc = JsonRead::parseDocument(*bytes);
     if (doc.is_discarded()) {
         if (error) *error = "the metadata document is not valid JSON";
         return std::nullopt;
@@ -118,12 +114,7 @@ std::optional<VantrelMeta> VantrelMeta::read(const std::filesystem::path& folder
 }
 
 bool VantrelMeta::save(const std::filesystem::path& folder, std::string* error) const {
-    Json j = *this;
-    if (!allNumbersFinite(j)) {
-        if (error) *error = "the metadata holds a number that is not finite";
-        return false;
-    }
-    return tryWriteFileAtomically(folder / fileName, j.dump(), error);
+    return JsonFile::save(folder / fileName, Json(*this), "the metadata holds a number that is not finite", error);
 }
 
 }  // namespace vantrel

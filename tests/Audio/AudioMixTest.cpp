@@ -166,7 +166,7 @@ TEST(AudioMixTracks, BadArgumentsAndUnwritableFoldersFailWithTheirCodes) {
     expectCode(61, [&] { AudioMix::writeEventTrack(dir / "no-such-folder" / "e.caf", 1, {}, 48000); });
     EXPECT_TRUE(fs::is_empty(dir / "locked"));
     std::vector<fs::path> left;
-    for (auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename());
+    for (auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<fs::path>{"locked"});
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -289,7 +290,7 @@ TEST(AudioPlan, MissingMusicWarnsAndBadTemporaryFolderFails) {
 
     // A shipped track whose file is not installed: the export keeps its sound
     // and says which music is missing.
-    MusicDirEnv env(dir.path);
+    MusicDirEnv env(dir.path());
     auto settings = quietSettings();
     settings.musicTrack = MusicTrack::figaro;
     auto build = buildAudio(screen, std::nullopt, meta, settings, clock);

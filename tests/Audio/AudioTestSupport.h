@@ -1,6 +1,8 @@
 #pragma once
 // Small fixtures for the audio tests: a private temporary folder, float WAV
 // files written sample-exact, and the ffmpeg command line for compressed files.
+#include "Support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,28 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace vantrel::test {
-
-namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("vantrel-audio-test-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path / name; }
-};
 
 // A 32-bit float WAV file; `channels` holds one vector per channel.
 inline void writeWav(const fs::path& p, int rate, const std::vector<std::vector<float>>& channels) {

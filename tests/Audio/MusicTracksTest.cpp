@@ -88,7 +88,7 @@ TEST(BundledMusic, DecodesAGeneratedFileAndLoopsItInTime) {
     writeWav(dir / "src.wav", 48000, {s});
     ASSERT_TRUE(ffmpeg("-i '" + (dir / "src.wav").string() + "' -c:a aac -b:a 128k '" +
                        (dir / "beach.m4a").string() + "'"));
-    MusicDirEnv env(dir.path);
+    MusicDirEnv env(dir.path());
     auto out = MusicSynth::render(MusicTrack::beach, 100, 48000);
     ASSERT_TRUE(out);
     ASSERT_EQ(out->left.size(), 4800000u);
@@ -103,7 +103,7 @@ TEST(BundledMusic, DecodesAGeneratedFileAndLoopsItInTime) {
 TEST(BundledMusic, LookupOrderResourceFolderFirst) {
     TempDir dir;
     const std::string stem = "order-check-" + std::to_string(::getpid());
-    MusicDirEnv env(dir.path);
+    MusicDirEnv env(dir.path());
     EXPECT_FALSE(BundledMusic::url(stem));
     std::ofstream(dir / (stem + ".m4a")) << "x";
     EXPECT_EQ(BundledMusic::url(stem), dir / (stem + ".m4a"));
@@ -118,7 +118,7 @@ TEST(BundledMusic, LookupOrderResourceFolderFirst) {
 
 TEST(MusicTracks, MissingNoneAndCorruptTracksRenderNothingAndWriteCode61) {
     TempDir dir;
-    MusicDirEnv env(dir.path);
+    MusicDirEnv env(dir.path());
     std::ofstream(dir / "figaro.m4a") << "not audio at all";
     auto target = dir / "music.caf";
     std::ofstream(target) << "previous";

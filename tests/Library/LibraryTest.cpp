@@ -1,7 +1,8 @@
 #include "Library/Library.h"
 #include "Library/SessionThumbnails.h"
 
-#include "../Media/MediaTestSupport.h"
+#include "Support/BarcodeMovie.h"
+#include "Support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QThread>

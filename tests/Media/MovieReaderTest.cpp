@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <random>
 
 using namespace vantrel;
 using namespace vantrel::test;

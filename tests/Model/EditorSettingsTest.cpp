@@ -1,5 +1,5 @@
 #include "Model/EditorSettings.h"
-#include "TestFolder.h"
+#include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using Status = EditorSettings::Loaded::Status;
 
 namespace {
 
-EditorSettings::Loaded loadFixture(const TestFolder& folder, const std::string& name) {
+EditorSettings::Loaded loadFixture(const TempDir& folder, const std::string& name) {
     std::filesystem::copy_file(fixture("project/" + name), folder / "project.json");
     return EditorSettings::load(folder.path());
 }
@@ -58,7 +58,7 @@ TEST(EditorSettings, ProjectFixturesReadKeyByKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        TestFolder folder;
+        TempDir folder;
         auto loaded = loadFixture(folder, c.file);
         EditorSettings expected;
         c.expected(expected);
@@ -77,7 +77,7 @@ TEST(EditorSettings, DocumentThatIsNotAnObjectFails) {
     EXPECT_THROW(EditorSettings::fromJson(Json::parse("[]")), DecodeError);
     EXPECT_THROW(EditorSettings::fromJson(Json("x")), DecodeError);
 
-    TestFolder folder;
+    TempDir folder;
     auto loaded = loadFixture(folder, "top-level-array.json");
     EXPECT_EQ(loaded.status, Status::unreadable);
     EXPECT_EQ(loaded.settings, EditorSettings());
@@ -85,7 +85,7 @@ TEST(EditorSettings, DocumentThatIsNotAnObjectFails) {
 }
 
 TEST(EditorSettings, TruncatedProjectIsKeptAsideBeforeTheNextSave) {
-    TestFolder folder;
+    TempDir folder;
     const std::string original = readText(fixture("project/truncated.json"));
     auto loaded = loadFixture(folder, "truncated.json");
     EXPECT_EQ(loaded.status, Status::unreadable);
@@ -100,7 +100,7 @@ TEST(EditorSettings, TruncatedProjectIsKeptAsideBeforeTheNextSave) {
 }
 
 TEST(EditorSettings, MissingProjectGivesDefaults) {
-    TestFolder folder;
+    TempDir folder;
     auto loaded = EditorSettings::load(folder.path());
     EXPECT_EQ(loaded.status, Status::missing);
     EXPECT_EQ(loaded.settings, EditorSettings());
@@ -108,7 +108,7 @@ TEST(EditorSettings, MissingProjectGivesDefaults) {
 }
 
 TEST(EditorSettings, SavingDefaultsWritesFiftySortedKeysAndReadsBackEqual) {
-    TestFolder folder;
+    TempDir folder;
     ASSERT_TRUE(EditorSettings().save(folder.path()));
     const std::string text = readText(folder / "project.json");
     EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -152,7 +152,7 @@ TEST(EditorSettings, FullValueRoundTrips) {
     s.musicTrack = MusicTrack::nocturne;
     s.aspectRatio = AspectRatio::square;
 
-    TestFolder folder;
+    TempDir folder;
     ASSERT_TRUE(s.save(folder.path()));
     auto loaded = EditorSettings::load(folder.path());
     EXPECT_EQ(loaded.status, Status::loaded);
@@ -164,7 +164,7 @@ TEST(EditorSettings, FullValueRoundTrips) {
 }
 
 TEST(EditorSettings, FailedSavesReportAndKeepTheOldFile) {
-    TestFolder folder;
+    TempDir folder;
     EditorSettings good;
     good.padding = 6;
     ASSERT_TRUE(good.save(folder.path()));

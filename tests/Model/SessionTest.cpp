@@ -1,5 +1,5 @@
 #include "Model/Session.h"
-#include "TestFolder.h"
+#include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(VantrelMeta, FixturesDecodeOrAreNotRecordings) {
         {"bad-cursor-sample.json", false},
     };
     for (const Case& c : cases) {
-        TestFolder folder;
+        TempDir folder;
         fs::copy_file(fixture(std::string("meta/") + c.file), folder / "vantrel.meta.json");
         std::string error;
         auto meta = VantrelMeta::read(folder.path(), &error);
@@ -76,7 +76,7 @@ TEST(VantrelMeta, FixturesDecodeOrAreNotRecordings) {
         }
     }
 
-    TestFolder folder;
+    TempDir folder;
     fs::copy_file(fixture("meta/required-only.json"), folder / "vantrel.meta.json");
     auto minimal = *VantrelMeta::read(folder.path());
     EXPECT_FALSE(minimal.keyTimestamps || minimal.scrollTimestamps || minimal.webcam || minimal.webcamOffset || minimal.mic);
@@ -93,7 +93,7 @@ TEST(VantrelMeta, FixturesDecodeOrAreNotRecordings) {
 }
 
 TEST(VantrelMeta, FullDocumentReadsAndWritesBackCompact) {
-    TestFolder folder;
+    TempDir folder;
     fs::copy_file(fixture("meta/full.json"), folder / "vantrel.meta.json");
     auto meta = *VantrelMeta::read(folder.path());
     EXPECT_EQ(meta.duration, 12.345);
@@ -105,7 +105,7 @@ TEST(VantrelMeta, FullDocumentReadsAndWritesBackCompact) {
     EXPECT_EQ(meta.webcamOffset, 0.125);
     EXPECT_EQ(meta.mic, "mic.m4a");
 
-    TestFolder out;
+    TempDir out;
     ASSERT_TRUE(meta.save(out.path()));
     const std::string text = readText(out / "vantrel.meta.json");
     EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -120,7 +120,7 @@ TEST(VantrelMeta, FullDocumentReadsAndWritesBackCompact) {
 }
 
 TEST(VantrelMeta, FailedWritesReportAndKeepTheOldDocument) {
-    TestFolder folder;
+    TempDir folder;
     VantrelMeta meta;
     ASSERT_TRUE(meta.save(folder.path()));
     const std::string before = readText(folder / "vantrel.meta.json");
@@ -230,7 +230,7 @@ TEST(SessionRoot, FollowsTheLibraryVariable) {
     EXPECT_EQ(Session::root(), Session::resolveRoot(std::getenv("VANTREL_LIBRARY_DIR")));
 
     // Unset or empty: "Vantrel" in the user's videos folder.
-    TestFolder config;
+    TempDir config;
     writeText(config / "user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
     const char* old = std::getenv("XDG_CONFIG_HOME");
     std::string saved = old ? old : "";

@@ -1,6 +1,6 @@
 #include "Model/StyleLook.h"
 #include "Platform/Core/SettingsStore.h"
-#include "TestFolder.h"
+#include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 class StyleLookTest : public ::testing::Test {
 protected:
-    TestFolder folder;
+    TempDir folder;
     SettingsStore store{QString::fromStdString((folder / "settings.ini").string())};
 
     void storeText(const std::string& text) {

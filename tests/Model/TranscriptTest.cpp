@@ -1,5 +1,5 @@
 #include "Model/Transcript.h"
-#include "TestFolder.h"
+#include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ using namespace vantrel;
 using namespace vantrel::testing;
 
 TEST(Transcript, WordsRoundTripAndBadCachesAreNotTrusted) {
-    TestFolder folder;
+    TempDir folder;
     EXPECT_FALSE(Transcript::load(folder.path()));
 
     const std::vector<CaptionWord> words{{"Hello,", 0.25, 0.5}, {"world.", 0.5, 1.125}};

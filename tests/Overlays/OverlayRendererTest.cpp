@@ -14,18 +14,6 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
-namespace {
-
-OverlayItem itemOf(OverlayKind kind, double start = 0, double end = 10) {
-    OverlayItem o = sample(kind);
-    o.id = "fixed-id";
-    o.startTime = start;
-    o.endTime = end;
-    return o;
-}
-
-}  // namespace
-
 TEST(OverlayRamps, EnterExitAndSettled) {
     struct Case {
         double start, end, enterSeconds, d;

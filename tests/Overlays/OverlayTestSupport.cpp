@@ -36,6 +36,14 @@ const FixedMetrics& fixedMetrics() {
     return m;
 }
 
+OverlayItem itemOf(OverlayKind kind, double start, double end) {
+    OverlayItem o = sample(kind);
+    o.id = "fixed-id";
+    o.startTime = start;
+    o.endTime = end;
+    return o;
+}
+
 QRectF testVideo() { return {100, 50, 1920, 1080}; }
 
 DrawContext context(const OverlayItem& item, double d, OverlayStyle style) {

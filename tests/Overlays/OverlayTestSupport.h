@@ -17,6 +17,9 @@ public:
 
 const FixedMetrics& fixedMetrics();
 
+// The kind's sample item with a fixed id, shown from `start` to `end`.
+OverlayItem itemOf(OverlayKind kind, double start = 0, double end = 10);
+
 // Builds a context on the test video (1920 x 1080 at (100, 50)).
 DrawContext context(const OverlayItem& item, double d, OverlayStyle style = {});
 QRectF testVideo();

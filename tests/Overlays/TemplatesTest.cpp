@@ -16,14 +16,6 @@ namespace {
 
 constexpr double u = 10.8;  // unit of the test video at scale 1
 
-OverlayItem itemOf(OverlayKind kind, double start = 0, double end = 10) {
-    OverlayItem o = sample(kind);
-    o.id = "fixed-id";
-    o.startTime = start;
-    o.endTime = end;
-    return o;
-}
-
 OverlayLayout at(const OverlayItem& item, double d, OverlayStyle style = {}) {
     auto l = Templates::layout(context(item, d, style));
     EXPECT_TRUE(l);

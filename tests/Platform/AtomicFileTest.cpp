@@ -1,4 +1,5 @@
 #include "Platform/Base/AtomicFile.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,10 @@
 #include <unistd.h>
 
 using namespace vantrel;
+using vantrel::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-fs::path freshFolder(const char* name) {
-    fs::path dir = fs::temp_directory_path() / (std::string("vantrel-test-") + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 size_t entries(const fs::path& dir) {
     size_t n = 0;
     for (auto& e : fs::directory_iterator(dir)) (void)e, ++n;
@@ -24,7 +20,8 @@ size_t entries(const fs::path& dir) {
 }  // namespace
 
 TEST(AtomicFile, ReplacesContentsAndLeavesNoTemporaries) {
-    fs::path dir = freshFolder("atomic");
+    TempDir tmp;
+    const fs::path& dir = tmp.path();
     fs::path file = dir / "project.json";
     writeFileAtomically(file, "first");
     writeFileAtomically(file, "second, longer");
@@ -32,21 +29,21 @@ TEST(AtomicFile, ReplacesContentsAndLeavesNoTemporaries) {
     ASSERT_TRUE(readWholeFile(file, text));
     EXPECT_EQ(text, "second, longer");
     EXPECT_EQ(entries(dir), 1u);
-    fs::remove_all(dir);
 }
 
 TEST(AtomicFile, FailureKeepsTheOldFile) {
     if (::geteuid() == 0) {
         // Root ignores folder permissions; a missing folder fails for everyone.
-        fs::path dir = freshFolder("atomic-missing");
+        TempDir tmp;
+        const fs::path& dir = tmp.path();
         EXPECT_THROW(writeFileAtomically(dir / "no-such-folder" / "x.json", "data"), FileWriteError);
         std::string error;
         EXPECT_FALSE(tryWriteFileAtomically(dir / "no-such-folder" / "x.json", "data", &error));
         EXPECT_NE(error.find("x.json"), std::string::npos);
-        fs::remove_all(dir);
         return;
     }
-    fs::path dir = freshFolder("atomic-ro");
+    TempDir tmp;
+    const fs::path& dir = tmp.path();
     fs::path file = dir / "project.json";
     writeFileAtomically(file, "old");
     ::chmod(dir.c_str(), 0500);
@@ -56,11 +53,11 @@ TEST(AtomicFile, FailureKeepsTheOldFile) {
     ASSERT_TRUE(readWholeFile(file, text));
     EXPECT_EQ(text, "old");
     EXPECT_EQ(entries(dir), 1u);
-    fs::remove_all(dir);
 }
 
 TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces) {
-    fs::path dir = freshFolder("atomic-mode");
+    TempDir tmp;
+    const fs::path& dir = tmp.path();
     fs::path file = dir / "notes.txt";
     writeFileAtomically(file, "a");
     ::chmod(file.c_str(), 0640);
@@ -68,5 +65,4 @@ TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    fs::remove_all(dir);
 }
