@@ -170,6 +170,7 @@ public:
         stages_.maxInFlight = workers + 3;
         pool_ = std::make_unique<I420Pool>(W, H);
 
+        if (aenc_) audio_.thread = std::thread([&] { audioLoop(); });
         std::thread decoder([&] { decodeLoop(); });
         std::vector<std::thread> composers;
         for (int i = 0; i < workers; ++i) composers.emplace_back([&, dims] { composeLoop(dims); });
@@ -190,10 +191,18 @@ public:
         decoder.join();
         for (auto& t : composers) t.join();
         if (!failure && stages_.error) failure = stages_.error;
+        if (!failure && !ex_.cancelled.load() && written_ == 0)
+            failure = Exporter::error(14, "Could not write a video frame");
+        if (!failure && !ex_.cancelled.load()) {
+            try {
+                finish();
+            } catch (const VantrelError& e) {
+                failure = e;
+            }
+        }
+        stopAudio();
         if (failure) throw *failure;
-        if (ex_.cancelled.load()) return;  // the run reports the cancellation and drops the file
-        if (written_ == 0) throw Exporter::error(14, "Could not write a video frame");
-        finish();
+        // A cancelled run returns normally; the run reports it and drops the file.
     }
 
 private:
@@ -271,10 +280,7 @@ private:
     void finish() {
         auto fail = [] { return Exporter::error(16, "Export failed while finishing"); };
         if (!drainVideo(true)) throw fail();
-        if (aenc_) {
-            encodeAudioUntil(audioCap_);
-            if (!drainAudio(true)) throw fail();
-        }
+        writeAudio(0, true);
         if (av_write_trailer(out_.get()) < 0) throw fail();
         if (avio_closep(&out_.get()->pb) < 0) throw fail();
     }
@@ -298,52 +304,121 @@ private:
         }
     }
 
-    bool drainAudio(bool flush) {
+    // ---- sound ---------------------------------------------------------------
+    // The mix is encoded on a thread of its own, at most a second or so ahead
+    // of the picture, and its packets are written by the picture's thread so
+    // that the muxer has one user.
+
+    // Encoded packets the audio thread has ready; it waits when this many are.
+    static constexpr size_t kAudioQueue = 48;
+
+    struct AudioStage {
+        std::thread thread;
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<PacketPtr> packets;
+        bool done = false;
+        bool stop = false;
+        std::optional<VantrelError> error;
+    };
+
+    void audioLoop() {
         AVCodecContext* a = aenc_.get();
-        if (flush && avcodec_send_frame(a, nullptr) < 0) return false;
+        PacketPtr pkt(av_packet_alloc());
+        const int frameSize = aframe_->nb_samples;
+        uint64_t written = 0;
+        auto deliver = [&]() -> bool {
+            for (;;) {
+                const int r = avcodec_receive_packet(a, pkt.get());
+                if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+                if (r < 0) return false;
+                av_packet_rescale_ts(pkt.get(), a->time_base, ast_->time_base);
+                pkt->stream_index = ast_->index;
+                PacketPtr out(av_packet_alloc());
+                if (!out) return false;
+                av_packet_move_ref(out.get(), pkt.get());
+                std::lock_guard lk(audio_.m);
+                audio_.packets.push_back(std::move(out));
+                audio_.cv.notify_all();
+            }
+        };
+        bool ok = pkt != nullptr;
+        try {
+            while (ok && written < audioCap_) {
+                bool stopped;
+                {
+                    std::unique_lock lk(audio_.m);
+                    audio_.cv.wait(lk, [&] { return audio_.stop || audio_.packets.size() < kAudioQueue; });
+                    stopped = audio_.stop;
+                }
+                if (stopped || ex_.cancelled.load()) return finishAudio(std::nullopt);
+                const size_t want = size_t(std::min<uint64_t>(uint64_t(frameSize), audioCap_ - written));
+                const size_t got = plan_->readFloat(interleaved_.data(), want);
+                if (got == 0) break;
+                if (av_frame_make_writable(aframe_.get()) < 0) {
+                    ok = false;
+                    break;
+                }
+                auto* l = reinterpret_cast<float*>(aframe_->data[0]);
+                auto* r = reinterpret_cast<float*>(aframe_->data[1]);
+                for (size_t i = 0; i < got; ++i) {
+                    l[i] = interleaved_[2 * i];
+                    r[i] = interleaved_[2 * i + 1];
+                }
+                aframe_->nb_samples = int(got);
+                aframe_->pts = int64_t(written);
+                written += got;
+                ok = avcodec_send_frame(a, aframe_.get()) >= 0 && deliver();
+                aframe_->nb_samples = frameSize;
+                // Only the last frame of a stream may be short.
+                if (int(got) < frameSize) break;
+            }
+            ok = ok && avcodec_send_frame(a, nullptr) >= 0 && deliver();
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        finishAudio(ok ? std::nullopt : std::optional(Exporter::error(15, "Could not write audio")));
+    }
+
+    void finishAudio(std::optional<VantrelError> error) {
+        std::lock_guard lk(audio_.m);
+        audio_.error = std::move(error);
+        audio_.done = true;
+        audio_.cv.notify_all();
+    }
+
+    // Writes the encoded sound up to output time `until`, or all of it (waiting
+    // for the audio thread to finish) when `all` is set.
+    void writeAudio(double until, bool all) {
+        if (!aenc_) return;
+        std::unique_lock lk(audio_.m);
         for (;;) {
-            const int r = avcodec_receive_packet(a, packet_.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-            if (r < 0) return false;
-            av_packet_rescale_ts(packet_.get(), a->time_base, ast_->time_base);
-            packet_->stream_index = ast_->index;
-            if (av_interleaved_write_frame(out_.get(), packet_.get()) < 0) return false;
+            if (audio_.error) throw *audio_.error;
+            if (!audio_.packets.empty()) {
+                AVPacket* front = audio_.packets.front().get();
+                if (!all && ffmpeg::seconds(front->pts, ast_->time_base) > until) return;
+                PacketPtr pkt = std::move(audio_.packets.front());
+                audio_.packets.pop_front();
+                audio_.cv.notify_all();
+                lk.unlock();
+                const int r = av_interleaved_write_frame(out_.get(), pkt.get());
+                lk.lock();
+                if (r < 0) throw Exporter::error(15, "Could not write audio");
+                continue;
+            }
+            if (!all || audio_.done) return;
+            audio_.cv.wait(lk);
         }
     }
 
-    // Encodes the mix up to `until` frames (never past the output's length).
-    void encodeAudioUntil(uint64_t until) {
-        if (!aenc_ || audioEnded_) return;
-        until = std::min(until, audioCap_);
-        const int frameSize = aframe_->nb_samples;
-        while (audioWritten_ < until && !audioEnded_ && !ex_.cancelled.load()) {
-            const size_t want = size_t(std::min<uint64_t>(uint64_t(frameSize), audioCap_ - audioWritten_));
-            size_t got = 0;
-            try {
-                got = plan_->readFloat(interleaved_.data(), want);
-            } catch (const std::exception&) {
-                throw Exporter::error(15, "Could not write audio");
-            }
-            if (got == 0) {
-                audioEnded_ = true;
-                break;
-            }
-            if (av_frame_make_writable(aframe_.get()) < 0) throw Exporter::error(15, "Could not write audio");
-            auto* l = reinterpret_cast<float*>(aframe_->data[0]);
-            auto* r = reinterpret_cast<float*>(aframe_->data[1]);
-            for (size_t i = 0; i < got; ++i) {
-                l[i] = interleaved_[2 * i];
-                r[i] = interleaved_[2 * i + 1];
-            }
-            aframe_->nb_samples = int(got);
-            aframe_->pts = int64_t(audioWritten_);
-            audioWritten_ += got;
-            // Only the last frame of a stream may be short.
-            if (int(got) < frameSize) audioEnded_ = true;
-            const int s = avcodec_send_frame(aenc_.get(), aframe_.get());
-            aframe_->nb_samples = frameSize;
-            if (s < 0 || !drainAudio(false)) throw Exporter::error(15, "Could not write audio");
+    void stopAudio() {
+        if (!audio_.thread.joinable()) return;
+        {
+            std::lock_guard lk(audio_.m);
+            audio_.stop = true;
+            audio_.cv.notify_all();
         }
+        audio_.thread.join();
     }
 
     // ---- stages -------------------------------------------------------------
@@ -459,7 +534,7 @@ private:
                 throw Exporter::error(14, "Could not write a video frame");
             c.frame.reset();
             ++written_;
-            encodeAudioUntil(uint64_t(std::max(0.0, (c.outT + kAudioLead) * AudioPlan::kSampleRate)));
+            writeAudio(c.outT + kAudioLead, false);
             if (progress_) progress_(std::min(c.outT / duration, 1.0));
         }
     }
@@ -480,8 +555,8 @@ private:
     PacketPtr packet_;
     FramePtr aframe_;
     std::vector<float> interleaved_;
-    uint64_t audioCap_ = 0, audioWritten_ = 0;
-    bool audioEnded_ = false;
+    uint64_t audioCap_ = 0;
+    AudioStage audio_;
     std::map<int64_t, int64_t> durations_;
     int64_t written_ = 0;
 
