@@ -77,11 +77,6 @@ EditorSettings quietSettings() {
     return s;
 }
 
-struct MusicDirEnv {
-    explicit MusicDirEnv(const fs::path& p) { setenv("VANTREL_MUSIC_DIR", p.c_str(), 1); }
-    ~MusicDirEnv() { unsetenv("VANTREL_MUSIC_DIR"); }
-};
-
 size_t leftoverTracks() {
     return tempFilesWithPrefix("vantrel-clicks-").size() + tempFilesWithPrefix("vantrel-sfx-").size() +
            tempFilesWithPrefix("vantrel-music-").size();

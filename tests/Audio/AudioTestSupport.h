@@ -16,6 +16,12 @@
 
 namespace vantrel::test {
 
+// Sets VANTREL_MUSIC_DIR for one test.
+struct MusicDirEnv {
+    explicit MusicDirEnv(const fs::path& p) { setenv("VANTREL_MUSIC_DIR", p.c_str(), 1); }
+    ~MusicDirEnv() { unsetenv("VANTREL_MUSIC_DIR"); }
+};
+
 // A 32-bit float WAV file; `channels` holds one vector per channel.
 inline void writeWav(const fs::path& p, int rate, const std::vector<std::vector<float>>& channels) {
     uint16_t ch = uint16_t(channels.size());

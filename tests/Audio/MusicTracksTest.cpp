@@ -21,12 +21,6 @@ StereoSamples generate(vantrel::detail::MusicStream& s) {
     return out;
 }
 
-// Sets VANTREL_MUSIC_DIR for one test.
-struct MusicDirEnv {
-    explicit MusicDirEnv(const fs::path& p) { setenv("VANTREL_MUSIC_DIR", p.c_str(), 1); }
-    ~MusicDirEnv() { unsetenv("VANTREL_MUSIC_DIR"); }
-};
-
 void expectCode61(auto&& fn) {
     try {
         fn();
