@@ -31,12 +31,6 @@ std::optional<std::pair<int, int>> pixelSize(QSizeF size) {
 
 std::string sizeKey(int W, int H) { return std::to_string(W) + "x" + std::to_string(H); }
 
-QImage blank(int W, int H) {
-    QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull()) image.fill(Qt::transparent);
-    return image;
-}
-
 QColor hex(std::uint32_t rgb, double alpha = 1) {
     QColor c(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
     c.setAlphaF(static_cast<float>(alpha));
@@ -111,7 +105,7 @@ void geoTiles(QPainter& p, double w, double h) {
 }
 
 QImage drawWallpaper(WallpaperID id, int W, int H) {
-    QImage image = blank(W, H);
+    QImage image = blankImage(W, H);
     if (image.isNull()) return image;
     const double w = W, h = H;
     QPainter p(&image);
@@ -178,7 +172,7 @@ void gridLines(QPainter& p, double w, double h, double spacing, double width, QC
 }
 
 QImage drawPattern(PatternKind kind, double opacity, bool light, int W, int H) {
-    QImage image = blank(W, H);
+    QImage image = blankImage(W, H);
     if (image.isNull()) return image;
     const double w = W, h = H, M = std::max(w, h);
     const double m = std::max(w / 42, 6.0), o = m / 2;
@@ -244,7 +238,7 @@ QImage drawPattern(PatternKind kind, double opacity, bool light, int W, int H) {
 }
 
 QImage drawBar(int W, int H, bool dark, double topRadius) {
-    QImage image = blank(W, H);
+    QImage image = blankImage(W, H);
     if (image.isNull()) return image;
     const double w = W, h = H;
     const double r = std::max(0.0, std::min(h, topRadius));

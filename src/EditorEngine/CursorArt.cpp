@@ -34,12 +34,6 @@ struct Art {
     QColor fill, outline;
 };
 
-QImage blank(int side) {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull()) image.fill(Qt::transparent);
-    return image;
-}
-
 QPainter& prepare(QPainter& p, const QImage& image) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(image.width() / 2.0, image.height() / 2.0);
@@ -49,7 +43,7 @@ QPainter& prepare(QPainter& p, const QImage& image) {
 // Draws `draw` with the rim shadow: a soft black shade of what it draws, 0.06 h
 // lower, at 35 %.
 void withRimShadow(Art& a, const std::function<void(QPainter&)>& draw) {
-    QImage layer = blank(a.image.width());
+    QImage layer = blankImage(a.image.width(), a.image.width());
     if (layer.isNull()) return;
     {
         QPainter p(&layer);
@@ -182,7 +176,7 @@ QImage sprite(CursorStyle style, const std::optional<std::string>& iconType, dou
     return cache().getOrDraw(key, [&]() -> QImage {
         const int A = static_cast<int>(std::round(3 * h));
         if (A <= 8) return {};
-        QImage image = blank(A);
+        QImage image = blankImage(A, A);
         if (image.isNull()) return image;
         Art a{image, h, QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)),
               contrastOutline(rgb)};

@@ -20,12 +20,6 @@ bool drawable(double w, double h) {
     return std::isfinite(w) && std::isfinite(h) && w <= kMaxSide && h <= kMaxSide;
 }
 
-QImage blank(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull()) image.fill(Qt::transparent);
-    return image;
-}
-
 std::string num(double v) { return formatShortest(v); }
 
 }  // namespace
@@ -67,7 +61,7 @@ QImage roundedMask(QSizeF size, double radius, bool squareTop) {
         const int W = static_cast<int>(std::round(w));
         const int H = static_cast<int>(std::round(h));
         const double r = std::max(0.0, std::min(std::min(W, H) / 2.0, radius));
-        QImage image = blank(W, H);
+        QImage image = blankImage(W, H);
         if (image.isNull()) return image;
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
@@ -83,7 +77,7 @@ QImage ripple(double radius, double lineWidth) {
     const std::string key = "ripple-" + num(r) + "-" + num(lw);
     return cache().getOrDraw(key, [&] {
         const int S = static_cast<int>(std::ceil(2 * (r + lw) + 2));
-        QImage image = blank(S, S);
+        QImage image = blankImage(S, S);
         if (image.isNull()) return image;
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
@@ -101,7 +95,7 @@ QImage circleMask(QSizeF size) {
     const int H = static_cast<int>(std::round(h));
     const std::string key = "circle-" + std::to_string(W) + "x" + std::to_string(H);
     return cache().getOrDraw(key, [&] {
-        QImage image = blank(W, H);
+        QImage image = blankImage(W, H);
         if (image.isNull()) return image;
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
@@ -122,7 +116,7 @@ QImage ring(QSizeF size, double radius, double lineWidth, double white, double a
     const std::string key = "ring-" + std::to_string(W) + "x" + std::to_string(H) + "-" + num(radius) +
                             "-" + num(lineWidth) + "-" + num(white) + "-" + num(alpha);
     return cache().getOrDraw(key, [&] {
-        QImage image = blank(W, H);
+        QImage image = blankImage(W, H);
         if (image.isNull()) return image;
         const QRectF inset = QRectF(0, 0, w, h).adjusted(lineWidth / 2, lineWidth / 2,
                                                           -lineWidth / 2, -lineWidth / 2);

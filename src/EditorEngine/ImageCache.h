@@ -45,6 +45,14 @@ private:
     BoundedCache<QImage> cache_;
 };
 
+// A transparent picture to draw an image for the caches into; null when it
+// cannot be had (too large).
+inline QImage blankImage(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull()) image.fill(Qt::transparent);
+    return image;
+}
+
 // Byte ceilings of the image caches: far above what their entry limits hold in
 // ordinary use, low enough that canvases at 4K cannot pin gigabytes.
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
