@@ -6,14 +6,6 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
-namespace {
-size_t entries(const fs::path& dir) {
-    size_t n = 0;
-    for (auto& e : fs::directory_iterator(dir)) (void)e, ++n;
-    return n;
-}
-}  // namespace
-
 // The movie appears only once it is finished; an abandoned one leaves nothing.
 TEST(MovieWriter, AppearsOnlyWhenFinished) {
     TempDir dir;
@@ -28,14 +20,14 @@ TEST(MovieWriter, AppearsOnlyWhenFinished) {
         writer.value()->addFrame(barcodeFrame(1, 32, 16));
         EXPECT_FALSE(fs::exists(path));
     }
-    EXPECT_EQ(entries(dir.path()), 0u);
+    EXPECT_EQ(dir.entryCount(), 0u);
 
     auto writer = MovieWriter::create(path, options);
     ASSERT_TRUE(writer.ok());
     // A picture of another size is scaled to the movie's.
     writer.value()->addFrame(barcodeFrame(5, 64, 32));
     ASSERT_FALSE(writer.value()->finish());
-    EXPECT_EQ(entries(dir.path()), 1u);
+    EXPECT_EQ(dir.entryCount(), 1u);
     auto reader = MovieReader::open(path);
     ASSERT_TRUE(reader.ok());
     EXPECT_EQ(reader.value()->videoInfo().codec, "mpeg4");
@@ -63,5 +55,5 @@ TEST(MovieWriter, RefusesUnusableSettings) {
     auto nowhere = MovieWriter::create(dir.file("no/such/folder/a.mp4"), fine);
     ASSERT_FALSE(nowhere.ok());
     EXPECT_EQ(nowhere.error().kind, MediaError::Kind::writeFailed);
-    EXPECT_EQ(entries(dir.path()), 0u);
+    EXPECT_EQ(dir.entryCount(), 0u);
 }

@@ -11,14 +11,6 @@ using namespace vantrel;
 using vantrel::test::TempDir;
 namespace fs = std::filesystem;
 
-namespace {
-size_t entries(const fs::path& dir) {
-    size_t n = 0;
-    for (auto& e : fs::directory_iterator(dir)) (void)e, ++n;
-    return n;
-}
-}  // namespace
-
 TEST(AtomicFile, ReplacesContentsAndLeavesNoTemporaries) {
     TempDir tmp;
     const fs::path& dir = tmp.path();
@@ -28,7 +20,7 @@ TEST(AtomicFile, ReplacesContentsAndLeavesNoTemporaries) {
     std::string text;
     ASSERT_TRUE(readWholeFile(file, text));
     EXPECT_EQ(text, "second, longer");
-    EXPECT_EQ(entries(dir), 1u);
+    EXPECT_EQ(tmp.entryCount(), 1u);
 }
 
 TEST(AtomicFile, FailureKeepsTheOldFile) {
@@ -52,7 +44,7 @@ TEST(AtomicFile, FailureKeepsTheOldFile) {
     std::string text;
     ASSERT_TRUE(readWholeFile(file, text));
     EXPECT_EQ(text, "old");
-    EXPECT_EQ(entries(dir), 1u);
+    EXPECT_EQ(tmp.entryCount(), 1u);
 }
 
 TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces) {

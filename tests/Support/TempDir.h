@@ -2,6 +2,7 @@
 // A private scratch folder for one test under the system temporary folder,
 // removed with everything in it when the test ends (also when the test left it
 // read-only).
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -29,6 +30,12 @@ public:
     const fs::path& path() const { return path_; }
     fs::path operator/(const std::string& name) const { return path_ / name; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // How many files and folders it holds directly.
+    size_t entryCount() const {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(path_)) ++n;
+        return n;
+    }
 
 private:
     fs::path path_;
