@@ -1,7 +1,7 @@
 #include "EditorEngine/CursorArt.h"
 
-#include "EditorEngine/Blur.h"
 #include "EditorEngine/SVGPath.h"
+#include "Platform/Graphics/Blur.h"
 
 #include <QPainter>
 

@@ -1,7 +1,6 @@
 #include "EditorEngine/FrameRenderer.h"
 
 #include "EditorEngine/Backgrounds.h"
-#include "EditorEngine/Blur.h"
 #include "EditorEngine/CursorArt.h"
 #include "EditorEngine/CursorSprite.h"
 #include "EditorEngine/SpriteBlend.h"
@@ -9,6 +8,7 @@
 #include "Model/RGB.h"
 #include "Overlays/CaptionRenderer.h"
 #include "Overlays/OverlayRenderer.h"
+#include "Platform/Graphics/Blur.h"
 #include "Timeline/CursorDynamics.h"
 
 #include <QLinearGradient>

@@ -2,7 +2,7 @@
 // A process-wide image cache: one `BoundedCache` of images behind its own lock.
 // The lock is held from the look-up until a newly drawn image is stored, so two
 // threads asking for the same new image draw it once.
-#include "EditorEngine/BoundedCache.h"
+#include "Platform/Graphics/BoundedCache.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #include "EditorEngine/TextSprite.h"
 
-#include "EditorEngine/Blur.h"
 #include "Platform/Base/NumberFormat.h"
+#include "Platform/Graphics/Blur.h"
 
 #include <QFont>
 #include <QFontDatabase>

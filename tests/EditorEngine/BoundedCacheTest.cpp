@@ -1,4 +1,4 @@
-#include "EditorEngine/BoundedCache.h"
+#include "Platform/Graphics/BoundedCache.h"
 
 #include <gtest/gtest.h>
 
