@@ -3,12 +3,11 @@
 #include "recorder/CursorClassifier.h"
 #include "recorder/ProtocolWriter.h"
 #include "recorder/TakeClock.h"
+#include "recorder/XEventThread.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <poll.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
@@ -110,9 +109,7 @@ struct InputMonitor::Impl {
     bool pendingWarp = false;
     double pendingWarpTime = 0;
 
-    int wakePipe[2] = {-1, -1};
-    std::atomic<bool> quit{false};
-    std::thread thread;
+    XEventThread thread;
 
     std::optional<PointerPosition> queryPointer()
     {
@@ -232,27 +229,6 @@ struct InputMonitor::Impl {
         }
         rawMotionSinceTick = false;
     }
-
-    void run()
-    {
-        const int fd = xcb_get_file_descriptor(c);
-        double nextTick = hostClockNow() + kPollIntervalMs / 1000.0;
-        while (!quit.load()) {
-            xcb_flush(c);
-            const int waitMs = std::max(0, int((nextTick - hostClockNow()) * 1000.0 + 0.999));
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-            ::poll(fds, 2, waitMs);
-            if (quit.load() || xcb_connection_has_error(c)) break;
-            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
-                handle(ev);
-                std::free(ev);
-            }
-            if (hostClockNow() >= nextTick) {
-                tick();
-                nextTick = hostClockNow() + kPollIntervalMs / 1000.0;
-            }
-        }
-    }
 };
 
 InputMonitor::InputMonitor(InputEvents::Take take, Options options) : d_(std::make_unique<Impl>(std::move(take)))
@@ -317,21 +293,18 @@ bool InputMonitor::start()
     if (auto p = d.queryPointer()) d.lastPolled = *p;
     xcb_flush(d.c);
 
-    if (::pipe(d.wakePipe) != 0) return false;
-    d.thread = std::thread([&d] { d.run(); });
-    return true;
+    return d.thread.start(
+        d.c, hostClockNow() + kPollIntervalMs / 1000.0, [&d](xcb_generic_event_t* ev) { d.handle(ev); },
+        [&d] {
+            d.tick();
+            return hostClockNow() + kPollIntervalMs / 1000.0;
+        });
 }
 
 void InputMonitor::stop()
 {
     Impl& d = *d_;
-    if (d.thread.joinable()) {
-        d.quit = true;
-        [[maybe_unused]] auto n = ::write(d.wakePipe[1], "x", 1);
-        d.thread.join();
-    }
-    for (int& fd : d.wakePipe)
-        if (fd >= 0) ::close(fd), fd = -1;
+    d.thread.stop();
     if (d.c) xcb_disconnect(d.c), d.c = nullptr;
 }
 

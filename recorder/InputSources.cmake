@@ -17,6 +17,7 @@ add_library(vantrel_recorder_input STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CursorClassifier.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/InputMonitor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TrayItem.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/XEventThread.cpp
 )
 target_include_directories(vantrel_recorder_input PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vantrel_recorder_input PUBLIC

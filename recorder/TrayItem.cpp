@@ -2,16 +2,13 @@
 
 #include "recorder/RecorderControl.h"
 #include "recorder/TakeClock.h"
+#include "recorder/XEventThread.h"
 
-#include <poll.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace vantrel {
 
@@ -59,9 +56,7 @@ struct TrayItem::Impl {
     uint32_t icon = 0, menu = 0, gc = 0, font = 0;
     uint32_t netWmName = 0, utf8 = 0;
     std::string shownTitle;
-    int wake[2] = {-1, -1};
-    std::atomic<bool> quit{false};
-    std::thread thread;
+    XEventThread thread;
 
     void setTitle(const std::string& t)
     {
@@ -163,27 +158,6 @@ struct TrayItem::Impl {
             break;
         }
     }
-
-    void run()
-    {
-        const int fd = xcb_get_file_descriptor(c);
-        double nextTitle = hostClockNow() + kTitleInterval;
-        while (!quit.load()) {
-            xcb_flush(c);
-            const int waitMs = std::max(0, int((nextTitle - hostClockNow()) * 1000.0 + 0.999));
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-            ::poll(fds, 2, waitMs);
-            if (quit.load() || xcb_connection_has_error(c)) break;
-            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
-                handle(ev);
-                std::free(ev);
-            }
-            if (hostClockNow() >= nextTitle) {
-                setTitle(currentTitle());
-                nextTitle += kTitleInterval;
-            }
-        }
-    }
 };
 
 TrayItem::TrayItem(const TakeClock& clock, RecorderControl& control, std::string xDisplay)
@@ -246,21 +220,20 @@ bool TrayItem::start()
     xcb_send_event(d.c, 0, tray, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&dock));
     xcb_flush(d.c);
 
-    if (::pipe(d.wake) != 0) return false;
-    d.thread = std::thread([&d] { d.run(); });
-    return true;
+    // The title steps on a steady half-second beat.
+    const double firstTitle = hostClockNow() + kTitleInterval;
+    return d.thread.start(
+        d.c, firstTitle, [&d](xcb_generic_event_t* ev) { d.handle(ev); },
+        [&d, nextTitle = firstTitle]() mutable {
+            d.setTitle(d.currentTitle());
+            return nextTitle += kTitleInterval;
+        });
 }
 
 void TrayItem::stop()
 {
     Impl& d = *d_;
-    if (d.thread.joinable()) {
-        d.quit = true;
-        [[maybe_unused]] auto n = ::write(d.wake[1], "x", 1);
-        d.thread.join();
-    }
-    for (int& fd : d.wake)
-        if (fd >= 0) ::close(fd), fd = -1;
+    d.thread.stop();
     if (d.c) xcb_disconnect(d.c), d.c = nullptr;
 }
 

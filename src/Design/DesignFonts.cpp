@@ -2,20 +2,14 @@
 
 #include "Design/Fonts/FontFaces.h"
 
-#include <QtGui/QFontDatabase>
-
 namespace vantrel::DesignFonts {
 
 QFont system(double size, QFont::Weight weight, bool monospaced) {
-    QFont f = QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
-    f.setPointSizeF(FontFaces::pointSizeFor(size));
-    f.setWeight(FontFaces::resolvedWeight(weight));
-    return f;
+    return FontFaces::systemFont(size, weight, monospaced);
 }
 
 QFont font(const QString& family, double size, QFont::Weight weight) {
-    if (auto f = FontFaces::font(family, size, weight)) return *f;
-    return system(size, weight, family == "Geist Mono");
+    return FontFaces::fontOrSystem(family, size, weight);
 }
 
 }  // namespace vantrel::DesignFonts

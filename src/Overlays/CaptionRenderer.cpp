@@ -7,7 +7,6 @@
 #include "Platform/Graphics/BoundedCache.h"
 #include "Platform/Graphics/Blur.h"
 
-#include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -44,13 +43,7 @@ constexpr double kMaxCaptionPixels = 16e6;
 // Half away from zero.
 double roundHalfAway(double v) { return std::round(v); }
 
-QFont captionFont(double size) {
-    if (auto f = FontFaces::font(QStringLiteral("Manrope"), size, QFont::ExtraBold)) return *f;
-    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    f.setPointSizeF(FontFaces::pointSizeFor(size));
-    f.setWeight(QFont::ExtraBold);
-    return f;
-}
+QFont captionFont(double size) { return FontFaces::fontOrSystem(QStringLiteral("Manrope"), size, QFont::ExtraBold); }
 
 std::vector<std::string> splitAtSpaces(const std::string& text) {
     std::vector<std::string> words;

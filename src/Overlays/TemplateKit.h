@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace vantrel::TemplateKit {
 
 inline double clamp01(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
 inline double cube(double v) { return v * v * v; }
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Draws the blurred shadow of `path` (in the painter's current coordinates):
 // black at `alpha` times the painter's opacity, Gaussian blur `blur` (the

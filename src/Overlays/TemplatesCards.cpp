@@ -20,8 +20,6 @@ using namespace TemplateKit;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 struct Particle {
     double angle{}, speed{}, spin{}, size{};
     QString glyph;

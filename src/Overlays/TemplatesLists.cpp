@@ -15,8 +15,6 @@ using namespace TemplateKit;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 // Paints `path` partially: the first `fraction` of its length.
 QPainterPath partialPolyline(const std::vector<QPointF>& pts, double fraction) {
     QPainterPath path;

@@ -5,7 +5,6 @@
 
 #include <QtCore/QString>
 #include <QtCore/QTextBoundaryFinder>
-#include <QtGui/QFontDatabase>
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +15,7 @@ using namespace TemplateKit;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QFont monoFont(double size) {
-    if (auto f = FontFaces::font(QStringLiteral("Geist Mono"), size, QFont::Medium)) return *f;
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(FontFaces::pointSizeFor(size));
-    f.setWeight(QFont::Medium);
-    return f;
-}
+QFont monoFont(double size) { return FontFaces::fontOrSystem(QStringLiteral("Geist Mono"), size, QFont::Medium); }
 
 // Positions of the user-perceived characters of a text (their start offsets
 // and the end).

@@ -19,14 +19,16 @@ namespace fs = std::filesystem;
 
 namespace vantrel::test {
 
-namespace {
-
 double hostNow()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+
+void sleepFor(double seconds) { usleep(useconds_t(seconds * 1e6)); }
+
+namespace {
 
 pid_t spawn(const std::vector<std::string>& argv, int in, int out, int err,
     const std::map<std::string, std::string>& env = {}, bool unsetDisplay = false)

@@ -92,4 +92,8 @@ ProbeInfo probeMovie(const std::string& path);
 
 std::string recorderPath();
 
+/// Seconds on the host's monotonic clock, the clock the recorder's lines use.
+double hostNow();
+void sleepFor(double seconds);
+
 } // namespace vantrel::test

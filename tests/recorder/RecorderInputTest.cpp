@@ -17,8 +17,6 @@ namespace {
 
 const std::string kHelper = VANTREL_XTEST_HELPER;
 
-void sleepFor(double seconds) { usleep(useconds_t(seconds * 1e6)); }
-
 uint32_t displayIdOf(const std::string& name)
 {
     uint32_t h = 2166136261u;

@@ -17,15 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-double hostNow()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-void sleepFor(double seconds) { usleep(useconds_t(seconds * 1e6)); }
-
 class RecorderTake : public ::testing::Test {
 protected:
     void SetUp() override

@@ -91,4 +91,16 @@ int databaseQueries() {
     return s.queries;
 }
 
+QFont systemFont(double size, QFont::Weight weight, bool monospaced) {
+    QFont f = QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
+    f.setPointSizeF(pointSizeFor(size));
+    f.setWeight(resolvedWeight(weight));
+    return f;
+}
+
+QFont fontOrSystem(const QString& family, double size, QFont::Weight weight) {
+    if (auto f = font(family, size, weight)) return *f;
+    return systemFont(size, weight, family == QStringLiteral("Geist Mono"));
+}
+
 }  // namespace vantrel::FontFaces

@@ -20,6 +20,13 @@ namespace vantrel::FontFaces {
 // DemiBold (semibold), Bold, ExtraBold (heavy) and Black; any other weight is regular.
 std::optional<QFont> font(const QString& family, double size, QFont::Weight weight);
 
+// The font of `family`, or else the system font at the same size and resolved
+// weight (its fixed-pitch face for "Geist Mono"). Never fails.
+QFont fontOrSystem(const QString& family, double size, QFont::Weight weight);
+
+// The system font at a design size and resolved weight.
+QFont systemFont(double size, QFont::Weight weight, bool monospaced = false);
+
 // The cache key: family "|" size (shortest decimal, at least one fraction digit)
 // "|" weight key ("ul", "th", "l", "m", "sb", "b", "h", "bl", else "r").
 QString lookupKey(const QString& family, double size, QFont::Weight weight);
