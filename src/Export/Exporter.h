@@ -7,10 +7,10 @@
 // threads compose them at once (each with a FrameRenderer of its own, all
 // sharing the process-wide sprite caches) and convert them to the encoder's
 // planes, and the run's own thread feeds them in order to libx264 (which has
-// threads of its own) and writes the file, with the sound of the audio plan
-// interleaved as it goes. Queues between the stages are bounded and frame
-// buffers come from pools, so memory stays flat whatever the length of the
-// recording.
+// threads of its own) and writes the file, interleaving the AAC packets that
+// another thread encodes from the audio plan a little ahead of the picture.
+// Queues between the stages are bounded and frame buffers come from pools, so
+// memory stays flat whatever the length of the recording.
 //
 // The file is written under a temporary name in the destination's folder and
 // takes the destination's name only when it is complete: a failed or cancelled
