@@ -141,6 +141,29 @@ TEST(Exporter, TrimCutAndDoubleSpeedWriteTheFramesTheClockPredicts) {
     EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), clock.outputLength(), 0.03);
 }
 
+// A webcam movie that cannot be read leaves the bubble out, nothing more.
+TEST(Exporter, UnreadableWebcamExportsWithoutBubble) {
+    TempDir out;
+    const fs::path broken = out.path() / "webcam.mov";
+    { std::ofstream(broken) << "not a movie"; }
+    EditorSettings s;
+    s.exportResolution = ExportResolution::p720;
+    s.trimEnd = 1.0;
+    auto session = Session::load(recordingFolder());
+    ASSERT_TRUE(session);
+    auto ex = std::make_shared<Exporter>(recordingFolder() / "screen.mp4", broken, std::nullopt, session->meta, s,
+                                         OutputClock::make({TimeRange{0, 1}}, 1, {}));
+    const CanvasDims dims = ex->mp4Dims();
+    const auto centre = ex->renderer.webcamCenter(dims);
+    auto outcome = runExport(ex, out.path() / "out.mp4");
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    auto frames = readFrames(out.path() / "out.mp4", true);
+    ASSERT_EQ(frames.size(), 61u);  // the frame at the range's very end belongs to it
+    const QRgb c = frames[30].image.pixel(int(dims.videoOffX + centre.x * dims.videoW),
+                                          int(dims.videoOffY + centre.y * dims.videoH));
+    EXPECT_TRUE(near(c, 0xff000000, 30) || near(c, 0xffffffff, 30)) << std::hex << c;
+}
+
 TEST(Exporter, GifHasFifteenFramesASecondAtMost960PixelsAndLoops) {
     TempDir out;
     const fs::path dest = out.path() / "take.gif";
