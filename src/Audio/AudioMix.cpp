@@ -1,5 +1,6 @@
 #include "Audio/AudioMix.h"
 
+#include "Audio/NoiseGenerator.h"
 #include "Platform/Base/AtomicFile.h"
 #include "Model/OverlayItem.h"
 #include "Platform/Base/VantrelError.h"
@@ -13,15 +14,6 @@
 namespace vantrel::AudioMix {
 
 namespace {
-
-// The effects' noise: a 32-bit linear congruential generator.
-struct Lcg {
-    uint32_t s;
-    double next() {
-        s = s * 1664525u + 1013904223u;
-        return 2.0 * double(s) / 4294967295.0 - 1.0;
-    }
-};
 
 size_t truncatedLength(double seconds, double rate) {
     double n = seconds * rate;
@@ -98,7 +90,7 @@ std::vector<float> clickSamples(double r) {
     double len = std::round(0.035 * r);
     size_t n = len >= 1 ? size_t(len) : 1;
     std::vector<float> out(n);
-    Lcg g{2808820584u};
+    detail::NoiseGenerator g{2808820584u};
     double prev = 2.0 * 2808820584.0 / 4294967295.0 - 1.0;
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / r;
@@ -114,7 +106,7 @@ std::vector<float> clickSamples(double r) {
 std::vector<float> whooshSamples(double r) {
     size_t n = truncatedLength(0.45, r);
     std::vector<float> out(n);
-    Lcg g{2583u};
+    detail::NoiseGenerator g{2583u};
     double b0 = 0, b1 = 0, b2 = 0, a = 0, b = 0;
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / r;

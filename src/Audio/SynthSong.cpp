@@ -1,5 +1,7 @@
 #include "Audio/SynthSong.h"
 
+#include "Audio/NoiseGenerator.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -82,14 +84,6 @@ double metallicHatOsc(double f, double t) {
     for (double k : kHatRatios) sum += frac(k * f * t) < 0.5 ? 1 : -1;
     return double(sum) / 6.0;
 }
-
-struct Noise {
-    uint32_t s;
-    double draw() {
-        s = s * 1664525u + 1013904223u;
-        return 2.0 * double(s) / 4294967295.0 - 1.0;
-    }
-};
 
 struct Biquad {
     double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -258,7 +252,7 @@ public:
         washL_ = Biquad::make(false, std::clamp(0.45 * r, 20.0, 1100.0), 0.7, r);
         washR_ = Biquad::make(false, std::clamp(0.45 * r, 20.0, 1500.0), 0.7, r);
         delay_.buffer.assign(size_t(std::max(nint(0.01 * r), 1L)), 0.0f);
-        noise_.s = row.seed;
+        noise_.state = row.seed;
     }
 
     void generate(float* left, float* right, size_t n) override {
@@ -272,7 +266,7 @@ private:
     Biquad clickHP_, hatHP_, washL_, washR_;
     Delay delay_;
     Reverb reverb_;
-    Noise noise_{};
+    NoiseGenerator noise_{};
     double level_ = 0.45;
     uint64_t i_ = 0;
 
@@ -280,7 +274,7 @@ private:
     uint32_t hash(int64_t i) const { return SynthSong::hash(row_.seed, i); }
 
     double hatSource(double x, double a, double t) {
-        double n = noise_.draw();
+        double n = noise_.next();
         if (x < a) return (x / a) * n + (1 - x / a) * metallicHatOsc(row_.metalBase, t);
         return n;
     }
@@ -316,7 +310,7 @@ private:
         double kickAmp = kickStep ? (step == 0 ? 1.15 : 0.95) * decay(G, row_.kickLength) : 0.0;
         double kick = sinTurns((row_.kickBase + row_.kickSweep * G) * tau) * kickAmp * 0.55;
 
-        double c = (kickStep && tau < 0.004) ? (1 - tau / 0.004) * noise_.draw() : 0.0;
+        double c = (kickStep && tau < 0.004) ? (1 - tau / 0.004) * noise_.next() : 0.0;
         double clickOut = clickHP_.process(c) * 0.4;
 
         double snare = 0, hat = 0;
@@ -325,7 +319,7 @@ private:
                 hat = (0.35 * barPos + 0.08) * hatSource(G, attack(s16_), t) * decay(G, 0.1) * dyn;
                 if (barPos > 0.85) {
                     double x = (barPos - 0.85) / 0.15;
-                    double q = noise_.draw();
+                    double q = noise_.next();
                     snare = ((sinTurns(row_.snare1 * tau) + sinTurns(row_.snare2 * tau + kSnarePhase)) * 0.5 * decay(x, 0.4) * 0.15 +
                              q * decay(x, 0.6) * 0.32) *
                             dyn;
@@ -333,7 +327,7 @@ private:
             }
         } else {
             if (has(row_.snareSteps, step)) {
-                double n = noise_.draw();
+                double n = noise_.next();
                 snare = (n * decay(G, 0.72 * row_.snareLength) * 0.38 +
                          (sinTurns(row_.snare1 * tau) + sinTurns(row_.snare2 * tau + kSnarePhase)) * 0.5 *
                              decay(G, 0.32 * row_.snareLength) * 0.4) *
@@ -399,7 +393,7 @@ private:
                 double x = dyn * ((sinTurns(f0 * (1 + d) * t) + sinTurns(f0 * (1 - d) * t)) * 0.05 +
                                   sinTurns(f1 * t + 0.3 / kTwoPi) * 0.07 + sinTurns(f2 * t + 0.7 / kTwoPi) * 0.05);
                 reverbed(x, vL, vR);
-                double crackle = 0.015 * noise_.draw();
+                double crackle = 0.015 * noise_.next();
                 vL += crackle;
                 vR += crackle;
                 break;
@@ -477,15 +471,15 @@ private:
     static constexpr uint32_t kSeed = 846353;
     double L_, r_;
     Biquad washL_, washR_;
-    Noise noise_{kSeed};
+    NoiseGenerator noise_{kSeed};
     double drift_ = 0;
     uint64_t i_ = 0;
 
     void frame(double t, float& outL, float& outR) {
         double fadeIn = std::min(t * (1 / 0.35), 1.0);
         double fadeOut = std::min((L_ - t) * 1.25, 1.0);  // / 0.8
-        double nL = noise_.draw();
-        double nR = noise_.draw();
+        double nL = noise_.next();
+        double nR = noise_.next();
         double fL = washL_.process(nL), fR = washR_.process(nR);
         drift_ = 0.99995 * drift_ + 0.00005 * nL;
         double swell = 0.45 * sinTurns(0.07 * t) + 0.55;
