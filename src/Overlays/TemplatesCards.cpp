@@ -256,10 +256,7 @@ OverlayLayout compare(const DrawContext& ctx) {
             const QRectF card(cx, y, col + 6 * u, colH);
             p.save();
             p.setOpacity(a);
-            const QPainterPath path = roundedRect(card, 2 * u);
-            drawShadow(p, path, 2.6 * u, 0.35, 0.35 * 2.6 * u);
-            p.fillPath(path, fill);
-            p.strokePath(path, QPen(side ? accent : outline, 1));
+            drawPanel(p, card, 2 * u, fill, side ? accent : outline, 2.6 * u);
             drawText(p, side ? rightLab : leftLab, QRectF(card.left() + 3 * u, card.top() + 3 * u, col, 3.2 * u));
             drawText(p, side ? rt : lt, QRectF(card.left() + 3 * u, card.top() + 6.5 * u, col + 2, hmax + 2));
             p.restore();

@@ -69,10 +69,7 @@ OverlayLayout callout(const DrawContext& ctx) {
         if (a <= 0) return;
         p.save();
         p.setOpacity(a);
-        const QPainterPath path = roundedRect(bubble, 1.6 * u);
-        drawShadow(p, path, 2.4 * u, 0.35, 0.35 * 2.4 * u);
-        p.fillPath(path, fill);
-        p.strokePath(path, QPen(accent, 1));
+        drawPanel(p, bubble, 1.6 * u, fill, accent, 2.4 * u);
         drawText(p, title, bubble.adjusted(2 * u - 1, 2 * u, -2 * u + 1, -2 * u));
         p.restore();
     };
