@@ -11,6 +11,15 @@
 
 namespace vantrel {
 
+xcb_screen_t* screenOf(xcb_connection_t* conn, int number)
+{
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+    for (int i = 0; it.rem; ++i, xcb_screen_next(&it))
+        if (i == number)
+            return it.data;
+    return nullptr;
+}
+
 xcb_screen_t* openCaptureScreen(const std::string& display, xcb_connection_t*& conn, int& screenNumber,
                                 std::string& error)
 {
@@ -20,17 +29,16 @@ xcb_screen_t* openCaptureScreen(const std::string& display, xcb_connection_t*& c
         error = "cannot open the X display";
         return nullptr;
     }
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-    if (!it.rem) {
+    xcb_screen_t* screen = screenOf(conn, screenNumber);
+    if (!screen) {
         error = "no X screen";
         return nullptr;
     }
-    if (it.data->root_depth != 24 && it.data->root_depth != 32) {
-        error = "unsupported screen depth " + std::to_string(it.data->root_depth);
+    if (screen->root_depth != 24 && screen->root_depth != 32) {
+        error = "unsupported screen depth " + std::to_string(screen->root_depth);
         return nullptr;
     }
-    return it.data;
+    return screen;
 }
 
 bool ShmSegment::attach(xcb_connection_t* conn, size_t bytes, std::string& error)

@@ -1,5 +1,5 @@
 #pragma once
-// What both screen grabbers start from: the recorded display's screen, and a
+// What the screen grabbers start from: the recorded display's screen, and a
 // shared-memory segment the X server writes the grabbed pictures into.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,9 @@ struct xcb_connection_t;
 struct xcb_screen_t;
 
 namespace vantrel {
+
+/// Screen `number` of the connection's server; nullptr when it has none such.
+xcb_screen_t* screenOf(xcb_connection_t* conn, int number);
 
 /// Connects to `display` (DISPLAY when empty) and finds its screen, which must
 /// be 24 or 32 bits deep; nullptr, with the reason in `error`, when it cannot.

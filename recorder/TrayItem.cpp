@@ -1,5 +1,6 @@
 #include "recorder/TrayItem.h"
 
+#include "recorder/CaptureScreen.h"
 #include "recorder/RecorderControl.h"
 #include "recorder/TakeClock.h"
 #include "recorder/XEventThread.h"
@@ -177,9 +178,12 @@ bool TrayItem::start()
         d.c = nullptr;
         return false;
     }
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(d.c));
-    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-    d.screen = it.data;
+    d.screen = screenOf(d.c, screenNumber);
+    if (!d.screen) {
+        xcb_disconnect(d.c);
+        d.c = nullptr;
+        return false;
+    }
     const uint32_t trayAtom = atom(d.c, "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber));
     auto* owner = xcb_get_selection_owner_reply(d.c, xcb_get_selection_owner(d.c, trayAtom), nullptr);
     const uint32_t tray = owner ? owner->owner : 0;

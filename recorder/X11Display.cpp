@@ -1,5 +1,7 @@
 #include "recorder/X11Display.h"
 
+#include "recorder/CaptureScreen.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
@@ -32,15 +34,6 @@ bool localServerListens(const std::string& name)
     const bool listens = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::close(fd);
     return listens;
-}
-
-xcb_screen_t* screenOf(xcb_connection_t* c, int number)
-{
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; it.rem; ++i, xcb_screen_next(&it))
-        if (i == number)
-            return it.data;
-    return nullptr;
 }
 
 bool hasExtension(xcb_connection_t* c, xcb_extension_t* ext)
