@@ -171,5 +171,7 @@ TEST(CaptionImage, RunawayTextsStayBounded) {
     s.text.clear();
     for (int i = 0; i < 5000; ++i) s.text += std::string(90, 'M') + " ";
     auto many = CaptionRenderer::image(s, 0, CaptionLook::bold, std::nullopt, video);
-    if (many) EXPECT_LE(double(many->image.width()) * many->image.height(), 16e6);
+    if (many) {
+        EXPECT_LE(double(many->image.width()) * many->image.height(), 16e6);
+    }
 }
