@@ -1,36 +1,8 @@
 #include "EngineTestSupport.h"
 
 #include <QDir>
-#include <QGuiApplication>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace vantrel::test {
-
-namespace {
-// Text sprites need the font database, which needs a GUI application.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!QGuiApplication::instance()) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            static int argc = 1;
-            static char arg0[] = "engine_tests";
-            static char* argv[] = {arg0, nullptr};
-            app_ = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-const auto* registered = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-}  // namespace
 
 void saveArtifact(const QImage& image, const std::string& name) {
     const QString dir = QStringLiteral(VANTREL_TEST_ARTIFACTS "/engine");

@@ -1,7 +1,5 @@
 #include "ExportTestSupport.h"
 
-#include <QGuiApplication>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,26 +9,6 @@
 namespace vantrel::test {
 
 namespace {
-
-// Text sprites (the watermark) need the font database, which needs a GUI
-// application.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!QGuiApplication::instance()) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            static int argc = 1;
-            static char arg0[] = "export_tests";
-            static char* argv[] = {arg0, nullptr};
-            app_ = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-const auto* registered = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 TempDir& storage() {
     static TempDir dir;

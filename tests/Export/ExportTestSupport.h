@@ -3,7 +3,9 @@
 // frames show their own index as a barcode, with a tone in its first half and
 // silence after; a webcam movie with one colour per second; a microphone file
 // with tone bursts; and its metadata document. Made once per test program.
-#include "../Media/MediaTestSupport.h"
+#include "Support/BarcodeMovie.h"
+#include "Support/RunCommand.h"
+#include "Support/TempDir.h"
 
 #include "Export/Exporter.h"
 #include "Model/Session.h"
