@@ -133,6 +133,8 @@ bool BilinearScaler::draw(const QImage& from, const QRectF& src, QImage& to, con
     if (kx == 1 && ky == 1 && ox == std::floor(ox) && oy == std::floor(oy)) {
         const int sx = area.left() + static_cast<int>(ox), sy = area.top() + static_cast<int>(oy);
         if (sx >= 0 && sy >= 0 && sx + n <= W && sy + area.height() <= H) {
+            // A picture already written in place needs no copy.
+            if (from.constBits() == to.constBits() && sx == area.left() && sy == area.top()) return true;
             for (int y = 0; y < area.height(); ++y)
                 std::memcpy(to.scanLine(area.top() + y) + area.left() * 4, from.constScanLine(sy + y) + sx * 4,
                             static_cast<size_t>(n) * 4);

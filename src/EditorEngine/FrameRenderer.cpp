@@ -415,6 +415,26 @@ void FrameRenderer::buildStage(const CanvasDims& d) {
     stage_ = std::move(st);
 }
 
+bool FrameRenderer::showsWholeAtOwnSize(QSize frameSize, const QRectF& source, double zoom,
+                                        const CanvasDims& d) const {
+    const QSize canvas(static_cast<int>(d.canvasW), static_cast<int>(d.canvasH));
+    return !(zoom > 1.001) && frameSize == canvas && source.x() == 0 && source.y() == 0 && source.width() == 1 &&
+           source.height() == 1 && d.videoOffX == 0 && d.videoOffY == 0 && d.videoW == canvas.width() &&
+           d.videoH == canvas.height();
+}
+
+QImage* FrameRenderer::directVideoCanvas(QSize frameSize, double t, const CanvasDims& d) {
+    if (!usableDims(d)) return nullptr;
+    if (!std::isfinite(t)) t = 0;
+    const ZoomState Z = calculateZoomState(t, settings_.zoomMarkers, smoothedPath_ ? &*smoothedPath_ : nullptr,
+                                           meta_.cursorPositions);
+    const double zoom = std::isfinite(Z.scale) ? std::clamp(Z.scale, 1.0, kMaxZoom) : 1.0;
+    if (!showsWholeAtOwnSize(frameSize, visibleSource(t), zoom, d)) return nullptr;
+    if (!stage_ || !(stage_->dims == d)) buildStage(d);
+    beginCanvas(d);
+    return canvas_.isNull() ? nullptr : &canvas_;
+}
+
 void FrameRenderer::beginCanvas(const CanvasDims& d) {
     const QSize size(static_cast<int>(d.canvasW), static_cast<int>(d.canvasH));
     // A caller that kept the last frame shares its pixels; draw into new ones.
@@ -525,6 +545,16 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     const QRect target = roundedRect(vz.intersected(canvasRect)).intersected(canvas_.rect());
     const bool opaqueVideo =
         frame.format() == QImage::Format_RGB32 && frame.width() >= 2 && frame.height() >= 2 && !target.isEmpty();
+
+    // A frame written straight into the canvas is already in place when it
+    // shows there whole at its own size; drawn any other way it would be read
+    // while being drawn over, so it is copied first.
+    if (!canvas_.isNull() && frame.constBits() == canvas_.constBits() &&
+        !(opaqueVideo && showsWholeAtOwnSize(frame.size(), S, zoom, d))) {
+        const QImage own = frame.copy();
+        if (own.isNull()) return none;
+        return render(own, webcam, t, d);
+    }
 
     // What lies under the video: background, shadow and bar. Unzoomed it is the
     // cached base; zoomed, the background and the magnified window layer.

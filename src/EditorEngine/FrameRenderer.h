@@ -86,6 +86,13 @@ public:
     // valid until the next call; copy it to keep it.
     const QImage& render(const QImage& frame, const QImage* webcam, double t, const CanvasDims& d);
 
+    // The canvas itself, when a frame of `frameSize` shows on it whole and at
+    // its own size at time t (no crop, follow window or zoom, and a video that
+    // fills the canvas): a caller may write the frame's pixels straight into
+    // it and pass that image to `render`, which then copies nothing. Null
+    // otherwise. The image stays the canvas until the next `render`.
+    QImage* directVideoCanvas(QSize frameSize, double t, const CanvasDims& d);
+
     // The background alone (exactly canvas-sized), cached for the last dims.
     const QImage& backgroundLayer(const CanvasDims& d);
     // Drops the cached background and window layers.
@@ -110,6 +117,7 @@ private:
 
     void buildStage(const CanvasDims& d);
     void beginCanvas(const CanvasDims& d);
+    bool showsWholeAtOwnSize(QSize frameSize, const QRectF& source, double zoom, const CanvasDims& d) const;
     void resetPainter();
     QRect innerRect(const QRectF& videoZoomed, double zoomedRadius) const;
     void drawUnderZoomed(double zoom, QPointF pivot, const QRect& inner);

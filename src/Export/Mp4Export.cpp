@@ -483,7 +483,10 @@ private:
                 FramePtr out = pool_->take();
                 if (!out) throw std::bad_alloc();
                 const QImage* cam = job.webcam.isNull() ? nullptr : &job.webcam;
-                const QImage& canvas = renderer->render(job.frame.image(picture), cam, job.t, dims);
+                // A frame that fills the canvas 1:1 (the default look) is
+                // converted straight into it: no second full-size copy.
+                QImage* direct = renderer->directVideoCanvas(job.frame.convertedSize(), job.t, dims);
+                const QImage& canvas = renderer->render(job.frame.image(direct ? *direct : picture), cam, job.t, dims);
                 job.frame = {};
                 if (canvas.width() == pool_->width() && canvas.height() == pool_->height()) {
                     Bt709::bgrxToI420(canvas.constBits(), int(canvas.bytesPerLine()), out->data[0], out->linesize[0],

@@ -177,6 +177,11 @@ ScreenFrames::Picture ScreenFrames::picture() {
     return p;
 }
 
+QSize ScreenFrames::Picture::convertedSize() const {
+    if (!frame_ || !libyuvFormat(frame_->format)) return {};
+    return QSize(frame_->width, frame_->height);
+}
+
 const QImage& ScreenFrames::Picture::image(QImage& buffer) const {
     static const QImage none;
     if (!frame_) return ready_.isNull() ? none : ready_;

@@ -42,6 +42,9 @@ public:
         // The picture (Format_RGB32) written into `buffer`, which is reused
         // when its size fits; a null image when it cannot be made.
         const QImage& image(QImage& buffer) const;
+        // The size of the picture `image` writes into a buffer; empty when
+        // it hands out one of its own instead.
+        QSize convertedSize() const;
 
     private:
         friend class ScreenFrames;

@@ -415,3 +415,46 @@ TEST(FrameRenderer, TwoThreadsAtOnce) {
 }
 
 }  // namespace
+
+// A frame written straight into the canvas gives exactly the picture drawn from
+// a separate frame, whether it may stay in place (unzoomed, filling the canvas
+// at its own size) or must be moved (a zoomed time asked after the canvas was
+// handed out). Looks that do not fill the canvas 1:1 get no canvas.
+TEST(FrameRenderer, FrameWrittenIntoTheCanvas) {
+    EditorSettings s = plain();
+    s.watermarkEnabled = true;
+    s.syntheticCursor = true;
+    s.zoomMarkers = {ZoomMarker{"z", 4, 8, 2, 0.5, 0.5}};
+    const VantrelMeta m = metaOf(960, 540, {{0, 0.25, 0.25, std::nullopt}, {9, 0.75, 0.75, std::nullopt}});
+    FrameRenderer direct(m, s), separate(m, s);
+    const CanvasDims d = direct.dims(960);
+    ASSERT_EQ(d.canvasW, 960);  // the default look fills the canvas with the video
+    ASSERT_EQ(d.videoW, 960);
+
+    auto writeInto = [](QImage& to) {
+        for (int y = 0; y < source.height(); ++y)
+            std::memcpy(to.scanLine(y), source.constScanLine(y), size_t(source.width()) * 4);
+    };
+    for (double t : {1.0, 2.0}) {
+        QImage* canvas = direct.directVideoCanvas(source.size(), t, d);
+        ASSERT_NE(canvas, nullptr) << t;
+        writeInto(*canvas);
+        const QImage drawn = direct.render(*canvas, nullptr, t, d).copy();
+        EXPECT_EQ(drawn, separate.render(source, nullptr, t, d)) << t;
+    }
+    // Asked for an unzoomed time, drawn at a zoomed one.
+    QImage* canvas = direct.directVideoCanvas(source.size(), 1, d);
+    ASSERT_NE(canvas, nullptr);
+    writeInto(*canvas);
+    const QImage moved = direct.render(*canvas, nullptr, 6, d).copy();
+    EXPECT_EQ(moved, separate.render(source, nullptr, 6, d));
+
+    EXPECT_EQ(direct.directVideoCanvas(source.size(), 6, d), nullptr) << "zoomed";
+    EXPECT_EQ(direct.directVideoCanvas(QSize(480, 270), 1, d), nullptr) << "another size";
+    EXPECT_EQ(direct.directVideoCanvas(source.size(), 1, direct.dims(480)), nullptr) << "scaled";
+    s.padding = 10;
+    direct.setSettings(s);
+    const CanvasDims padded = direct.dims(960);
+    EXPECT_EQ(direct.directVideoCanvas(QSize(int(padded.canvasW), int(padded.canvasH)), 1, padded), nullptr)
+        << "padded";
+}
