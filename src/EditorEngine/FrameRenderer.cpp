@@ -415,6 +415,12 @@ void FrameRenderer::buildStage(const CanvasDims& d) {
     stage_ = std::move(st);
 }
 
+void FrameRenderer::markOver(const QRect& area) {
+    // A pixel of slack around what a sprite's filtering may reach.
+    const QRect a = area.adjusted(-2, -2, 2, 2).intersected(canvas_.rect());
+    if (!a.isEmpty()) overFrame_.push_back(a);
+}
+
 bool FrameRenderer::showsWholeAtOwnSize(QSize frameSize, const QRectF& source, double zoom,
                                         const CanvasDims& d) const {
     const QSize canvas(static_cast<int>(d.canvasW), static_cast<int>(d.canvasH));
@@ -498,6 +504,8 @@ void FrameRenderer::drawUnderZoomed(double zoom, QPointF pivot, const QRect& inn
 
 const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, double t, const CanvasDims& d) {
     static const QImage none;
+    overFrame_.clear();
+    overFrameKnown_ = false;
     if (!usableDims(d)) return none;
     if (!std::isfinite(t)) t = 0;  // a time that is not a number shows the start
     if (!stage_ || !(stage_->dims == d)) buildStage(d);
@@ -549,12 +557,13 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     // A frame written straight into the canvas is already in place when it
     // shows there whole at its own size; drawn any other way it would be read
     // while being drawn over, so it is copied first.
-    if (!canvas_.isNull() && frame.constBits() == canvas_.constBits() &&
-        !(opaqueVideo && showsWholeAtOwnSize(frame.size(), S, zoom, d))) {
+    const bool inPlace = !canvas_.isNull() && frame.constBits() == canvas_.constBits();
+    if (inPlace && !(opaqueVideo && showsWholeAtOwnSize(frame.size(), S, zoom, d))) {
         const QImage own = frame.copy();
         if (own.isNull()) return none;
         return render(own, webcam, t, d);
     }
+    bool layersDrew = false;
 
     // What lies under the video: background, shadow and bar. Unzoomed it is the
     // cached base; zoomed, the background and the magnified window layer.
@@ -572,7 +581,10 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
         drawUnderZoomed(zoom, pivot, inner);
     }
     size_t saved = 0;
-    for (int i = 0; i < cornerCount; ++i) saved += static_cast<size_t>(corners[i].area.width()) * corners[i].area.height();
+    for (int i = 0; i < cornerCount; ++i) {
+        saved += static_cast<size_t>(corners[i].area.width()) * corners[i].area.height();
+        markOver(corners[i].area);
+    }
     if (cornerSave_.size() < saved) cornerSave_.resize(saved);
     {
         size_t at = 0;
@@ -651,8 +663,10 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     if (overlayLayer_ && !s.overlays.empty()) {
         overlayLayer_(p, ctx);
         resetPainter();
+        layersDrew = true;
     }
-    drawCaption(t, d, ctx);
+    if (drawCaption(t, d, ctx)) layersDrew = true;
+    overFrameKnown_ = inPlace && !layersDrew;
     return canvas_;
 }
 
@@ -686,9 +700,17 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
                 // Sizes held to half pixels, as the ripple ring is drawn at any size.
                 const double radius = std::round(h * (0.8 + 2.2 * ripple->progress) * 2) / 2;
                 const double width = std::round(std::max(0.14 * h, 1.5) * 2) / 2;
-                if (radius > 1)
-                    SpriteBlend::ring(canvas_, toCanvas(centre->x, centre->y), radius * zoom, width * zoom,
-                                      qRgb(59, 130, 246), 0.55 * ripple->opacity, clip);
+                if (radius > 1) {
+                    const QPointF c = toCanvas(centre->x, centre->y);
+                    const double reach = (radius + width) * zoom;
+                    if (std::isfinite(reach) && std::isfinite(c.x()) && std::isfinite(c.y()) && reach < 1e6 &&
+                        std::abs(c.x()) < 1e6 && std::abs(c.y()) < 1e6)
+                        markOver(QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect() & clip);
+                    else
+                        markOver(clip);
+                    SpriteBlend::ring(canvas_, c, radius * zoom, width * zoom, qRgb(59, 130, 246),
+                                      0.55 * ripple->opacity, clip);
+                }
             }
         }
     }
@@ -723,6 +745,12 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
         place.rotate(dyn.rotation * 180 / M_PI);
         place.scale(zoom * dyn.scaleX, zoom * dyn.scaleY);
         place.translate(-sprite.width() / 2.0, -sprite.height() / 2.0);
+        const QRectF reach = place.mapRect(QRectF(sprite.rect()));
+        if (reach.isValid() && std::abs(reach.left()) < 1e6 && std::abs(reach.top()) < 1e6 &&
+            std::abs(reach.right()) < 1e6 && std::abs(reach.bottom()) < 1e6)
+            markOver(reach.toAlignedRect() & clip);
+        else
+            markOver(clip);
         SpriteBlend::draw(canvas_, sprite, place, layer.opacity < 0.999 ? std::clamp(layer.opacity, 0.0, 1.0) : 1.0,
                           clip);
     }
@@ -786,7 +814,10 @@ void FrameRenderer::drawWebcam(const QImage& cam, const CanvasDims& d) {
     if (!m.webcamMask.isNull() && !m.webcamScratch.isNull()) {
         // Shadow under the bubble, then the camera's centred square, mirrored
         // like a selfie view and cut by the mask.
-        if (!m.webcamShadow.isNull()) SpriteBlend::over(canvas_, m.webcamShadow, at - QPoint(40, 40), all);
+        if (!m.webcamShadow.isNull()) {
+            markOver(QRect(at - QPoint(40, 40), QSize(m.webcamShadow.width(), m.webcamShadow.height())));
+            SpriteBlend::over(canvas_, m.webcamShadow, at - QPoint(40, 40), all);
+        }
         const double k = std::min(cam.width(), cam.height());
         const QRectF square((cam.width() - k) / 2, (cam.height() - k) / 2, k, k);
         const QRectF whole(0, 0, m.webcamScratch.width(), m.webcamScratch.height());
@@ -800,9 +831,13 @@ void FrameRenderer::drawWebcam(const QImage& cam, const CanvasDims& d) {
             w.scale(-1, 1);
             w.drawImage(whole, cam, square);
         }
+        markOver(QRect(at, QSize(m.webcamMask.width(), m.webcamMask.height())));
         SpriteBlend::masked(canvas_, m.webcamScratch, m.webcamMask, at, all);
     }
-    if (!m.webcamRing.isNull()) SpriteBlend::over(canvas_, m.webcamRing, at, all);
+    if (!m.webcamRing.isNull()) {
+        markOver(QRect(at, QSize(m.webcamRing.width(), m.webcamRing.height())));
+        SpriteBlend::over(canvas_, m.webcamRing, at, all);
+    }
 }
 
 void FrameRenderer::drawWatermark(const CanvasDims& d) {
@@ -819,11 +854,12 @@ void FrameRenderer::drawWatermark(const CanvasDims& d) {
     // The text's right and lower edges sit about g inside the video's corner.
     const QPointF at(d.videoOffX + d.videoW - g - img.width() + inset,
                      d.videoOffY + d.videoH - g + inset - img.height());
-    SpriteBlend::over(canvas_, m.watermarkRuns, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))),
-                      canvas_.rect());
+    const QPoint place(int(std::lround(at.x())), int(std::lround(at.y())));
+    markOver(QRect(place, QSize(m.watermarkRuns.width(), m.watermarkRuns.height())));
+    SpriteBlend::over(canvas_, m.watermarkRuns, place, canvas_.rect());
 }
 
-void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerContext& ctx) {
+bool FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerContext& ctx) {
     const CaptionSegment* seg = nullptr;
     for (const auto& c : settings_.captions) {
         if (c.startTime <= t && t < c.endTime && !blank(c.text)) {
@@ -831,14 +867,15 @@ void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerC
             break;
         }
     }
-    if (!seg) return;
+    if (!seg) return false;
     QPainter& p = *painter_;
     if (settings_.captionLook != CaptionLook::pill) {
         if (captionLayer_) {
             captionLayer_(p, *seg, ctx);
             resetPainter();
+            return true;
         }
-        return;
+        return false;
     }
     const double fs = std::round(std::min(d.videoW, d.videoH) * 0.045);
     auto& m = *memo_;
@@ -847,9 +884,12 @@ void FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerC
         m.captionText = seg->text;
         m.caption = SpriteBlend::prepare(TextSprite::caption(seg->text, fs));
     }
-    if (m.caption.isNull()) return;
+    if (m.caption.isNull()) return false;
     const QPointF at(d.videoOffX + d.videoW / 2 - m.caption.width() / 2.0, d.videoOffY + d.videoH - 2.5 * fs);
-    SpriteBlend::over(canvas_, m.caption, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), canvas_.rect());
+    const QPoint place(int(std::lround(at.x())), int(std::lround(at.y())));
+    markOver(QRect(place, QSize(m.caption.width(), m.caption.height())));
+    SpriteBlend::over(canvas_, m.caption, place, canvas_.rect());
+    return false;
 }
 
 }  // namespace vantrel

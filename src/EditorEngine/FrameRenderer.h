@@ -92,6 +92,12 @@ public:
     // it and pass that image to `render`, which then copies nothing. Null
     // otherwise. The image stays the canvas until the next `render`.
     QImage* directVideoCanvas(QSize frameSize, double t, const CanvasDims& d);
+    // After a `render` of a frame left in place on the canvas: the canvas
+    // areas drawn over it (rounded corners, pointer, bubble, watermark,
+    // caption), perhaps overlapping; every other pixel is the frame's own.
+    // Null when not known: the frame was not in place, or an overlay or
+    // caption layer drew.
+    const std::vector<QRect>* drawnOverFrame() const { return overFrameKnown_ ? &overFrame_ : nullptr; }
 
     // The background alone (exactly canvas-sized), cached for the last dims.
     const QImage& backgroundLayer(const CanvasDims& d);
@@ -117,6 +123,7 @@ private:
 
     void buildStage(const CanvasDims& d);
     void beginCanvas(const CanvasDims& d);
+    void markOver(const QRect& area);
     bool showsWholeAtOwnSize(QSize frameSize, const QRectF& source, double zoom, const CanvasDims& d) const;
     void resetPainter();
     QRect innerRect(const QRectF& videoZoomed, double zoomedRadius) const;
@@ -125,7 +132,8 @@ private:
     const std::vector<CursorShapeLayer>& layersAt(double t, bool animate);
     void drawWebcam(const QImage& webcam, const CanvasDims& d);
     void drawWatermark(const CanvasDims& d);
-    void drawCaption(double t, const CanvasDims& d, const FrameLayerContext& ctx);
+    // True when the caption layer hook drew.
+    bool drawCaption(double t, const CanvasDims& d, const FrameLayerContext& ctx);
     std::optional<CursorPosition> pointerAt(double t) const;
 
     VantrelMeta meta_;
@@ -147,6 +155,8 @@ private:
     BilinearScaler scaler_;
     BilinearScaler webcamScaler_;
     QImage underScratch_;  // the window layer magnified, under zoom
+    std::vector<QRect> overFrame_;
+    bool overFrameKnown_ = false;
 };
 
 }  // namespace vantrel

@@ -487,8 +487,28 @@ private:
                 // converted straight into it: no second full-size copy.
                 QImage* direct = renderer->directVideoCanvas(job.frame.convertedSize(), job.t, dims);
                 const QImage& canvas = renderer->render(job.frame.image(direct ? *direct : picture), cam, job.t, dims);
-                job.frame = {};
-                if (canvas.width() == pool_->width() && canvas.height() == pool_->height()) {
+                const std::vector<QRect>* over = direct ? renderer->drawnOverFrame() : nullptr;
+                const bool sameSize = canvas.width() == pool_->width() && canvas.height() == pool_->height();
+                if (sameSize && over &&
+                    job.frame.copyBt709I420(canvas.size(), out->data[0], out->linesize[0], out->data[1],
+                                            out->linesize[1], out->data[2], out->linesize[2])) {
+                    // The recording's own planes are what the conversion would
+                    // give back (to rounding); only what was drawn over them is
+                    // converted, in whole 2 x 2 blocks.
+                    const int bpl = int(canvas.bytesPerLine());
+                    for (const QRect& r : *over) {
+                        const int l = r.left() & ~1, top = r.top() & ~1;
+                        const int w = std::min(canvas.width(), (r.right() + 2) & ~1) - l;
+                        const int h = std::min(canvas.height(), (r.bottom() + 2) & ~1) - top;
+                        if (w <= 0 || h <= 0) continue;
+                        Bt709::bgrxToI420(canvas.constBits() + ptrdiff_t(top) * bpl + l * 4, bpl,
+                                          out->data[0] + ptrdiff_t(top) * out->linesize[0] + l, out->linesize[0],
+                                          out->data[1] + ptrdiff_t(top / 2) * out->linesize[1] + l / 2,
+                                          out->linesize[1],
+                                          out->data[2] + ptrdiff_t(top / 2) * out->linesize[2] + l / 2,
+                                          out->linesize[2], w, h);
+                    }
+                } else if (sameSize) {
                     Bt709::bgrxToI420(canvas.constBits(), int(canvas.bytesPerLine()), out->data[0], out->linesize[0],
                                       out->data[1], out->linesize[1], out->data[2], out->linesize[2], pool_->width(),
                                       pool_->height());
@@ -498,6 +518,7 @@ private:
                     std::memset(out->data[1], 128, size_t(out->linesize[1]) * ((pool_->height() + 1) / 2));
                     std::memset(out->data[2], 128, size_t(out->linesize[2]) * ((pool_->height() + 1) / 2));
                 }
+                job.frame = {};
                 std::lock_guard lk(stages_.m);
                 stages_.composed.emplace(job.index, Composed{std::move(out), job.outT, job.outDur});
                 stages_.cv.notify_all();

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
 
 #include <cmath>
@@ -180,6 +181,18 @@ ScreenFrames::Picture ScreenFrames::picture() {
 QSize ScreenFrames::Picture::convertedSize() const {
     if (!frame_ || !libyuvFormat(frame_->format)) return {};
     return QSize(frame_->width, frame_->height);
+}
+
+bool ScreenFrames::Picture::copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+                                          int vStride) const {
+    if (!frame_) return false;
+    const AVFrame* f = frame_.get();
+    if (f->format != AV_PIX_FMT_YUV420P || f->color_range == AVCOL_RANGE_JPEG ||
+        ffmpeg::matrixOf(f->colorspace, f->width, f->height) != ColorMatrix::bt709)
+        return false;
+    if (f->width != size.width() || f->height != size.height() || f->width % 2 || f->height % 2) return false;
+    return libyuv::I420Copy(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2], y,
+                            yStride, u, uStride, v, vStride, f->width, f->height) == 0;
 }
 
 const QImage& ScreenFrames::Picture::image(QImage& buffer) const {

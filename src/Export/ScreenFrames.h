@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <cstdint>
+
 struct AVFrame;
 
 #include <memory>
@@ -45,6 +47,11 @@ public:
         // The size of the picture `image` writes into a buffer; empty when
         // it hands out one of its own instead.
         QSize convertedSize() const;
+        // Copies the decoded planes when they already are what the export
+        // writes: 4:2:0 BT.709 video range, even-sized, `size` pixels.
+        // False, copying nothing, otherwise.
+        bool copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+                           int vStride) const;
 
     private:
         friend class ScreenFrames;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -457,4 +458,54 @@ TEST(FrameRenderer, FrameWrittenIntoTheCanvas) {
     const CanvasDims padded = direct.dims(960);
     EXPECT_EQ(direct.directVideoCanvas(QSize(int(padded.canvasW), int(padded.canvasH)), 1, padded), nullptr)
         << "padded";
+}
+
+// Every pixel that differs from a frame left in place lies inside the areas the
+// renderer reports as drawn over it: corners, click ripple, pointer, webcam
+// bubble, watermark and caption all drawn at once.
+TEST(FrameRenderer, DrawnOverFrameHoldsEverythingDrawn) {
+    EditorSettings s = plain();
+    s.watermarkEnabled = true;
+    s.syntheticCursor = true;
+    s.webcamEnabled = true;
+    s.captionLook = CaptionLook::pill;
+    s.captions = {CaptionSegment{"c", 0, 5, "Hello captions", std::nullopt}};
+    VantrelMeta m = metaOf(960, 540, {{0, 0.3, 0.3, std::nullopt}, {5, 0.6, 0.4, std::nullopt}});
+    m.clickTimestamps = {0.7};
+    m.clickPositions = {{0.5, 0.5}};
+    FrameRenderer r(m, s);
+    r.setCaptionLayer([](QPainter& p, const CaptionSegment&, const FrameLayerContext&) { p.fillRect(0, 0, 4, 4, Qt::red); });
+    const CanvasDims d = r.dims(960);
+    QImage cam(320, 240, QImage::Format_RGB32);
+    cam.fill(kBlue);
+
+    QImage* canvas = r.directVideoCanvas(source.size(), 1.0, d);
+    ASSERT_NE(canvas, nullptr);
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(canvas->scanLine(y), source.constScanLine(y), size_t(source.width()) * 4);
+    const QImage out = r.render(*canvas, &cam, 1.0, d).copy();
+    const std::vector<QRect>* over = r.drawnOverFrame();
+    ASSERT_NE(over, nullptr);
+    saveArtifact(out, "render-drawn-over");
+    int changed = 0, outside = 0;
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            if (out.pixel(x, y) == source.pixel(x, y)) continue;
+            ++changed;
+            const bool inside = std::any_of(over->begin(), over->end(), [&](const QRect& a) { return a.contains(x, y); });
+            if (!inside && ++outside <= 5) ADD_FAILURE() << "pixel (" << x << ", " << y << ") drawn outside the areas";
+        }
+    }
+    EXPECT_GT(changed, 2000);  // all of the layers drew something
+    EXPECT_EQ(outside, 0);
+
+    // Not known for a frame drawn from elsewhere, or when a layer hook drew.
+    r.render(source, &cam, 1.0, d);
+    EXPECT_EQ(r.drawnOverFrame(), nullptr);
+    s.captionLook = CaptionLook::clean;
+    r.setSettings(s);
+    canvas = r.directVideoCanvas(source.size(), 1.0, d);
+    ASSERT_NE(canvas, nullptr);
+    r.render(*canvas, &cam, 1.0, d);
+    EXPECT_EQ(r.drawnOverFrame(), nullptr);
 }

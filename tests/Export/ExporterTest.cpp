@@ -3,6 +3,8 @@
 #include "Platform/Media/MovieReader.h"
 #include "Timeline/TimelineEdit.h"
 
+#include <QPainter>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -139,6 +141,86 @@ TEST(Exporter, TrimCutAndDoubleSpeedWriteTheFramesTheClockPredicts) {
     }
     const auto info = probe(dest);
     EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), clock.outputLength(), 0.03);
+}
+
+// A recording at the export's own size keeps its decoded pixels; what the look
+// draws over them (rounded corners, pointer, watermark) is converted in place:
+// every frame matches the renderer's own canvas.
+TEST(Exporter, RecordingAtTheExportSizeGetsTheLayersDrawnOverIt) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "20260101-130000";
+    fs::create_directories(folder);
+    auto frameOf = [](int i) {
+        QImage img = barcodeFrame(i, 1280, 720);
+        QPainter(&img).fillRect(0, 400, 1280, 320, QColor(0x33, 0x66, 0xcc));
+        return img;
+    };
+    constexpr int kCount = 20;
+    {
+        MovieWriterOptions o;
+        o.width = 1280;
+        o.height = 720;
+        o.fpsNum = 60;
+        o.quality = 4;
+        auto w = MovieWriter::create((folder / "screen.mp4").string(), o);
+        ASSERT_TRUE(w.ok()) << w.error().message;
+        for (int i = 0; i < kCount; ++i) ASSERT_TRUE(w.value()->addFrame(frameOf(i)));
+        ASSERT_FALSE(w.value()->finish());
+    }
+    VantrelMeta meta;
+    meta.duration = kCount / 60.0;
+    meta.width = 1280;
+    meta.height = 720;
+    meta.cursorPositions = {{0, 0.4, 0.7, std::nullopt}, {1, 0.6, 0.8, std::nullopt}};
+    meta.clickTimestamps = {0.1};
+    meta.clickPositions = {{0.5, 0.75}};
+    std::string why;
+    ASSERT_TRUE(meta.save(folder, &why)) << why;
+
+    EditorSettings s;
+    s.exportResolution = ExportResolution::p720;
+    s.syntheticCursor = true;
+    auto session = Session::load(folder);
+    ASSERT_TRUE(session.has_value());
+    auto ex = Exporter::make(*session, s);
+    const CanvasDims dims = ex->mp4Dims();
+    ASSERT_EQ(dims.videoW, 1280);  // the video fills the canvas at its own size
+    ASSERT_EQ(dims.canvasW, 1280);
+    const fs::path dest = dir.path() / "out.mp4";
+    auto outcome = runExport(ex, dest);
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+
+    auto frames = readFrames(dest, true);
+    ASSERT_EQ(frames.size(), size_t(kCount));
+    auto renderer = ex->newRenderer();
+    for (int i : {0, 9, 19}) {
+        EXPECT_EQ(frames[i].barcode, i);
+        const QImage source = frameOf(i);
+        const QImage& expected = renderer->render(source, nullptr, i / 60.0, dims);
+        // Where the look drew, the export shows it; elsewhere, the recording.
+        long drawn = 0, drawnDiff = 0, drawnFromSource = 0, plainDiff = 0, plain = 0;
+        auto diff = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        };
+        for (int y = 0; y < 720; ++y) {
+            for (int x = 0; x < 1280; ++x) {
+                const QRgb e = expected.pixel(x, y), got = frames[i].image.pixel(x, y), src = source.pixel(x, y);
+                if (near(e, src, 24)) {
+                    ++plain;
+                    plainDiff += diff(e, got);
+                } else {
+                    ++drawn;
+                    drawnDiff += diff(e, got);
+                    drawnFromSource += diff(e, src);
+                }
+            }
+        }
+        // Thin text and pointer edges lose some colour to 4:2:0 and the
+        // encoder; a layer left out would differ by all of what it adds.
+        ASSERT_GT(drawn, 1000) << "frame " << i;
+        EXPECT_LT(drawnDiff * 3, drawnFromSource) << "frame " << i;
+        EXPECT_LT(double(plainDiff) / plain, 6) << "frame " << i;
+    }
 }
 
 // A webcam movie that cannot be read leaves the bubble out, nothing more.
