@@ -416,9 +416,46 @@ void FrameRenderer::buildStage(const CanvasDims& d) {
 }
 
 void FrameRenderer::markOver(const QRect& area) {
-    // A pixel of slack around what a sprite's filtering may reach.
-    const QRect a = area.adjusted(-2, -2, 2, 2).intersected(canvas_.rect());
-    if (!a.isEmpty()) overFrame_.push_back(a);
+    // A pixel of slack around what a sprite's filtering may reach, out to
+    // whole 2 x 2 blocks so that a frame written area by area matches one
+    // written whole, chroma included.
+    QRect a = area.adjusted(-2, -2, 2, 2);
+    a.setLeft(a.left() & ~1);
+    a.setTop(a.top() & ~1);
+    a.setRight(a.right() | 1);
+    a.setBottom(a.bottom() | 1);
+    a = a.intersected(canvas_.rect());
+    if (a.isEmpty()) return;
+    overFrame_.push_back(a);
+    writeFrameArea(QRegion(a));
+}
+
+void FrameRenderer::writeFrameArea(const QRegion& area) {
+    if (!frameWriter_) return;
+    const QRegion fresh = area.subtracted(frameWritten_);
+    for (const QRect& r : fresh) (*frameWriter_)(canvas_, r);
+    frameWritten_ += fresh;
+}
+
+const QImage& FrameRenderer::renderOverFrame(const FrameAreaWriter& write, const QImage* webcam, double t,
+                                             const CanvasDims& d) {
+    static const QImage none;
+    const QSize size(static_cast<int>(d.canvasW), static_cast<int>(d.canvasH));
+    QImage* canvas = directVideoCanvas(size, t, d);
+    if (!canvas || size.width() % 2 || size.height() % 2) {
+        // Not a frame for the canvas: drawn from a whole copy.
+        QImage whole(size.isValid() ? size : QSize(), QImage::Format_RGB32);
+        if (whole.isNull()) return none;
+        write(whole, whole.rect());
+        return render(whole, webcam, t, d);
+    }
+    struct Writing {
+        const FrameAreaWriter*& writer;
+        ~Writing() { writer = nullptr; }
+    } writing{frameWriter_};
+    frameWriter_ = &write;
+    frameWritten_ = QRegion();
+    return render(*canvas, webcam, t, d);
 }
 
 bool FrameRenderer::showsWholeAtOwnSize(QSize frameSize, const QRectF& source, double zoom,
@@ -559,6 +596,8 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     // while being drawn over, so it is copied first.
     const bool inPlace = !canvas_.isNull() && frame.constBits() == canvas_.constBits();
     if (inPlace && !(opaqueVideo && showsWholeAtOwnSize(frame.size(), S, zoom, d))) {
+        writeFrameArea(QRegion(canvas_.rect()));
+        frameWriter_ = nullptr;
         const QImage own = frame.copy();
         if (own.isNull()) return none;
         return render(own, webcam, t, d);
@@ -661,6 +700,7 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     // The hooks get the painter as every frame starts it; what they change is
     // undone here rather than by save and restore, which allocate each time.
     if (overlayLayer_ && !s.overlays.empty()) {
+        writeFrameArea(QRegion(canvas_.rect()));  // it may draw anywhere
         overlayLayer_(p, ctx);
         resetPainter();
         layersDrew = true;
@@ -871,6 +911,7 @@ bool FrameRenderer::drawCaption(double t, const CanvasDims& d, const FrameLayerC
     QPainter& p = *painter_;
     if (settings_.captionLook != CaptionLook::pill) {
         if (captionLayer_) {
+            writeFrameArea(QRegion(canvas_.rect()));  // it may draw anywhere
             captionLayer_(p, *seg, ctx);
             resetPainter();
             return true;

@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
 
 #include <array>
 #include <cstdint>
@@ -99,6 +100,17 @@ public:
     // caption layer drew.
     const std::vector<QRect>* drawnOverFrame() const { return overFrameKnown_ ? &overFrame_ : nullptr; }
 
+    // As `render` for a frame that `directVideoCanvas` accepted, which the
+    // caller writes into the canvas area by area instead of whole: `write`
+    // must fill the given canvas area with the frame's pixels, and is asked
+    // for each area just before something is drawn over it (areas are whole
+    // 2 x 2 blocks of an even-sized canvas, never twice the same pixel). The
+    // rest of the canvas is left as it was, and `drawnOverFrame` lists the
+    // areas; when that is null (a layer hook drew) the whole canvas was
+    // written first.
+    using FrameAreaWriter = std::function<void(QImage& canvas, const QRect& area)>;
+    const QImage& renderOverFrame(const FrameAreaWriter& write, const QImage* webcam, double t, const CanvasDims& d);
+
     // The background alone (exactly canvas-sized), cached for the last dims.
     const QImage& backgroundLayer(const CanvasDims& d);
     // Drops the cached background and window layers.
@@ -124,6 +136,7 @@ private:
     void buildStage(const CanvasDims& d);
     void beginCanvas(const CanvasDims& d);
     void markOver(const QRect& area);
+    void writeFrameArea(const QRegion& area);
     bool showsWholeAtOwnSize(QSize frameSize, const QRectF& source, double zoom, const CanvasDims& d) const;
     void resetPainter();
     QRect innerRect(const QRectF& videoZoomed, double zoomedRadius) const;
@@ -157,6 +170,8 @@ private:
     QImage underScratch_;  // the window layer magnified, under zoom
     std::vector<QRect> overFrame_;
     bool overFrameKnown_ = false;
+    const FrameAreaWriter* frameWriter_ = nullptr;  // during renderOverFrame
+    QRegion frameWritten_;
 };
 
 }  // namespace vantrel

@@ -20,6 +20,7 @@ extern "C" {
 #include <limits>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -484,17 +485,27 @@ private:
                 if (!out) throw std::bad_alloc();
                 const QImage* cam = job.webcam.isNull() ? nullptr : &job.webcam;
                 // A frame that fills the canvas 1:1 (the default look) is
-                // converted straight into it: no second full-size copy.
+                // converted straight into it: no second full-size copy. When
+                // its planes are already what the export writes, they are
+                // what converting it there and back would give (to rounding):
+                // it is converted only where the look draws over it.
                 QImage* direct = renderer->directVideoCanvas(job.frame.convertedSize(), job.t, dims);
-                const QImage& canvas = renderer->render(job.frame.image(direct ? *direct : picture), cam, job.t, dims);
-                const std::vector<QRect>* over = direct ? renderer->drawnOverFrame() : nullptr;
+                const bool planes = direct && job.frame.isBt709I420(QSize(pool_->width(), pool_->height()));
+                const QImage& canvas =
+                    planes ? renderer->renderOverFrame(
+                                 [&](QImage& c, const QRect& area) {
+                                     if (!job.frame.convertArea(c, area)) throw std::runtime_error("conversion");
+                                 },
+                                 cam, job.t, dims)
+                           : renderer->render(job.frame.image(direct ? *direct : picture), cam, job.t, dims);
+                const std::vector<QRect>* over = planes ? renderer->drawnOverFrame() : nullptr;
                 const bool sameSize = canvas.width() == pool_->width() && canvas.height() == pool_->height();
-                if (sameSize && over &&
-                    job.frame.copyBt709I420(canvas.size(), out->data[0], out->linesize[0], out->data[1],
-                                            out->linesize[1], out->data[2], out->linesize[2])) {
-                    // The recording's own planes are what the conversion would
-                    // give back (to rounding); only what was drawn over them is
-                    // converted, in whole 2 x 2 blocks.
+                if (sameSize && over) {
+                    // The recording's planes, and what was drawn over them
+                    // converted in whole 2 x 2 blocks.
+                    if (!job.frame.copyBt709I420(canvas.size(), out->data[0], out->linesize[0], out->data[1],
+                                                 out->linesize[1], out->data[2], out->linesize[2]))
+                        throw std::runtime_error("copy");
                     const int bpl = int(canvas.bytesPerLine());
                     for (const QRect& r : *over) {
                         const int l = r.left() & ~1, top = r.top() & ~1;

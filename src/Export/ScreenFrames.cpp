@@ -183,14 +183,40 @@ QSize ScreenFrames::Picture::convertedSize() const {
     return QSize(frame_->width, frame_->height);
 }
 
-bool ScreenFrames::Picture::copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
-                                          int vStride) const {
+bool ScreenFrames::Picture::isBt709I420(QSize size) const {
     if (!frame_) return false;
     const AVFrame* f = frame_.get();
     if (f->format != AV_PIX_FMT_YUV420P || f->color_range == AVCOL_RANGE_JPEG ||
         ffmpeg::matrixOf(f->colorspace, f->width, f->height) != ColorMatrix::bt709)
         return false;
-    if (f->width != size.width() || f->height != size.height() || f->width % 2 || f->height % 2) return false;
+    return f->width == size.width() && f->height == size.height() && f->width % 2 == 0 && f->height % 2 == 0;
+}
+
+bool ScreenFrames::Picture::convertArea(QImage& canvas, const QRect& area) const {
+    if (!frame_ || !libyuvFormat(frame_->format)) return false;
+    const AVFrame* f = frame_.get();
+    if (canvas.width() != f->width || canvas.height() != f->height || canvas.format() != QImage::Format_RGB32)
+        return false;
+    const QRect a = area.intersected(canvas.rect());
+    if (a.isEmpty()) return true;
+    if (a.left() % 2 || a.top() % 2) return false;
+    const int x = a.left(), y = a.top();
+    uint8_t* dst = canvas.bits() + ptrdiff_t(y) * canvas.bytesPerLine() + ptrdiff_t(x) * 4;
+    const int stride = int(canvas.bytesPerLine());
+    const uint8_t* py = f->data[0] + ptrdiff_t(y) * f->linesize[0] + x;
+    const int r = f->format == AV_PIX_FMT_NV12
+        ? libyuv::NV12ToARGBMatrix(py, f->linesize[0], f->data[1] + ptrdiff_t(y / 2) * f->linesize[1] + x,
+                                   f->linesize[1], dst, stride, constantsFor(f), a.width(), a.height())
+        : libyuv::I420ToARGBMatrix(py, f->linesize[0], f->data[1] + ptrdiff_t(y / 2) * f->linesize[1] + x / 2,
+                                   f->linesize[1], f->data[2] + ptrdiff_t(y / 2) * f->linesize[2] + x / 2,
+                                   f->linesize[2], dst, stride, constantsFor(f), a.width(), a.height());
+    return r == 0;
+}
+
+bool ScreenFrames::Picture::copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+                                          int vStride) const {
+    if (!isBt709I420(size)) return false;
+    const AVFrame* f = frame_.get();
     return libyuv::I420Copy(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2], y,
                             yStride, u, uStride, v, vStride, f->width, f->height) == 0;
 }

@@ -52,6 +52,11 @@ public:
         // False, copying nothing, otherwise.
         bool copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
                            int vStride) const;
+        bool isBt709I420(QSize size) const;
+        // Converts the pixels of `area` (whole 2 x 2 blocks) into the same
+        // place of `canvas`, a Format_RGB32 image of the frame's size, as
+        // `image` would; false when it cannot.
+        bool convertArea(QImage& canvas, const QRect& area) const;
 
     private:
         friend class ScreenFrames;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QRegion>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -499,6 +500,30 @@ TEST(FrameRenderer, DrawnOverFrameHoldsEverythingDrawn) {
     EXPECT_GT(changed, 2000);  // all of the layers drew something
     EXPECT_EQ(outside, 0);
 
+    // Written area by area instead: each pixel once, in whole 2 x 2 blocks,
+    // and where anything was drawn the same picture as from a whole frame.
+    QRegion asked;
+    bool twice = false, unaligned = false;
+    auto fromSource = [&](QImage& c, const QRect& a) {
+        twice = twice || asked.intersects(a);
+        unaligned = unaligned || a.left() % 2 || a.top() % 2 || a.width() % 2 || a.height() % 2;
+        asked += a;
+        for (int y = a.top(); y <= a.bottom(); ++y)
+            std::memcpy(c.scanLine(y) + a.left() * 4, source.constScanLine(y) + a.left() * 4, size_t(a.width()) * 4);
+    };
+    const QImage& sparse = r.renderOverFrame(fromSource, &cam, 1.0, d);
+    ASSERT_NE(r.drawnOverFrame(), nullptr);
+    EXPECT_FALSE(twice);
+    EXPECT_FALSE(unaligned);
+    QRegion listed;
+    for (const QRect& a : *r.drawnOverFrame()) listed += a;
+    EXPECT_EQ(asked, listed);
+    int wrong = 0;
+    for (const QRect& a : asked)
+        for (int y = a.top(); y <= a.bottom(); ++y)
+            for (int x = a.left(); x <= a.right(); ++x) wrong += sparse.pixel(x, y) != out.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+
     // Not known for a frame drawn from elsewhere, or when a layer hook drew.
     r.render(source, &cam, 1.0, d);
     EXPECT_EQ(r.drawnOverFrame(), nullptr);
@@ -508,4 +533,10 @@ TEST(FrameRenderer, DrawnOverFrameHoldsEverythingDrawn) {
     ASSERT_NE(canvas, nullptr);
     r.render(*canvas, &cam, 1.0, d);
     EXPECT_EQ(r.drawnOverFrame(), nullptr);
+    // A hook may draw anywhere: the whole frame is written before it runs.
+    asked = QRegion();
+    const QImage hooked = r.renderOverFrame(fromSource, &cam, 1.0, d).copy();
+    EXPECT_EQ(r.drawnOverFrame(), nullptr);
+    EXPECT_EQ(asked, QRegion(source.rect()));
+    EXPECT_EQ(hooked, r.render(source, &cam, 1.0, d));
 }
