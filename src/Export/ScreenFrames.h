@@ -4,6 +4,8 @@
 // those dropped by a sped-up edit cost only their decoding), and on the thread
 // that draws it, into that thread's own buffer: with libyuv and the stream's
 // own matrix and range. Frames in flight stay in their compact decoded form.
+// A frame whose planes already are the export's (4:2:0 BT.709 video range)
+// hands them over as they are and is converted only where the look draws.
 // Movies libyuv cannot convert (other pixel formats, rotated pictures) go
 // through the media layer's reader.
 #include "Platform/Media/MediaError.h"
