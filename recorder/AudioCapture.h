@@ -21,9 +21,9 @@ public:
     AudioCapture& operator=(const AudioCapture&) = delete;
 
     struct Result {
-        bool systemAudio{};   // the system-audio stream runs
-        bool microphone{};    // the microphone stream runs
-        std::string error;    // why something asked for did not start
+        bool systemAudio{};  // the system-audio stream runs
+        bool microphone{};   // the microphone stream runs
+        std::string error;   // why something asked for did not start
     };
 
     /// Connects and starts the streams asked for; source 0 of `mixer` is system
@@ -42,7 +42,10 @@ private:
     pa_context* context_{};
     pa_stream* streams_[2]{};
     AudioMixer* mixer_{};
-    struct StreamTag { AudioCapture* self; int source; } tags_[2]{};
+    struct StreamTag {
+        AudioCapture* self;
+        int source;
+    } tags_[2]{};
 };
 
-} // namespace vantrel
+}  // namespace vantrel

@@ -36,7 +36,7 @@ public:
 private:
     struct Track {
         bool seen{};
-        int64_t start{};   // index of buffer.front()
+        int64_t start{};  // index of buffer.front()
         std::deque<float> buffer;
     };
     int64_t endOf(const Track& t) const { return t.start + int64_t(t.buffer.size()) / channels_; }
@@ -48,4 +48,4 @@ private:
     std::vector<Track> tracks_;
 };
 
-} // namespace vantrel
+}  // namespace vantrel

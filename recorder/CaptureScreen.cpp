@@ -11,18 +11,15 @@
 
 namespace vantrel {
 
-xcb_screen_t* screenOf(xcb_connection_t* conn, int number)
-{
+xcb_screen_t* screenOf(xcb_connection_t* conn, int number) {
     auto it = xcb_setup_roots_iterator(xcb_get_setup(conn));
     for (int i = 0; it.rem; ++i, xcb_screen_next(&it))
-        if (i == number)
-            return it.data;
+        if (i == number) return it.data;
     return nullptr;
 }
 
 xcb_screen_t* openCaptureScreen(const std::string& display, xcb_connection_t*& conn, int& screenNumber,
-                                std::string& error)
-{
+                                std::string& error) {
     screenNumber = 0;
     conn = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
     if (xcb_connection_has_error(conn)) {
@@ -41,8 +38,7 @@ xcb_screen_t* openCaptureScreen(const std::string& display, xcb_connection_t*& c
     return screen;
 }
 
-bool ShmSegment::attach(xcb_connection_t* conn, size_t bytes, std::string& error)
-{
+bool ShmSegment::attach(xcb_connection_t* conn, size_t bytes, std::string& error) {
     id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
         error = std::string("shmget: ") + std::strerror(errno);
@@ -67,8 +63,7 @@ bool ShmSegment::attach(xcb_connection_t* conn, size_t bytes, std::string& error
     return true;
 }
 
-void ShmSegment::release(xcb_connection_t* conn)
-{
+void ShmSegment::release(xcb_connection_t* conn) {
     if (conn && seg) xcb_shm_detach(conn, seg);
     seg = 0;
     if (pixels) shmdt(pixels);

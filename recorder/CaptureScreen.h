@@ -21,7 +21,7 @@ xcb_screen_t* openCaptureScreen(const std::string& display, xcb_connection_t*& c
 
 /// A shared-memory segment attached to the X server.
 struct ShmSegment {
-    uint32_t seg = 0;   // the server's name for it; 0 when not attached
+    uint32_t seg = 0;  // the server's name for it; 0 when not attached
     int id = -1;
     uint8_t* pixels = nullptr;
 

@@ -15,16 +15,14 @@ namespace vantrel {
 // Chroma is taken from the mean of each 2x2 block.
 namespace {
 
-void lumaRowPlain(const uint8_t* src, uint8_t* y, int from, int width)
-{
+void lumaRowPlain(const uint8_t* src, uint8_t* y, int from, int width) {
     for (int x = from; x < width; ++x) {
         const int b = src[4 * x], g = src[4 * x + 1], r = src[4 * x + 2];
         y[x] = uint8_t(((23 * r + 79 * g + 8 * b + 64) >> 7) + 16);
     }
 }
 
-void chromaRowPlain(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v, int from, int halfWidth)
-{
+void chromaRowPlain(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v, int from, int halfWidth) {
     for (int x = from; x < halfWidth; ++x) {
         const int b = (s0[8 * x] + s0[8 * x + 4] + s1[8 * x] + s1[8 * x + 4] + 2) >> 2;
         const int g = (s0[8 * x + 1] + s0[8 * x + 5] + s1[8 * x + 1] + s1[8 * x + 5] + 2) >> 2;
@@ -36,8 +34,7 @@ void chromaRowPlain(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v
 
 #ifdef VANTREL_X86
 // Sixteen pixels a step with byte multiply-adds, as fast SIMD converters do.
-__attribute__((target("ssse3"))) int lumaRowSsse3(const uint8_t* src, uint8_t* y, int width)
-{
+__attribute__((target("ssse3"))) int lumaRowSsse3(const uint8_t* src, uint8_t* y, int width) {
     const __m128i k = _mm_setr_epi8(8, 79, 23, 0, 8, 79, 23, 0, 8, 79, 23, 0, 8, 79, 23, 0);
     const __m128i round = _mm_set1_epi16(64);
     const __m128i offset = _mm_set1_epi8(16);
@@ -55,8 +52,8 @@ __attribute__((target("ssse3"))) int lumaRowSsse3(const uint8_t* src, uint8_t* y
     return x;
 }
 
-__attribute__((target("ssse3"))) int chromaRowSsse3(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v, int halfWidth)
-{
+__attribute__((target("ssse3"))) int chromaRowSsse3(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v,
+                                                    int halfWidth) {
     const __m128i ku = _mm_setr_epi8(56, -43, -13, 0, 56, -43, -13, 0, 56, -43, -13, 0, 56, -43, -13, 0);
     const __m128i kv = _mm_setr_epi8(-5, -51, 56, 0, -5, -51, 56, 0, -5, -51, 56, 0, -5, -51, 56, 0);
     const __m128i round = _mm_set1_epi16(64);
@@ -70,29 +67,31 @@ __attribute__((target("ssse3"))) int chromaRowSsse3(const uint8_t* s0, const uin
         const __m128 r1 = _mm_castsi128_ps(_mm_avg_epu8(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)));
         const __m128 r2 = _mm_castsi128_ps(_mm_avg_epu8(_mm_loadu_si128(a + 2), _mm_loadu_si128(b + 2)));
         const __m128 r3 = _mm_castsi128_ps(_mm_avg_epu8(_mm_loadu_si128(a + 3), _mm_loadu_si128(b + 3)));
-        const __m128i c0 = _mm_avg_epu8(_mm_castps_si128(_mm_shuffle_ps(r0, r1, 0x88)), _mm_castps_si128(_mm_shuffle_ps(r0, r1, 0xdd)));
-        const __m128i c1 = _mm_avg_epu8(_mm_castps_si128(_mm_shuffle_ps(r2, r3, 0x88)), _mm_castps_si128(_mm_shuffle_ps(r2, r3, 0xdd)));
-        const __m128i us = _mm_srai_epi16(_mm_add_epi16(_mm_hadd_epi16(_mm_maddubs_epi16(c0, ku), _mm_maddubs_epi16(c1, ku)), round), 7);
-        const __m128i vs = _mm_srai_epi16(_mm_add_epi16(_mm_hadd_epi16(_mm_maddubs_epi16(c0, kv), _mm_maddubs_epi16(c1, kv)), round), 7);
-        const __m128i uv = _mm_xor_si128(_mm_packs_epi16(us, vs), flip);   // + 128
+        const __m128i c0 = _mm_avg_epu8(_mm_castps_si128(_mm_shuffle_ps(r0, r1, 0x88)),
+                                        _mm_castps_si128(_mm_shuffle_ps(r0, r1, 0xdd)));
+        const __m128i c1 = _mm_avg_epu8(_mm_castps_si128(_mm_shuffle_ps(r2, r3, 0x88)),
+                                        _mm_castps_si128(_mm_shuffle_ps(r2, r3, 0xdd)));
+        const __m128i us = _mm_srai_epi16(
+            _mm_add_epi16(_mm_hadd_epi16(_mm_maddubs_epi16(c0, ku), _mm_maddubs_epi16(c1, ku)), round), 7);
+        const __m128i vs = _mm_srai_epi16(
+            _mm_add_epi16(_mm_hadd_epi16(_mm_maddubs_epi16(c0, kv), _mm_maddubs_epi16(c1, kv)), round), 7);
+        const __m128i uv = _mm_xor_si128(_mm_packs_epi16(us, vs), flip);  // + 128
         _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x), uv);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x), _mm_srli_si128(uv, 8));
     }
     return x;
 }
 
-bool haveSsse3()
-{
+bool haveSsse3() {
     static const bool have = __builtin_cpu_supports("ssse3");
     return have;
 }
 #endif
 
-} // namespace
+}  // namespace
 
-void bgrxToI420Bt709(const uint8_t* src, int srcStride, uint8_t* y, int yStride, uint8_t* u, int uStride,
-    uint8_t* v, int vStride, int width, int height)
-{
+void bgrxToI420Bt709(const uint8_t* src, int srcStride, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+                     int vStride, int width, int height) {
 #ifdef VANTREL_X86
     const bool simd = haveSsse3();
 #else
@@ -119,4 +118,4 @@ void bgrxToI420Bt709(const uint8_t* src, int srcStride, uint8_t* y, int yStride,
     }
 }
 
-} // namespace vantrel
+}  // namespace vantrel

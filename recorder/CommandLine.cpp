@@ -9,17 +9,16 @@ namespace vantrel {
 const char* const kUsageText = "usage: vantrel-recorder outPath displayID fps showsCursor mic dispX dispY dispW dispH";
 
 namespace {
-size_t skipSpace(const std::string& s)
-{
+size_t skipSpace(const std::string& s) {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
+    while (i < s.size() &&
+           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
         ++i;
     return i;
 }
-} // namespace
+}  // namespace
 
-int64_t leadingInteger(const std::string& text)
-{
+int64_t leadingInteger(const std::string& text) {
     size_t i = skipSpace(text);
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -36,8 +35,7 @@ int64_t leadingInteger(const std::string& text)
     return negative ? -value : value;
 }
 
-double leadingNumber(const std::string& text)
-{
+double leadingNumber(const std::string& text) {
     size_t i = skipSpace(text);
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -48,18 +46,14 @@ double leadingNumber(const std::string& text)
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();
     auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range)
-        value = std::numeric_limits<double>::infinity();
-    else if (ec != std::errc() || end == first)
-        value = 0;
+    if (ec == std::errc::result_out_of_range) value = std::numeric_limits<double>::infinity();
+    else if (ec != std::errc() || end == first) value = 0;
     return negative ? -value : value;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& args)
-{
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
-    if (args.empty())
-        return cl;
+    if (args.empty()) return cl;
     const std::string& first = args[0];
     if (first == "--cursor-self-test") {
         cl.mode = CommandLine::Mode::cursorSelfTest;
@@ -73,8 +67,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         cl.mode = CommandLine::Mode::probe;
         return cl;
     }
-    if (args.size() < 9)
-        return cl;
+    if (args.size() < 9) return cl;
 
     RecordOptions o;
     o.outPath = args[0];
@@ -88,15 +81,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     o.dispH = leadingNumber(args[8]);
     o.sysAudio = args.size() < 10 || leadingInteger(args[9]) != 0;
 
-    const bool sane = fps > 0 && fps <= 1000
-        && std::isfinite(o.dispX) && std::isfinite(o.dispY)
-        && std::isfinite(o.dispW) && std::isfinite(o.dispH) && o.dispW > 0 && o.dispH > 0;
-    if (!sane)
-        return cl;
+    const bool sane = fps > 0 && fps <= 1000 && std::isfinite(o.dispX) && std::isfinite(o.dispY) &&
+                      std::isfinite(o.dispW) && std::isfinite(o.dispH) && o.dispW > 0 && o.dispH > 0;
+    if (!sane) return cl;
     o.fps = int(fps);
     cl.mode = CommandLine::Mode::record;
     cl.options = std::move(o);
     return cl;
 }
 
-} // namespace vantrel
+}  // namespace vantrel

@@ -43,11 +43,11 @@ inline constexpr int captureError = 1;
 inline constexpr int usage = 2;
 inline constexpr int screenPermission = 3;
 inline constexpr int finalizeTimeout = 4;
-} // namespace ExitStatus
+}  // namespace ExitStatus
 
 /// Leading integer of a text ("12abc" → 12, "abc" → 0), saturated to 64 bits.
 int64_t leadingInteger(const std::string& text);
 /// Leading decimal number of a text ("1.5px" → 1.5, "abc" → 0), C locale.
 double leadingNumber(const std::string& text);
 
-} // namespace vantrel
+}  // namespace vantrel

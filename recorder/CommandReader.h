@@ -21,4 +21,4 @@ inline constexpr size_t kCommandLineCap = 256;
 /// `Command::stop` on, as the application going away ends the take.
 void readCommands(int fd, const std::function<void(Command)>& onCommand);
 
-} // namespace vantrel
+}  // namespace vantrel

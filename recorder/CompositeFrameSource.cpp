@@ -27,8 +27,7 @@ struct Reply {
     explicit operator bool() const { return p != nullptr; }
 };
 
-uint32_t internAtom(xcb_connection_t* c, const char* name)
-{
+uint32_t internAtom(xcb_connection_t* c, const char* name) {
     Reply r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
     return r ? r->atom : 0;
 }
@@ -45,8 +44,7 @@ struct CompositeFrameSource::WindowInfo {
     uint32_t visual;
 };
 
-CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area)
-{
+CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area) {
     int screenNumber = 0;
     const xcb_screen_t* screen = openCaptureScreen(area.xDisplay, conn_, screenNumber, error_);
     if (!screen) return;
@@ -116,8 +114,7 @@ CompositeFrameSource::CompositeFrameSource(const CaptureArea& area) : area_(area
     ok_ = frame_.attach(conn_, bytes, error_) && repair_.attach(conn_, bytes, error_);
 }
 
-CompositeFrameSource::~CompositeFrameSource()
-{
+CompositeFrameSource::~CompositeFrameSource() {
     frame_.release(conn_);
     repair_.release(conn_);
     if (conn_) xcb_disconnect(conn_);
@@ -125,12 +122,11 @@ CompositeFrameSource::~CompositeFrameSource()
 
 // The process of a top-level: its _NET_WM_PID, or that of the client window a
 // window manager's frame holds, else the X client that made the window.
-pid_t CompositeFrameSource::ownerOf(uint32_t window)
-{
+pid_t CompositeFrameSource::ownerOf(uint32_t window) {
     if (auto it = owners_.find(window); it != owners_.end()) return it->second;
     auto wmPid = [this](uint32_t w) -> pid_t {
-        Reply r(xcb_get_property_reply(
-            conn_, xcb_get_property(conn_, 0, w, wmPidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        Reply r(
+            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, w, wmPidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
         if (r && r->format == 32 && xcb_get_property_value_length(r.p) >= 4)
             return pid_t(*static_cast<uint32_t*>(xcb_get_property_value(r.p)));
         return 0;
@@ -161,8 +157,7 @@ pid_t CompositeFrameSource::ownerOf(uint32_t window)
     return pid;
 }
 
-bool CompositeFrameSource::grab(FrameView& frame)
-{
+bool CompositeFrameSource::grab(FrameView& frame) {
     if (!ok_) return false;
     // Errors of windows that vanish between the listing and the copy arrive as
     // events; they only mean that window is gone.
@@ -182,8 +177,8 @@ bool CompositeFrameSource::grab(FrameView& frame)
             cmOwner_ = cmOwner;
             overlay_ = 0;
             if (cmOwner) {
-                Reply ov(xcb_composite_get_overlay_window_reply(
-                    conn_, xcb_composite_get_overlay_window(conn_, root_), nullptr));
+                Reply ov(xcb_composite_get_overlay_window_reply(conn_, xcb_composite_get_overlay_window(conn_, root_),
+                                                                nullptr));
                 if (ov) overlay_ = ov->overlay_win;
                 xcb_composite_release_overlay_window(conn_, root_);
             }
@@ -206,8 +201,8 @@ bool CompositeFrameSource::grab(FrameView& frame)
             if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT ||
                 kids[i] == overlay_)
                 continue;
-            windows.push_back({kids[i], g->x, g->y, g->width + 2 * g->border_width,
-                               g->height + 2 * g->border_width, a->visual});
+            windows.push_back(
+                {kids[i], g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width, a->visual});
         }
     }
 
@@ -262,14 +257,13 @@ bool CompositeFrameSource::grab(FrameView& frame)
             // A window's children are part of its picture.
             const uint32_t includeInferiors[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS};
             const uint32_t pic = xcb_generate_id(conn_);
-            xcb_render_create_picture(conn_, pic, w.id, format->second, XCB_RENDER_CP_SUBWINDOW_MODE,
-                                      includeInferiors);
+            xcb_render_create_picture(conn_, pic, w.id, format->second, XCB_RENDER_CP_SUBWINDOW_MODE, includeInferiors);
             // Translucent windows show through only where a compositing manager
             // blends them; without one the screen shows them opaque.
             const bool blend = cmOwner_ && formatHasAlpha_[w.visual];
-            xcb_render_composite(conn_, blend ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC,
-                                 pic, XCB_NONE, canvasPic_, 0, 0, 0, 0, int16_t(w.x - area_.x),
-                                 int16_t(w.y - area_.y), uint16_t(w.width), uint16_t(w.height));
+            xcb_render_composite(conn_, blend ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC, pic, XCB_NONE,
+                                 canvasPic_, 0, 0, 0, 0, int16_t(w.x - area_.x), int16_t(w.y - area_.y),
+                                 uint16_t(w.width), uint16_t(w.height));
             xcb_render_free_picture(conn_, pic);
         }
         const size_t stride = size_t(area_.width) * 4;
@@ -288,8 +282,7 @@ bool CompositeFrameSource::grab(FrameView& frame)
     return true;
 }
 
-std::unique_ptr<FrameSource> makeExclusionFrameSource(const CaptureArea& area)
-{
+std::unique_ptr<FrameSource> makeExclusionFrameSource(const CaptureArea& area) {
     if (!area.excludePidSet) return nullptr;
     auto source = std::make_unique<CompositeFrameSource>(area);
     if (source->ok()) return source;

@@ -41,9 +41,9 @@ private:
     xcb_connection_t* conn_ = nullptr;
     uint32_t root_ = 0;
     uint8_t rootDepth_ = 0;
-    uint32_t canvas_ = 0;     // server-side pixmap the left-out parts are rebuilt in
-    uint32_t canvasPic_ = 0;  // its Render picture, clipped to the left-out windows
-    uint32_t repairGc_ = 0;   // the same clip for plain copies
+    uint32_t canvas_ = 0;                                    // server-side pixmap the left-out parts are rebuilt in
+    uint32_t canvasPic_ = 0;                                 // its Render picture, clipped to the left-out windows
+    uint32_t repairGc_ = 0;                                  // the same clip for plain copies
     std::unordered_map<uint32_t, uint32_t> formatOfVisual_;  // visual → Render format
     std::unordered_map<uint32_t, bool> formatHasAlpha_;
     uint32_t cmSelection_ = 0, cmOwner_ = 0, overlay_ = 0;

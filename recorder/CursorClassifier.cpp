@@ -13,8 +13,7 @@
 
 namespace vantrel {
 
-const std::vector<CursorClassifier::Standard>& CursorClassifier::standards()
-{
+const std::vector<CursorClassifier::Standard>& CursorClassifier::standards() {
     static const std::vector<Standard> table = {
         {"left_ptr", "arrow"},
         {"xterm", "text"},
@@ -32,22 +31,47 @@ const std::vector<CursorClassifier::Standard>& CursorClassifier::standards()
     return table;
 }
 
-const char* CursorClassifier::wordForName(std::string_view name)
-{
+const char* CursorClassifier::wordForName(std::string_view name) {
     static const std::unordered_map<std::string_view, const char*> names = {
-        {"left_ptr", "arrow"}, {"default", "arrow"}, {"arrow", "arrow"}, {"top_left_arrow", "arrow"},
-        {"xterm", "text"}, {"text", "text"}, {"ibeam", "text"}, {"vertical-text", "text"},
-        {"hand2", "pointer"}, {"hand1", "pointer"}, {"hand", "pointer"}, {"pointer", "pointer"},
-        {"pointing_hand", "pointer"}, {"link", "pointer"},
-        {"grab", "grab"}, {"openhand", "grab"}, {"open_hand", "grab"},
-        {"grabbing", "grabbing"}, {"closedhand", "grabbing"}, {"closed_hand", "grabbing"},
-        {"sb_h_double_arrow", "resize-ew"}, {"h_double_arrow", "resize-ew"}, {"ew-resize", "resize-ew"},
-        {"col-resize", "resize-ew"}, {"e-resize", "resize-ew"}, {"w-resize", "resize-ew"},
-        {"left_side", "resize-ew"}, {"right_side", "resize-ew"}, {"size_hor", "resize-ew"},
+        {"left_ptr", "arrow"},
+        {"default", "arrow"},
+        {"arrow", "arrow"},
+        {"top_left_arrow", "arrow"},
+        {"xterm", "text"},
+        {"text", "text"},
+        {"ibeam", "text"},
+        {"vertical-text", "text"},
+        {"hand2", "pointer"},
+        {"hand1", "pointer"},
+        {"hand", "pointer"},
+        {"pointer", "pointer"},
+        {"pointing_hand", "pointer"},
+        {"link", "pointer"},
+        {"grab", "grab"},
+        {"openhand", "grab"},
+        {"open_hand", "grab"},
+        {"grabbing", "grabbing"},
+        {"closedhand", "grabbing"},
+        {"closed_hand", "grabbing"},
+        {"sb_h_double_arrow", "resize-ew"},
+        {"h_double_arrow", "resize-ew"},
+        {"ew-resize", "resize-ew"},
+        {"col-resize", "resize-ew"},
+        {"e-resize", "resize-ew"},
+        {"w-resize", "resize-ew"},
+        {"left_side", "resize-ew"},
+        {"right_side", "resize-ew"},
+        {"size_hor", "resize-ew"},
         {"split_h", "resize-ew"},
-        {"sb_v_double_arrow", "resize-ns"}, {"v_double_arrow", "resize-ns"}, {"ns-resize", "resize-ns"},
-        {"row-resize", "resize-ns"}, {"n-resize", "resize-ns"}, {"s-resize", "resize-ns"},
-        {"top_side", "resize-ns"}, {"bottom_side", "resize-ns"}, {"size_ver", "resize-ns"},
+        {"sb_v_double_arrow", "resize-ns"},
+        {"v_double_arrow", "resize-ns"},
+        {"ns-resize", "resize-ns"},
+        {"row-resize", "resize-ns"},
+        {"n-resize", "resize-ns"},
+        {"s-resize", "resize-ns"},
+        {"top_side", "resize-ns"},
+        {"bottom_side", "resize-ns"},
+        {"size_ver", "resize-ns"},
         {"split_v", "resize-ns"},
     };
     auto it = names.find(name);
@@ -56,10 +80,8 @@ const char* CursorClassifier::wordForName(std::string_view name)
 
 CursorClassifier::CursorClassifier(std::string theme) : theme_(std::move(theme)) {}
 
-std::optional<CursorPicture> CursorClassifier::loadPicture(const char* themeName, int size) const
-{
-    XcursorImages* images =
-        XcursorLibraryLoadImages(themeName, theme_.empty() ? nullptr : theme_.c_str(), size);
+std::optional<CursorPicture> CursorClassifier::loadPicture(const char* themeName, int size) const {
+    XcursorImages* images = XcursorLibraryLoadImages(themeName, theme_.empty() ? nullptr : theme_.c_str(), size);
     if (!images) return std::nullopt;
     std::optional<CursorPicture> out;
     // An animated cursor's first frame stands for it.
@@ -76,8 +98,7 @@ std::optional<CursorPicture> CursorClassifier::loadPicture(const char* themeName
     return out;
 }
 
-const std::vector<std::optional<CursorPicture>>& CursorClassifier::referencesFor(int size)
-{
+const std::vector<std::optional<CursorPicture>>& CursorClassifier::referencesFor(int size) {
     auto it = references_.find(size);
     if (it != references_.end()) return it->second;
     std::vector<std::optional<CursorPicture>> refs;
@@ -85,8 +106,7 @@ const std::vector<std::optional<CursorPicture>>& CursorClassifier::referencesFor
     return references_.emplace(size, std::move(refs)).first->second;
 }
 
-const char* CursorClassifier::classifyPicture(const CursorPicture& picture)
-{
+const char* CursorClassifier::classifyPicture(const CursorPicture& picture) {
     if (picture.width <= 0 || picture.height <= 0 || picture.pixels.empty()) return "arrow";
     const auto& refs = referencesFor(picture.width);
     for (size_t i = 0; i < refs.size(); ++i)
@@ -94,15 +114,13 @@ const char* CursorClassifier::classifyPicture(const CursorPicture& picture)
     return "arrow";
 }
 
-const char* CursorClassifier::classify(std::string_view name, const CursorPicture* picture)
-{
+const char* CursorClassifier::classify(std::string_view name, const CursorPicture* picture) {
     if (!name.empty())
         if (const char* w = wordForName(name)) return w;
     return picture ? classifyPicture(*picture) : "arrow";
 }
 
-const char* CursorClassifier::classify(const xcb_xfixes_get_cursor_image_and_name_reply_t& reply)
-{
+const char* CursorClassifier::classify(const xcb_xfixes_get_cursor_image_and_name_reply_t& reply) {
     const auto* r = &reply;
     const std::string name(xcb_xfixes_get_cursor_image_and_name_name(r),
                            size_t(xcb_xfixes_get_cursor_image_and_name_name_length(r)));
@@ -121,8 +139,7 @@ struct XcbDeleter {
 };
 
 // The size the toolkits load cursors at: XCURSOR_SIZE, else 24.
-int defaultCursorSize()
-{
+int defaultCursorSize() {
     if (const char* s = std::getenv("XCURSOR_SIZE")) {
         const int v = std::atoi(s);
         if (v > 0 && v <= 512) return v;
@@ -132,8 +149,7 @@ int defaultCursorSize()
 
 }  // namespace
 
-int runCursorProbe()
-{
+int runCursorProbe() {
     const char* word = "arrow";
     std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
     CursorClassifier classifier;
@@ -141,8 +157,8 @@ int runCursorProbe()
         xcb_xfixes_query_version_reply_t* v =
             xcb_xfixes_query_version_reply(c.get(), xcb_xfixes_query_version(c.get(), 4, 0), nullptr);
         std::free(v);
-        auto* r = xcb_xfixes_get_cursor_image_and_name_reply(
-            c.get(), xcb_xfixes_get_cursor_image_and_name(c.get()), nullptr);
+        auto* r =
+            xcb_xfixes_get_cursor_image_and_name_reply(c.get(), xcb_xfixes_get_cursor_image_and_name(c.get()), nullptr);
         if (r) {
             word = classifier.classify(*r);
             std::free(r);
@@ -153,8 +169,7 @@ int runCursorProbe()
     return 0;
 }
 
-int runCursorSelfTest()
-{
+int runCursorSelfTest() {
     const auto& table = CursorClassifier::standards();
     const int size = defaultCursorSize();
     // Reference pictures and the cursors checked against them come from two

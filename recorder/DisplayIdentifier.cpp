@@ -2,8 +2,7 @@
 
 namespace vantrel {
 
-uint32_t displayIdentifier(std::string_view name)
-{
+uint32_t displayIdentifier(std::string_view name) {
     uint32_t h = 2166136261u;
     for (const char c : name) {
         h ^= uint8_t(c);
@@ -12,4 +11,4 @@ uint32_t displayIdentifier(std::string_view name)
     return h == 0 ? 1 : h;
 }
 
-} // namespace vantrel
+}  // namespace vantrel

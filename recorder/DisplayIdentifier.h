@@ -10,4 +10,4 @@ namespace vantrel {
 /// application computes the same from the same names.
 uint32_t displayIdentifier(std::string_view name);
 
-} // namespace vantrel
+}  // namespace vantrel

@@ -6,8 +6,7 @@
 
 namespace vantrel {
 
-ExcludeProcess readExcludeProcess(const char* value)
-{
+ExcludeProcess readExcludeProcess(const char* value) {
     ExcludeProcess out;
     if (!value) return out;
     const char* end = value + std::strlen(value);

@@ -9,7 +9,7 @@ namespace vantrel {
 
 /// The part of the X screen that is recorded, in X pixels from the screen's top left.
 struct CaptureArea {
-    std::string xDisplay;   // the DISPLAY name to connect to
+    std::string xDisplay;  // the DISPLAY name to connect to
     int x{}, y{}, width{}, height{};
     /// Windows of this process are left out when set (VANTREL_EXCLUDE_PID).
     pid_t excludePid{};
@@ -40,4 +40,4 @@ public:
 /// nullptr when that cannot be done here (the plain grab is used then).
 std::unique_ptr<FrameSource> makeExclusionFrameSource(const CaptureArea& area);
 
-} // namespace vantrel
+}  // namespace vantrel

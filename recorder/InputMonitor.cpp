@@ -26,48 +26,54 @@ constexpr int kPollIntervalMs = 8;
 // How long a pointer change without raw motion waits before it counts as a warp.
 constexpr double kWarpConfirm = 0.03;
 
-KeyRole roleForKeyName(std::string_view n)
-{
+KeyRole roleForKeyName(std::string_view n) {
     static const std::unordered_map<std::string_view, KeyRole> roles = {
-        {"LCTL", KeyRole::Ctrl},  {"RCTL", KeyRole::Ctrl},  {"LALT", KeyRole::Alt},
-        {"RALT", KeyRole::Alt},   {"LFSH", KeyRole::Shift}, {"RTSH", KeyRole::Shift},
-        {"LWIN", KeyRole::Super}, {"RWIN", KeyRole::Super}, {"LMTA", KeyRole::Super},
-        {"RMTA", KeyRole::Super}, {"CAPS", KeyRole::OtherModifier}, {"NMLK", KeyRole::OtherModifier},
-        {"LVL3", KeyRole::OtherModifier}, {"MDSW", KeyRole::OtherModifier},
-        {"AB01", KeyRole::HotZ},  {"AD10", KeyRole::HotP},  {"AC02", KeyRole::HotS},
+        {"LCTL", KeyRole::Ctrl},          {"RCTL", KeyRole::Ctrl},          {"LALT", KeyRole::Alt},
+        {"RALT", KeyRole::Alt},           {"LFSH", KeyRole::Shift},         {"RTSH", KeyRole::Shift},
+        {"LWIN", KeyRole::Super},         {"RWIN", KeyRole::Super},         {"LMTA", KeyRole::Super},
+        {"RMTA", KeyRole::Super},         {"CAPS", KeyRole::OtherModifier}, {"NMLK", KeyRole::OtherModifier},
+        {"LVL3", KeyRole::OtherModifier}, {"MDSW", KeyRole::OtherModifier}, {"AB01", KeyRole::HotZ},
+        {"AD10", KeyRole::HotP},          {"AC02", KeyRole::HotS},
     };
     auto it = roles.find(n);
     return it == roles.end() ? KeyRole::Plain : it->second;
 }
 
-KeyRole roleForKeysym(KeySym s)
-{
+KeyRole roleForKeysym(KeySym s) {
     switch (s) {
-    case XK_Control_L: case XK_Control_R: return KeyRole::Ctrl;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return KeyRole::Alt;
-    case XK_Shift_L: case XK_Shift_R: return KeyRole::Shift;
-    case XK_Super_L: case XK_Super_R: case XK_Hyper_L: case XK_Hyper_R: return KeyRole::Super;
-    case XK_Caps_Lock: case XK_Num_Lock: case XK_ISO_Level3_Shift: case XK_Mode_switch:
-        return KeyRole::OtherModifier;
-    case XK_z: return KeyRole::HotZ;
-    case XK_p: return KeyRole::HotP;
-    case XK_s: return KeyRole::HotS;
-    default: return KeyRole::Plain;
+        case XK_Control_L:
+        case XK_Control_R: return KeyRole::Ctrl;
+        case XK_Alt_L:
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R: return KeyRole::Alt;
+        case XK_Shift_L:
+        case XK_Shift_R: return KeyRole::Shift;
+        case XK_Super_L:
+        case XK_Super_R:
+        case XK_Hyper_L:
+        case XK_Hyper_R: return KeyRole::Super;
+        case XK_Caps_Lock:
+        case XK_Num_Lock:
+        case XK_ISO_Level3_Shift:
+        case XK_Mode_switch: return KeyRole::OtherModifier;
+        case XK_z: return KeyRole::HotZ;
+        case XK_p: return KeyRole::HotP;
+        case XK_s: return KeyRole::HotS;
+        default: return KeyRole::Plain;
     }
 }
 
 // What each key code means, by the key's position (XKB key names), falling back
 // to its unshifted symbol where the server has no key names.
-std::array<KeyRole, 256> readKeyRoles(const char* displayName)
-{
+std::array<KeyRole, 256> readKeyRoles(const char* displayName) {
     std::array<KeyRole, 256> roles{};
     Display* dpy = XOpenDisplay(displayName);
     if (!dpy) return roles;
     int minKc = 8, maxKc = 255;
     XDisplayKeycodes(dpy, &minKc, &maxKc);
     XkbDescPtr xkb = XkbGetMap(dpy, 0, XkbUseCoreKbd);
-    const bool named = xkb && XkbGetNames(dpy, XkbKeyNamesMask, xkb) == Success && xkb->names &&
-                       xkb->names->keys;
+    const bool named = xkb && XkbGetNames(dpy, XkbKeyNamesMask, xkb) == Success && xkb->names && xkb->names->keys;
     for (int kc = minKc; kc <= maxKc && kc < 256; ++kc) {
         KeyRole r = KeyRole::Plain;
         if (named) {
@@ -111,8 +117,7 @@ struct InputMonitor::Impl {
 
     XEventThread thread;
 
-    std::optional<PointerPosition> queryPointer()
-    {
+    std::optional<PointerPosition> queryPointer() {
         auto* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
         if (!r) return std::nullopt;
         PointerPosition p{double(r->root_x), double(r->root_y)};
@@ -120,8 +125,7 @@ struct InputMonitor::Impl {
         return p;
     }
 
-    void cursorChanged(uint32_t serial, xcb_atom_t nameAtom)
-    {
+    void cursorChanged(uint32_t serial, xcb_atom_t nameAtom) {
         if (auto it = wordBySerial.find(serial); it != wordBySerial.end()) {
             cursorWord = it->second;
             return;
@@ -154,18 +158,15 @@ struct InputMonitor::Impl {
         cursorWord = word;
     }
 
-    void readInitialCursor()
-    {
-        auto* r = xcb_xfixes_get_cursor_image_and_name_reply(c, xcb_xfixes_get_cursor_image_and_name(c),
-                                                             nullptr);
+    void readInitialCursor() {
+        auto* r = xcb_xfixes_get_cursor_image_and_name_reply(c, xcb_xfixes_get_cursor_image_and_name(c), nullptr);
         if (!r) return;
         cursorWord = classifier.classify(*r);
         wordBySerial[r->cursor_serial] = cursorWord;
         std::free(r);
     }
 
-    void handle(xcb_generic_event_t* ev)
-    {
+    void handle(xcb_generic_event_t* ev) {
         const uint8_t type = ev->response_type & 0x7f;
         if (type == XCB_GE_GENERIC) {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(ev);
@@ -173,21 +174,18 @@ struct InputMonitor::Impl {
             auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
             const double t = hostTimeOfServerTime(raw->time, hostClockNow());
             switch (ge->event_type) {
-            case XCB_INPUT_RAW_MOTION:
-                rawMotionSinceTick = true;
-                events->pointerMoved(t);
-                break;
-            case XCB_INPUT_RAW_BUTTON_PRESS:
-                events->buttonPressed(int(raw->detail), t);
-                break;
-            case XCB_INPUT_RAW_KEY_PRESS:
-                if (raw->detail < 256) events->keyPressed(uint8_t(raw->detail), keyRoles[raw->detail], t);
-                break;
-            case XCB_INPUT_RAW_KEY_RELEASE:
-                if (raw->detail < 256) events->keyReleased(uint8_t(raw->detail), keyRoles[raw->detail]);
-                break;
-            default:
-                break;
+                case XCB_INPUT_RAW_MOTION:
+                    rawMotionSinceTick = true;
+                    events->pointerMoved(t);
+                    break;
+                case XCB_INPUT_RAW_BUTTON_PRESS: events->buttonPressed(int(raw->detail), t); break;
+                case XCB_INPUT_RAW_KEY_PRESS:
+                    if (raw->detail < 256) events->keyPressed(uint8_t(raw->detail), keyRoles[raw->detail], t);
+                    break;
+                case XCB_INPUT_RAW_KEY_RELEASE:
+                    if (raw->detail < 256) events->keyReleased(uint8_t(raw->detail), keyRoles[raw->detail]);
+                    break;
+                default: break;
             }
         } else if (haveXfixes && type == xfixesEvent + XCB_XFIXES_CURSOR_NOTIFY) {
             auto* n = reinterpret_cast<xcb_xfixes_cursor_notify_event_t*>(ev);
@@ -195,8 +193,7 @@ struct InputMonitor::Impl {
         }
     }
 
-    void drainQueued()
-    {
+    void drainQueued() {
         while (xcb_generic_event_t* ev = xcb_poll_for_queued_event(c)) {
             handle(ev);
             std::free(ev);
@@ -208,8 +205,7 @@ struct InputMonitor::Impl {
     // load the server may show the new place well before it delivers the raw
     // event of an ordinary move, so such a change only counts as a warp when no
     // raw motion has come for kWarpConfirm; its time is when it was first seen.
-    void tick()
-    {
+    void tick() {
         const auto pos = queryPointer();
         drainQueued();  // events the server sent before answering come first
         const double now = hostClockNow();
@@ -231,15 +227,13 @@ struct InputMonitor::Impl {
     }
 };
 
-InputMonitor::InputMonitor(InputEvents::Take take, Options options) : d_(std::make_unique<Impl>(std::move(take)))
-{
+InputMonitor::InputMonitor(InputEvents::Take take, Options options) : d_(std::make_unique<Impl>(std::move(take))) {
     d_->options = std::move(options);
 }
 
 InputMonitor::~InputMonitor() { stop(); }
 
-bool InputMonitor::start()
-{
+bool InputMonitor::start() {
     Impl& d = *d_;
     const char* name = d.options.xDisplay.empty() ? nullptr : d.options.xDisplay.c_str();
     d.c = xcb_connect(name, nullptr);
@@ -301,8 +295,7 @@ bool InputMonitor::start()
         });
 }
 
-void InputMonitor::stop()
-{
+void InputMonitor::stop() {
     Impl& d = *d_;
     d.thread.stop();
     if (d.c) xcb_disconnect(d.c), d.c = nullptr;

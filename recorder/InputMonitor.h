@@ -19,8 +19,8 @@ class InputMonitor {
 public:
     struct Options {
         DisplayRect display;
-        bool pauseHotKey = false;   // Ctrl+Alt+P pauses and resumes
-        std::string xDisplay;       // empty: $DISPLAY
+        bool pauseHotKey = false;  // Ctrl+Alt+P pauses and resumes
+        std::string xDisplay;      // empty: $DISPLAY
         // Act as if the server lacked these extensions (Xvfb cannot run
         // without XInput2, and without XFixes it fails on the first client
         // that disconnects, so the degraded paths are tested this way).

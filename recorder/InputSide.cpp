@@ -16,11 +16,9 @@ namespace {
 class X11InputSide final : public InputSide {
 public:
     X11InputSide(const TakeContext& context, InputEvents::Take take, InputMonitor::Options options)
-        : monitor_(std::move(take), std::move(options)), tray_(context.clock, context.control, context.xDisplay)
-    {
+        : monitor_(std::move(take), std::move(options)), tray_(context.clock, context.control, context.xDisplay) {
         monitor_.start();  // a missing server or extension writes its own "warn" line
-        if (TrayItem::wanted(std::getenv("VANTREL_NO_MENUBAR")))
-            tray_.start();  // no tray on this desktop: no item
+        if (TrayItem::wanted(std::getenv("VANTREL_NO_MENUBAR"))) tray_.start();  // no tray on this desktop: no item
     }
 
 private:
@@ -30,8 +28,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<InputSide> installInputSide(const TakeContext& context)
-{
+std::unique_ptr<InputSide> installInputSide(const TakeContext& context) {
     ProtocolWriter& writer = context.writer;
     InputEvents::Take take{context.clock, context.counters,
                            [&writer](const std::string& line) { writer.emitRaw(line); }, context.control};

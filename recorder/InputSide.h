@@ -48,4 +48,4 @@ int runCursorProbe();
 /// "--cursor-self-test": checks the cursor classifier; returns the exit status.
 int runCursorSelfTest();
 
-} // namespace vantrel
+}  // namespace vantrel

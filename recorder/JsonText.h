@@ -14,4 +14,4 @@ std::string jsonEscaped(std::string_view text);
 /// exponent, whatever the locale; NaN and infinities are written as 0.
 std::string fixedNumber(double value, int decimals);
 
-} // namespace vantrel
+}  // namespace vantrel

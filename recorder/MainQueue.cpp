@@ -2,14 +2,12 @@
 
 namespace vantrel {
 
-MainQueue& MainQueue::shared()
-{
+MainQueue& MainQueue::shared() {
     static MainQueue queue;
     return queue;
 }
 
-void MainQueue::post(std::function<void()> task)
-{
+void MainQueue::post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -17,9 +15,9 @@ void MainQueue::post(std::function<void()> task)
     wake_.notify_one();
 }
 
-void MainQueue::postAfter(double seconds, std::function<void()> task)
-{
-    const auto when = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+void MainQueue::postAfter(double seconds, std::function<void()> task) {
+    const auto when =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     {
         std::lock_guard lock(mutex_);
         timers_.emplace(when, std::move(task));
@@ -27,22 +25,18 @@ void MainQueue::postAfter(double seconds, std::function<void()> task)
     wake_.notify_one();
 }
 
-void MainQueue::quit(int status)
-{
+void MainQueue::quit(int status) {
     {
         std::lock_guard lock(mutex_);
-        if (!exitStatus_)
-            exitStatus_ = status;
+        if (!exitStatus_) exitStatus_ = status;
     }
     wake_.notify_one();
 }
 
-int MainQueue::run()
-{
+int MainQueue::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (exitStatus_)
-            return *exitStatus_;
+        if (exitStatus_) return *exitStatus_;
         const auto now = Clock::now();
         while (!timers_.empty() && timers_.begin()->first <= now) {
             tasks_.push_back(std::move(timers_.begin()->second));
@@ -56,11 +50,9 @@ int MainQueue::run()
             lock.lock();
             continue;
         }
-        if (timers_.empty())
-            wake_.wait(lock);
-        else
-            wake_.wait_until(lock, timers_.begin()->first);
+        if (timers_.empty()) wake_.wait(lock);
+        else wake_.wait_until(lock, timers_.begin()->first);
     }
 }
 
-} // namespace vantrel
+}  // namespace vantrel

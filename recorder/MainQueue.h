@@ -34,4 +34,4 @@ private:
     std::optional<int> exitStatus_;
 };
 
-} // namespace vantrel
+}  // namespace vantrel

@@ -24,8 +24,7 @@ struct InputCloser {
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 
 // Opens a local movie file and reads its stream information.
-Input openInput(const std::string& path, std::string& error)
-{
+Input openInput(const std::string& path, std::string& error) {
     AVFormatContext* ctx = nullptr;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
@@ -43,52 +42,42 @@ Input openInput(const std::string& path, std::string& error)
     return in;
 }
 
-const AVStream* streamOfType(const AVFormatContext* c, AVMediaType type)
-{
+const AVStream* streamOfType(const AVFormatContext* c, AVMediaType type) {
     for (unsigned i = 0; i < c->nb_streams; ++i)
-        if (c->streams[i]->codecpar->codec_type == type)
-            return c->streams[i];
+        if (c->streams[i]->codecpar->codec_type == type) return c->streams[i];
     return nullptr;
 }
 
-bool sameParameters(const AVCodecParameters* a, const AVCodecParameters* b)
-{
-    if (!a || !b)
-        return a == b;
-    return a->codec_type == b->codec_type && a->codec_id == b->codec_id && a->format == b->format
-        && a->width == b->width && a->height == b->height && a->sample_rate == b->sample_rate
-        && a->ch_layout.nb_channels == b->ch_layout.nb_channels && a->extradata_size == b->extradata_size
-        && (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, size_t(a->extradata_size)) == 0);
+bool sameParameters(const AVCodecParameters* a, const AVCodecParameters* b) {
+    if (!a || !b) return a == b;
+    return a->codec_type == b->codec_type && a->codec_id == b->codec_id && a->format == b->format &&
+           a->width == b->width && a->height == b->height && a->sample_rate == b->sample_rate &&
+           a->ch_layout.nb_channels == b->ch_layout.nb_channels && a->extradata_size == b->extradata_size &&
+           (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, size_t(a->extradata_size)) == 0);
 }
 
-std::string baseName(const std::string& path)
-{
+std::string baseName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Seconds that the video of a movie covers (the audio when it has no video).
-double coveredSeconds(const AVFormatContext* c)
-{
+double coveredSeconds(const AVFormatContext* c) {
     const AVStream* s = streamOfType(c, AVMEDIA_TYPE_VIDEO);
-    if (!s)
-        s = streamOfType(c, AVMEDIA_TYPE_AUDIO);
-    if (s && s->duration > 0)
-        return double(s->duration) * av_q2d(s->time_base);
+    if (!s) s = streamOfType(c, AVMEDIA_TYPE_AUDIO);
+    if (s && s->duration > 0) return double(s->duration) * av_q2d(s->time_base);
     return c->duration > 0 ? double(c->duration) / AV_TIME_BASE : 0;
 }
 
-} // namespace
+}  // namespace
 
-double movieDuration(const std::string& path)
-{
+double movieDuration(const std::string& path) {
     std::string error;
     Input in = openInput(path, error);
     return in ? coveredSeconds(in.get()) : 0;
 }
 
-JoinResult joinParts(const std::vector<std::string>& parts, const std::string& outPath)
-{
+JoinResult joinParts(const std::vector<std::string>& parts, const std::string& outPath) {
     JoinResult result;
     struct Part {
         std::string path;
@@ -112,11 +101,18 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
             continue;
         }
         if (reference) {
-            const bool match = in->nb_streams == reference->nb_streams
-                && sameParameters(streamOfType(in.get(), AVMEDIA_TYPE_VIDEO) ? streamOfType(in.get(), AVMEDIA_TYPE_VIDEO)->codecpar : nullptr,
-                    streamOfType(reference, AVMEDIA_TYPE_VIDEO) ? streamOfType(reference, AVMEDIA_TYPE_VIDEO)->codecpar : nullptr)
-                && sameParameters(streamOfType(in.get(), AVMEDIA_TYPE_AUDIO) ? streamOfType(in.get(), AVMEDIA_TYPE_AUDIO)->codecpar : nullptr,
-                    streamOfType(reference, AVMEDIA_TYPE_AUDIO) ? streamOfType(reference, AVMEDIA_TYPE_AUDIO)->codecpar : nullptr);
+            const bool match =
+                in->nb_streams == reference->nb_streams &&
+                sameParameters(
+                    streamOfType(in.get(), AVMEDIA_TYPE_VIDEO) ? streamOfType(in.get(), AVMEDIA_TYPE_VIDEO)->codecpar
+                                                               : nullptr,
+                    streamOfType(reference, AVMEDIA_TYPE_VIDEO) ? streamOfType(reference, AVMEDIA_TYPE_VIDEO)->codecpar
+                                                                : nullptr) &&
+                sameParameters(
+                    streamOfType(in.get(), AVMEDIA_TYPE_AUDIO) ? streamOfType(in.get(), AVMEDIA_TYPE_AUDIO)->codecpar
+                                                               : nullptr,
+                    streamOfType(reference, AVMEDIA_TYPE_AUDIO) ? streamOfType(reference, AVMEDIA_TYPE_AUDIO)->codecpar
+                                                                : nullptr);
             if (!match) {
                 result.warnings.push_back("join: " + baseName(path) + ": its encoding differs from the first part");
                 result.kept.push_back(path);
@@ -124,8 +120,7 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
             }
         }
         usable.push_back(Part{path, std::move(in), seconds});
-        if (!reference)
-            reference = usable.back().in.get();
+        if (!reference) reference = usable.back().in.get();
     }
     if (usable.empty()) {
         result.error = "no part could be read";
@@ -141,10 +136,9 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
     }
     auto fail = [&](const std::string& why) {
         result.error = why;
-        if (out->pb)
-            avio_closep(&out->pb);
+        if (out->pb) avio_closep(&out->pb);
         avformat_free_context(out);
-        ::unlink(tmpPath.c_str());   // never leave a partial joined movie behind
+        ::unlink(tmpPath.c_str());  // never leave a partial joined movie behind
         return result;
     };
 
@@ -152,20 +146,17 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
     const AVFormatContext* ref = usable.front().in.get();
     for (unsigned i = 0; i < ref->nb_streams; ++i) {
         AVStream* s = avformat_new_stream(out, nullptr);
-        if (!s || avcodec_parameters_copy(s->codecpar, ref->streams[i]->codecpar) < 0)
-            return fail("out of memory");
+        if (!s || avcodec_parameters_copy(s->codecpar, ref->streams[i]->codecpar) < 0) return fail("out of memory");
         s->codecpar->codec_tag = 0;
         s->time_base = ref->streams[i]->time_base;
         s->avg_frame_rate = ref->streams[i]->avg_frame_rate;
     }
-    if ((rc = avio_open(&out->pb, tmpPath.c_str(), AVIO_FLAG_WRITE)) < 0)
-        return fail(ffmpegError(rc));
-    if ((rc = avformat_write_header(out, nullptr)) < 0)
-        return fail(ffmpegError(rc));
+    if ((rc = avio_open(&out->pb, tmpPath.c_str(), AVIO_FLAG_WRITE)) < 0) return fail(ffmpegError(rc));
+    if ((rc = avformat_write_header(out, nullptr)) < 0) return fail(ffmpegError(rc));
 
     std::vector<int64_t> lastDts(ref->nb_streams, INT64_MIN);
     std::vector<int64_t> lastEnd(ref->nb_streams, INT64_MIN);
-    double offset = 0;   // seconds of the parts already written
+    double offset = 0;  // seconds of the parts already written
     AVPacket* pkt = av_packet_alloc();
     for (Part& part : usable) {
         AVFormatContext* in = part.in.get();
@@ -173,13 +164,12 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
         // where the previous parts end.
         std::vector<int64_t> shift(in->nb_streams);
         int64_t firstVideoPts = AV_NOPTS_VALUE;
-        if (const AVStream* v = streamOfType(in, AVMEDIA_TYPE_VIDEO))
-            firstVideoPts = v->start_time;
+        if (const AVStream* v = streamOfType(in, AVMEDIA_TYPE_VIDEO)) firstVideoPts = v->start_time;
         for (unsigned i = 0; i < in->nb_streams; ++i) {
             const AVStream* s = in->streams[i];
             const double start = firstVideoPts != AV_NOPTS_VALUE
-                ? double(firstVideoPts) * av_q2d(streamOfType(in, AVMEDIA_TYPE_VIDEO)->time_base)
-                : 0;
+                                     ? double(firstVideoPts) * av_q2d(streamOfType(in, AVMEDIA_TYPE_VIDEO)->time_base)
+                                     : 0;
             shift[i] = int64_t(std::llround((offset - start) / av_q2d(s->time_base)));
         }
         while ((rc = av_read_frame(in, pkt)) >= 0) {
@@ -190,10 +180,8 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
             }
             AVStream* os = out->streams[si];
             const AVStream* is = in->streams[si];
-            if (pkt->pts != AV_NOPTS_VALUE)
-                pkt->pts += shift[si];
-            if (pkt->dts != AV_NOPTS_VALUE)
-                pkt->dts += shift[si];
+            if (pkt->pts != AV_NOPTS_VALUE) pkt->pts += shift[si];
+            if (pkt->dts != AV_NOPTS_VALUE) pkt->dts += shift[si];
             av_packet_rescale_ts(pkt, is->time_base, os->time_base);
             const int64_t dts = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
             // The first audio packets of a later part overlap the end of the one
@@ -222,16 +210,13 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
         offset += part.seconds;
     }
     av_packet_free(&pkt);
-    if ((rc = av_write_trailer(out)) < 0)
-        return fail(ffmpegError(rc));
-    if (out->pb->error < 0)
-        return fail(ffmpegError(out->pb->error));
+    if ((rc = av_write_trailer(out)) < 0) return fail(ffmpegError(rc));
+    if (out->pb->error < 0) return fail(ffmpegError(out->pb->error));
     avio_closep(&out->pb);
     avformat_free_context(out);
     out = nullptr;
 
-    for (auto& part : usable)
-        part.in.reset();
+    for (auto& part : usable) part.in.reset();
     // The first part is at outPath; when it could not be joined itself it is
     // kept under its part name before the joined movie takes its place.
     const bool firstJoined = usable.front().path == parts.front();
@@ -245,8 +230,7 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
         }
         movedAside = true;
         for (auto& k : result.kept)
-            if (k == parts.front())
-                k = aside;
+            if (k == parts.front()) k = aside;
     }
     if (std::rename(tmpPath.c_str(), outPath.c_str()) != 0) {
         result.error = std::strerror(errno);
@@ -256,14 +240,12 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
         return result;
     }
     for (const auto& part : usable)
-        if (part.path != outPath)
-            ::unlink(part.path.c_str());
+        if (part.path != outPath) ::unlink(part.path.c_str());
     for (const auto& path : tooShort)
-        if (path != outPath)
-            ::unlink(path.c_str());
+        if (path != outPath) ::unlink(path.c_str());
     result.ok = true;
     result.duration = offset;
     return result;
 }
 
-} // namespace vantrel
+}  // namespace vantrel

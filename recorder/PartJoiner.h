@@ -26,4 +26,4 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
 /// Seconds of the movie at `path`, 0 when it cannot be read.
 double movieDuration(const std::string& path);
 
-} // namespace vantrel
+}  // namespace vantrel

@@ -11,8 +11,7 @@ extern "C" {
 
 namespace vantrel {
 
-std::string ffmpegError(int code)
-{
+std::string ffmpegError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
     return buf;
@@ -20,11 +19,9 @@ std::string ffmpegError(int code)
 
 PartWriter::~PartWriter() { close(); }
 
-void PartWriter::close()
-{
+void PartWriter::close() {
     if (format_) {
-        if (format_->pb)
-            avio_closep(&format_->pb);
+        if (format_->pb) avio_closep(&format_->pb);
         avformat_free_context(format_);
         format_ = nullptr;
     }
@@ -35,8 +32,7 @@ void PartWriter::close()
     av_packet_free(&packet_);
 }
 
-bool PartWriter::open(const std::string& path, const MovieSettings& settings, std::string& error)
-{
+bool PartWriter::open(const std::string& path, const MovieSettings& settings, std::string& error) {
     settings_ = settings;
     int rc = avformat_alloc_output_context2(&format_, nullptr, "mp4", path.c_str());
     if (rc < 0 || !format_) {
@@ -55,7 +51,7 @@ bool PartWriter::open(const std::string& path, const MovieSettings& settings, st
     video_->pix_fmt = AV_PIX_FMT_YUV420P;
     video_->time_base = AVRational{1, settings.fps};
     video_->framerate = AVRational{settings.fps, 1};
-    video_->gop_size = settings.fps;   // a key frame every second
+    video_->gop_size = settings.fps;  // a key frame every second
     video_->keyint_min = settings.fps;
     video_->color_primaries = AVCOL_PRI_BT709;
     video_->color_trc = AVCOL_TRC_BT709;
@@ -129,12 +125,10 @@ bool PartWriter::open(const std::string& path, const MovieSettings& settings, st
     return true;
 }
 
-bool PartWriter::drain(AVCodecContext* codec, AVStream* stream, std::string& error)
-{
+bool PartWriter::drain(AVCodecContext* codec, AVStream* stream, std::string& error) {
     for (;;) {
         int rc = avcodec_receive_packet(codec, packet_);
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return true;
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) {
             error = ffmpegError(rc);
             return false;
@@ -149,30 +143,24 @@ bool PartWriter::drain(AVCodecContext* codec, AVStream* stream, std::string& err
     }
 }
 
-bool PartWriter::encodeVideo(AVFrame* frame, std::string& error)
-{
-    if (frame)
-        frame->pts = videoCount_;
+bool PartWriter::encodeVideo(AVFrame* frame, std::string& error) {
+    if (frame) frame->pts = videoCount_;
     int rc = avcodec_send_frame(video_, frame);
     if (rc < 0) {
         error = ffmpegError(rc);
         return false;
     }
-    if (frame)
-        ++videoCount_;
+    if (frame) ++videoCount_;
     return drain(video_, videoStream_, error);
 }
 
-AVFrame* PartWriter::newVideoFrame() const
-{
+AVFrame* PartWriter::newVideoFrame() const {
     AVFrame* f = av_frame_alloc();
-    if (f && !allocVideoBuffer(f))
-        av_frame_free(&f);
+    if (f && !allocVideoBuffer(f)) av_frame_free(&f);
     return f;
 }
 
-bool PartWriter::allocVideoBuffer(AVFrame* f) const
-{
+bool PartWriter::allocVideoBuffer(AVFrame* f) const {
     f->format = AV_PIX_FMT_YUV420P;
     f->width = settings_.width;
     f->height = settings_.height;
@@ -183,8 +171,7 @@ bool PartWriter::allocVideoBuffer(AVFrame* f) const
     return av_frame_get_buffer(f, 32) >= 0;
 }
 
-bool PartWriter::writeVideo(AVFrame* frame, std::string& error)
-{
+bool PartWriter::writeVideo(AVFrame* frame, std::string& error) {
     av_frame_unref(lastFrame_);
     if (av_frame_ref(lastFrame_, frame) < 0) {
         error = "out of memory";
@@ -193,8 +180,7 @@ bool PartWriter::writeVideo(AVFrame* frame, std::string& error)
     return encodeVideo(frame, error);
 }
 
-bool PartWriter::repeatVideo(std::string& error)
-{
+bool PartWriter::repeatVideo(std::string& error) {
     if (!lastFrame_->buf[0]) {
         error = "no picture to repeat";
         return false;
@@ -202,8 +188,7 @@ bool PartWriter::repeatVideo(std::string& error)
     return encodeVideo(lastFrame_, error);
 }
 
-bool PartWriter::encodeAudioFrame(AVFrame* frame, std::string& error)
-{
+bool PartWriter::encodeAudioFrame(AVFrame* frame, std::string& error) {
     if (frame) {
         frame->pts = audioPts_;
         audioPts_ += frame->nb_samples;
@@ -216,10 +201,8 @@ bool PartWriter::encodeAudioFrame(AVFrame* frame, std::string& error)
     return drain(audio_, audioStream_, error);
 }
 
-bool PartWriter::writeAudio(const float* samples, int frames, std::string& error)
-{
-    if (!audio_)
-        return true;
+bool PartWriter::writeAudio(const float* samples, int frames, std::string& error) {
+    if (!audio_) return true;
     const int size = audio_->frame_size;
     int done = 0;
     while (done < frames) {
@@ -238,8 +221,7 @@ bool PartWriter::writeAudio(const float* samples, int frames, std::string& error
         done += n;
         if (audioFill_ == size) {
             audioFrame_->nb_samples = size;
-            if (!encodeAudioFrame(audioFrame_, error))
-                return false;
+            if (!encodeAudioFrame(audioFrame_, error)) return false;
             audioFill_ = 0;
         }
     }
@@ -247,14 +229,12 @@ bool PartWriter::writeAudio(const float* samples, int frames, std::string& error
     return true;
 }
 
-bool PartWriter::finish(std::string& error)
-{
+bool PartWriter::finish(std::string& error) {
     if (!headerWritten_) {
         error = "the movie was not opened";
         return false;
     }
-    if (!encodeVideo(nullptr, error))
-        return false;
+    if (!encodeVideo(nullptr, error)) return false;
     if (audio_) {
         if (audioFill_ > 0) {
             if (av_frame_make_writable(audioFrame_) < 0) {
@@ -262,12 +242,10 @@ bool PartWriter::finish(std::string& error)
                 return false;
             }
             audioFrame_->nb_samples = audioFill_;
-            if (!encodeAudioFrame(audioFrame_, error))
-                return false;
+            if (!encodeAudioFrame(audioFrame_, error)) return false;
             audioFill_ = 0;
         }
-        if (!encodeAudioFrame(nullptr, error))
-            return false;
+        if (!encodeAudioFrame(nullptr, error)) return false;
     }
     const int rc = av_write_trailer(format_);
     headerWritten_ = false;
@@ -283,4 +261,4 @@ bool PartWriter::finish(std::string& error)
     return true;
 }
 
-} // namespace vantrel
+}  // namespace vantrel

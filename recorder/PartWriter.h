@@ -74,12 +74,12 @@ private:
     AVCodecContext* audio_{};
     AVStream* videoStream_{};
     AVStream* audioStream_{};
-    AVFrame* lastFrame_{};   // the picture written last, for repeats
+    AVFrame* lastFrame_{};  // the picture written last, for repeats
     AVFrame* audioFrame_{};
     AVPacket* packet_{};
     int64_t videoCount_{};
-    int64_t audioWritten_{};   // samples handed in
-    int audioFill_{};          // samples waiting in audioFrame_
+    int64_t audioWritten_{};  // samples handed in
+    int audioFill_{};         // samples waiting in audioFrame_
     int64_t audioPts_{};
     bool headerWritten_{};
 };
@@ -87,4 +87,4 @@ private:
 /// The text of an FFmpeg error code.
 std::string ffmpegError(int code);
 
-} // namespace vantrel
+}  // namespace vantrel

@@ -16,15 +16,14 @@ namespace vantrel {
 namespace {
 
 struct DisplayFacts {
-    bool preflight{};      // frames can be grabbed: shared memory and the cursor extension are there
+    bool preflight{};  // frames can be grabbed: shared memory and the cursor extension are there
     bool shareable{};
     long displays{};
     std::string error;
-    bool inputEvents{};    // XInput2: clicks and keys can be watched
+    bool inputEvents{};  // XInput2: clicks and keys can be watched
 };
 
-DisplayFacts askDisplay()
-{
+DisplayFacts askDisplay() {
     DisplayFacts f;
     X11Connection x;
     if (!x.ok()) {
@@ -38,20 +37,17 @@ DisplayFacts askDisplay()
     return f;
 }
 
-} // namespace
+}  // namespace
 
-int runProbe()
-{
+int runProbe() {
     // A display server that does not answer must not hang the probe: the
     // question runs on its own thread and is given five seconds.
     auto promise = std::make_shared<std::promise<DisplayFacts>>();
     auto answer = promise->get_future();
     std::thread([promise] { promise->set_value(askDisplay()); }).detach();
     DisplayFacts facts;
-    if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
-        facts = answer.get();
-    else
-        facts.error = "timed out after 5s";
+    if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready) facts = answer.get();
+    else facts.error = "timed out after 5s";
 
     std::string audioError;
     const bool audio = AudioCapture::serverAvailable(audioError);
@@ -74,4 +70,4 @@ int runProbe()
     return 0;
 }
 
-} // namespace vantrel
+}  // namespace vantrel

@@ -6,4 +6,4 @@ namespace vantrel {
 /// reach, and returns the exit status (0).
 int runProbe();
 
-} // namespace vantrel
+}  // namespace vantrel

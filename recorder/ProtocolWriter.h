@@ -23,7 +23,7 @@ std::string stopping();
 std::string stopped(double duration, uint64_t width, uint64_t height, int64_t moves, int64_t clicks, int64_t keys);
 std::string warn(std::string_view message);
 std::string error(std::string_view message);
-} // namespace ProtocolLines
+}  // namespace ProtocolLines
 
 /// Writes protocol lines: one JSON object per line, each written whole with one
 /// write and flushed at once, so that lines from different threads never
@@ -42,8 +42,7 @@ public:
     // Shorthands for the lines of ProtocolLines.
     void ready() { emitRaw(ProtocolLines::ready()); }
     void started(double t0) { emitRaw(ProtocolLines::started(t0)); }
-    void pointer(std::string_view type, double time, double x, double y, std::string_view cursor)
-    {
+    void pointer(std::string_view type, double time, double x, double y, std::string_view cursor) {
         emitRaw(ProtocolLines::pointer(type, time, x, y, cursor));
     }
     void key(double time) { emitRaw(ProtocolLines::key(time)); }
@@ -52,8 +51,7 @@ public:
     void pause(double time) { emitRaw(ProtocolLines::pause(time)); }
     void resume(double time) { emitRaw(ProtocolLines::resume(time)); }
     void stopping() { emitRaw(ProtocolLines::stopping()); }
-    void stopped(double duration, uint64_t width, uint64_t height, int64_t moves, int64_t clicks, int64_t keys)
-    {
+    void stopped(double duration, uint64_t width, uint64_t height, int64_t moves, int64_t clicks, int64_t keys) {
         emitRaw(ProtocolLines::stopped(duration, width, height, moves, clicks, keys));
     }
     void warn(std::string_view message) { emitRaw(ProtocolLines::warn(message)); }
@@ -64,4 +62,4 @@ private:
     std::mutex mutex_;
 };
 
-} // namespace vantrel
+}  // namespace vantrel

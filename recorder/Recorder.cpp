@@ -39,11 +39,11 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char* kMicWarning = "microphone not granted yet — recording without voice (system audio still captured). "
-                                    "Grant Microphone to your terminal to include your voice next time.";
+constexpr const char* kMicWarning =
+    "microphone not granted yet — recording without voice (system audio still captured). "
+    "Grant Microphone to your terminal to include your voice next time.";
 
-bool statsWanted()
-{
+bool statsWanted() {
     const char* v = std::getenv("VANTREL_RECORDER_STATS");
     return v && std::strcmp(v, "1") == 0;
 }
@@ -65,33 +65,19 @@ public:
     };
 
     PartRun(std::string path, const MovieSettings& settings, FrameSource& source, AudioMixer* mixer, TakeClock& clock,
-        ProtocolWriter& writer)
-        : path_(std::move(path))
-        , settings_(settings)
-        , source_(source)
-        , mixer_(mixer)
-        , clock_(clock)
-        , writer_(writer)
-    {
-    }
+            ProtocolWriter& writer)
+        : path_(std::move(path)), settings_(settings), source_(source), mixer_(mixer), clock_(clock), writer_(writer) {}
 
-    ~PartRun()
-    {
+    ~PartRun() {
         close();
-        if (grabber_.joinable())
-            grabber_.join();
-        if (encoder_.joinable())
-            encoder_.join();
-        for (AVFrame* f : pool_)
-            av_frame_free(&f);
-        for (auto& e : queue_)
-            av_frame_free(&e.frame);
+        if (grabber_.joinable()) grabber_.join();
+        if (encoder_.joinable()) encoder_.join();
+        for (AVFrame* f : pool_) av_frame_free(&f);
+        for (auto& e : queue_) av_frame_free(&e.frame);
     }
 
-    bool open(std::string& error)
-    {
-        if (!movie_.open(path_, settings_, error))
-            return false;
+    bool open(std::string& error) {
+        if (!movie_.open(path_, settings_, error)) return false;
         // Half a second of pictures may wait for the encoder.
         const int depth = std::clamp(settings_.fps / 2, 3, 30);
         for (int i = 0; i < depth; ++i) {
@@ -105,15 +91,13 @@ public:
         return true;
     }
 
-    void start(std::function<void(Outcome)> onFinished)
-    {
+    void start(std::function<void(Outcome)> onFinished) {
         onFinished_ = std::move(onFinished);
         encoder_ = std::thread([this] { encode(); });
         grabber_ = std::thread([this] { grab(); });
     }
 
-    void close()
-    {
+    void close() {
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
@@ -125,38 +109,34 @@ public:
 
 private:
     struct Entry {
-        AVFrame* frame{};   // nullptr: show the previous picture once more
+        AVFrame* frame{};  // nullptr: show the previous picture once more
         int64_t slot{};
     };
 
     int64_t sampleIndex(double host) const { return int64_t(std::llround(host * MovieSettings::sampleRate)); }
 
     // Takes a free picture from the pool, or nullptr when the encoder is behind.
-    AVFrame* freeFrame()
-    {
+    AVFrame* freeFrame() {
         std::lock_guard lock(mutex_);
-        if (pool_.empty())
-            return nullptr;
+        if (pool_.empty()) return nullptr;
         AVFrame* f = pool_.back();
         pool_.pop_back();
         return f;
     }
 
-    bool fill(AVFrame* f, const FrameView& frame)
-    {
+    bool fill(AVFrame* f, const FrameView& frame) {
         if (!av_frame_is_writable(f)) {
             // Still shared with the encoder's last picture: take fresh memory.
             av_frame_unref(f);
-            if (!movie_.allocVideoBuffer(f))
-                return false;
+            if (!movie_.allocVideoBuffer(f)) return false;
         }
         bgrxToI420Bt709(frame.data, frame.stride, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
-            f->linesize[2], std::min(frame.width, settings_.width) & ~1, std::min(frame.height, settings_.height) & ~1);
+                        f->linesize[2], std::min(frame.width, settings_.width) & ~1,
+                        std::min(frame.height, settings_.height) & ~1);
         return true;
     }
 
-    void push(Entry e)
-    {
+    void push(Entry e) {
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(e);
@@ -164,8 +144,7 @@ private:
         wake_.notify_all();
     }
 
-    void grab()
-    {
+    void grab() {
         const double interval = 1.0 / settings_.fps;
         FrameView view;
         const double partStart = hostClockNow();
@@ -190,8 +169,7 @@ private:
             partStart_ = partStart;
             started_ = true;
         }
-        if (mixer_)
-            mixer_->discardBefore(sampleIndex(partStart));
+        if (mixer_) mixer_->discardBefore(sampleIndex(partStart));
         clock_.setT0(partStart - clock_.closedSeconds());
         if (clock_.paused()) {
             clock_.setPaused(false);
@@ -208,10 +186,10 @@ private:
                 std::unique_lock lock(mutex_);
                 const auto wait = std::chrono::duration<double>(target - hostClockNow());
                 wake_.wait_until(lock,
-                    std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait),
-                    [this] { return closing_ || !failure_.empty(); });
-                if (closing_ || !failure_.empty())
-                    break;
+                                 std::chrono::steady_clock::now() +
+                                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait),
+                                 [this] { return closing_ || !failure_.empty(); });
+                if (closing_ || !failure_.empty()) break;
             }
             // A slot whose moment has passed, or a full queue, keeps the frame
             // rate constant by showing the last picture once more.
@@ -237,8 +215,7 @@ private:
         endGrabbing(streamError);
     }
 
-    void endGrabbing(const std::string& streamError)
-    {
+    void endGrabbing(const std::string& streamError) {
         {
             std::lock_guard lock(mutex_);
             streamError_ = streamError;
@@ -248,18 +225,15 @@ private:
     }
 
     // Hands the part's audio up to `until` (a host-clock sample index) to the movie.
-    bool pumpAudio(int64_t until, std::string& error)
-    {
-        if (!mixer_ || until <= audioPos_)
-            return true;
+    bool pumpAudio(int64_t until, std::string& error) {
+        if (!mixer_ || until <= audioPos_) return true;
         audioBuffer_.clear();
         mixer_->pull(audioPos_, until, audioBuffer_);
         audioPos_ = until;
         return movie_.writeAudio(audioBuffer_.data(), int(audioBuffer_.size() / MovieSettings::channels), error);
     }
 
-    void encode()
-    {
+    void encode() {
         const double interval = 1.0 / settings_.fps;
         std::string error;
         bool ok = true;
@@ -269,8 +243,7 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return !queue_.empty() || grabDone_; });
-                if (queue_.empty())
-                    break;   // the grabs ended and every picture is written
+                if (queue_.empty()) break;  // the grabs ended and every picture is written
                 e = queue_.front();
                 queue_.pop_front();
                 if (e.slot == 0) {
@@ -313,15 +286,13 @@ private:
             const double deadline = hostClockNow() + 0.3;
             while (mixer_->readyEnd() < end && hostClockNow() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (!pumpAudio(end, error))
-                outcome.failure = error;
+            if (!pumpAudio(end, error)) outcome.failure = error;
         }
-        if (outcome.started && !movie_.finish(error) && outcome.failure.empty())
-            outcome.failure = error;
+        if (outcome.started && !movie_.finish(error) && outcome.failure.empty()) outcome.failure = error;
         outcome.seconds = movie_.duration();
         if (statsWanted())
-            std::fprintf(stderr, "vantrel-recorder: part frames=%lld duplicated=%lld\n", (long long)movie_.videoFrames(),
-                (long long)duplicated_.load());
+            std::fprintf(stderr, "vantrel-recorder: part frames=%lld duplicated=%lld\n",
+                         (long long)movie_.videoFrames(), (long long)duplicated_.load());
         onFinished_(outcome);
     }
 
@@ -359,37 +330,27 @@ private:
 class Recorder final : public RecorderControl {
 public:
     Recorder(const RecordOptions& options, ProtocolWriter& writer, MainQueue& queue)
-        : options_(options)
-        , writer_(writer)
-        , queue_(queue)
-    {
-    }
+        : options_(options), writer_(writer), queue_(queue) {}
 
     void start();
 
-    void markZoom() override
-    {
+    void markZoom() override {
         queue_.post([this] {
-            if (clock_.accepting())
-                writer_.zoom(clock_.now());
+            if (clock_.accepting()) writer_.zoom(clock_.now());
         });
     }
-    void setPaused(bool paused) override
-    {
+    void setPaused(bool paused) override {
         queue_.post([this, paused] { paused ? pause() : resume(); });
     }
-    void togglePaused() override
-    {
+    void togglePaused() override {
         queue_.post([this] { clock_.paused() ? resume() : pause(); });
     }
-    void stopRecording() override
-    {
+    void stopRecording() override {
         queue_.post([this] { stop(); });
     }
 
 private:
-    void fail(const std::string& line, int status)
-    {
+    void fail(const std::string& line, int status) {
         writer_.error(line);
         queue_.quit(status);
     }
@@ -417,8 +378,8 @@ private:
     std::unique_ptr<InputSide> input_;
 
     std::vector<std::string> segments_;
-    std::unique_ptr<PartRun> part_;        // the part being recorded or closed
-    bool recording_{};                      // a part records or a resumed part starts
+    std::unique_ptr<PartRun> part_;  // the part being recorded or closed
+    bool recording_{};               // a part records or a resumed part starts
     bool closingSegment_{};
     bool resumeAfterClose_{};
     bool stopping_{};
@@ -426,8 +387,7 @@ private:
     uint64_t outW_{}, outH_{};
 };
 
-void Recorder::start()
-{
+void Recorder::start() {
     X11Connection x;
     if (!x.ok()) {
         if (x.failure() == X11Connection::Failure::refused) {
@@ -465,8 +425,7 @@ void Recorder::start()
         // A value that is no process id is ignored as if unset: it neither
         // hides windows nor arms the pause hot key.
         const ExcludeProcess exclude = readExcludeProcess(std::getenv("VANTREL_EXCLUDE_PID"));
-        if (!exclude.warning.empty())
-            writer_.warn(exclude.warning);
+        if (!exclude.warning.empty()) writer_.warn(exclude.warning);
         excludePidSet_ = exclude.set;
         excludePid_ = exclude.pid;
     }
@@ -479,8 +438,7 @@ void Recorder::start()
         return;
     }
 
-    if (excludePidSet_)
-        source_ = makeExclusionFrameSource(area);
+    if (excludePidSet_) source_ = makeExclusionFrameSource(area);
     if (!source_) {
         auto shm = std::make_unique<ShmFrameSource>(area, options_.showsCursor);
         if (!shm->ok()) {
@@ -499,16 +457,14 @@ void Recorder::start()
             writer_.warn(kMicWarning);
         }
         haveAudio = result.systemAudio || result.microphone;
-        if (!haveAudio)
-            mixer_.reset();
+        if (!haveAudio) mixer_.reset();
     }
 
     settings_.width = area.width;
     settings_.height = area.height;
     settings_.fps = options_.fps;
     settings_.audio = haveAudio;
-    if (const char* preset = std::getenv("VANTREL_RECORDER_PRESET"))
-        settings_.preset = preset;
+    if (const char* preset = std::getenv("VANTREL_RECORDER_PRESET")) settings_.preset = preset;
 
     std::string error;
     segments_ = {options_.outPath};
@@ -520,8 +476,7 @@ void Recorder::start()
     queue_.post([this] { onCaptureStarted(); });
 }
 
-bool Recorder::startPart(const std::string& path, std::string& error)
-{
+bool Recorder::startPart(const std::string& path, std::string& error) {
     auto run = std::make_unique<PartRun>(path, settings_, *source_, mixer_.get(), clock_, writer_);
     if (!run->open(error)) {
         run.reset();
@@ -530,14 +485,11 @@ bool Recorder::startPart(const std::string& path, std::string& error)
     }
     part_ = std::move(run);
     recording_ = true;
-    part_->start([this](PartRun::Outcome outcome) {
-        queue_.post([this, outcome] { partFinished(outcome); });
-    });
+    part_->start([this](PartRun::Outcome outcome) { queue_.post([this, outcome] { partFinished(outcome); }); });
     return true;
 }
 
-void Recorder::onCaptureStarted()
-{
+void Recorder::onCaptureStarted() {
     writer_.ready();
     TakeContext context{writer_, clock_, counters_, *this, queue_, options_, xDisplay_, excludePid_, excludePidSet_};
     input_ = installInputSide(context);
@@ -545,26 +497,23 @@ void Recorder::onCaptureStarted()
     std::thread([this] {
         readCommands(STDIN_FILENO, [this](Command c) {
             switch (c) {
-            case Command::zoom: markZoom(); break;
-            case Command::pause: setPaused(true); break;
-            case Command::resume: setPaused(false); break;
-            case Command::stop: stopRecording(); break;
-            case Command::none: break;
+                case Command::zoom: markZoom(); break;
+                case Command::pause: setPaused(true); break;
+                case Command::resume: setPaused(false); break;
+                case Command::stop: stopRecording(); break;
+                case Command::none: break;
             }
         });
     }).detach();
 }
 
-void Recorder::pause()
-{
-    if (!clock_.started() || stopping_)
-        return;
+void Recorder::pause() {
+    if (!clock_.started() || stopping_) return;
     if (clock_.paused()) {
-        resumeAfterClose_ = false;   // a pause while the paused part still closes cancels a waiting resume
+        resumeAfterClose_ = false;  // a pause while the paused part still closes cancels a waiting resume
         return;
     }
-    if (!recording_)
-        return;
+    if (!recording_) return;
     clock_.setPaused(true);
     writer_.pause(clock_.now());
     closingSegment_ = true;
@@ -572,10 +521,8 @@ void Recorder::pause()
     part_->close();
 }
 
-void Recorder::resume()
-{
-    if (!clock_.started() || stopping_ || !clock_.paused() || recording_)
-        return;
+void Recorder::resume() {
+    if (!clock_.started() || stopping_ || !clock_.paused() || recording_) return;
     if (closingSegment_) {
         resumeAfterClose_ = true;
         return;
@@ -591,10 +538,8 @@ void Recorder::resume()
     segments_.push_back(path);
 }
 
-void Recorder::stop()
-{
-    if (stopping_)
-        return;
+void Recorder::stop() {
+    if (stopping_) return;
     stopping_ = true;
     clock_.setStopping();
     writer_.stopping();
@@ -611,8 +556,7 @@ void Recorder::stop()
     }
 }
 
-void Recorder::partFinished(PartRun::Outcome outcome)
-{
+void Recorder::partFinished(PartRun::Outcome outcome) {
     const bool resumedPart = segments_.size() > 1 && part_ && part_->path() == segments_.back();
     closingSegment_ = false;
     recording_ = false;
@@ -629,8 +573,7 @@ void Recorder::partFinished(PartRun::Outcome outcome)
         ::unlink(segments_.back().c_str());
         segments_.pop_back();
         writer_.warn("resume: " + (why.empty() ? std::string("unknown") : why));
-        if (stopping_)
-            finishTake();
+        if (stopping_) finishTake();
         return;
     }
     if (!outcome.failure.empty()) {
@@ -652,10 +595,8 @@ void Recorder::partFinished(PartRun::Outcome outcome)
     }
 }
 
-void Recorder::finishTake()
-{
-    if (finishing_)
-        return;
+void Recorder::finishTake() {
+    if (finishing_) return;
     finishing_ = true;
     audio_.stop();
     if (segments_.size() < 2) {
@@ -669,34 +610,31 @@ void Recorder::finishTake()
     std::thread([this, parts, outPath] {
         JoinResult result = joinParts(parts, outPath);
         queue_.post([this, result = std::move(result), outPath] {
-            for (const auto& w : result.warnings)
-                writer_.warn(w);
+            for (const auto& w : result.warnings) writer_.warn(w);
             if (result.ok) {
                 report(result.duration);
                 return;
             }
             if (result.firstPartLost) {
                 fail("join: " + result.error + "; the movie before the first pause could not be restored",
-                    ExitStatus::captureError);
+                     ExitStatus::captureError);
                 return;
             }
-            writer_.warn("Couldn't join the paused parts (" + result.error
-                + "). Kept the part before the first pause; the rest is beside it.");
+            writer_.warn("Couldn't join the paused parts (" + result.error +
+                         "). Kept the part before the first pause; the rest is beside it.");
             report(movieDuration(outPath));
         });
     }).detach();
 }
 
-void Recorder::report(double duration)
-{
+void Recorder::report(double duration) {
     writer_.stopped(duration, outW_, outH_, counters_.moves.load(), counters_.clicks.load(), counters_.keys.load());
     queue_.quit(ExitStatus::stopped);
 }
 
-} // namespace
+}  // namespace
 
-int runRecorder(const RecordOptions& options)
-{
+int runRecorder(const RecordOptions& options) {
     // Ctrl+C in a terminal finishes the movie like "stop"; it is taken by one
     // thread, so it is blocked in every other thread started from here on.
     sigset_t set;
@@ -708,15 +646,14 @@ int runRecorder(const RecordOptions& options)
     av_log_set_level(std::getenv("VANTREL_RECORDER_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
 
     MainQueue& queue = MainQueue::shared();
-    auto* recorder = new Recorder(options, ProtocolWriter::shared(), queue);   // lives until the process exits
+    auto* recorder = new Recorder(options, ProtocolWriter::shared(), queue);  // lives until the process exits
     std::thread([set, recorder] {
         int sig = 0;
         while (sigwait(&set, &sig) == 0)
-            if (sig == SIGINT)
-                recorder->stopRecording();
+            if (sig == SIGINT) recorder->stopRecording();
     }).detach();
     queue.post([recorder] { recorder->start(); });
     return queue.run();
 }
 
-} // namespace vantrel
+}  // namespace vantrel

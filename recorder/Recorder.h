@@ -8,4 +8,4 @@ namespace vantrel {
 /// (see ExitStatus). Never returns before the movie is finished or given up.
 int runRecorder(const RecordOptions& options);
 
-} // namespace vantrel
+}  // namespace vantrel

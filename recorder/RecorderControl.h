@@ -17,4 +17,4 @@ public:
     virtual void stopRecording() = 0;
 };
 
-} // namespace vantrel
+}  // namespace vantrel

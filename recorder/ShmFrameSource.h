@@ -32,4 +32,4 @@ private:
     int stride_{};
 };
 
-} // namespace vantrel
+}  // namespace vantrel

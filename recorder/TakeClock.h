@@ -59,4 +59,4 @@ struct TakeCounters {
     std::atomic<int64_t> keys{0};
 };
 
-} // namespace vantrel
+}  // namespace vantrel

@@ -22,8 +22,7 @@ constexpr double kTitleInterval = 0.5;
 
 const char* const kMenuRows[] = {nullptr /* the title */, "Stop Recording", "Mark Zoom Here"};
 
-uint32_t atom(xcb_connection_t* c, const std::string& name)
-{
+uint32_t atom(xcb_connection_t* c, const std::string& name) {
     auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr);
     const uint32_t a = r ? r->atom : 0;
     std::free(r);
@@ -32,18 +31,14 @@ uint32_t atom(xcb_connection_t* c, const std::string& name)
 
 }  // namespace
 
-std::string TrayItem::title(double takeSeconds)
-{
+std::string TrayItem::title(double takeSeconds) {
     const long s = takeSeconds > 0 && std::isfinite(takeSeconds) ? long(takeSeconds) : 0;
     char buf[48];
     std::snprintf(buf, sizeof buf, "\u25CF REC %02ld:%02ld", s / 60, s % 60);
     return buf;
 }
 
-bool TrayItem::wanted(const char* noMenubarValue)
-{
-    return !(noMenubarValue && std::strcmp(noMenubarValue, "1") == 0);
-}
+bool TrayItem::wanted(const char* noMenubarValue) { return !(noMenubarValue && std::strcmp(noMenubarValue, "1") == 0); }
 
 struct TrayItem::Impl {
     Impl(const TakeClock& c, RecorderControl& r, std::string d) : clock(c), control(r), xDisplay(std::move(d)) {}
@@ -59,32 +54,26 @@ struct TrayItem::Impl {
     std::string shownTitle;
     XEventThread thread;
 
-    void setTitle(const std::string& t)
-    {
+    void setTitle(const std::string& t) {
         if (t == shownTitle) return;
         shownTitle = t;
         // The tray shows the item's name as its tooltip.
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, icon, netWmName, utf8, 8, uint32_t(t.size()), t.data());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, icon, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            uint32_t(t.size()), t.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, icon, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(t.size()),
+                            t.data());
         if (menu) drawMenu();
     }
 
-    std::string currentTitle() const
-    {
-        return title(clock.started() ? hostClockNow() - clock.t0() : 0);
-    }
+    std::string currentTitle() const { return title(clock.started() ? hostClockNow() - clock.t0() : 0); }
 
-    void drawIcon()
-    {
+    void drawIcon() {
         const uint32_t red[] = {0xe5484d};
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, red);
         xcb_arc_t dot{4, 4, kIconSize - 8, kIconSize - 8, 0, 360 * 64};
         xcb_poly_fill_arc(c, icon, gc, 1, &dot);
     }
 
-    void drawMenu()
-    {
+    void drawMenu() {
         const uint32_t white[] = {screen->white_pixel}, black[] = {screen->black_pixel}, grey[] = {0x808080};
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, white);
         xcb_rectangle_t all{0, 0, kMenuWidth, uint16_t(kRowHeight * 3)};
@@ -106,70 +95,61 @@ struct TrayItem::Impl {
                              kMenuRows[row]);
     }
 
-    void openMenu(int rootX, int rootY)
-    {
+    void openMenu(int rootX, int rootY) {
         if (menu) return;
         const int x = std::min(rootX, int(screen->width_in_pixels) - kMenuWidth);
         const int y = std::min(rootY, int(screen->height_in_pixels) - kRowHeight * 3);
         menu = xcb_generate_id(c);
-        const uint32_t values[] = {screen->white_pixel, 1,
-                                   XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, menu, screen->root, int16_t(std::max(0, x)),
-                          int16_t(std::max(0, y)), kMenuWidth, kRowHeight * 3, 1, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
-                          values);
+        const uint32_t values[] = {screen->white_pixel, 1, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, menu, screen->root, int16_t(std::max(0, x)), int16_t(std::max(0, y)),
+                          kMenuWidth, kRowHeight * 3, 1, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
         xcb_map_window(c, menu);
         // A press anywhere else closes the menu, as menus do.
-        xcb_grab_pointer(c, 1, menu, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                         XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        xcb_grab_pointer(c, 1, menu, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                         XCB_NONE, XCB_CURRENT_TIME);
     }
 
-    void closeMenu()
-    {
+    void closeMenu() {
         if (!menu) return;
         xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
         xcb_destroy_window(c, menu);
         menu = 0;
     }
 
-    void handle(xcb_generic_event_t* ev)
-    {
+    void handle(xcb_generic_event_t* ev) {
         switch (ev->response_type & 0x7f) {
-        case XCB_EXPOSE: {
-            auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
-            if (e->window == icon) drawIcon();
-            else if (e->window == menu) drawMenu();
-            break;
-        }
-        case XCB_BUTTON_PRESS: {
-            auto* e = reinterpret_cast<xcb_button_press_event_t*>(ev);
-            if (menu) {
-                const bool inside = e->event == menu && e->event_x >= 0 && e->event_x < kMenuWidth &&
-                                    e->event_y >= 0 && e->event_y < kRowHeight * 3;
-                const int row = inside ? e->event_y / kRowHeight : -1;
-                closeMenu();
-                if (row == 1) control.stopRecording();
-                else if (row == 2) control.markZoom();
-            } else if (e->event == icon) {
-                openMenu(e->root_x, e->root_y);
+            case XCB_EXPOSE: {
+                auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
+                if (e->window == icon) drawIcon();
+                else if (e->window == menu) drawMenu();
+                break;
             }
-            break;
-        }
-        default:
-            break;
+            case XCB_BUTTON_PRESS: {
+                auto* e = reinterpret_cast<xcb_button_press_event_t*>(ev);
+                if (menu) {
+                    const bool inside = e->event == menu && e->event_x >= 0 && e->event_x < kMenuWidth &&
+                                        e->event_y >= 0 && e->event_y < kRowHeight * 3;
+                    const int row = inside ? e->event_y / kRowHeight : -1;
+                    closeMenu();
+                    if (row == 1) control.stopRecording();
+                    else if (row == 2) control.markZoom();
+                } else if (e->event == icon) {
+                    openMenu(e->root_x, e->root_y);
+                }
+                break;
+            }
+            default: break;
         }
     }
 };
 
 TrayItem::TrayItem(const TakeClock& clock, RecorderControl& control, std::string xDisplay)
-    : d_(std::make_unique<Impl>(clock, control, std::move(xDisplay)))
-{
-}
+    : d_(std::make_unique<Impl>(clock, control, std::move(xDisplay))) {}
 
 TrayItem::~TrayItem() { stop(); }
 
-bool TrayItem::start()
-{
+bool TrayItem::start() {
     Impl& d = *d_;
     int screenNumber = 0;
     d.c = xcb_connect(d.xDisplay.empty() ? nullptr : d.xDisplay.c_str(), &screenNumber);
@@ -234,8 +214,7 @@ bool TrayItem::start()
         });
 }
 
-void TrayItem::stop()
-{
+void TrayItem::stop() {
     Impl& d = *d_;
     d.thread.stop();
     if (d.c) xcb_disconnect(d.c), d.c = nullptr;

@@ -13,8 +13,8 @@ namespace vantrel {
 
 /// One display that can be recorded: a RandR monitor (or the whole X screen).
 struct MonitorInfo {
-    std::string name;       // the monitor's atom name, or "screen"
-    uint32_t displayID{};   // FNV-1a of the name
+    std::string name;      // the monitor's atom name, or "screen"
+    uint32_t displayID{};  // FNV-1a of the name
     int x{}, y{}, width{}, height{};
     bool primary{};
 };
@@ -53,4 +53,4 @@ private:
     std::string displayName_;
 };
 
-} // namespace vantrel
+}  // namespace vantrel

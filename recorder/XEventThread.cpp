@@ -10,8 +10,7 @@
 
 namespace vantrel {
 
-bool XEventThread::start(xcb_connection_t* c, double firstStep, Handler handle, Step step)
-{
+bool XEventThread::start(xcb_connection_t* c, double firstStep, Handler handle, Step step) {
     c_ = c;
     handle_ = std::move(handle);
     step_ = std::move(step);
@@ -20,8 +19,7 @@ bool XEventThread::start(xcb_connection_t* c, double firstStep, Handler handle, 
     return true;
 }
 
-void XEventThread::stop()
-{
+void XEventThread::stop() {
     if (thread_.joinable()) {
         quit_ = true;
         [[maybe_unused]] auto n = ::write(wake_[1], "x", 1);
@@ -31,8 +29,7 @@ void XEventThread::stop()
         if (fd >= 0) ::close(fd), fd = -1;
 }
 
-void XEventThread::run(double nextStep)
-{
+void XEventThread::run(double nextStep) {
     const int fd = xcb_get_file_descriptor(c_);
     while (!quit_.load()) {
         xcb_flush(c_);

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace vantrel;
     // A reader that went away must not end a take that is still being finished.
     std::signal(SIGPIPE, SIG_IGN);
@@ -20,17 +19,11 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     const CommandLine cl = parseCommandLine(args);
     switch (cl.mode) {
-    case CommandLine::Mode::cursorSelfTest:
-        return runCursorSelfTest();
-    case CommandLine::Mode::cursorProbe:
-        return runCursorProbe();
-    case CommandLine::Mode::probe:
-        return runProbe();
-    case CommandLine::Mode::usage:
-        std::fprintf(stderr, "%s\n", kUsageText);
-        return ExitStatus::usage;
-    case CommandLine::Mode::record:
-        break;
+        case CommandLine::Mode::cursorSelfTest: return runCursorSelfTest();
+        case CommandLine::Mode::cursorProbe: return runCursorProbe();
+        case CommandLine::Mode::probe: return runProbe();
+        case CommandLine::Mode::usage: std::fprintf(stderr, "%s\n", kUsageText); return ExitStatus::usage;
+        case CommandLine::Mode::record: break;
     }
     // Worker threads may still run: end without running static destructors.
     std::_Exit(runRecorder(cl.options));

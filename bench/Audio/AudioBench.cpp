@@ -19,9 +19,7 @@
 using namespace vantrel;
 using Clock = std::chrono::steady_clock;
 
-static double secondsSince(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+static double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "synth") == 0) {
@@ -74,8 +72,8 @@ int main(int argc, char** argv) {
         double dt = secondsSince(t0);
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
-        std::printf("mix_of_%.0f_s: %.1f s of output in %.2f s, peak memory %.0f MB\n", seconds,
-                    double(frames) / 48000, dt, double(ru.ru_maxrss) / 1024);
+        std::printf("mix_of_%.0f_s: %.1f s of output in %.2f s, peak memory %.0f MB\n", seconds, double(frames) / 48000,
+                    dt, double(ru.ru_maxrss) / 1024);
         return 0;
     }
     std::fprintf(stderr, "usage: audio_bench synth SECONDS | loudness FILE | mix FILE SECONDS\n");

@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
         if (a == "--gif") settings.exportFormat = ExportFormat::gif;
         else if (a == "--resolution" && i + 1 < argc) {
             const std::string r = argv[++i];
-            settings.exportResolution = r == "720p" ? ExportResolution::p720
-                                      : r == "1440p" ? ExportResolution::p1440
-                                      : r == "4k"    ? ExportResolution::p4k
-                                                     : ExportResolution::p1080;
+            settings.exportResolution = r == "720p"    ? ExportResolution::p720
+                                        : r == "1440p" ? ExportResolution::p1440
+                                        : r == "4k"    ? ExportResolution::p4k
+                                                       : ExportResolution::p1080;
         }
     }
     auto exporter = Exporter::make(*session, settings);

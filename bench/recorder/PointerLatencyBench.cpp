@@ -32,8 +32,7 @@
 
 namespace {
 
-double now()
-{
+double now() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
@@ -48,8 +47,7 @@ struct Lines {
 };
 
 // Paints a changing picture over the whole screen so the encoder has work.
-void animate(std::atomic<bool>& stop)
-{
+void animate(std::atomic<bool>& stop) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return;
     const int w = DisplayWidth(dpy, 0), h = DisplayHeight(dpy, 0);
@@ -75,8 +73,7 @@ void animate(std::atomic<bool>& stop)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: pointer_latency_bench RECORDER OUTPUT.mp4 [MOVES]\n");
         return 2;
@@ -195,10 +192,11 @@ int main(int argc, char** argv)
         return 1;
     }
     std::sort(latencies.begin(), latencies.end());
-    auto pct = [&](double p) { return latencies[std::min(latencies.size() - 1, size_t(p * double(latencies.size())))]; };
+    auto pct = [&](double p) {
+        return latencies[std::min(latencies.size() - 1, size_t(p * double(latencies.size())))];
+    };
     std::printf("moves=%zu lost=%d extra_lines=%d\n", latencies.size(), lost, extra);
-    std::printf("p50_ms=%.2f p95_ms=%.2f p99_ms=%.2f max_ms=%.2f\n", pct(0.5), pct(0.95), pct(0.99),
-                latencies.back());
+    std::printf("p50_ms=%.2f p95_ms=%.2f p99_ms=%.2f max_ms=%.2f\n", pct(0.5), pct(0.95), pct(0.99), latencies.back());
     std::printf("pointer_line_latency_ms=%.2f\n", pct(0.95));
     XCloseDisplay(dpy);
     return status;

@@ -10,8 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-int main()
-{
+int main() {
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) {
@@ -24,18 +23,23 @@ int main()
     const xcb_window_t win = xcb_generate_id(c);
     const uint32_t values[] = {screen->black_pixel, 1};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, uint16_t(w), uint16_t(h), 0,
-        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
     xcb_map_window(c, win);
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, win, 0, nullptr);
     xcb_flush(c);
 
     uint32_t seed = 12345;
-    auto rnd = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
     for (long frame = 0;; ++frame) {
         // Background gradient bands that move down.
         for (int band = 0; band < 16; ++band) {
-            const uint32_t colour = (uint32_t((band * 16 + frame) & 0xFF) << 16) | (uint32_t((band * 8) & 0xFF) << 8) | 0x40;
+            const uint32_t colour =
+                (uint32_t((band * 16 + frame) & 0xFF) << 16) | (uint32_t((band * 8) & 0xFF) << 8) | 0x40;
             xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
             const int y = int((band * (h / 16) + frame * 4) % h);
             xcb_rectangle_t r{0, int16_t(y), uint16_t(w), uint16_t(h / 16)};
@@ -57,8 +61,7 @@ int main()
             xcb_poly_fill_rectangle(c, win, gc, 1, &r);
         }
         xcb_flush(c);
-        if (xcb_connection_has_error(c))
-            return 0;
+        if (xcb_connection_has_error(c)) return 0;
         usleep(16'667);
     }
 }

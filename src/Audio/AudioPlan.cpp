@@ -38,11 +38,11 @@ namespace {
 class RecordedSource final : public AudioPlan::Source {
 public:
     struct Segment {
-        double start;           // source seconds
-        int64_t srcFrames;      // source frames the piece covers
-        int64_t availFrames;    // of those, frames the file has (the rest is silence)
-        double rate;            // 1 when not stretched
-        int64_t outFrames;      // frames it fills on the output time line
+        double start;         // source seconds
+        int64_t srcFrames;    // source frames the piece covers
+        int64_t availFrames;  // of those, frames the file has (the rest is silence)
+        double rate;          // 1 when not stretched
+        int64_t outFrames;    // frames it fills on the output time line
     };
 
     RecordedSource(std::unique_ptr<AudioDecoder> decoder, std::vector<Segment> segments, float volume)
@@ -83,9 +83,9 @@ private:
     // State of the current segment.
     size_t seg_ = 0;
     bool segStarted_ = false;
-    int64_t srcDone_ = 0;       // source frames of the segment handed on
-    int64_t leadZeros_ = 0;     // silence before the file's first sample
-    int64_t outDone_ = 0;       // output frames of the segment produced
+    int64_t srcDone_ = 0;    // source frames of the segment handed on
+    int64_t leadZeros_ = 0;  // silence before the file's first sample
+    int64_t outDone_ = 0;    // output frames of the segment produced
     bool stretchFinished_ = false;
     std::unique_ptr<detail::TempoStretch> stretch_;
     std::vector<float> srcL_, srcR_, inter_;
@@ -366,7 +366,8 @@ struct AudioBuilder {
             } else {
                 volume = float(settings.systemVolume);
             }
-            plan->tracks_.push_back({r.voice ? AudioPlan::TrackKind::voice : AudioPlan::TrackKind::recording, volume, {}});
+            plan->tracks_.push_back(
+                {r.voice ? AudioPlan::TrackKind::voice : AudioPlan::TrackKind::recording, volume, {}});
             plan->sources_.push_back(std::make_unique<RecordedSource>(std::move(decoder), std::move(segments), volume));
         }
 

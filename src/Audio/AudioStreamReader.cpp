@@ -25,8 +25,8 @@ struct AudioStreamReader::Impl {
     AVRational timeBase{1, 1};
     int outChannels = 2;
     int outRate = 48000;
-    bool inputDone = false;     // demuxer exhausted, decoder drained
-    bool flushed = false;       // resampler tail delivered
+    bool inputDone = false;                 // demuxer exhausted, decoder drained
+    bool flushed = false;                   // resampler tail delivered
     std::vector<std::vector<float>> mixed;  // one chunk at the source rate
 
     ~Impl() {
@@ -116,7 +116,8 @@ static inline float sampleAt(const AVFrame* f, int ch, int i, int channels) {
         case AV_SAMPLE_FMT_DBL: return float(reinterpret_cast<const double*>(base)[idx]);
         case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(base)[idx] / 32768.0f;
         case AV_SAMPLE_FMT_S32: return float(reinterpret_cast<const int32_t*>(base)[idx] / 2147483648.0);
-        case AV_SAMPLE_FMT_S64: return float(double(reinterpret_cast<const int64_t*>(base)[idx]) / 9223372036854775808.0);
+        case AV_SAMPLE_FMT_S64:
+            return float(double(reinterpret_cast<const int64_t*>(base)[idx]) / 9223372036854775808.0);
         case AV_SAMPLE_FMT_U8: return (int(base[idx]) - 128) / 128.0f;
         default: return 0.0f;
     }
@@ -135,7 +136,8 @@ void AudioStreamReader::convert(const void* framePtr, std::vector<std::vector<fl
         float* o = m.mixed[0].data();
         if (inCh == 1) {
             if (fastFloatPlanar) std::copy_n(reinterpret_cast<const float*>(f->extended_data[0]), n, o);
-            else for (int i = 0; i < n; ++i) o[i] = sampleAt(f, 0, i, inCh);
+            else
+                for (int i = 0; i < n; ++i) o[i] = sampleAt(f, 0, i, inCh);
         } else if (fastFloatPlanar) {
             const float* a = reinterpret_cast<const float*>(f->extended_data[0]);
             const float* b = reinterpret_cast<const float*>(f->extended_data[1]);
@@ -148,7 +150,8 @@ void AudioStreamReader::convert(const void* framePtr, std::vector<std::vector<fl
             int src = std::min(c, inCh - 1);
             float* o = m.mixed[c].data();
             if (fastFloatPlanar) std::copy_n(reinterpret_cast<const float*>(f->extended_data[src]), n, o);
-            else for (int i = 0; i < n; ++i) o[i] = sampleAt(f, src, i, inCh);
+            else
+                for (int i = 0; i < n; ++i) o[i] = sampleAt(f, src, i, inCh);
         }
     }
     if (!m.swr) {

@@ -20,8 +20,8 @@ public:
     // Opens `path` (local files only) and prepares to deliver `channels` (1 or 2)
     // at `sampleRate`. Nothing when the file cannot be opened or holds no audio
     // track; `error` then says why.
-    static std::unique_ptr<AudioStreamReader> open(const std::filesystem::path& path, int channels,
-                                                   int sampleRate, std::string* error = nullptr);
+    static std::unique_ptr<AudioStreamReader> open(const std::filesystem::path& path, int channels, int sampleRate,
+                                                   std::string* error = nullptr);
     ~AudioStreamReader();
     AudioStreamReader(const AudioStreamReader&) = delete;
     AudioStreamReader& operator=(const AudioStreamReader&) = delete;

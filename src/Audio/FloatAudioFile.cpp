@@ -33,7 +33,7 @@ std::string header(double rate, int channels, uint64_t frames) {
     putBE(h, 32, 8);
     putBE(h, std::bit_cast<uint64_t>(rate), 8);
     h += "lpcm";
-    putBE(h, 1 | 2, 4);  // float, little-endian
+    putBE(h, 1 | 2, 4);                   // float, little-endian
     putBE(h, uint64_t(4 * channels), 4);  // bytes per packet
     putBE(h, 1, 4);                       // frames per packet
     putBE(h, uint64_t(channels), 4);
@@ -133,8 +133,8 @@ FloatAudioFileReader::FloatAudioFileReader(const std::filesystem::path& path) {
     if (!file_) throw FileWriteError(path, errno, "cannot open the audio file");
     unsigned char h[kHeaderBytes];
     bool ok = std::fread(h, 1, sizeof h, file_) == sizeof h && std::memcmp(h, "caff", 4) == 0 &&
-              std::memcmp(h + 8, "desc", 4) == 0 && std::memcmp(h + 28, "lpcm", 4) == 0 &&
-              getBE(h + 32, 4) == 3 && getBE(h + 48, 4) == 32 && std::memcmp(h + 52, "data", 4) == 0;
+              std::memcmp(h + 8, "desc", 4) == 0 && std::memcmp(h + 28, "lpcm", 4) == 0 && getBE(h + 32, 4) == 3 &&
+              getBE(h + 48, 4) == 32 && std::memcmp(h + 52, "data", 4) == 0;
     if (ok) {
         rate_ = std::bit_cast<double>(getBE(h + 20, 8));
         channels_ = int(getBE(h + 44, 4));

@@ -18,8 +18,7 @@ std::unique_ptr<vantrel::detail::MusicStream> stream(MusicTrack track, double du
         return nullptr;
     }
     std::string_view raw = rawValue(track);
-    if (raw.starts_with("cc0-"))
-        return vantrel::detail::bundledMusicStream(raw.substr(4), duration, sampleRate, error);
+    if (raw.starts_with("cc0-")) return vantrel::detail::bundledMusicStream(raw.substr(4), duration, sampleRate, error);
     auto song = vantrel::detail::SynthSong::make(raw, duration, sampleRate);
     if (!song && error) *error = "invalid sample rate";
     return song;

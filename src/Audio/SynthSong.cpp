@@ -55,8 +55,9 @@ inline double sinTurns(double x) {
     else if (u < -0.25) u = -0.5 - u;
     double a = 2 * M_PI * u;
     double a2 = a * a;
-    return a * (1 + a2 * (-1.0 / 6 + a2 * (1.0 / 120 + a2 * (-1.0 / 5040 + a2 * (1.0 / 362880 +
-           a2 * (-1.0 / 39916800 + a2 * (1.0 / 6227020800.0)))))));
+    return a * (1 + a2 * (-1.0 / 6 + a2 * (1.0 / 120 + a2 * (-1.0 / 5040 +
+                                                             a2 * (1.0 / 362880 + a2 * (-1.0 / 39916800 +
+                                                                                        a2 * (1.0 / 6227020800.0)))))));
 }
 
 // tanh through one exponential; within 1e-15 of the library's.
@@ -209,6 +210,7 @@ constexpr uint16_t steps(std::initializer_list<int> s) {
     return m;
 }
 
+// clang-format off
 const std::array<SongRow, 6> kSongs{{
     {"energy-kick", Voice::energyKick, 14753431, 128, 60, 45, 0.88, 3500, 205, 225, 1.0, 9200, 46, 0.3,
      {{{110, 130.81, 164.81}, {87.31, 110, 130.81}, {130.81, 164.81, 196}, {98, 123.47, 146.83}}},
@@ -229,6 +231,7 @@ const std::array<SongRow, 6> kSongs{{
      {{{130.81, 164.81, 196}, {220, 261.63, 329.63}, {174.61, 220, 261.63}, {196, 246.94, 293.66}}},
      0, 0, 0},
 }};
+// clang-format on
 
 uint64_t frameCountFor(double duration, double r) {
     double n = std::ceil(duration * r);
@@ -240,8 +243,7 @@ double master(double v) { return std::clamp(0.78 * tanhOf(1.3 * v), -1.0, 1.0); 
 
 class Song final : public SynthSong {
 public:
-    Song(const SongRow& row, double duration, double r)
-        : row_(row), L_(duration), r_(r), reverb_(r) {
+    Song(const SongRow& row, double duration, double r) : row_(row), L_(duration), r_(r), reverb_(r) {
         frames_ = frameCountFor(duration, r);
         beat_ = 60.0 / row.bpm;
         s16_ = beat_ / 4;
@@ -320,7 +322,8 @@ private:
                 if (barPos > 0.85) {
                     double x = (barPos - 0.85) / 0.15;
                     double q = noise_.next();
-                    snare = ((sinTurns(row_.snare1 * tau) + sinTurns(row_.snare2 * tau + kSnarePhase)) * 0.5 * decay(x, 0.4) * 0.15 +
+                    snare = ((sinTurns(row_.snare1 * tau) + sinTurns(row_.snare2 * tau + kSnarePhase)) * 0.5 *
+                                 decay(x, 0.4) * 0.15 +
                              q * decay(x, 0.6) * 0.32) *
                             dyn;
                 }
@@ -402,8 +405,8 @@ private:
                 static const double d = detune(8);
                 double duck = 1 - 0.55 * kickAmp;
                 double x = dyn * duck *
-                           ((sinTurns(f0 * (1 + d) * t) + sinTurns(f0 * (1 - d) * t)) * 0.07 +
-                            sinTurns(f1 * t) * 0.08 + sinTurns(f2 * t) * 0.05);
+                           ((sinTurns(f0 * (1 + d) * t) + sinTurns(f0 * (1 - d) * t)) * 0.07 + sinTurns(f1 * t) * 0.08 +
+                            sinTurns(f2 * t) * 0.05);
                 reverbed(x, vL, vR);
                 break;
             }
@@ -413,8 +416,8 @@ private:
                     const double notes[3] = {2 * f0, 2 * f1, 2 * f2};
                     double note = notes[hash(2 * J + (Ci % 4) / 2) % 3];
                     static const double d = detune(15);
-                    lead = (sinTurns(note * (1 + d) * t) + sinTurns(note * (1 - d) * t)) * 0.5 *
-                           decay(D, 0.55) * 0.12 * dyn;
+                    lead = (sinTurns(note * (1 + d) * t) + sinTurns(note * (1 - d) * t)) * 0.5 * decay(D, 0.55) * 0.12 *
+                           dyn;
                 }
                 reverbed(lead, vL, vR);
                 m = sinTurns(0.5 * f0 * t) * 0.14 * dyn;
@@ -489,8 +492,8 @@ private:
             double p = std::fmod(t, 18.0) / 18.0;
             wave = 1 + 0.35 * sinTurns(p) * sinTurns(0.5 * p);
         }
-        double amp = (0.7 + 0.3 * sinTurns(0.04 * t + 1.2 / kTwoPi)) * swell * wave *
-                     (0.85 + 0.15 * sinTurns(0.0028 * t));
+        double amp =
+            (0.7 + 0.3 * sinTurns(0.04 * t + 1.2 / kTwoPi)) * swell * wave * (0.85 + 0.15 * sinTurns(0.0028 * t));
         double centre = 0.03 * sinTurns(72 * t) * swell + 0.25 * drift_;
         double gain = fadeIn * fadeOut * 0.85;
         double left = (centre + 0.2 * amp * fL) * gain;

@@ -59,12 +59,12 @@ std::unique_ptr<TempoStretch> TempoStretch::make(double rate, int sampleRate, st
     if (!d.graph || !d.frame) return fail("out of memory");
     d.graph->nb_threads = 1;
     char args[160];
-    std::snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=fltp:channel_layout=stereo",
-                  sampleRate, sampleRate);
+    std::snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=fltp:channel_layout=stereo", sampleRate,
+                  sampleRate);
     if (avfilter_graph_create_filter(&d.src, avfilter_get_by_name("abuffer"), "in", args, nullptr, d.graph) < 0)
         return fail("cannot make the audio filter input");
-    if (avfilter_graph_create_filter(&d.sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr,
-                                     d.graph) < 0)
+    if (avfilter_graph_create_filter(&d.sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, d.graph) <
+        0)
         return fail("cannot make the audio filter output");
     static const AVSampleFormat fmts[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_NONE};
     av_opt_set_int_list(d.sink, "sample_fmts", fmts, AV_SAMPLE_FMT_NONE, AV_OPT_SEARCH_CHILDREN);
@@ -75,7 +75,8 @@ std::unique_ptr<TempoStretch> TempoStretch::make(double rate, int sampleRate, st
         char opt[64];
         std::snprintf(opt, sizeof opt, "tempo=%.17g", f);
         std::string name = "tempo" + std::to_string(index++);
-        if (avfilter_graph_create_filter(&at, avfilter_get_by_name("atempo"), name.c_str(), opt, nullptr, d.graph) < 0 ||
+        if (avfilter_graph_create_filter(&at, avfilter_get_by_name("atempo"), name.c_str(), opt, nullptr, d.graph) <
+                0 ||
             avfilter_link(last, 0, at, 0) < 0)
             return fail("cannot make the tempo filter");
         last = at;

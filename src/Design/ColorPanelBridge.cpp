@@ -10,9 +10,7 @@ std::optional<std::uint32_t> rgbFromColor(const QColor& color) {
     if (!color.isValid()) return std::nullopt;
     // Extended-range components are kept here, so the clamp below sees them.
     const QColor c = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
-    auto channel = [](float v) {
-        return std::uint32_t(std::clamp(std::round(double(v) * 255.0), 0.0, 255.0));
-    };
+    auto channel = [](float v) { return std::uint32_t(std::clamp(std::round(double(v) * 255.0), 0.0, 255.0)); };
     return channel(c.redF()) * 65536 + channel(c.greenF()) * 256 + channel(c.blueF());
 }
 

@@ -30,11 +30,11 @@ QString KeyCap::platformText(const QString& text) {
     for (QChar c : text) {
         const char* word = nullptr;
         switch (c.unicode()) {
-        case 0x2318: word = "Ctrl"; break;   // command
-        case 0x2303: word = "Ctrl"; break;   // control
-        case 0x2325: word = "Alt"; break;    // option
-        case 0x21E7: word = "Shift"; break;  // shift
-        default: break;
+            case 0x2318: word = "Ctrl"; break;   // command
+            case 0x2303: word = "Ctrl"; break;   // control
+            case 0x2325: word = "Alt"; break;    // option
+            case 0x21E7: word = "Shift"; break;  // shift
+            default: break;
         }
         if (!word) {
             out += c;

@@ -9,7 +9,8 @@
 
 namespace vantrel {
 
-inline void paintWithOpacity(QPainter& p, const QWidget* w, double opacity, const std::function<void(QPainter&)>& draw) {
+inline void paintWithOpacity(QPainter& p, const QWidget* w, double opacity,
+                             const std::function<void(QPainter&)>& draw) {
     if (opacity >= 1) {
         draw(p);
         return;

@@ -29,9 +29,9 @@ constexpr unsigned kRecord = 0xEF4444;
 
 const PresetColours& coloursOf(Theme::Preset p) {
     switch (p) {
-    case Theme::Preset::violet: return kViolet;
-    case Theme::Preset::vezarDark: return kVezarDark;
-    case Theme::Preset::vezar: break;
+        case Theme::Preset::violet: return kViolet;
+        case Theme::Preset::vezarDark: return kVezarDark;
+        case Theme::Preset::vezar: break;
     }
     return kVezar;
 }
@@ -40,9 +40,9 @@ const PresetColours& coloursOf(Theme::Preset p) {
 
 QString Theme::rawValue(Preset preset) {
     switch (preset) {
-    case Preset::violet: return "violet";
-    case Preset::vezarDark: return "vezarDark";
-    case Preset::vezar: break;
+        case Preset::violet: return "violet";
+        case Preset::vezarDark: return "vezarDark";
+        case Preset::vezar: break;
     }
     return "vezar";
 }

@@ -25,7 +25,9 @@ QFont buttonFont(VButtonSize size) {
 }
 
 VButtonMetrics buttonMetrics(VButtonSize size, bool studio) {
-    struct Row { double h, pad, iw, ih, sh, sih; };
+    struct Row {
+        double h, pad, iw, ih, sh, sih;
+    };
     static constexpr Row rows[] = {
         {32, 10, 32, 32, 32, 32},
         {36, 12.8, 40, 36, 32, 32},
@@ -49,23 +51,23 @@ VButtonColors buttonColors(VButtonVariant v, const Tokens& t, bool lit) {
     VButtonColors c;
     if (!t.studio) {
         switch (v) {
-        case VButtonVariant::white: c = {t.ink, t.card, t.ink}; break;
-        case VButtonVariant::ink: c = {lit ? t.onAccent : t.card, lit ? t.accent : t.ink, t.ink}; break;
-        case VButtonVariant::accent: c = {t.onAccent, t.accent, t.ink}; break;
-        case VButtonVariant::soft: c = {lit ? t.onAccent : t.ink, lit ? t.accent : t.accentSoft, t.ink}; break;
-        case VButtonVariant::rose: c = {t.onAccent, t.rose, t.ink}; break;
-        case VButtonVariant::ghost: c = {t.ink, lit ? t.card : clear, lit ? t.ink : clear}; break;
+            case VButtonVariant::white: c = {t.ink, t.card, t.ink}; break;
+            case VButtonVariant::ink: c = {lit ? t.onAccent : t.card, lit ? t.accent : t.ink, t.ink}; break;
+            case VButtonVariant::accent: c = {t.onAccent, t.accent, t.ink}; break;
+            case VButtonVariant::soft: c = {lit ? t.onAccent : t.ink, lit ? t.accent : t.accentSoft, t.ink}; break;
+            case VButtonVariant::rose: c = {t.onAccent, t.rose, t.ink}; break;
+            case VButtonVariant::ghost: c = {t.ink, lit ? t.card : clear, lit ? t.ink : clear}; break;
         }
         return c;
     }
     const QColor softInk = lit ? t.ink : withOpacity(t.ink, 0.85);
     switch (v) {
-    case VButtonVariant::white: c = {softInk, lit ? t.hover : t.well, clear}; break;
-    case VButtonVariant::ink: c = {t.onAccent, lit ? t.accentDeep : t.accent, clear}; break;
-    case VButtonVariant::accent: c = {t.onAccent, lit ? t.accentDeep : t.accent, clear}; break;
-    case VButtonVariant::soft: c = {t.accent, lit ? t.lilac : t.accentSoft, clear}; break;
-    case VButtonVariant::rose: c = {t.danger, lit ? mixed(t.roseSoft, t.danger, 0.10) : t.roseSoft, clear}; break;
-    case VButtonVariant::ghost: c = {softInk, lit ? t.hover : clear, clear}; break;
+        case VButtonVariant::white: c = {softInk, lit ? t.hover : t.well, clear}; break;
+        case VButtonVariant::ink: c = {t.onAccent, lit ? t.accentDeep : t.accent, clear}; break;
+        case VButtonVariant::accent: c = {t.onAccent, lit ? t.accentDeep : t.accent, clear}; break;
+        case VButtonVariant::soft: c = {t.accent, lit ? t.lilac : t.accentSoft, clear}; break;
+        case VButtonVariant::rose: c = {t.danger, lit ? mixed(t.roseSoft, t.danger, 0.10) : t.roseSoft, clear}; break;
+        case VButtonVariant::ghost: c = {softInk, lit ? t.hover : clear, clear}; break;
     }
     return c;
 }

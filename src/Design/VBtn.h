@@ -29,7 +29,7 @@ VButtonColors buttonColors(VButtonVariant variant, const Tokens& t, bool lit);
 
 struct VButtonMetrics {
     double height = 0;
-    double padding = 0;        // horizontal, each side
+    double padding = 0;  // horizontal, each side
     QSizeF iconOnlyFrame;
     double fontSize = 0;
     QFont::Weight weight = QFont::Bold;

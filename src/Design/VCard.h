@@ -20,7 +20,7 @@ public:
 
     // The card's content: add the widgets of the card here.
     QVBoxLayout* contentLayout() const { return content_; }
-    void addWidget(QWidget* w) ;
+    void addWidget(QWidget* w);
 
     void setTitle(std::optional<QString> title);
     void setBand(std::optional<QColor> band);

@@ -54,8 +54,8 @@ void Chip::paint(QPainter& p, const Tokens& t, const QRectF& rect, const ChipSty
     const double pad = t.studio ? 8 : 9.6;
     x = std::max(x, rect.left() + pad);
     if (s.systemImage) {
-        SymbolIcons::paint(p, QRectF(x, rect.center().y() - kChipSymbol / 2, kChipSymbol, kChipSymbol),
-                           *s.systemImage, fg);
+        SymbolIcons::paint(p, QRectF(x, rect.center().y() - kChipSymbol / 2, kChipSymbol, kChipSymbol), *s.systemImage,
+                           fg);
         x += kChipSymbol + kChipSpacing;
     }
     p.setFont(f);
@@ -96,7 +96,11 @@ void VChip::paintEvent(QPaintEvent*) {
 
 VChipButton::VChipButton(const QString& text, bool selected, std::function<void()> action, bool mono, double height,
                          QWidget* parent)
-    : QAbstractButton(parent), text_(text), selected_(selected), mono_(mono), height_(height),
+    : QAbstractButton(parent),
+      text_(text),
+      selected_(selected),
+      mono_(mono),
+      height_(height),
       action_(std::move(action)) {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -80,10 +80,16 @@ void VColorDot::paintEvent(QPaintEvent*) {
 
 // ---- VSwatchTile
 
-VSwatchTile::VSwatchTile(const QString& name, bool selected, double height, Painter fill,
-                         std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), name_(name), selected_(selected), height_(height), fill_(std::move(fill)),
-      action_(std::move(action)), scale_(this, selected ? 1.05 : 1.0), caption_(this, 0) {
+VSwatchTile::VSwatchTile(const QString& name, bool selected, double height, Painter fill, std::function<void()> action,
+                         QWidget* parent)
+    : QAbstractButton(parent),
+      name_(name),
+      selected_(selected),
+      height_(height),
+      fill_(std::move(fill)),
+      action_(std::move(action)),
+      scale_(this, selected ? 1.05 : 1.0),
+      caption_(this, 0) {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
@@ -117,9 +123,7 @@ void VSwatchTile::setSelected(bool selected) {
     scale_.jumpTo(targetScale());
 }
 
-QRectF VSwatchTile::tileRect() const {
-    return QRectF(rect()).adjusted(kOverhang, kOverhang, -kOverhang, -kOverhang);
-}
+QRectF VSwatchTile::tileRect() const { return QRectF(rect()).adjusted(kOverhang, kOverhang, -kOverhang, -kOverhang); }
 
 QSize VSwatchTile::sizeHint() const { return QSize(64 + 2 * kOverhang, int(std::ceil(height_)) + 2 * kOverhang); }
 

@@ -119,11 +119,11 @@ void VSlider::mouseReleaseEvent(QMouseEvent* e) {
 void VSlider::keyPressEvent(QKeyEvent* e) {
     int dir = 0;
     switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Down: dir = -1; break;
-    case Qt::Key_Right:
-    case Qt::Key_Up: dir = 1; break;
-    default: return QWidget::keyPressEvent(e);
+        case Qt::Key_Left:
+        case Qt::Key_Down: dir = -1; break;
+        case Qt::Key_Right:
+        case Qt::Key_Up: dir = 1; break;
+        default: return QWidget::keyPressEvent(e);
     }
     const double span = std::max(upper_ - lower_, 1e-7);
     const double by = step_ && *step_ > 0 ? *step_ : span / 100;
@@ -222,7 +222,8 @@ protected:
         QPainter p(this);
         const Tokens t = tokensFor(this);
         const QFont lf = DesignFonts::manrope(t.studio ? 11 : 12, QFont::Normal);
-        const QFont vf = t.studio ? DesignFonts::geistMono(10.5, QFont::Medium) : DesignFonts::manrope(12, QFont::Medium);
+        const QFont vf =
+            t.studio ? DesignFonts::geistMono(10.5, QFont::Medium) : DesignFonts::manrope(12, QFont::Medium);
         const double vw = QFontMetricsF(vf).horizontalAdvance(row_->valueText());
         p.setFont(vf);
         p.setPen(t.studio ? withOpacity(t.ink, 0.85) : t.ink);

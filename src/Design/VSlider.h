@@ -80,7 +80,7 @@ private:
     std::function<void(double)> onChange_;
     std::function<void(bool)> onEditingChanged_;
     bool dragging_ = false, hovering_ = false;
-    AnimatedValue grow_;    // 0 rest, 1 hovered or dragging
+    AnimatedValue grow_;  // 0 rest, 1 hovered or dragging
 };
 
 class VSliderRow : public QWidget {

@@ -111,44 +111,50 @@ QImage drawWallpaper(WallpaperID id, int W, int H) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     switch (id) {
-    case WallpaperID::meshDawn:
-        linear(p, W, H, {0, 0}, {w, h}, {{0, 0xFFF1EB}, {1, 0xACE0F9}});
-        glows(p, w, h, {{0.2, 0.2, 0.55, 0xFFD6A5, 0.85}, {0.8, 0.12, 0.45, 0xFFADAD, 0.7},
-                        {0.55, 0.85, 0.5, 0xADD8E6, 0.55}});
-        break;
-    case WallpaperID::meshOcean:
-        linear(p, W, H, {0, 0}, {w, h}, {{0, 0xCAF0F8}, {1, 0x023E8A}});
-        glows(p, w, h, {{0.15, 0.8, 0.5, 0x48CAE4, 0.75}, {0.85, 0.2, 0.55, 0x0077B6, 0.7},
-                        {0.5, 0.45, 0.4, 0x90E0EF, 0.45}});
-        break;
-    case WallpaperID::meshOrchid:
-        linear(p, W, H, {0, 0}, {w, h}, {{0, 0xF8EDEB}, {1, 0xBDE0FE}});
-        glows(p, w, h, {{0.12, 0.3, 0.5, 0xE0AAFF, 0.75}, {0.88, 0.7, 0.48, 0xC77DFF, 0.65},
-                        {0.5, 0.1, 0.4, 0xFFC8DD, 0.5}});
-        break;
-    case WallpaperID::softOrbs:
-        p.fillRect(QRectF(0, 0, w, h), hex(0xF8FAFC));
-        glows(p, w, h, {{0.3, 0.4, 0.42, 0xFECDD3, 0.85}, {0.72, 0.58, 0.4, 0xBFDBFE, 0.8},
-                        {0.55, 0.2, 0.28, 0xFEF3C7, 0.7}});
-        break;
-    case WallpaperID::aurora:
-        linear(p, W, H, {0, 0}, {w, h},
-               {{0, 0x0F172A}, {0.35, 0x134E4A}, {0.65, 0x4C1D95}, {1, 0x0F172A}});
-        glows(p, w, h, {{0.25, 0.35, 0.45, 0x2DD4BF, 0.35}, {0.75, 0.55, 0.4, 0xA78BFA, 0.4}});
-        break;
-    case WallpaperID::paperGrain:
-        linear(p, W, H, {0, 0}, {0, h}, {{0, 0xFAF7F2}, {1, 0xEFE8DC}});
-        paperGrain(p, w, h);
-        break;
-    case WallpaperID::geoSoft:
-        p.fillRect(QRectF(0, 0, w, h), hex(0xF8FAFC));
-        geoTiles(p, w, h);
-        break;
-    case WallpaperID::glowCoral:
-        linear(p, W, H, {0, h}, {w, 0}, {{0, 0x1E1B4B}, {1, 0x312E81}});
-        glows(p, w, h, {{0.5, 1.05, 0.7, 0xFB7185, 0.55}, {0.05, 0.05, 0.45, 0xFDBA74, 0.4},
-                        {0.9, 0.3, 0.35, 0xF472B6, 0.35}});
-        break;
+        case WallpaperID::meshDawn:
+            linear(p, W, H, {0, 0}, {w, h}, {{0, 0xFFF1EB}, {1, 0xACE0F9}});
+            glows(p, w, h,
+                  {{0.2, 0.2, 0.55, 0xFFD6A5, 0.85},
+                   {0.8, 0.12, 0.45, 0xFFADAD, 0.7},
+                   {0.55, 0.85, 0.5, 0xADD8E6, 0.55}});
+            break;
+        case WallpaperID::meshOcean:
+            linear(p, W, H, {0, 0}, {w, h}, {{0, 0xCAF0F8}, {1, 0x023E8A}});
+            glows(
+                p, w, h,
+                {{0.15, 0.8, 0.5, 0x48CAE4, 0.75}, {0.85, 0.2, 0.55, 0x0077B6, 0.7}, {0.5, 0.45, 0.4, 0x90E0EF, 0.45}});
+            break;
+        case WallpaperID::meshOrchid:
+            linear(p, W, H, {0, 0}, {w, h}, {{0, 0xF8EDEB}, {1, 0xBDE0FE}});
+            glows(
+                p, w, h,
+                {{0.12, 0.3, 0.5, 0xE0AAFF, 0.75}, {0.88, 0.7, 0.48, 0xC77DFF, 0.65}, {0.5, 0.1, 0.4, 0xFFC8DD, 0.5}});
+            break;
+        case WallpaperID::softOrbs:
+            p.fillRect(QRectF(0, 0, w, h), hex(0xF8FAFC));
+            glows(
+                p, w, h,
+                {{0.3, 0.4, 0.42, 0xFECDD3, 0.85}, {0.72, 0.58, 0.4, 0xBFDBFE, 0.8}, {0.55, 0.2, 0.28, 0xFEF3C7, 0.7}});
+            break;
+        case WallpaperID::aurora:
+            linear(p, W, H, {0, 0}, {w, h}, {{0, 0x0F172A}, {0.35, 0x134E4A}, {0.65, 0x4C1D95}, {1, 0x0F172A}});
+            glows(p, w, h, {{0.25, 0.35, 0.45, 0x2DD4BF, 0.35}, {0.75, 0.55, 0.4, 0xA78BFA, 0.4}});
+            break;
+        case WallpaperID::paperGrain:
+            linear(p, W, H, {0, 0}, {0, h}, {{0, 0xFAF7F2}, {1, 0xEFE8DC}});
+            paperGrain(p, w, h);
+            break;
+        case WallpaperID::geoSoft:
+            p.fillRect(QRectF(0, 0, w, h), hex(0xF8FAFC));
+            geoTiles(p, w, h);
+            break;
+        case WallpaperID::glowCoral:
+            linear(p, W, H, {0, h}, {w, 0}, {{0, 0x1E1B4B}, {1, 0x312E81}});
+            glows(p, w, h,
+                  {{0.5, 1.05, 0.7, 0xFB7185, 0.55},
+                   {0.05, 0.05, 0.45, 0xFDBA74, 0.4},
+                   {0.9, 0.3, 0.35, 0xF472B6, 0.35}});
+            break;
     }
     return image;
 }
@@ -176,63 +182,58 @@ QImage drawPattern(PatternKind kind, double opacity, bool light, int W, int H) {
     if (image.isNull()) return image;
     const double w = W, h = H, M = std::max(w, h);
     const double m = std::max(w / 42, 6.0), o = m / 2;
-    auto ink = [&](double factor) {
-        return light ? hex(0x000000, factor * opacity) : hex(0xFFFFFF, factor * opacity);
-    };
+    auto ink = [&](double factor) { return light ? hex(0x000000, factor * opacity) : hex(0xFFFFFF, factor * opacity); };
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     switch (kind) {
-    case PatternKind::none:
-        return {};
-    case PatternKind::dots: {
-        const double r = std::max(0.085 * m, 1.0);
-        QPainterPath path;
-        for (double y = o; y < h + m; y += m)
-            for (double x = o; x < w + m; x += m) path.addEllipse(QPointF(x, y), r, r);
-        p.fillPath(path, ink(0.09));
-        break;
-    }
-    case PatternKind::grid:
-        gridLines(p, w, h, m, std::max(0.028 * m, 1.0), ink(0.09));
-        break;
-    case PatternKind::graph:
-        gridLines(p, w, h, o, std::max(0.02 * m, 1.0), ink(0.09));
-        gridLines(p, w, h, 5 * o, std::max(0.035 * m, 1.0), ink(0.14));
-        break;
-    case PatternKind::diagonal: {
-        QPainterPath path;
-        for (double x = -h; x < w + h; x += m) {
-            path.moveTo(x, 0);
-            path.lineTo(x + h, h);
+        case PatternKind::none: return {};
+        case PatternKind::dots: {
+            const double r = std::max(0.085 * m, 1.0);
+            QPainterPath path;
+            for (double y = o; y < h + m; y += m)
+                for (double x = o; x < w + m; x += m) path.addEllipse(QPointF(x, y), r, r);
+            p.fillPath(path, ink(0.09));
+            break;
         }
-        p.strokePath(path, QPen(ink(0.09), std::max(0.16 * m, 1.0), Qt::SolidLine, Qt::FlatCap));
-        break;
-    }
-    case PatternKind::waves: {
-        const double step = std::max(0.125 * m, 3.0);
-        const QPen pen(ink(0.09), std::max(0.05 * m, 1.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        for (double y0 = 0; y0 < h + m; y0 += m) {
-            QPainterPath row;
-            bool first = true;
-            for (double x = 0; x <= w; x += step) {
-                const QPointF pt(x, y0 + 0.3 * m * std::sin(M_PI * x / m));
-                if (first) row.moveTo(pt);
-                else row.lineTo(pt);
-                first = false;
+        case PatternKind::grid: gridLines(p, w, h, m, std::max(0.028 * m, 1.0), ink(0.09)); break;
+        case PatternKind::graph:
+            gridLines(p, w, h, o, std::max(0.02 * m, 1.0), ink(0.09));
+            gridLines(p, w, h, 5 * o, std::max(0.035 * m, 1.0), ink(0.14));
+            break;
+        case PatternKind::diagonal: {
+            QPainterPath path;
+            for (double x = -h; x < w + h; x += m) {
+                path.moveTo(x, 0);
+                path.lineTo(x + h, h);
             }
-            p.strokePath(row, pen);
+            p.strokePath(path, QPen(ink(0.09), std::max(0.16 * m, 1.0), Qt::SolidLine, Qt::FlatCap));
+            break;
         }
-        break;
-    }
-    case PatternKind::blobs: {
-        const QColor c = ink(0.1);
-        const double R = M / 2;
-        glow(p, 0.12 * w, 0.18 * h, 0.38 * R, c);
-        glow(p, 0.88 * w, 0.22 * h, 0.3 * R, c);
-        glow(p, 0.75 * w, 0.85 * h, 0.42 * R, c);
-        glow(p, 0.2 * w, 0.9 * h, 0.26 * R, c);
-        break;
-    }
+        case PatternKind::waves: {
+            const double step = std::max(0.125 * m, 3.0);
+            const QPen pen(ink(0.09), std::max(0.05 * m, 1.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            for (double y0 = 0; y0 < h + m; y0 += m) {
+                QPainterPath row;
+                bool first = true;
+                for (double x = 0; x <= w; x += step) {
+                    const QPointF pt(x, y0 + 0.3 * m * std::sin(M_PI * x / m));
+                    if (first) row.moveTo(pt);
+                    else row.lineTo(pt);
+                    first = false;
+                }
+                p.strokePath(row, pen);
+            }
+            break;
+        }
+        case PatternKind::blobs: {
+            const QColor c = ink(0.1);
+            const double R = M / 2;
+            glow(p, 0.12 * w, 0.18 * h, 0.38 * R, c);
+            glow(p, 0.88 * w, 0.22 * h, 0.3 * R, c);
+            glow(p, 0.75 * w, 0.85 * h, 0.42 * R, c);
+            glow(p, 0.2 * w, 0.9 * h, 0.26 * R, c);
+            break;
+        }
     }
     return image;
 }
@@ -273,10 +274,10 @@ ImageCache& cache() {
 
 RGB wallpaperBase(WallpaperID id) {
     switch (id) {
-    case WallpaperID::meshOcean: return RGB{0x023E8A};
-    case WallpaperID::aurora:
-    case WallpaperID::glowCoral: return RGB{0x0F172A};
-    default: return RGB{0xF8FAFC};
+        case WallpaperID::meshOcean: return RGB{0x023E8A};
+        case WallpaperID::aurora:
+        case WallpaperID::glowCoral: return RGB{0x0F172A};
+        default: return RGB{0xF8FAFC};
     }
 }
 
@@ -298,8 +299,8 @@ QImage pattern(PatternKind kind, double opacity, RGB base, QSizeF size) {
     auto [W, H] = *px;
     const bool light = isLight(base);
     const std::string key = "pat-" + std::string(rawValue(kind)) + "-" +
-                            std::to_string(static_cast<int>(opacity * 100)) + "-" +
-                            (light ? "true" : "false") + "-" + sizeKey(W, H);
+                            std::to_string(static_cast<int>(opacity * 100)) + "-" + (light ? "true" : "false") + "-" +
+                            sizeKey(W, H);
     return cache().getOrDraw(key, [&] { return drawPattern(kind, opacity, light, W, H); });
 }
 

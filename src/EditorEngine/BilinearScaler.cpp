@@ -16,8 +16,8 @@ namespace vantrel {
 namespace {
 
 struct Tap {
-    int index;  // first of the two source pixels
-    int weight; // of the second, 0..64
+    int index;   // first of the two source pixels
+    int weight;  // of the second, 0..64
 };
 
 // The two source pixels around the centre of destination pixel i.
@@ -55,10 +55,10 @@ void verticalPlain(const std::uint8_t* a, const std::uint8_t* b, int wy, std::ui
 
 #ifdef VANTREL_X86
 __attribute__((target("avx2"))) void horizontalAvx2(const std::uint32_t* row, std::uint8_t* out, int count,
-                                                     const std::int32_t* xi, const std::int8_t* xw) {
+                                                    const std::int32_t* xi, const std::int8_t* xw) {
     // Pairs (p0.c, p1.c) side by side for each channel c, per 128-bit lane.
-    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
-                                           3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                           8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i half = _mm256_set1_epi16(32);
     auto four = [&](int i) __attribute__((target("avx2"))) {
         long long a, b, c, d;
@@ -79,7 +79,7 @@ __attribute__((target("avx2"))) void horizontalAvx2(const std::uint32_t* row, st
 }
 
 __attribute__((target("avx2"))) void verticalAvx2(const std::uint8_t* a, const std::uint8_t* b, int wy,
-                                                   std::uint32_t* out, int count) {
+                                                  std::uint32_t* out, int count) {
     const __m256i w = _mm256_set1_epi16(static_cast<short>((wy << 8) | (64 - wy)));  // bytes (64 - wy, wy)
     const __m256i half = _mm256_set1_epi16(32);
     int i = 0;

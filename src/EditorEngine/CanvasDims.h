@@ -7,9 +7,9 @@ namespace vantrel {
 
 struct CanvasDims {
     double canvasW{};
-    double canvasH{};   // window bar included
+    double canvasH{};  // window bar included
     double videoW{};
-    double videoH{};    // the window bar is not part of the video
+    double videoH{};  // the window bar is not part of the video
     double paddingPx{};
     double videoOffX{};
     double videoOffY{};  // includes the window bar, which sits directly above the video

@@ -24,9 +24,7 @@ double sanitized(double v, double fallback, double lo, double hi) {
     return std::clamp(v, lo, hi);
 }
 
-double sourceAspect(const Layout& l) {
-    return (l.crop.width * l.sourceW) / std::max(l.crop.height * l.sourceH, 1.0);
-}
+double sourceAspect(const Layout& l) { return (l.crop.width * l.sourceW) / std::max(l.crop.height * l.sourceH, 1.0); }
 
 bool followsCursor(const Layout& l) {
     if (!l.cursorFollow || !l.aspect) return false;
@@ -94,9 +92,7 @@ CropRect safeCrop(const std::optional<CropRect>& crop) {
     const CropRect full{0, 0, 1, 1};
     if (!crop) return full;
     const CropRect& c = *crop;
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.width) ||
-        !std::isfinite(c.height))
-        return full;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.width) || !std::isfinite(c.height)) return full;
     if (c.width <= 0.01 || c.height <= 0.01) return full;
     CropRect r;
     r.x = std::clamp(c.x, 0.0, 0.99);

@@ -18,10 +18,10 @@ double even(double v);
 struct Layout {
     double sourceW{};
     double sourceH{};
-    CropRect crop;                   // already made safe (see safeCrop)
-    std::optional<double> aspect;    // output width / height; none follows the source
+    CropRect crop;                 // already made safe (see safeCrop)
+    std::optional<double> aspect;  // output width / height; none follows the source
     bool cursorFollow{};
-    double padding{};                // percent of half the frame area's long side
+    double padding{};  // percent of half the frame area's long side
     bool windowBar{};
 };
 

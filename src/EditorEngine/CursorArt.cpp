@@ -103,8 +103,8 @@ void drawIcon(Art& a, const std::string& type) {
         });
         return;
     }
-    const char* text = type == "pointer" ? kPointerPath
-                       : type == "grab"  ? kGrabPath
+    const char* text = type == "pointer"    ? kPointerPath
+                       : type == "grab"     ? kGrabPath
                        : type == "grabbing" ? kGrabbingPath
                                             : nullptr;
     if (!text) {
@@ -147,7 +147,7 @@ ImageCache& cache() {
 }
 
 QPainterPath arrowOutline(double h) {
-    static constexpr double pts[7][2] = {{0, 0},        {0, 0.867},     {0.21, 0.672}, {0.369, 1.0},
+    static constexpr double pts[7][2] = {{0, 0},         {0, 0.867},    {0.21, 0.672}, {0.369, 1.0},
                                          {0.518, 0.933}, {0.359, 0.61}, {0.636, 0.595}};
     QPainterPath path;
     path.moveTo(pts[0][0] * h, pts[0][1] * h);
@@ -178,8 +178,7 @@ QImage sprite(CursorStyle style, const std::optional<std::string>& iconType, dou
         if (A <= 8) return {};
         QImage image = blankImage(A, A);
         if (image.isNull()) return image;
-        Art a{image, h, QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)),
-              contrastOutline(rgb)};
+        Art a{image, h, QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)), contrastOutline(rgb)};
         if (type) {
             drawIcon(a, *type);
         } else if (style == CursorStyle::arrow) {
@@ -188,9 +187,8 @@ QImage sprite(CursorStyle style, const std::optional<std::string>& iconType, dou
             QPainterPath circle;
             circle.addEllipse(QPointF(0, 0), 0.3 * h, 0.3 * h);
             const bool dot = style == CursorStyle::dot;
-            withRimShadow(a, [&](QPainter& p) {
-                p.strokePath(circle, pen(a.outline, std::max((dot ? 0.1 : 0.22) * h, 1.0)));
-            });
+            withRimShadow(
+                a, [&](QPainter& p) { p.strokePath(circle, pen(a.outline, std::max((dot ? 0.1 : 0.22) * h, 1.0))); });
             onArt(a, [&](QPainter& p) {
                 if (dot) p.fillPath(circle, a.fill);
                 else p.strokePath(circle, pen(a.fill, std::max(0.12 * h, 1.0)));

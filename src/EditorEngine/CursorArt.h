@@ -27,8 +27,7 @@ QColor contrastOutline(std::uint32_t rgb);
 // The sprite for a style and cursor type ("arrow" or none for the style's own
 // shape), or a null image when the cursor is under 4 pixels or its canvas 8 or
 // less.
-QImage sprite(CursorStyle style, const std::optional<std::string>& iconType, double heightPx,
-              std::uint32_t rgb);
+QImage sprite(CursorStyle style, const std::optional<std::string>& iconType, double heightPx, std::uint32_t rgb);
 
 ImageCache& cache();
 

@@ -16,9 +16,7 @@ namespace {
 // (well above any canvas the renderer makes).
 constexpr double kMaxSide = 16384;
 
-bool drawable(double w, double h) {
-    return std::isfinite(w) && std::isfinite(h) && w <= kMaxSide && h <= kMaxSide;
-}
+bool drawable(double w, double h) { return std::isfinite(w) && std::isfinite(h) && w <= kMaxSide && h <= kMaxSide; }
 
 std::string num(double v) { return formatShortest(v); }
 
@@ -55,8 +53,7 @@ QImage roundedMask(QSizeF size, double radius, bool squareTop) {
     if (!std::isfinite(radius)) radius = 0;
     const std::string key = "mask-" + std::to_string(static_cast<long long>(w)) + "x" +
                             std::to_string(static_cast<long long>(h)) + "-" +
-                            std::to_string(static_cast<long long>(4 * radius)) + "-" +
-                            (squareTop ? "true" : "false");
+                            std::to_string(static_cast<long long>(4 * radius)) + "-" + (squareTop ? "true" : "false");
     return cache().getOrDraw(key, [&] {
         const int W = static_cast<int>(std::round(w));
         const int H = static_cast<int>(std::round(h));
@@ -108,18 +105,15 @@ QImage circleMask(QSizeF size) {
 
 QImage ring(QSizeF size, double radius, double lineWidth, double white, double alpha) {
     const double w = size.width(), h = size.height();
-    if (!drawable(w, h) || !(w >= 0) || !(h >= 0) || !std::isfinite(radius) ||
-        !std::isfinite(lineWidth))
-        return {};
+    if (!drawable(w, h) || !(w >= 0) || !(h >= 0) || !std::isfinite(radius) || !std::isfinite(lineWidth)) return {};
     const int W = std::max(1, static_cast<int>(w));
     const int H = std::max(1, static_cast<int>(h));
-    const std::string key = "ring-" + std::to_string(W) + "x" + std::to_string(H) + "-" + num(radius) +
-                            "-" + num(lineWidth) + "-" + num(white) + "-" + num(alpha);
+    const std::string key = "ring-" + std::to_string(W) + "x" + std::to_string(H) + "-" + num(radius) + "-" +
+                            num(lineWidth) + "-" + num(white) + "-" + num(alpha);
     return cache().getOrDraw(key, [&] {
         QImage image = blankImage(W, H);
         if (image.isNull()) return image;
-        const QRectF inset = QRectF(0, 0, w, h).adjusted(lineWidth / 2, lineWidth / 2,
-                                                          -lineWidth / 2, -lineWidth / 2);
+        const QRectF inset = QRectF(0, 0, w, h).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
         const double r = std::max(0.0, std::min(std::min(inset.width(), inset.height()) / 2, radius));
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);

@@ -39,24 +39,24 @@ std::uint32_t parsed(const std::string& text, std::uint32_t fallback) {
 
 std::optional<double> aspectOf(AspectRatio a) {
     switch (a) {
-    case AspectRatio::wide: return 16.0 / 9.0;
-    case AspectRatio::vertical: return 0.5625;
-    case AspectRatio::square: return 1.0;
-    case AspectRatio::classic: return 4.0 / 3.0;
-    case AspectRatio::auto_: break;
+        case AspectRatio::wide: return 16.0 / 9.0;
+        case AspectRatio::vertical: return 0.5625;
+        case AspectRatio::square: return 1.0;
+        case AspectRatio::classic: return 4.0 / 3.0;
+        case AspectRatio::auto_: break;
     }
     return std::nullopt;
 }
 
 QPointF anchorOf(const EditorSettings& s) {
     switch (s.cursorAnchor) {
-    case CursorAnchorPreset::center: return {0.5, 0.5};
-    case CursorAnchorPreset::bottomCenter: return {0.5, 0.85};
-    case CursorAnchorPreset::left: return {0.25, 0.5};
-    case CursorAnchorPreset::right: return {0.75, 0.5};
-    case CursorAnchorPreset::custom:
-        return {CanvasGeometry::sanitized(s.cursorAnchorX, 0.5, 0, 1),
-                CanvasGeometry::sanitized(s.cursorAnchorY, 0.5, 0, 1)};
+        case CursorAnchorPreset::center: return {0.5, 0.5};
+        case CursorAnchorPreset::bottomCenter: return {0.5, 0.85};
+        case CursorAnchorPreset::left: return {0.25, 0.5};
+        case CursorAnchorPreset::right: return {0.75, 0.5};
+        case CursorAnchorPreset::custom:
+            return {CanvasGeometry::sanitized(s.cursorAnchorX, 0.5, 0, 1),
+                    CanvasGeometry::sanitized(s.cursorAnchorY, 0.5, 0, 1)};
     }
     return {0.5, 0.5};
 }
@@ -239,8 +239,7 @@ CanvasGeometry::Point FrameRenderer::webcamCenter(const CanvasDims& d) const {
     if (s.webcamX && s.webcamY && std::isfinite(*s.webcamX) && std::isfinite(*s.webcamY))
         return {*s.webcamX, *s.webcamY};
     const bool right = s.webcamPosition == WebcamCorner::topRight || s.webcamPosition == WebcamCorner::bottomRight;
-    const bool bottom =
-        s.webcamPosition == WebcamCorner::bottomLeft || s.webcamPosition == WebcamCorner::bottomRight;
+    const bool bottom = s.webcamPosition == WebcamCorner::bottomLeft || s.webcamPosition == WebcamCorner::bottomRight;
     return CanvasGeometry::cornerWebcamCenter(d, CanvasGeometry::sanitized(s.webcamSize, 20, 0, 100), right, bottom);
 }
 
@@ -331,29 +330,29 @@ void FrameRenderer::buildStage(const CanvasDims& d) {
         p.setRenderHint(QPainter::Antialiasing);
         std::uint32_t base = kFallbackBackground;
         switch (s.backgroundType) {
-        case BackgroundType::solid:
-            base = parsed(s.backgroundColor, kFallbackBackground);
-            p.fillRect(QRectF(0, 0, W, H), colorOf(base));
-            break;
-        case BackgroundType::gradient: {
-            base = parsed(s.gradientFrom, kFallbackBackground);
-            const double theta = CanvasGeometry::sanitized(s.gradientAngle, 135, -1e6, 1e6) * M_PI / 180;
-            const double D = std::hypot(d.canvasW, d.canvasH);
-            const QPointF c(d.canvasW / 2, d.canvasH / 2);
-            const QPointF half(std::cos(theta) * D / 2, std::sin(theta) * D / 2);
-            QLinearGradient g(c - half, c + half);
-            g.setColorAt(0, colorOf(base));
-            g.setColorAt(1, colorOf(parsed(s.gradientTo, kFallbackBackground)));
-            p.fillRect(QRectF(0, 0, W, H), g);
-            break;
-        }
-        case BackgroundType::wallpaper: {
-            base = Backgrounds::wallpaperBase(s.wallpaperId).value;
-            QImage wp = Backgrounds::wallpaper(s.wallpaperId, QSizeF(W, H));
-            if (wp.isNull()) p.fillRect(QRectF(0, 0, W, H), colorOf(kFallbackBackground));
-            else p.drawImage(0, 0, wp);
-            break;
-        }
+            case BackgroundType::solid:
+                base = parsed(s.backgroundColor, kFallbackBackground);
+                p.fillRect(QRectF(0, 0, W, H), colorOf(base));
+                break;
+            case BackgroundType::gradient: {
+                base = parsed(s.gradientFrom, kFallbackBackground);
+                const double theta = CanvasGeometry::sanitized(s.gradientAngle, 135, -1e6, 1e6) * M_PI / 180;
+                const double D = std::hypot(d.canvasW, d.canvasH);
+                const QPointF c(d.canvasW / 2, d.canvasH / 2);
+                const QPointF half(std::cos(theta) * D / 2, std::sin(theta) * D / 2);
+                QLinearGradient g(c - half, c + half);
+                g.setColorAt(0, colorOf(base));
+                g.setColorAt(1, colorOf(parsed(s.gradientTo, kFallbackBackground)));
+                p.fillRect(QRectF(0, 0, W, H), g);
+                break;
+            }
+            case BackgroundType::wallpaper: {
+                base = Backgrounds::wallpaperBase(s.wallpaperId).value;
+                QImage wp = Backgrounds::wallpaper(s.wallpaperId, QSizeF(W, H));
+                if (wp.isNull()) p.fillRect(QRectF(0, 0, W, H), colorOf(kFallbackBackground));
+                else p.drawImage(0, 0, wp);
+                break;
+            }
         }
         QImage pat = Backgrounds::pattern(s.backgroundPattern, s.backgroundPatternOpacity, RGB{base}, QSizeF(W, H));
         if (!pat.isNull()) p.drawImage(0, 0, pat);
@@ -379,8 +378,7 @@ void FrameRenderer::buildStage(const CanvasDims& d) {
         }
     }
     QImage bar;
-    if (d.headerPx > 0)
-        bar = Backgrounds::windowBar(d.videoW, d.headerPx, s.windowFrame == WindowFrame::macosDark, rb);
+    if (d.headerPx > 0) bar = Backgrounds::windowBar(d.videoW, d.headerPx, s.windowFrame == WindowFrame::macosDark, rb);
     QRectF area;
     if (!shadow.isNull()) area = QRectF(shadowAt, QSizeF(shadow.size()));
     if (!bar.isNull()) area = area.united(QRectF(windowRect.topLeft(), QSizeF(bar.size())));
@@ -409,8 +407,7 @@ void FrameRenderer::buildStage(const CanvasDims& d) {
         st->corner.fill(0);
         QPainter p(&st->corner);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(CursorSprite::roundedOutline(QRectF(0, 0, 4.0 * R + 4, 4.0 * R + 4), st->radius, false),
-                   Qt::white);
+        p.fillPath(CursorSprite::roundedOutline(QRectF(0, 0, 4.0 * R + 4, 4.0 * R + 4), st->radius, false), Qt::white);
     }
     stage_ = std::move(st);
 }
@@ -458,8 +455,7 @@ const QImage& FrameRenderer::renderOverFrame(const FrameAreaWriter& write, const
     return render(*canvas, webcam, t, d);
 }
 
-bool FrameRenderer::showsWholeAtOwnSize(QSize frameSize, const QRectF& source, double zoom,
-                                        const CanvasDims& d) const {
+bool FrameRenderer::showsWholeAtOwnSize(QSize frameSize, const QRectF& source, double zoom, const CanvasDims& d) const {
     const QSize canvas(static_cast<int>(d.canvasW), static_cast<int>(d.canvasH));
     return !(zoom > 1.001) && frameSize == canvas && source.x() == 0 && source.y() == 0 && source.width() == 1 &&
            source.height() == 1 && d.videoOffX == 0 && d.videoOffY == 0 && d.videoW == canvas.width() &&
@@ -469,8 +465,8 @@ bool FrameRenderer::showsWholeAtOwnSize(QSize frameSize, const QRectF& source, d
 QImage* FrameRenderer::directVideoCanvas(QSize frameSize, double t, const CanvasDims& d) {
     if (!usableDims(d)) return nullptr;
     if (!std::isfinite(t)) t = 0;
-    const ZoomState Z = calculateZoomState(t, settings_.zoomMarkers, smoothedPath_ ? &*smoothedPath_ : nullptr,
-                                           meta_.cursorPositions);
+    const ZoomState Z =
+        calculateZoomState(t, settings_.zoomMarkers, smoothedPath_ ? &*smoothedPath_ : nullptr, meta_.cursorPositions);
     const double zoom = std::isfinite(Z.scale) ? std::clamp(Z.scale, 1.0, kMaxZoom) : 1.0;
     if (!showsWholeAtOwnSize(frameSize, visibleSource(t), zoom, d)) return nullptr;
     if (!stage_ || !(stage_->dims == d)) buildStage(d);
@@ -533,8 +529,8 @@ void FrameRenderer::drawUnderZoomed(double zoom, QPointF pivot, const QRect& inn
             SpriteBlend::overRect(canvas_, underScratch_, target);
             continue;
         }
-        const QRectF src((target.left() - uz.left()) / zoom, (target.top() - uz.top()) / zoom,
-                         target.width() / zoom, target.height() / zoom);
+        const QRectF src((target.left() - uz.left()) / zoom, (target.top() - uz.top()) / zoom, target.width() / zoom,
+                         target.height() / zoom);
         painter_->drawImage(QRectF(target), st.under, src);
     }
 }
@@ -555,8 +551,8 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
 
     // Source window and zoom.
     const QRectF S = visibleSource(t);
-    const ZoomState Z = calculateZoomState(t, s.zoomMarkers, smoothedPath_ ? &*smoothedPath_ : nullptr,
-                                           meta_.cursorPositions);
+    const ZoomState Z =
+        calculateZoomState(t, s.zoomMarkers, smoothedPath_ ? &*smoothedPath_ : nullptr, meta_.cursorPositions);
     const double zoom = std::isfinite(Z.scale) ? std::clamp(Z.scale, 1.0, kMaxZoom) : 1.0;
     const bool zoomed = zoom > 1.001;
     const double fx = S.width() > 0 && std::isfinite(Z.x) ? std::clamp((Z.x - S.x()) / S.width(), 0.0, 1.0) : 0.5;
@@ -718,8 +714,8 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
     const double scale = CanvasGeometry::sanitized(s.cursorScale, 1, 0, 100);
     // Drawn smaller under zoom and then magnified with the picture. Never more
     // than a third of the canvas, so its sprite stays inside the canvas.
-    const double h = std::min(0.017 * d.videoW * scale / std::sqrt(std::max(zoom, 1.0)),
-                              std::min(d.canvasW, d.canvasH) / 3);
+    const double h =
+        std::min(0.017 * d.videoW * scale / std::sqrt(std::max(zoom, 1.0)), std::min(d.canvasW, d.canvasH) / 3);
     auto toCanvas = [&](double nx, double ny) {
         const QPointF q(d.videoOffX + (nx - crop.x()) / crop.width() * d.videoW,
                         d.videoOffY + (ny - crop.y()) / crop.height() * d.videoH);
@@ -734,7 +730,8 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
             for (size_t i = 0; i < clicks.size(); ++i)
                 if (clicks[i] <= t && (c == clicks.size() || clicks[i] > clicks[c])) c = i;
             std::optional<CursorPosition> centre;
-            if (c < meta_.clickPositions.size()) centre = CursorPosition{meta_.clickPositions[c].x, meta_.clickPositions[c].y};
+            if (c < meta_.clickPositions.size())
+                centre = CursorPosition{meta_.clickPositions[c].x, meta_.clickPositions[c].y};
             else if (c < clicks.size()) centre = pointerAt(clicks[c]);
             if (centre && std::isfinite(centre->x) && std::isfinite(centre->y)) {
                 // Sizes held to half pixels, as the ripple ring is drawn at any size.
@@ -746,8 +743,7 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
                     if (std::isfinite(reach) && std::isfinite(c.x()) && std::isfinite(c.y()) && reach < 1e6 &&
                         std::abs(c.x()) < 1e6 && std::abs(c.y()) < 1e6)
                         markOver(QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect() & clip);
-                    else
-                        markOver(clip);
+                    else markOver(clip);
                     SpriteBlend::ring(canvas_, c, radius * zoom, width * zoom, qRgb(59, 130, 246),
                                       0.55 * ripple->opacity, clip);
                 }
@@ -789,8 +785,7 @@ void FrameRenderer::drawCursor(double t, const QRectF& crop, const CanvasDims& d
         if (reach.isValid() && std::abs(reach.left()) < 1e6 && std::abs(reach.top()) < 1e6 &&
             std::abs(reach.right()) < 1e6 && std::abs(reach.bottom()) < 1e6)
             markOver(reach.toAlignedRect() & clip);
-        else
-            markOver(clip);
+        else markOver(clip);
         SpriteBlend::draw(canvas_, sprite, place, layer.opacity < 0.999 ? std::clamp(layer.opacity, 0.0, 1.0) : 1.0,
                           clip);
     }
@@ -821,8 +816,8 @@ const std::vector<CursorShapeLayer>& FrameRenderer::layersAt(double t, bool anim
 void FrameRenderer::drawWebcam(const QImage& cam, const CanvasDims& d) {
     const auto& s = settings_;
     // The bubble never outgrows the canvas, whatever size a file asks for.
-    const double D = std::min(CanvasGeometry::sanitized(s.webcamSize, 20, 0, 100) / 100 * d.videoW,
-                              std::min(d.canvasW, d.canvasH));
+    const double D =
+        std::min(CanvasGeometry::sanitized(s.webcamSize, 20, 0, 100) / 100 * d.videoW, std::min(d.canvasW, d.canvasH));
     const auto c = webcamCenter(d);
     const QPointF q(c.x * d.videoW + d.videoOffX - D / 2, c.y * d.videoH + d.videoOffY - D / 2);
     if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || std::abs(q.x()) > 1e6 || std::abs(q.y()) > 1e6) return;
@@ -833,7 +828,8 @@ void FrameRenderer::drawWebcam(const QImage& cam, const CanvasDims& d) {
     if (side != m.webcamSide || s.webcamShape != m.webcamShape) {
         m.webcamSide = side;
         m.webcamShape = s.webcamShape;
-        QImage mask = circle ? CursorSprite::circleMask(QSizeF(D, D)) : CursorSprite::roundedMask(QSizeF(D, D), 16, false);
+        QImage mask =
+            circle ? CursorSprite::circleMask(QSizeF(D, D)) : CursorSprite::roundedMask(QSizeF(D, D), 16, false);
         QImage shadow = mask.isNull() ? QImage() : Blur::shadow(mask, 0.6, 10, 40);
         // Where the mask is solid the picture covers the shadow completely:
         // clear it there, so that only the visible shadow is laid down.

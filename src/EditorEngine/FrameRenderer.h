@@ -46,10 +46,10 @@ namespace vantrel {
 // What a layer drawn through the renderer's hooks needs to know. The painter it
 // gets draws on the finished canvas, top-left, with no transform and no clip.
 struct FrameLayerContext {
-    double time{};            // source time
+    double time{};  // source time
     const CanvasDims& dims;
     const EditorSettings& settings;
-    QRectF video;             // the unzoomed video rectangle on the canvas
+    QRectF video;  // the unzoomed video rectangle on the canvas
 };
 
 class FrameRenderer {

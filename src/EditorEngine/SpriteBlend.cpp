@@ -9,8 +9,7 @@
 namespace vantrel::SpriteBlend {
 
 bool draw(QImage& canvas, const QImage& sprite, const QTransform& place, double opacity, const QRect& clip) {
-    if (canvas.format() != QImage::Format_RGB32 || sprite.format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
+    if (canvas.format() != QImage::Format_RGB32 || sprite.format() != QImage::Format_ARGB32_Premultiplied) return false;
     for (double v : {place.m11(), place.m12(), place.m21(), place.m22(), place.dx(), place.dy()})
         if (!std::isfinite(v) || std::abs(v) > 1e9) return false;
     bool invertible = false;
@@ -18,7 +17,8 @@ bool draw(QImage& canvas, const QImage& sprite, const QTransform& place, double 
     if (!invertible || sprite.isNull()) return false;
     const int alpha = static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
     if (alpha == 0) return true;
-    const QRect area = place.mapRect(QRectF(sprite.rect())).toAlignedRect().intersected(clip).intersected(canvas.rect());
+    const QRect area =
+        place.mapRect(QRectF(sprite.rect())).toAlignedRect().intersected(clip).intersected(canvas.rect());
     if (area.isEmpty()) return true;
     const int sw = sprite.width(), sh = sprite.height();
     // Sprite texels outside the sprite are transparent.

@@ -45,7 +45,6 @@ void masked(QImage& canvas, const QImage& picture, const Prepared& mask, QPoint 
 // An antialiased circle outline of the colour at `alpha`, centred at `centre`,
 // straight onto the canvas: the click ripple changes size every frame, so a
 // sprite per size would be drawn and thrown away each time.
-void ring(QImage& canvas, QPointF centre, double radius, double lineWidth, QRgb color, double alpha,
-          const QRect& clip);
+void ring(QImage& canvas, QPointF centre, double radius, double lineWidth, QRgb color, double alpha, const QRect& clip);
 
 }  // namespace vantrel::SpriteBlend

@@ -53,8 +53,7 @@ Line line(const std::string& text, double size) {
 
 // Draws the text with its baseline at `origin` (top-left coordinates), over a
 // black shadow of the given blur and strength centred on it.
-void drawWithShadow(QImage& image, const Line& l, QPointF origin, QColor color, double blur,
-                    double shadowAlpha) {
+void drawWithShadow(QImage& image, const Line& l, QPointF origin, QColor color, double blur, double shadowAlpha) {
     QImage text = blank(image.width(), image.height());
     if (text.isNull()) return;
     {

@@ -62,7 +62,7 @@ __attribute__((target("sse4.1"))) int lumaSse(const uint8_t* s, uint8_t* y, int 
 }
 
 __attribute__((target("sse4.1"))) int chromaSse(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v,
-                                                 int half) {
+                                                int half) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ku = _mm_setr_epi16(kUB, kUG, kUR, 0, kUB, kUG, kUR, 0);
     const __m128i kv = _mm_setr_epi16(kVB, kVG, kVR, 0, kVB, kVG, kVR, 0);
@@ -108,8 +108,8 @@ __attribute__((target("sse4.1"))) int chromaSse(const uint8_t* s0, const uint8_t
 // plain formula, bit for bit.
 __attribute__((target("avx2"))) int lumaAvx2(const uint8_t* s, uint8_t* y, int width) {
     // Per 128-bit lane of four pixels: (G, B) pairs, then (G, R) pairs.
-    const __m256i pairs = _mm256_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, 1, 2, 5, 6, 9, 10, 13, 14,
-                                           1, 0, 5, 4, 9, 8, 13, 12, 1, 2, 5, 6, 9, 10, 13, 14);
+    const __m256i pairs = _mm256_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, 1, 2, 5, 6, 9, 10, 13, 14, 1, 0, 5, 4, 9, 8, 13,
+                                           12, 1, 2, 5, 6, 9, 10, 13, 14);
     const __m256i k = _mm256_setr_epi8(78, kYB, 78, kYB, 78, kYB, 78, kYB, kYG - 78, kYR, kYG - 78, kYR, kYG - 78, kYR,
                                        kYG - 78, kYR, 78, kYB, 78, kYB, 78, kYB, 78, kYB, kYG - 78, kYR, kYG - 78, kYR,
                                        kYG - 78, kYR, kYG - 78, kYR);
@@ -134,8 +134,7 @@ __attribute__((target("avx2"))) int lumaAvx2(const uint8_t* s, uint8_t* y, int w
 }
 
 // Eight chroma samples (sixteen pixels of two rows) a step.
-__attribute__((target("avx2"))) int chromaAvx2(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v,
-                                                int half) {
+__attribute__((target("avx2"))) int chromaAvx2(const uint8_t* s0, const uint8_t* s1, uint8_t* u, uint8_t* v, int half) {
     const __m256i ku = _mm256_setr_epi16(kUB, kUG, kUR, 0, kUB, kUG, kUR, 0, kUB, kUG, kUR, 0, kUB, kUG, kUR, 0);
     const __m256i kv = _mm256_setr_epi16(kVB, kVG, kVR, 0, kVB, kVG, kVR, 0, kVB, kVG, kVR, 0, kVB, kVG, kVR, 0);
     const __m256i round = _mm256_set1_epi32(512);

@@ -80,7 +80,8 @@ std::shared_ptr<Exporter> Exporter::make(const Session& session, EditorSettings 
     const VantrelMeta& m = session.meta;
     std::optional<fs::path> webcam;
     if (m.webcam) webcam = session.directory / *m.webcam;
-    const auto keep = TimelineEdit::keepRanges(m.duration, settings.trimStart, settings.trimEnd, settings.removedRanges);
+    const auto keep =
+        TimelineEdit::keepRanges(m.duration, settings.trimStart, settings.trimEnd, settings.removedRanges);
     OutputClock clock = OutputClock::make(keep, settings.playbackSpeed, settings.speedRanges);
     return std::make_shared<Exporter>(session.directory / m.video, std::move(webcam), session.micURL(), m,
                                       std::move(settings), std::move(clock));
@@ -88,20 +89,20 @@ std::shared_ptr<Exporter> Exporter::make(const Session& session, EditorSettings 
 
 int Exporter::baseSize(ExportResolution r) {
     switch (r) {
-    case ExportResolution::p720: return 1280;
-    case ExportResolution::p1080: return 1920;
-    case ExportResolution::p1440: return 2560;
-    case ExportResolution::p4k: return 3840;
+        case ExportResolution::p720: return 1280;
+        case ExportResolution::p1080: return 1920;
+        case ExportResolution::p1440: return 2560;
+        case ExportResolution::p4k: return 3840;
     }
     return 1920;
 }
 
 int64_t Exporter::bitRate(ExportResolution r) {
     switch (r) {
-    case ExportResolution::p720: return 12'000'000;
-    case ExportResolution::p1080: return 28'000'000;
-    case ExportResolution::p1440: return 45'000'000;
-    case ExportResolution::p4k: return 70'000'000;
+        case ExportResolution::p720: return 12'000'000;
+        case ExportResolution::p1080: return 28'000'000;
+        case ExportResolution::p1440: return 45'000'000;
+        case ExportResolution::p4k: return 70'000'000;
     }
     return 28'000'000;
 }
@@ -157,10 +158,12 @@ std::optional<VantrelError> Exporter::runHere(const fs::path& to, const Progress
     // it is replacing.
     for (const auto* own : {&videoURL, webcamURL ? &*webcamURL : nullptr, micURL ? &*micURL : nullptr}) {
         if (own && isSameFile(to, *own))
-            return error(createCode, std::string(createMessage) + " (the destination is one of the recording's own files)");
+            return error(createCode,
+                         std::string(createMessage) + " (the destination is one of the recording's own files)");
     }
     std::error_code ec;
-    if (fs::is_directory(to, ec)) return error(createCode, std::string(createMessage) + " (the destination is a folder)");
+    if (fs::is_directory(to, ec))
+        return error(createCode, std::string(createMessage) + " (the destination is a folder)");
 
     PartialFile partial;
     try {

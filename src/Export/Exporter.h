@@ -44,8 +44,7 @@ public:
     using RendererFactory = std::function<std::unique_ptr<FrameRenderer>()>;
 
     Exporter(std::filesystem::path videoURL, std::optional<std::filesystem::path> webcamURL,
-             std::optional<std::filesystem::path> micURL, VantrelMeta meta, EditorSettings settings,
-             OutputClock clock);
+             std::optional<std::filesystem::path> micURL, VantrelMeta meta, EditorSettings settings, OutputClock clock);
     ~Exporter();
     Exporter(const Exporter&) = delete;
     Exporter& operator=(const Exporter&) = delete;

@@ -33,7 +33,9 @@ constexpr int64_t kPaletteSamples = 32;
 // floor(i x 100 / 15), so the delays run 6, 7, 7, ... and keep 15 frames a second.
 int64_t gifTime(int64_t i) { return i * 20 / 3; }
 
-struct GraphFree { void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); } };
+struct GraphFree {
+    void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
+};
 
 class GifWriter {
 public:
@@ -147,8 +149,8 @@ private:
         if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in",
                                          bufferArgs(int(dims.canvasW), int(dims.canvasH)).c_str(), nullptr,
                                          graph.get()) < 0 ||
-            avfilter_graph_create_filter(&gen, avfilter_get_by_name("palettegen"), "gen", "max_colors=256",
-                                         nullptr, graph.get()) < 0 ||
+            avfilter_graph_create_filter(&gen, avfilter_get_by_name("palettegen"), "gen", "max_colors=256", nullptr,
+                                         graph.get()) < 0 ||
             avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                          graph.get()) < 0 ||
             avfilter_link(src, 0, gen, 0) < 0 || avfilter_link(gen, 0, sink, 0) < 0 ||
@@ -168,8 +170,7 @@ private:
             ++fed;
         }
         if (fed == 0) return nullptr;
-        if (av_buffersrc_add_frame(src, nullptr) < 0 || av_buffersink_get_frame(sink, palette.get()) < 0)
-            throw fail();
+        if (av_buffersrc_add_frame(src, nullptr) < 0 || av_buffersink_get_frame(sink, palette.get()) < 0) throw fail();
         return palette;
     }
 
@@ -180,8 +181,8 @@ private:
         graph_.reset(avfilter_graph_alloc());
         if (!graph_) throw fail();
         AVFilterContext* pal = nullptr;
-        if (avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", bufferArgs(W, H).c_str(),
-                                         nullptr, graph_.get()) < 0 ||
+        if (avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", bufferArgs(W, H).c_str(), nullptr,
+                                         graph_.get()) < 0 ||
             avfilter_graph_create_filter(&pal, avfilter_get_by_name("buffer"), "pal",
                                          bufferArgs(palette->width, palette->height).c_str(), nullptr,
                                          graph_.get()) < 0 ||

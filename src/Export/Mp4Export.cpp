@@ -158,8 +158,8 @@ public:
             if (from > 0 && !reader_->seek(from)) throw Exporter::error(12, "Could not read the recording");
         }
         if (ex_.settings.webcamEnabled && ex_.webcamURL)
-            webcam_ = FrameCursor::open(*ex_.webcamURL,
-                                        std::min(ex_.settings.webcamSize / 100 * dims.videoW, std::min(dims.canvasW, dims.canvasH)));
+            webcam_ = FrameCursor::open(*ex_.webcamURL, std::min(ex_.settings.webcamSize / 100 * dims.videoW,
+                                                                 std::min(dims.canvasW, dims.canvasH)));
 
         AudioBuild audio = buildAudio(ex_.videoURL, ex_.micURL, ex_.meta, ex_.settings, ex_.clock);
         plan_ = std::move(audio.plan);
@@ -512,12 +512,11 @@ private:
                         const int w = std::min(canvas.width(), (r.right() + 2) & ~1) - l;
                         const int h = std::min(canvas.height(), (r.bottom() + 2) & ~1) - top;
                         if (w <= 0 || h <= 0) continue;
-                        Bt709::bgrxToI420(canvas.constBits() + ptrdiff_t(top) * bpl + l * 4, bpl,
-                                          out->data[0] + ptrdiff_t(top) * out->linesize[0] + l, out->linesize[0],
-                                          out->data[1] + ptrdiff_t(top / 2) * out->linesize[1] + l / 2,
-                                          out->linesize[1],
-                                          out->data[2] + ptrdiff_t(top / 2) * out->linesize[2] + l / 2,
-                                          out->linesize[2], w, h);
+                        Bt709::bgrxToI420(
+                            canvas.constBits() + ptrdiff_t(top) * bpl + l * 4, bpl,
+                            out->data[0] + ptrdiff_t(top) * out->linesize[0] + l, out->linesize[0],
+                            out->data[1] + ptrdiff_t(top / 2) * out->linesize[1] + l / 2, out->linesize[1],
+                            out->data[2] + ptrdiff_t(top / 2) * out->linesize[2] + l / 2, out->linesize[2], w, h);
                     }
                 } else if (sameSize) {
                     Bt709::bgrxToI420(canvas.constBits(), int(canvas.bytesPerLine()), out->data[0], out->linesize[0],
@@ -564,7 +563,8 @@ private:
             if (pts <= lastPts) pts = lastPts + 1;
             lastPts = pts;
             c.frame->pts = pts;
-            durations_[pts] = std::max<int64_t>(1, std::llround(std::min(c.outDur, std::max(duration - c.outT, 1.0 / kTimeScale)) * kTimeScale));
+            durations_[pts] = std::max<int64_t>(
+                1, std::llround(std::min(c.outDur, std::max(duration - c.outT, 1.0 / kTimeScale)) * kTimeScale));
             if (avcodec_send_frame(venc_.get(), c.frame.get()) < 0 || !drainVideo(false))
                 throw Exporter::error(14, "Could not write a video frame");
             c.frame.reset();

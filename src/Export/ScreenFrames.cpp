@@ -26,17 +26,15 @@ int rotationOf(const AVStream* st) {
     return std::isfinite(a) ? int(std::lround(a)) % 360 : 0;
 }
 
-bool libyuvFormat(int f) {
-    return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_NV12;
-}
+bool libyuvFormat(int f) { return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_NV12; }
 
 // libyuv's coefficients for the frame's matrix and range.
 const libyuv::YuvConstants* constantsFor(const AVFrame* f) {
     const bool full = f->color_range == AVCOL_RANGE_JPEG || f->format == AV_PIX_FMT_YUVJ420P;
     switch (ffmpeg::matrixOf(f->colorspace, f->width, f->height)) {
-    case ColorMatrix::bt709: return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
-    case ColorMatrix::bt2020: return full ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
-    default: return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+        case ColorMatrix::bt709: return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+        case ColorMatrix::bt2020: return full ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+        default: return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
     }
 }
 
@@ -58,7 +56,6 @@ struct ScreenFrames::Impl {
     // The media layer's reader for everything else.
     std::unique_ptr<MovieReader> reader;
     std::optional<VideoFrame> held;
-
 
     bool decode() {
         for (;;) {
@@ -154,12 +151,13 @@ std::optional<ScreenFrames::Frame> ScreenFrames::next() {
     int64_t pts = f->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = f->pts;
     if (pts == AV_NOPTS_VALUE) {
-        const int64_t step = f->pkt_duration > 0 ? f->pkt_duration
-                                                 : (d_->fps > 0 ? ffmpeg::ticks(1.0 / d_->fps, tb) : 1);
+        const int64_t step =
+            f->pkt_duration > 0 ? f->pkt_duration : (d_->fps > 0 ? ffmpeg::ticks(1.0 / d_->fps, tb) : 1);
         pts = d_->lastPts == AV_NOPTS_VALUE ? 0 : d_->lastPts + std::max<int64_t>(step, 1);
     }
     d_->lastPts = pts;
-    const double duration = f->pkt_duration > 0 ? ffmpeg::seconds(f->pkt_duration, tb) : (d_->fps > 0 ? 1.0 / d_->fps : 0.0);
+    const double duration =
+        f->pkt_duration > 0 ? ffmpeg::seconds(f->pkt_duration, tb) : (d_->fps > 0 ? 1.0 / d_->fps : 0.0);
     return Frame{ffmpeg::seconds(pts, tb), duration};
 }
 
@@ -204,12 +202,13 @@ bool ScreenFrames::Picture::convertArea(QImage& canvas, const QRect& area) const
     uint8_t* dst = canvas.bits() + ptrdiff_t(y) * canvas.bytesPerLine() + ptrdiff_t(x) * 4;
     const int stride = int(canvas.bytesPerLine());
     const uint8_t* py = f->data[0] + ptrdiff_t(y) * f->linesize[0] + x;
-    const int r = f->format == AV_PIX_FMT_NV12
-        ? libyuv::NV12ToARGBMatrix(py, f->linesize[0], f->data[1] + ptrdiff_t(y / 2) * f->linesize[1] + x,
-                                   f->linesize[1], dst, stride, constantsFor(f), a.width(), a.height())
-        : libyuv::I420ToARGBMatrix(py, f->linesize[0], f->data[1] + ptrdiff_t(y / 2) * f->linesize[1] + x / 2,
-                                   f->linesize[1], f->data[2] + ptrdiff_t(y / 2) * f->linesize[2] + x / 2,
-                                   f->linesize[2], dst, stride, constantsFor(f), a.width(), a.height());
+    const int r =
+        f->format == AV_PIX_FMT_NV12
+            ? libyuv::NV12ToARGBMatrix(py, f->linesize[0], f->data[1] + ptrdiff_t(y / 2) * f->linesize[1] + x,
+                                       f->linesize[1], dst, stride, constantsFor(f), a.width(), a.height())
+            : libyuv::I420ToARGBMatrix(py, f->linesize[0], f->data[1] + ptrdiff_t(y / 2) * f->linesize[1] + x / 2,
+                                       f->linesize[1], f->data[2] + ptrdiff_t(y / 2) * f->linesize[2] + x / 2,
+                                       f->linesize[2], dst, stride, constantsFor(f), a.width(), a.height());
     return r == 0;
 }
 
@@ -232,10 +231,10 @@ const QImage& ScreenFrames::Picture::image(QImage& buffer) const {
     uint8_t* dst = buffer.bits();
     const int stride = int(buffer.bytesPerLine());
     const int r = f->format == AV_PIX_FMT_NV12
-        ? libyuv::NV12ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], dst, stride,
-                                   constantsFor(f), f->width, f->height)
-        : libyuv::I420ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
-                                   f->linesize[2], dst, stride, constantsFor(f), f->width, f->height);
+                      ? libyuv::NV12ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], dst, stride,
+                                                 constantsFor(f), f->width, f->height)
+                      : libyuv::I420ToARGBMatrix(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+                                                 f->linesize[2], dst, stride, constantsFor(f), f->width, f->height);
     return r == 0 ? buffer : none;
 }
 

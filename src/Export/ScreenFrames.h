@@ -52,8 +52,7 @@ public:
         // Copies the decoded planes when they already are what the export
         // writes: 4:2:0 BT.709 video range, even-sized, `size` pixels.
         // False, copying nothing, otherwise.
-        bool copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
-                           int vStride) const;
+        bool copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v, int vStride) const;
         bool isBt709I420(QSize size) const;
         // Converts the pixels of `area` (whole 2 x 2 blocks) into the same
         // place of `canvas`, a Format_RGB32 image of the frame's size, as

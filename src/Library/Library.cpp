@@ -36,7 +36,8 @@ bool moveFolderToTrash(const QString& folder) {
     if (!QFile::moveToTrash(folder, &where)) return false;
     if (QDir::isRelativePath(where)) {
         const QFileInfo moved(where);
-        QFile::remove(moved.dir().filePath(QStringLiteral("../info/") + moved.fileName() + QStringLiteral(".trashinfo")));
+        QFile::remove(
+            moved.dir().filePath(QStringLiteral("../info/") + moved.fileName() + QStringLiteral(".trashinfo")));
         QDir().rename(where, folder);
         return false;
     }
@@ -68,7 +69,12 @@ void Library::moveToTrash(const Session& session) {
     QThreadPool::globalInstance()->start([folder, self] {
         moveFolderToTrash(folder);
         if (auto* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [self] { if (self) self->reload(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app,
+                [self] {
+                    if (self) self->reload();
+                },
+                Qt::QueuedConnection);
     });
 }
 

@@ -76,7 +76,11 @@ void image(const Session& session, QObject* context, std::function<void(std::opt
         std::optional<QImage> picture = imageNow(session);
         if (auto* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                app, [guard, done, picture] { if (guard) done(picture); }, Qt::QueuedConnection);
+                app,
+                [guard, done, picture] {
+                    if (guard) done(picture);
+                },
+                Qt::QueuedConnection);
     });
 }
 

@@ -25,7 +25,9 @@ template <class E>
 struct EnumTable;
 
 template <class E>
-concept RawEnum = requires { EnumTable<E>::entries; };
+concept RawEnum = requires {
+    EnumTable<E>::entries;
+};
 
 template <RawEnum E>
 constexpr std::string_view rawValue(E v) {
@@ -63,10 +65,10 @@ void from_json(const Json& j, E& v) {
     v = *parsed;
 }
 
-#define VANTREL_ENUM_TABLE(E, ...)                                                        \
-    template <>                                                                           \
-    struct EnumTable<E> {                                                                 \
-        static constexpr std::array entries{__VA_ARGS__};                                 \
+#define VANTREL_ENUM_TABLE(E, ...)                        \
+    template <>                                           \
+    struct EnumTable<E> {                                 \
+        static constexpr std::array entries{__VA_ARGS__}; \
     };
 
 template <class E>
@@ -101,12 +103,10 @@ VANTREL_ENUM_TABLE(WallpaperID, RawCase<WallpaperID>{WallpaperID::meshDawn, "mes
 // Pattern drawn over the background.
 enum class PatternKind { none, dots, grid, graph, diagonal, waves, blobs };
 VANTREL_ENUM_TABLE(PatternKind, RawCase<PatternKind>{PatternKind::none, "none"},
-                   RawCase<PatternKind>{PatternKind::dots, "dots"},
-                   RawCase<PatternKind>{PatternKind::grid, "grid"},
+                   RawCase<PatternKind>{PatternKind::dots, "dots"}, RawCase<PatternKind>{PatternKind::grid, "grid"},
                    RawCase<PatternKind>{PatternKind::graph, "graph"},
                    RawCase<PatternKind>{PatternKind::diagonal, "diagonal"},
-                   RawCase<PatternKind>{PatternKind::waves, "waves"},
-                   RawCase<PatternKind>{PatternKind::blobs, "blobs"})
+                   RawCase<PatternKind>{PatternKind::waves, "waves"}, RawCase<PatternKind>{PatternKind::blobs, "blobs"})
 
 // Window bar drawn above the video.
 enum class WindowFrame { none, macosLight, macosDark };
@@ -117,8 +117,7 @@ VANTREL_ENUM_TABLE(WindowFrame, RawCase<WindowFrame>{WindowFrame::none, "none"},
 // Shape of the drawn cursor.
 enum class CursorStyle { arrow, dot, ring };
 VANTREL_ENUM_TABLE(CursorStyle, RawCase<CursorStyle>{CursorStyle::arrow, "arrow"},
-                   RawCase<CursorStyle>{CursorStyle::dot, "dot"},
-                   RawCase<CursorStyle>{CursorStyle::ring, "ring"})
+                   RawCase<CursorStyle>{CursorStyle::dot, "dot"}, RawCase<CursorStyle>{CursorStyle::ring, "ring"})
 
 // Where in the following window the pointer is held.
 enum class CursorAnchorPreset { center, bottomCenter, left, right, custom };
@@ -153,10 +152,8 @@ VANTREL_ENUM_TABLE(ExportFormat, RawCase<ExportFormat>{ExportFormat::mp4, "mp4"}
 // Output aspect; `auto_` takes the (cropped) source's aspect.
 enum class AspectRatio { auto_, wide, vertical, square, classic };
 VANTREL_ENUM_TABLE(AspectRatio, RawCase<AspectRatio>{AspectRatio::auto_, "auto"},
-                   RawCase<AspectRatio>{AspectRatio::wide, "16:9"},
-                   RawCase<AspectRatio>{AspectRatio::vertical, "9:16"},
-                   RawCase<AspectRatio>{AspectRatio::square, "1:1"},
-                   RawCase<AspectRatio>{AspectRatio::classic, "4:3"})
+                   RawCase<AspectRatio>{AspectRatio::wide, "16:9"}, RawCase<AspectRatio>{AspectRatio::vertical, "9:16"},
+                   RawCase<AspectRatio>{AspectRatio::square, "1:1"}, RawCase<AspectRatio>{AspectRatio::classic, "4:3"})
 
 // The short display text: "Auto", "16:9", "9:16", "1:1", "4:3".
 std::string_view label(AspectRatio v);
@@ -205,26 +202,22 @@ enum class MusicTrack {
     sunflowers,
     chillOut,
 };
-VANTREL_ENUM_TABLE(MusicTrack, RawCase<MusicTrack>{MusicTrack::none, "none"},
-                   RawCase<MusicTrack>{MusicTrack::energyKick, "energy-kick"},
-                   RawCase<MusicTrack>{MusicTrack::popSpark, "pop-spark"},
-                   RawCase<MusicTrack>{MusicTrack::lofiTap, "lofi-tap"},
-                   RawCase<MusicTrack>{MusicTrack::nightDrive, "night-drive"},
-                   RawCase<MusicTrack>{MusicTrack::oceanWash, "ocean-wash"},
-                   RawCase<MusicTrack>{MusicTrack::trapBounce, "trap-bounce"},
-                   RawCase<MusicTrack>{MusicTrack::pianoKeys, "piano-keys"},
-                   RawCase<MusicTrack>{MusicTrack::mountainKing, "cc0-mountain-king"},
-                   RawCase<MusicTrack>{MusicTrack::morningMood, "cc0-morning-mood"},
-                   RawCase<MusicTrack>{MusicTrack::quarel40, "cc0-quarel-40"},
-                   RawCase<MusicTrack>{MusicTrack::figaro, "cc0-figaro"},
-                   RawCase<MusicTrack>{MusicTrack::nocturne, "cc0-nocturne"},
-                   RawCase<MusicTrack>{MusicTrack::valse, "cc0-valse"},
-                   RawCase<MusicTrack>{MusicTrack::hollwickAria, "cc0-hollwick-aria"},
-                   RawCase<MusicTrack>{MusicTrack::picnic, "cc0-picnic"},
-                   RawCase<MusicTrack>{MusicTrack::beach, "cc0-beach"},
-                   RawCase<MusicTrack>{MusicTrack::sugarCoffee, "cc0-sugar-coffee"},
-                   RawCase<MusicTrack>{MusicTrack::sunflowers, "cc0-sunflowers"},
-                   RawCase<MusicTrack>{MusicTrack::chillOut, "cc0-chill-out"})
+VANTREL_ENUM_TABLE(
+    MusicTrack, RawCase<MusicTrack>{MusicTrack::none, "none"},
+    RawCase<MusicTrack>{MusicTrack::energyKick, "energy-kick"}, RawCase<MusicTrack>{MusicTrack::popSpark, "pop-spark"},
+    RawCase<MusicTrack>{MusicTrack::lofiTap, "lofi-tap"}, RawCase<MusicTrack>{MusicTrack::nightDrive, "night-drive"},
+    RawCase<MusicTrack>{MusicTrack::oceanWash, "ocean-wash"},
+    RawCase<MusicTrack>{MusicTrack::trapBounce, "trap-bounce"},
+    RawCase<MusicTrack>{MusicTrack::pianoKeys, "piano-keys"},
+    RawCase<MusicTrack>{MusicTrack::mountainKing, "cc0-mountain-king"},
+    RawCase<MusicTrack>{MusicTrack::morningMood, "cc0-morning-mood"},
+    RawCase<MusicTrack>{MusicTrack::quarel40, "cc0-quarel-40"}, RawCase<MusicTrack>{MusicTrack::figaro, "cc0-figaro"},
+    RawCase<MusicTrack>{MusicTrack::nocturne, "cc0-nocturne"}, RawCase<MusicTrack>{MusicTrack::valse, "cc0-valse"},
+    RawCase<MusicTrack>{MusicTrack::hollwickAria, "cc0-hollwick-aria"},
+    RawCase<MusicTrack>{MusicTrack::picnic, "cc0-picnic"}, RawCase<MusicTrack>{MusicTrack::beach, "cc0-beach"},
+    RawCase<MusicTrack>{MusicTrack::sugarCoffee, "cc0-sugar-coffee"},
+    RawCase<MusicTrack>{MusicTrack::sunflowers, "cc0-sunflowers"},
+    RawCase<MusicTrack>{MusicTrack::chillOut, "cc0-chill-out"})
 
 // The headings under which the music panel lists the tracks; the raw value is
 // the heading text.

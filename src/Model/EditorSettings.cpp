@@ -71,10 +71,8 @@ EditorSettings EditorSettings::fromJson(const Json& j, std::vector<std::string>*
     r.read("captionHighlight", s.captionHighlight);
     r.readEach("overlays", s.overlays, &readOverlay);
     if (auto it = j.find("overlayStyle"); it != j.end() && !it->is_null()) {
-        if (it->is_object())
-            s.overlayStyle = OverlayStyle::fromJson(*it, repairs);
-        else
-            r.note("overlayStyle", "not an object");
+        if (it->is_object()) s.overlayStyle = OverlayStyle::fromJson(*it, repairs);
+        else r.note("overlayStyle", "not an object");
     }
     r.readEach("speedRanges", s.speedRanges);
     r.read("musicDucking", s.musicDucking);

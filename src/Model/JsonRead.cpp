@@ -6,9 +6,7 @@ namespace vantrel::JsonRead {
 
 namespace {
 
-bool isNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
+bool isNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
 // True when the number token is too large in magnitude for a double.
 bool overflows(std::string_view token) {

@@ -73,7 +73,8 @@ public:
     // A list whose unreadable elements are dropped one by one, so that one bad
     // element never costs the others. A value that is no list keeps `out`.
     template <class T>
-    void readEach(const char* key, std::vector<T>& out, T (*element)(const Json&, std::vector<std::string>*) = nullptr) {
+    void readEach(const char* key, std::vector<T>& out,
+                  T (*element)(const Json&, std::vector<std::string>*) = nullptr) {
         const Json* v = find(key);
         if (!v) return;
         if (!v->is_array()) {

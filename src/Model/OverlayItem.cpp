@@ -52,16 +52,37 @@ OverlayItem sample(OverlayKind kind) {
             o.title = "Before you ship";
             o.items = {"Write the README", "Add a demo GIF", "Tag a release"};
             break;
-        case OverlayKind::lowerThird: o.title = "Your Name"; o.value = "Founder, Vantrel"; break;
-        case OverlayKind::titleCard: o.title = "Chapter one"; o.value = "Setting things up"; break;
+        case OverlayKind::lowerThird:
+            o.title = "Your Name";
+            o.value = "Founder, Vantrel";
+            break;
+        case OverlayKind::titleCard:
+            o.title = "Chapter one";
+            o.value = "Setting things up";
+            break;
         case OverlayKind::keywordPop: o.title = "Faster"; break;
-        case OverlayKind::counter: o.title = "saved every week"; o.value = "12 hours"; break;
-        case OverlayKind::steps: o.title = "Install the app"; o.value = "1/3"; break;
+        case OverlayKind::counter:
+            o.title = "saved every week";
+            o.value = "12 hours";
+            break;
+        case OverlayKind::steps:
+            o.title = "Install the app";
+            o.value = "1/3";
+            break;
         case OverlayKind::callout: o.title = "Click here"; break;
         case OverlayKind::spotlight: o.title = "Right here"; break;
-        case OverlayKind::quote: o.title = "Ship it before it feels ready."; o.value = "Every founder, ever"; break;
-        case OverlayKind::typewriter: o.title = "Terminal"; o.value = "npx vantrel record"; break;
-        case OverlayKind::emojiBurst: o.title = "Shipped!"; o.value = "\U0001F389\U0001F680"; break;
+        case OverlayKind::quote:
+            o.title = "Ship it before it feels ready.";
+            o.value = "Every founder, ever";
+            break;
+        case OverlayKind::typewriter:
+            o.title = "Terminal";
+            o.value = "npx vantrel record";
+            break;
+        case OverlayKind::emojiBurst:
+            o.title = "Shipped!";
+            o.value = "\U0001F389\U0001F680";
+            break;
         case OverlayKind::endCard:
             o.title = "Try it free";
             o.value = "vantrel.app";

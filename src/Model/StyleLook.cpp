@@ -172,10 +172,8 @@ bool StyleLook::saveAll(const std::vector<StyleLook>& looks, SettingsStore& sett
     for (const Json& look : updates) {
         const std::string id = look["id"].get<std::string>();
         auto same = std::find_if(entries.begin(), entries.end(), [&](const Json& e) { return entryId(e) == id; });
-        if (same != entries.end())
-            *same = look;
-        else
-            entries.push_back(look);
+        if (same != entries.end()) *same = look;
+        else entries.push_back(look);
     }
     store(settings, entries);
     return true;

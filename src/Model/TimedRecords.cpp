@@ -23,8 +23,7 @@ void from_json(const Json& j, SpeedRange& r) {
 }
 
 void to_json(Json& j, const ZoomMarker& m) {
-    j = Json{{"id", m.id}, {"time", m.time}, {"duration", m.duration},
-             {"amount", m.amount}, {"x", m.x}, {"y", m.y}};
+    j = Json{{"id", m.id}, {"time", m.time}, {"duration", m.duration}, {"amount", m.amount}, {"x", m.x}, {"y", m.y}};
 }
 
 void from_json(const Json& j, ZoomMarker& m) {
@@ -36,9 +35,7 @@ void from_json(const Json& j, ZoomMarker& m) {
     m.y = requiredNumber(j, "y");
 }
 
-void to_json(Json& j, const CropRect& c) {
-    j = Json{{"x", c.x}, {"y", c.y}, {"width", c.width}, {"height", c.height}};
-}
+void to_json(Json& j, const CropRect& c) { j = Json{{"x", c.x}, {"y", c.y}, {"width", c.width}, {"height", c.height}}; }
 
 void from_json(const Json& j, CropRect& c) {
     c.x = requiredNumber(j, "x");
@@ -47,9 +44,7 @@ void from_json(const Json& j, CropRect& c) {
     c.height = requiredNumber(j, "height");
 }
 
-void to_json(Json& j, const CaptionWord& w) {
-    j = Json{{"text", w.text}, {"start", w.start}, {"end", w.end}};
-}
+void to_json(Json& j, const CaptionWord& w) { j = Json{{"text", w.text}, {"start", w.start}, {"end", w.end}}; }
 
 void from_json(const Json& j, CaptionWord& w) {
     w.text = requiredString(j, "text");

@@ -23,10 +23,8 @@ std::vector<T> requiredList(const Json& j, const char* key) {
     std::vector<T> out;
     out.reserve(v.size());
     for (const Json& e : v) {
-        if constexpr (std::is_same_v<T, double>)
-            out.push_back(number(e, key));
-        else
-            out.push_back(e.get<T>());
+        if constexpr (std::is_same_v<T, double>) out.push_back(number(e, key));
+        else out.push_back(e.get<T>());
     }
     return out;
 }

@@ -134,18 +134,16 @@ QImage drawBlock(const std::vector<std::string>& words, std::optional<int> activ
 
 const CaptionLookSpec& captionLookSpec(CaptionLook look) {
     switch (look) {
-    case CaptionLook::pill: return kPill;
-    case CaptionLook::clean: return kClean;
-    case CaptionLook::karaoke: return kKaraoke;
-    case CaptionLook::bold: return kBold;
-    case CaptionLook::minimal: return kMinimal;
+        case CaptionLook::pill: return kPill;
+        case CaptionLook::clean: return kClean;
+        case CaptionLook::karaoke: return kKaraoke;
+        case CaptionLook::bold: return kBold;
+        case CaptionLook::minimal: return kMinimal;
     }
     return kPill;
 }
 
-std::string_view defaultCaptionHighlight(CaptionLook look) {
-    return look == CaptionLook::bold ? "#3dff8a" : "#ffd400";
-}
+std::string_view defaultCaptionHighlight(CaptionLook look) { return look == CaptionLook::bold ? "#3dff8a" : "#ffd400"; }
 
 namespace CaptionRenderer {
 

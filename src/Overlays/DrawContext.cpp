@@ -98,18 +98,18 @@ QColor DrawContext::onAccent() const {
 
 QColor DrawContext::panelFill() const {
     switch (style.theme) {
-    case OverlayTheme::light: return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.97f);
-    case OverlayTheme::dark: return QColor::fromRgbF(0.06f, 0.06f, 0.07f, 0.94f);
-    case OverlayTheme::glass: return QColor::fromRgbF(0.10f, 0.10f, 0.12f, 0.62f);
+        case OverlayTheme::light: return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.97f);
+        case OverlayTheme::dark: return QColor::fromRgbF(0.06f, 0.06f, 0.07f, 0.94f);
+        case OverlayTheme::glass: return QColor::fromRgbF(0.10f, 0.10f, 0.12f, 0.62f);
     }
     return {};
 }
 
 QColor DrawContext::panelOutline() const {
     switch (style.theme) {
-    case OverlayTheme::light: return QColor::fromRgbF(0, 0, 0, 0.08f);
-    case OverlayTheme::dark: return QColor::fromRgbF(1, 1, 1, 0.08f);
-    case OverlayTheme::glass: return QColor::fromRgbF(1, 1, 1, 0.22f);
+        case OverlayTheme::light: return QColor::fromRgbF(0, 0, 0, 0.08f);
+        case OverlayTheme::dark: return QColor::fromRgbF(1, 1, 1, 0.08f);
+        case OverlayTheme::glass: return QColor::fromRgbF(1, 1, 1, 0.22f);
     }
     return {};
 }
@@ -126,14 +126,35 @@ QRectF DrawContext::place(QSizeF size, std::optional<double> margin) const {
     double x = 0;
     double y = 0;
     switch (item.resolvedPosition()) {
-    case OverlayPosition::auto_:  // never: resolvedPosition replaces it
-    case OverlayPosition::center: x = v.center().x() - w / 2; y = v.center().y() - h / 2; break;
-    case OverlayPosition::topLeft: x = v.left() + m; y = v.top() + m; break;
-    case OverlayPosition::top: x = v.center().x() - w / 2; y = v.top() + m; break;
-    case OverlayPosition::topRight: x = v.right() - m - w; y = v.top() + m; break;
-    case OverlayPosition::bottomLeft: x = v.left() + m; y = v.bottom() - m - h; break;
-    case OverlayPosition::bottom: x = v.center().x() - w / 2; y = v.bottom() - m - h; break;
-    case OverlayPosition::bottomRight: x = v.right() - m - w; y = v.bottom() - m - h; break;
+        case OverlayPosition::auto_:  // never: resolvedPosition replaces it
+        case OverlayPosition::center:
+            x = v.center().x() - w / 2;
+            y = v.center().y() - h / 2;
+            break;
+        case OverlayPosition::topLeft:
+            x = v.left() + m;
+            y = v.top() + m;
+            break;
+        case OverlayPosition::top:
+            x = v.center().x() - w / 2;
+            y = v.top() + m;
+            break;
+        case OverlayPosition::topRight:
+            x = v.right() - m - w;
+            y = v.top() + m;
+            break;
+        case OverlayPosition::bottomLeft:
+            x = v.left() + m;
+            y = v.bottom() - m - h;
+            break;
+        case OverlayPosition::bottom:
+            x = v.center().x() - w / 2;
+            y = v.bottom() - m - h;
+            break;
+        case OverlayPosition::bottomRight:
+            x = v.right() - m - w;
+            y = v.bottom() - m - h;
+            break;
     }
     return {x, y, w, h};
 }
@@ -141,12 +162,12 @@ QRectF DrawContext::place(QSizeF size, std::optional<double> margin) const {
 QFont DrawContext::font(double size, QFont::Weight weight) const {
     QFont::Weight stepped = QFont::Normal;
     switch (weight) {
-    case QFont::ExtraBold:
-    case QFont::Black: stepped = QFont::ExtraBold; break;
-    case QFont::Bold: stepped = QFont::Bold; break;
-    case QFont::DemiBold: stepped = QFont::DemiBold; break;
-    case QFont::Medium: stepped = QFont::Medium; break;
-    default: break;
+        case QFont::ExtraBold:
+        case QFont::Black: stepped = QFont::ExtraBold; break;
+        case QFont::Bold: stepped = QFont::Bold; break;
+        case QFont::DemiBold: stepped = QFont::DemiBold; break;
+        case QFont::Medium: stepped = QFont::Medium; break;
+        default: break;
     }
     const double s = std::isfinite(size) ? std::clamp(size, 4.0, 4096.0) : 4.0;
     if (auto f = FontFaces::font(QStringLiteral("Manrope"), s, stepped)) return *f;

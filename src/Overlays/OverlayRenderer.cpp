@@ -64,8 +64,8 @@ std::optional<Prepared> prepare(const OverlayItem& item, const OverlayStyle& sty
     const double x0 = std::floor(r.left()), y0 = std::floor(r.top());
     const double x1 = std::ceil(r.right()), y1 = std::ceil(r.bottom());
     if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
-    Prepared pr{std::move(*layout), QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                                          static_cast<int>(y1 - y0)),
+    Prepared pr{std::move(*layout),
+                QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)),
                 {}};
     if (r != whole) {
         pr.cut = "@" + num(x0 - std::floor(whole.left())) + "," + num(y0 - std::floor(whole.top()));

@@ -37,8 +37,7 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
-void drawShadow(QPainter& p, const QPainterPath& path, double blur, double alpha, double offsetUp,
-                double offsetRight) {
+void drawShadow(QPainter& p, const QPainterPath& path, double blur, double alpha, double offsetUp, double offsetRight) {
     const double opacity = p.opacity() * alpha;
     if (!(opacity > 0) || path.isEmpty()) return;
     const QTransform t = p.transform();
@@ -70,12 +69,11 @@ void drawShadow(QPainter& p, const QPainterPath& path, double blur, double alpha
         // Same shape and size, same blur: same shadow. The key rounds the
         // position within its pixel, which a blur of this size cannot show.
         const QRectF local = path.boundingRect();
-        const std::string key = std::to_string(std::lround(local.width() * 4)) + "x" +
-                                std::to_string(std::lround(local.height() * 4)) + "|" +
-                                std::to_string(std::lround(sigma * 8)) + "|" + std::to_string(path.elementCount()) +
-                                "|" + std::to_string(std::lround(frac.x() * 2)) + "," +
-                                std::to_string(std::lround(frac.y() * 2)) + "|" +
-                                std::to_string(static_cast<long long>(std::llround(path.length() * 4)));
+        const std::string key =
+            std::to_string(std::lround(local.width() * 4)) + "x" + std::to_string(std::lround(local.height() * 4)) +
+            "|" + std::to_string(std::lround(sigma * 8)) + "|" + std::to_string(path.elementCount()) + "|" +
+            std::to_string(std::lround(frac.x() * 2)) + "," + std::to_string(std::lround(frac.y() * 2)) + "|" +
+            std::to_string(static_cast<long long>(std::llround(path.length() * 4)));
         auto& sc = shadowCache();
         {
             std::lock_guard lock(sc.mutex);
@@ -99,8 +97,7 @@ void drawShadow(QPainter& p, const QPainterPath& path, double blur, double alpha
     p.restore();
 }
 
-void drawPanel(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& outline,
-               double blur) {
+void drawPanel(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& outline, double blur) {
     const QPainterPath path = roundedRect(rect, radius);
     drawShadow(p, path, blur, 0.35, 0.35 * blur);
     p.fillPath(path, fill);

@@ -25,8 +25,7 @@ void drawShadow(QPainter& p, const QPainterPath& path, double blur, double alpha
 
 // A panel: the rounded rectangle filled with `fill` over the panel shadow
 // (black 35 %, blur b, 0.35 b upwards), then its outline stroked 1 px wide.
-void drawPanel(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& outline,
-               double blur);
+void drawPanel(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& outline, double blur);
 
 // Rounded rectangle path; the radius is limited to half the shorter side.
 QPainterPath roundedRect(const QRectF& rect, double radius);

@@ -15,20 +15,20 @@ namespace vantrel::Templates {
 
 std::optional<OverlayLayout> layout(const DrawContext& ctx) {
     switch (ctx.item.kind) {
-    case OverlayKind::checklist: return checklist(ctx);
-    case OverlayKind::lowerThird: return lowerThird(ctx);
-    case OverlayKind::titleCard: return titleCard(ctx);
-    case OverlayKind::keywordPop: return keywordPop(ctx);
-    case OverlayKind::counter: return counter(ctx);
-    case OverlayKind::steps: return steps(ctx);
-    case OverlayKind::callout: return callout(ctx);
-    case OverlayKind::spotlight: return spotlight(ctx);
-    case OverlayKind::quote: return quote(ctx);
-    case OverlayKind::typewriter: return typewriter(ctx);
-    case OverlayKind::emojiBurst: return emojiBurst(ctx);
-    case OverlayKind::endCard: return endCard(ctx);
-    case OverlayKind::compare: return compare(ctx);
-    case OverlayKind::chapterBar: return chapterBar(ctx);
+        case OverlayKind::checklist: return checklist(ctx);
+        case OverlayKind::lowerThird: return lowerThird(ctx);
+        case OverlayKind::titleCard: return titleCard(ctx);
+        case OverlayKind::keywordPop: return keywordPop(ctx);
+        case OverlayKind::counter: return counter(ctx);
+        case OverlayKind::steps: return steps(ctx);
+        case OverlayKind::callout: return callout(ctx);
+        case OverlayKind::spotlight: return spotlight(ctx);
+        case OverlayKind::quote: return quote(ctx);
+        case OverlayKind::typewriter: return typewriter(ctx);
+        case OverlayKind::emojiBurst: return emojiBurst(ctx);
+        case OverlayKind::endCard: return endCard(ctx);
+        case OverlayKind::compare: return compare(ctx);
+        case OverlayKind::chapterBar: return chapterBar(ctx);
     }
     return std::nullopt;
 }
@@ -117,7 +117,8 @@ StepNumbers stepNumbers(const std::string& value) {
             std::string_view digits = piece;
             if (digits.front() == '+') digits.remove_prefix(1);
             long long n = 0;
-            const bool doubleSign = piece.front() == '+' && !digits.empty() && (digits.front() == '-' || digits.front() == '+');
+            const bool doubleSign =
+                piece.front() == '+' && !digits.empty() && (digits.front() == '-' || digits.front() == '+');
             const bool signOk = !digits.empty() && !doubleSign && digits != "-";
             if (signOk) {
                 const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);

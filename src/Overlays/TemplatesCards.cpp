@@ -117,7 +117,8 @@ OverlayLayout emojiBurst(const DrawContext& ctx) {
         p.translate(c);
         const double s = (1 - 0.2 * cube(ex)) * Ease::outBack(en);
         p.scale(s, s);
-        const QRectF pill(-lS.width() / 2 - 2.5 * u, -lS.height() / 2 - 1.2 * u, lS.width() + 5 * u, lS.height() + 2.4 * u);
+        const QRectF pill(-lS.width() / 2 - 2.5 * u, -lS.height() / 2 - 1.2 * u, lS.width() + 5 * u,
+                          lS.height() + 2.4 * u);
         p.fillPath(roundedRect(pill, pill.height() / 2), QColor::fromRgbF(0.05f, 0.05f, 0.05f, 0.88f));
         drawText(p, label, QRectF(-lS.width() / 2, -lS.height() / 2, lS.width() + 2, lS.height()));
         p.restore();
@@ -158,12 +159,14 @@ OverlayLayout endCard(const DrawContext& ctx) {
         const double a0 = stage(0);
         p.save();
         p.setOpacity(a0);
-        drawText(p, headline, QRectF(video.center().x() - hS.width() / 2, top + 3 * u * (1 - a0), hS.width() + 2, hS.height()));
+        drawText(p, headline,
+                 QRectF(video.center().x() - hS.width() / 2, top + 3 * u * (1 - a0), hS.width() + 2, hS.height()));
         p.restore();
         double y = top + hS.height() + 3.5 * u;
         if (bS.height() > 0) {
             const double a1 = stage(1);
-            const QRectF pill(video.center().x() - bS.width() / 2 - 3 * u, y, bS.width() + 6 * u, bS.height() + 2.4 * u);
+            const QRectF pill(video.center().x() - bS.width() / 2 - 3 * u, y, bS.width() + 6 * u,
+                              bS.height() + 2.4 * u);
             p.save();
             p.setOpacity(a1);
             const double sc = 0.9 + 0.1 * Ease::outBack(a1);
@@ -186,7 +189,9 @@ OverlayLayout endCard(const DrawContext& ctx) {
             const QPainterPath path = roundedRect(chip, chip.height() / 2);
             p.fillPath(path, fill);
             p.strokePath(path, QPen(outline, 1));
-            drawText(p, chips[i], QRectF(chip.left() + 2 * u, chip.top() + 0.8 * u, chipSizes[i].width() + 2, chipSizes[i].height()));
+            drawText(
+                p, chips[i],
+                QRectF(chip.left() + 2 * u, chip.top() + 0.8 * u, chipSizes[i].width() + 2, chipSizes[i].height()));
             p.restore();
             x = chip.right() + 1.5 * u;
         }
@@ -324,7 +329,8 @@ OverlayLayout chapterBar(const DrawContext& ctx) {
             const double left = x0 + f0 * TW + (k > 0 ? 0.4 * u : 0);
             const double width = std::max(TW * (f1 - f0) - (k > 0 ? 0.4 * u : 0), 0.0);
             if (!(width > 0) || !std::isfinite(left)) continue;
-            p.fillRect(QRectF(left, top, width, 0.8 * u), QColor::fromRgbF(1, 1, 1, static_cast<float>(clamp01(0.28 * fade))));
+            p.fillRect(QRectF(left, top, width, 0.8 * u),
+                       QColor::fromRgbF(1, 1, 1, static_cast<float>(clamp01(0.28 * fade))));
             const double progress = clamp01((ts - starts[k].first) / std::max((f1 - f0) * L, 0.01));
             QColor a = accent;
             a.setAlphaF(static_cast<float>(clamp01(fade)));
@@ -336,7 +342,8 @@ OverlayLayout chapterBar(const DrawContext& ctx) {
         if (F <= 0) return;
         p.save();
         p.setOpacity(fade * F);
-        const QRectF pill(x0, video.top() + 3 * u + 0.8 * u + 1.6 * u - 1.5 * u * (1 - F), lS.width() + 3 * u, lS.height() + 1.4 * u);
+        const QRectF pill(x0, video.top() + 3 * u + 0.8 * u + 1.6 * u - 1.5 * u * (1 - F), lS.width() + 3 * u,
+                          lS.height() + 1.4 * u);
         p.fillPath(roundedRect(pill, pill.height() / 2), QColor::fromRgbF(0, 0, 0, 0.6f));
         drawText(p, label, QRectF(pill.left() + 1.5 * u, pill.top() + 0.7 * u, lS.width() + 2, lS.height()));
         p.restore();

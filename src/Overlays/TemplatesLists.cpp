@@ -100,7 +100,8 @@ OverlayLayout checklist(const DrawContext& ctx) {
         pt.restore();
         pt.save();
         pt.setOpacity(fade);
-        if (tS.height() > 0) drawText(pt, heading, QRectF(moved.left() + p, moved.top() + p, moved.width() - 2 * p, tS.height()));
+        if (tS.height() > 0)
+            drawText(pt, heading, QRectF(moved.left() + p, moved.top() + p, moved.width() - 2 * p, tS.height()));
         for (int i = 0; i < n; ++i) {
             if (appear[i] <= 0) continue;
             const double top = moved.top() + p + h + i * r;
@@ -299,7 +300,8 @@ OverlayLayout counter(const DrawContext& ctx) {
         drawPanel(pt, moved, 2.4 * u, fill, outline, 3 * u);
         drawText(pt, current, QRectF(moved.left() + p, moved.top() + p, fW + 2 * u, cS.height()));
         if (lS.height() > 0)
-            drawText(pt, label, QRectF(moved.left() + p, moved.top() + p + cS.height() + 0.4 * u, lS.width() + 2, lS.height()));
+            drawText(pt, label,
+                     QRectF(moved.left() + p, moved.top() + p + cS.height() + 0.4 * u, lS.width() + 2, lS.height()));
         pt.restore();
     };
     return out;

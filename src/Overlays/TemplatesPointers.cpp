@@ -125,8 +125,8 @@ OverlayLayout quote(const DrawContext& ctx) {
     OverlayText attribution;
     QSizeF aS(0, 0);
     if (!ctx.item.value.empty()) {
-        attribution = text(ctx, QString(QChar(0x2014)) + QChar(u' ') + qs(ctx.item.value), 2.9 * u, QFont::Medium,
-                           ctx.muted());
+        attribution =
+            text(ctx, QString(QChar(0x2014)) + QChar(u' ') + qs(ctx.item.value), 2.9 * u, QFont::Medium, ctx.muted());
         aS = ctx.measure(attribution, 0.56 * W);
     }
     const QSizeF size(std::max(bS.width(), aS.width()) + 8 * u,
@@ -196,7 +196,8 @@ OverlayLayout typewriter(const DrawContext& ctx) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgbF(1, 1, 1, 0.22f));
         const double dd = 1.3 * u;
-        for (int k = 0; k < 3; ++k) p.drawEllipse(QRectF(C.left() + 2.2 * u + k * 1.7 * dd, C.top() + 2.6 * u - dd / 2, dd, dd));
+        for (int k = 0; k < 3; ++k)
+            p.drawEllipse(QRectF(C.left() + 2.2 * u + k * 1.7 * dd, C.top() + 2.6 * u - dd / 2, dd, dd));
         if (!windowTitle.isEmpty()) {
             const OverlayText t{windowTitle, monoFont(std::max(2.3 * u, 4.0)), QColor::fromRgbF(1, 1, 1, 0.5f), 0};
             const QSizeF s = qtTextMetrics().measure(t, 0);

@@ -13,15 +13,15 @@ namespace vantrel {
 
 namespace {
 
-constexpr double kBurstGap = 2.5;    // an event this soon after a burst's last joins it
-constexpr double kLeadIn = 0.4;      // a marker starts this long before its burst
-constexpr double kTail = 2.0;        // and runs this long after it
-constexpr double kShortest = 2.5;    // shortest marker
-constexpr double kLongest = 8;       // longest marker of clicks alone
-constexpr double kLongestTyped = 30; // longest marker of a burst with typing
-constexpr double kEndFloor = 0.3;    // a marker cut at the end keeps at least this
-constexpr double kEndMinimum = 1;    // and is dropped when shorter than this
-constexpr double kMergeGap = 1.5;    // markers closer than this become one
+constexpr double kBurstGap = 2.5;     // an event this soon after a burst's last joins it
+constexpr double kLeadIn = 0.4;       // a marker starts this long before its burst
+constexpr double kTail = 2.0;         // and runs this long after it
+constexpr double kShortest = 2.5;     // shortest marker
+constexpr double kLongest = 8;        // longest marker of clicks alone
+constexpr double kLongestTyped = 30;  // longest marker of a burst with typing
+constexpr double kEndFloor = 0.3;     // a marker cut at the end keeps at least this
+constexpr double kEndMinimum = 1;     // and is dropped when shorter than this
+constexpr double kMergeGap = 1.5;     // markers closer than this become one
 
 struct Activity {
     double time;
@@ -78,8 +78,7 @@ std::vector<ZoomMarker> generateAutoZoomMarkers(const std::vector<double>& click
         CursorPosition pos;
         if (i < clickPositions.size() && std::isfinite(clickPositions[i].x) && std::isfinite(clickPositions[i].y))
             pos = {clickPositions[i].x, clickPositions[i].y};
-        else
-            pos = pointerAt(t);
+        else pos = pointerAt(t);
         clicks.push_back({t, pos, false, false});
     }
     // Scrolls alone never make markers.
@@ -93,8 +92,8 @@ std::vector<ZoomMarker> generateAutoZoomMarkers(const std::vector<double>& click
         if (!usable(t)) continue;
         // Key presses say when, never where: they take the place of the latest
         // click at or before them.
-        auto after = std::upper_bound(clicks.begin(), clicks.end(), t,
-                                      [](double v, const Activity& a) { return v < a.time; });
+        auto after =
+            std::upper_bound(clicks.begin(), clicks.end(), t, [](double v, const Activity& a) { return v < a.time; });
         const CursorPosition pos = after == clicks.begin() ? pointerAt(t) : std::prev(after)->pos;
         all.push_back({t, pos, true, false});
     }

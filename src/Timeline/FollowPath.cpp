@@ -35,17 +35,15 @@ double target(double c, double p, double size, double half, double anchor) {
     const double a = c - half + anchor * size;
     const double lo = a - kDeadBand * size, hi = a + kDeadBand * size;
     double t = c;
-    if (p < lo)
-        t = c - (lo - p);
-    else if (p > hi)
-        t = c + (p - hi);
+    if (p < lo) t = c - (lo - p);
+    else if (p > hi) t = c + (p - hi);
     return std::clamp(t, half, 1 - half);
 }
 
 }  // namespace
 
-SmoothedPath computeFollowPath(const std::vector<CursorSample>& samples, double videoAspect,
-                               double targetAspect, double anchorX, double anchorY) {
+SmoothedPath computeFollowPath(const std::vector<CursorSample>& samples, double videoAspect, double targetAspect,
+                               double anchorX, double anchorY) {
     std::vector<PathSample> pts = finiteSamples(samples);
     if (pts.empty()) return {};
 
@@ -59,10 +57,8 @@ SmoothedPath computeFollowPath(const std::vector<CursorSample>& samples, double 
     // A pointer that stays within a band of the screen is spread over the whole
     // width before the window follows it.
     if (pts.size() > kNormaliseAbove) {
-        auto [minXIt, maxXIt] =
-            std::minmax_element(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.x < b.x; });
-        auto [minYIt, maxYIt] =
-            std::minmax_element(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.y < b.y; });
+        auto [minXIt, maxXIt] = std::minmax_element(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.x < b.x; });
+        auto [minYIt, maxYIt] = std::minmax_element(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.y < b.y; });
         const double minX = minXIt->x, rangeX = maxXIt->x - minX;
         const double minY = minYIt->y, rangeY = maxYIt->y - minY;
         if (kSmallestRange < rangeX && rangeX < kWidestRange) {

@@ -13,7 +13,7 @@ namespace vantrel {
 // there are no samples or the two aspects (width / height) are within about 5 %
 // of each other, so no window is needed. `anchorX`, `anchorY` are where the
 // pointer should sit inside the window, 0..1 from its top-left.
-SmoothedPath computeFollowPath(const std::vector<CursorSample>& samples, double videoAspect,
-                               double targetAspect, double anchorX, double anchorY);
+SmoothedPath computeFollowPath(const std::vector<CursorSample>& samples, double videoAspect, double targetAspect,
+                               double anchorX, double anchorY);
 
 }  // namespace vantrel

@@ -86,8 +86,7 @@ std::optional<double> OutputClock::outputForSource(double t) const {
     // Pieces are in source order, so their ends only grow: the first piece
     // whose end (with the tolerance) reaches t is found by bisection. Written
     // as the negation so that a time that is not a number finds no piece.
-    auto it = std::partition_point(pieces.begin(), pieces.end(),
-                                   [t](const Piece& p) { return !(p.end + kEdge >= t); });
+    auto it = std::partition_point(pieces.begin(), pieces.end(), [t](const Piece& p) { return !(p.end + kEdge >= t); });
     if (it == pieces.end()) return std::nullopt;
     if (it->start - t > kEdge) return std::nullopt;  // t lies in a cut
     return it->outStart + (t - it->start) / it->rate;
@@ -102,8 +101,6 @@ double OutputClock::sourceForOutput(double t) const {
     return it->start + (r - it->outStart) * it->rate;
 }
 
-double OutputClock::outputLength() const {
-    return pieces.empty() ? 0 : pieces.back().outStart + pieces.back().outLen;
-}
+double OutputClock::outputLength() const { return pieces.empty() ? 0 : pieces.back().outStart + pieces.back().outLen; }
 
 }  // namespace vantrel

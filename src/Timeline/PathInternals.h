@@ -70,10 +70,8 @@ std::optional<CursorPosition> positionAt(double t, const Sample* s, size_t n, bo
     }
     while (lo < hi - 1) {
         const size_t mid = (lo + hi) / 2;
-        if (t >= s[mid].time)
-            lo = mid;
-        else
-            hi = mid;
+        if (t >= s[mid].time) lo = mid;
+        else hi = mid;
     }
     const double span = s[hi].time - s[lo].time;
     if (span <= 0) return CursorPosition{s[lo].x, s[lo].y};

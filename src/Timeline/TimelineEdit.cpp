@@ -60,8 +60,7 @@ std::vector<TimeRange> keepRanges(double duration, double trimStart, double trim
     for (const TimeRange& c : cuts) {
         if (!merged.empty() && c.start - merged.back().end <= kJoinGap)
             merged.back().end = std::max(merged.back().end, c.end);
-        else
-            merged.push_back(c);
+        else merged.push_back(c);
     }
 
     std::vector<TimeRange> keep;
@@ -76,8 +75,7 @@ std::vector<TimeRange> keepRanges(double duration, double trimStart, double trim
     return keep;
 }
 
-std::vector<Segment> segments(double duration, double trimStart, double trimEnd,
-                              const std::vector<double>& cutPoints,
+std::vector<Segment> segments(double duration, double trimStart, double trimEnd, const std::vector<double>& cutPoints,
                               const std::vector<TimeRange>& removed) {
     const Span span = trimmedSpan(duration, trimStart, trimEnd);
     std::vector<double> bounds;
@@ -106,13 +104,11 @@ std::vector<Segment> segments(double duration, double trimStart, double trimEnd,
     return out;
 }
 
-std::vector<TimeRange> toggleRemove(const std::vector<TimeRange>& removed, const Segment& segment,
-                                    bool remove) {
+std::vector<TimeRange> toggleRemove(const std::vector<TimeRange>& removed, const Segment& segment, bool remove) {
     std::vector<TimeRange> out;
     out.reserve(removed.size() + 1);
     for (const TimeRange& r : removed) {
-        const bool matches =
-            std::abs(r.start - segment.start) <= kMatch && std::abs(r.end - segment.end) <= kMatch;
+        const bool matches = std::abs(r.start - segment.start) <= kMatch && std::abs(r.end - segment.end) <= kMatch;
         if (!matches) out.push_back(r);
     }
     if (remove) {

@@ -31,14 +31,12 @@ std::vector<TimeRange> keepRanges(double duration, double trimStart, double trim
 
 // The clips between the cut points inside the trimmed span, each marked removed
 // when its middle lies in a removed range.
-std::vector<Segment> segments(double duration, double trimStart, double trimEnd,
-                              const std::vector<double>& cutPoints,
+std::vector<Segment> segments(double duration, double trimStart, double trimEnd, const std::vector<double>& cutPoints,
                               const std::vector<TimeRange>& removed);
 
 // Removes the range that matches `segment` (within 0.01 s at both ends) and,
 // when `remove` is true, adds the segment's span, sorted by start.
-std::vector<TimeRange> toggleRemove(const std::vector<TimeRange>& removed, const Segment& segment,
-                                    bool remove);
+std::vector<TimeRange> toggleRemove(const std::vector<TimeRange>& removed, const Segment& segment, bool remove);
 
 // Summed length of the ranges; a reversed range counts as 0.
 double duration(const std::vector<TimeRange>& ranges);

@@ -23,8 +23,7 @@ bool usable(const ZoomMarker& m) {
     return std::isfinite(m.time) && std::isfinite(m.duration) && std::isfinite(m.amount);
 }
 
-CursorPosition focusAt(double t, const ZoomMarker& m, const SmoothedPath* path,
-                       const std::vector<CursorSample>& raw) {
+CursorPosition focusAt(double t, const ZoomMarker& m, const SmoothedPath* path, const std::vector<CursorSample>& raw) {
     if (path) {
         if (auto p = smoothedPosition(t, *path)) return *p;
     }
@@ -34,8 +33,8 @@ CursorPosition focusAt(double t, const ZoomMarker& m, const SmoothedPath* path,
 
 }  // namespace
 
-ZoomState calculateZoomState(double time, const std::vector<ZoomMarker>& markers,
-                             const SmoothedPath* smoothedPath, const std::vector<CursorSample>& rawPositions) {
+ZoomState calculateZoomState(double time, const std::vector<ZoomMarker>& markers, const SmoothedPath* smoothedPath,
+                             const std::vector<CursorSample>& rawPositions) {
     // One pass finds both the first marker covering `time` and the marker that
     // ended last at or before it (the first of equal ends). Comparisons with a
     // time that is not a number fail on their own; whether the chosen markers

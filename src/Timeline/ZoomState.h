@@ -13,8 +13,8 @@
 namespace vantrel {
 
 struct ZoomState {
-    double scale{1};   // magnification; 1 is the unzoomed view
-    double x{0.5};     // focus point, 0..1 of the source (not clamped)
+    double scale{1};  // magnification; 1 is the unzoomed view
+    double x{0.5};    // focus point, 0..1 of the source (not clamped)
     double y{0.5};
     double weight{0};  // share of the marker's zoom in effect: 0 none, about 1 full
     bool operator==(const ZoomState&) const = default;
@@ -24,8 +24,8 @@ struct ZoomState {
 // has not been computed; the focus then follows the raw samples, and without
 // any samples the marker's own point. Markers whose time, duration or amount is
 // not a number are ignored.
-ZoomState calculateZoomState(double time, const std::vector<ZoomMarker>& markers,
-                             const SmoothedPath* smoothedPath, const std::vector<CursorSample>& rawPositions);
+ZoomState calculateZoomState(double time, const std::vector<ZoomMarker>& markers, const SmoothedPath* smoothedPath,
+                             const std::vector<CursorSample>& rawPositions);
 
 // The ripple of the latest click at or before `t`, for 0.6 s after it.
 struct ClickRipple {

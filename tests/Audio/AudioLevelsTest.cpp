@@ -53,9 +53,7 @@ TEST(AudioLevels, SilenceAndTheNoiseThreshold) {
 TEST(AudioLevels, UnreadableFilesGiveNothingAndAnEmptyTrackGivesNoLevels) {
     TempDir dir;
     EXPECT_FALSE(AudioLevels::measure(dir / "missing.m4a"));
-    {
-        std::ofstream(dir / "corrupt.m4a") << "this is not a movie";
-    }
+    { std::ofstream(dir / "corrupt.m4a") << "this is not a movie"; }
     EXPECT_FALSE(AudioLevels::measure(dir / "corrupt.m4a"));
     ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc=size=64x64:rate=10:duration=0.3 -c:v mpeg4 '" +
                        (dir / "video-only.mp4").string() + "'"));
@@ -78,8 +76,9 @@ TEST(AudioLevels, UnreadableFilesGiveNothingAndAnEmptyTrackGivesNoLevels) {
 TEST(AudioLevels, CompressedTrackOfAMovie) {
     TempDir dir;
     auto p = dir / "tone.m4a";
-    ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -af volume=0.5 -c:a aac -b:a 192k '" +
-                       p.string() + "'"));
+    ASSERT_TRUE(
+        ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -af volume=0.5 -c:a aac -b:a 192k '" +
+               p.string() + "'"));
     auto levels = AudioLevels::measure(p);
     ASSERT_TRUE(levels);
     // The sine source has amplitude 1/8; halved: 1/16 -> -24.08 - 3.01 dB.
@@ -92,8 +91,8 @@ TEST(AudioLevels, LevelAtTime) {
     struct Case {
         double t;
         float db;
-    } cases[] = {{0, -10},    {-0.019, -10}, {-0.02, -90},     {0.0399, -20}, {0.059, -30},
-                 {0.06, -90}, {1e9, -90},     {NAN, -90},       {INFINITY, -90}, {-INFINITY, -90}};
+    } cases[] = {{0, -10},    {-0.019, -10}, {-0.02, -90}, {0.0399, -20},   {0.059, -30},
+                 {0.06, -90}, {1e9, -90},    {NAN, -90},   {INFINITY, -90}, {-INFINITY, -90}};
     for (auto c : cases) EXPECT_EQ(l.level(c.t), c.db) << c.t;
 }
 

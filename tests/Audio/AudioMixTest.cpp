@@ -66,13 +66,13 @@ TEST(AudioMixGain, LevellingTargetsAndLimits) {
         AudioLevels l;
         float gain;
     } cases[] = {
-        {AudioLevels{}, 1.7782794f},                     // peak = speech = -20: +5 dB
-        {levels(-20, -0.5f), 0.94406086f},               // -0.5 dB keeps the peak at -1
-        {levels(-30, -6), 1.7782794f},                   // min(5, 15)
-        {levels(-40, -20), 5.0118723f},                  // 19 clamped to +14
-        {levels(-50, -0.5f), 0.94406086f},               // min(-0.5, 35)
-        {levels(-55, -20), 1.0f},                        // speech not 6 dB above the floor
-        {levels(-20, 30), 0.39810717f},                  // never below -8 dB
+        {AudioLevels{}, 1.7782794f},        // peak = speech = -20: +5 dB
+        {levels(-20, -0.5f), 0.94406086f},  // -0.5 dB keeps the peak at -1
+        {levels(-30, -6), 1.7782794f},      // min(5, 15)
+        {levels(-40, -20), 5.0118723f},     // 19 clamped to +14
+        {levels(-50, -0.5f), 0.94406086f},  // min(-0.5, 35)
+        {levels(-55, -20), 1.0f},           // speech not 6 dB above the floor
+        {levels(-20, 30), 0.39810717f},     // never below -8 dB
     };
     for (auto& c : cases) EXPECT_NEAR(AudioMix::loudnessGain(c.l, -15), c.gain, 1e-6) << c.l.db.size();
 }
@@ -106,14 +106,17 @@ TEST(AudioMixTracks, PlacementRoundingSkipsAndClipping) {
     // two loud ones that clip.
     std::vector<float> ramp(200);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i) / 200;
-    std::vector<AudioMix::Event> events{{0.0, ramp, 1.0f}, {0.001, {0.9f, 0.9f}, 1.0f}, {0.001, {0.9f, -0.9f}, 1.0f},
-                                        {-0.0, {0.25f}, 0.5f}, {0.002, {1.0f}, 1.0f}};
+    std::vector<AudioMix::Event> events{{0.0, ramp, 1.0f},
+                                        {0.001, {0.9f, 0.9f}, 1.0f},
+                                        {0.001, {0.9f, -0.9f}, 1.0f},
+                                        {-0.0, {0.25f}, 0.5f},
+                                        {0.002, {1.0f}, 1.0f}};
     auto q = dir / "events.caf";
     AudioMix::writeEventTrack(q, 0.002, events, 48000);  // 96 frames
     auto e = readMono(q);
     ASSERT_EQ(e.size(), 96u);
-    EXPECT_EQ(e[0], 0.125f);                    // ramp 0 + 0.25 x 0.5
-    EXPECT_EQ(e[48], 1.0f);                     // 0.24 + 0.9 = 1.14 clipped, then + 0.9 stays 1
+    EXPECT_EQ(e[0], 0.125f);  // ramp 0 + 0.25 x 0.5
+    EXPECT_EQ(e[48], 1.0f);   // 0.24 + 0.9 = 1.14 clipped, then + 0.9 stays 1
     EXPECT_EQ(e[49], std::clamp(std::clamp(ramp[49] + 0.9f, -1.0f, 1.0f) - 0.9f, -1.0f, 1.0f));
     EXPECT_EQ(e[95], ramp[95]);
 

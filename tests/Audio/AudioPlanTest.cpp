@@ -225,7 +225,7 @@ TEST(AudioPlan, DuckingRampsNeverOverlap) {
     auto ramps = duckingRamps(levels, 0.0f, clock);
     ASSERT_EQ(ramps.size(), 4u);
     EXPECT_EQ(ramps[0], (AudioMix::Ramp{0, 0.12, 0, 0}));  // music volume 0: both ramps run 0 to 0
-    EXPECT_NEAR(ramps[1].at, 0.8, 1e-9);  // last speech seen at 0.45 s, released 0.35 s later
+    EXPECT_NEAR(ramps[1].at, 0.8, 1e-9);                   // last speech seen at 0.45 s, released 0.35 s later
     // The second duck (speech again at 0.9 s) waits for the release ramp to end.
     EXPECT_NEAR(ramps[2].at, 1.25, 1e-9);
     EXPECT_EQ(ramps[2].seconds, 0.12);

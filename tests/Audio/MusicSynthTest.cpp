@@ -10,7 +10,8 @@ using namespace vantrel;
 using namespace vantrel::detail;
 
 namespace {
-const char* kSongs[] = {"energy-kick", "pop-spark", "lofi-tap", "night-drive", "ocean-wash", "trap-bounce", "piano-keys"};
+const char* kSongs[] = {"energy-kick", "pop-spark",   "lofi-tap",  "night-drive",
+                        "ocean-wash",  "trap-bounce", "piano-keys"};
 
 struct Stereo {
     std::vector<float> left, right;

@@ -80,8 +80,8 @@ TEST(BundledMusic, DecodesAGeneratedFileAndLoopsItInTime) {
     auto burst = sine(440, 0.5, 48000, 9600);
     std::copy(burst.begin(), burst.end(), s.begin() + 168000);
     writeWav(dir / "src.wav", 48000, {s});
-    ASSERT_TRUE(ffmpeg("-i '" + (dir / "src.wav").string() + "' -c:a aac -b:a 128k '" +
-                       (dir / "beach.m4a").string() + "'"));
+    ASSERT_TRUE(
+        ffmpeg("-i '" + (dir / "src.wav").string() + "' -c:a aac -b:a 128k '" + (dir / "beach.m4a").string() + "'"));
     MusicDirEnv env(dir.path());
     auto out = MusicSynth::render(MusicTrack::beach, 100, 48000);
     ASSERT_TRUE(out);

@@ -25,15 +25,19 @@ TEST(SliderMath, DragPositionsSnapFromTheLowerBoundAndClamp) {
     // Slider 218 wide, thumb 18: travel 200, so x = 9 + 200 × fraction.
     const double w = 218, t = 18;
     auto at = [&](double fraction) { return 9 + 200 * fraction; };
-    struct Case { double lower, upper; std::optional<double> step; double x; double expected; };
+    struct Case {
+        double lower, upper;
+        std::optional<double> step;
+        double x;
+        double expected;
+    };
     const Case cases[] = {
-        {0, 1, 0.01, at(0.123), 0.12},  {0, 1, 0.01, at(0.125), 0.13},   // halves away from zero
-        {0, 1, 0.4, at(1), 1.0},        {0, 1, 0.3, at(1), 0.9},
-        {10, 20, 3, at(1), 19},         {10, 20, 3, at(0.14), 10},       {10, 20, 3, at(0.16), 13},
-        {10, 20, 3, at(0.46), 16},      {0, 1, 0, at(0.123), 0.123},     {0, 1, -1, at(0.123), 0.123},
-        {0, 1, std::nullopt, at(0.5), 0.5},
-        {0, 1, 0.01, -50, 0},           {0, 1, 0.01, 1000, 1},           {0, 1, 0.01, at(0), 0},
-        {5, 5, 0.1, at(0.7), 5},        // equal bounds: always the lower bound
+        {0, 1, 0.01, at(0.123), 0.12}, {0, 1, 0.01, at(0.125), 0.13},  // halves away from zero
+        {0, 1, 0.4, at(1), 1.0},       {0, 1, 0.3, at(1), 0.9},       {10, 20, 3, at(1), 19},
+        {10, 20, 3, at(0.14), 10},     {10, 20, 3, at(0.16), 13},     {10, 20, 3, at(0.46), 16},
+        {0, 1, 0, at(0.123), 0.123},   {0, 1, -1, at(0.123), 0.123},  {0, 1, std::nullopt, at(0.5), 0.5},
+        {0, 1, 0.01, -50, 0},          {0, 1, 0.01, 1000, 1},         {0, 1, 0.01, at(0), 0},
+        {5, 5, 0.1, at(0.7), 5},  // equal bounds: always the lower bound
     };
     for (const auto& c : cases)
         EXPECT_NEAR(SliderMath::valueAt(c.x, w, t, c.lower, c.upper, c.step), c.expected, 1e-9)
@@ -73,7 +77,12 @@ TEST(Buttons, VariantColourTables) {
     const Tokens live = Tokens::live();  // vezar
     const Tokens& st = Tokens::studioPalette();
     const QString clear = "#00000000";
-    struct Row { VButtonVariant v; bool lit; const Tokens* t; QColor fg, bg, border; };
+    struct Row {
+        VButtonVariant v;
+        bool lit;
+        const Tokens* t;
+        QColor fg, bg, border;
+    };
     const Row rows[] = {
         {VButtonVariant::white, false, &live, live.ink, live.card, live.ink},
         {VButtonVariant::white, true, &live, live.ink, live.card, live.ink},
@@ -99,7 +108,8 @@ TEST(Buttons, VariantColourTables) {
     };
     for (const Row& r : rows) {
         const VButtonColors c = buttonColors(r.v, *r.t, r.lit);
-        const std::string where = std::to_string(int(r.v)) + (r.lit ? " lit" : " rest") + (r.t->studio ? " studio" : " live");
+        const std::string where =
+            std::to_string(int(r.v)) + (r.lit ? " lit" : " rest") + (r.t->studio ? " studio" : " live");
         EXPECT_EQ(hexa(c.foreground), hexa(r.fg)) << where;
         EXPECT_EQ(hexa(c.background), hexa(r.bg)) << where;
         EXPECT_EQ(c.border.alpha() == 0 ? clear : hexa(c.border), r.border.alpha() == 0 ? clear : hexa(r.border))
@@ -109,7 +119,11 @@ TEST(Buttons, VariantColourTables) {
 }
 
 TEST(Buttons, SizeTable) {
-    struct Row { VButtonSize s; bool studio; double h, pad, iw, ih, font; };
+    struct Row {
+        VButtonSize s;
+        bool studio;
+        double h, pad, iw, ih, font;
+    };
     const Row rows[] = {
         {VButtonSize::xs, false, 32, 10, 32, 32, 13},   {VButtonSize::sm, false, 36, 12.8, 40, 36, 14},
         {VButtonSize::md, false, 44, 17.6, 40, 44, 15}, {VButtonSize::lg, false, 52, 24, 44, 52, 16},
@@ -167,9 +181,17 @@ TEST(Shapes, PillAndContinuousCorners) {
 }
 
 TEST(KeyCap, ShowsPlatformModifierWords) {
-    struct Case { const char* in; const char* out; };
-    const Case cases[] = {{"\u2318K", "Ctrl+K"}, {"\u2318\u21E7E", "Ctrl+Shift+E"}, {"\u2325\u2190", "Alt+\u2190"},
-                          {"\u2303\u2325Z", "Ctrl+Alt+Z"}, {"\u2318", "Ctrl"}, {"Esc", "Esc"}, {"", ""}};
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"\u2318K", "Ctrl+K"},
+                          {"\u2318\u21E7E", "Ctrl+Shift+E"},
+                          {"\u2325\u2190", "Alt+\u2190"},
+                          {"\u2303\u2325Z", "Ctrl+Alt+Z"},
+                          {"\u2318", "Ctrl"},
+                          {"Esc", "Esc"},
+                          {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(KeyCap::platformText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
     // An empty cap is still its padding wide.
     EXPECT_EQ(KeyCap::capSize("", false).width(), 8);

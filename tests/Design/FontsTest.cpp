@@ -54,9 +54,13 @@ TEST(FontLoader, RegistersShippedAndExtraFolderFonts) {
 }
 
 TEST(FontFaces, LookupKeys) {
-    struct Case { double size; QFont::Weight weight; const char* key; };
+    struct Case {
+        double size;
+        QFont::Weight weight;
+        const char* key;
+    };
     const Case cases[] = {
-        {13, QFont::Bold, "Manrope|13.0|b"},       {13.0, QFont::Normal, "Manrope|13.0|r"},
+        {13, QFont::Bold, "Manrope|13.0|b"},        {13.0, QFont::Normal, "Manrope|13.0|r"},
         {12.5, QFont::DemiBold, "Manrope|12.5|sb"}, {11, QFont::ExtraLight, "Manrope|11.0|ul"},
         {11, QFont::Thin, "Manrope|11.0|th"},       {11, QFont::Light, "Manrope|11.0|l"},
         {11, QFont::Medium, "Manrope|11.0|m"},      {40, QFont::ExtraBold, "Manrope|40.0|h"},
@@ -69,8 +73,8 @@ TEST(FontFaces, LookupKeys) {
 
 TEST(FontFaces, ShippedFamiliesResolveToThemselves) {
     for (const char* family : {"Manrope", "Geist Mono"}) {
-        for (QFont::Weight w : {QFont::ExtraLight, QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold,
-                                QFont::ExtraBold}) {
+        for (QFont::Weight w :
+             {QFont::ExtraLight, QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold, QFont::ExtraBold}) {
             auto f = FontFaces::font(family, 13, w);
             ASSERT_TRUE(f) << family << " " << w;
             EXPECT_EQ(QFontInfo(*f).family(), family);

@@ -81,7 +81,8 @@ QHBoxLayout* row(QVBoxLayout* sheet, const QString& title) {
 }
 
 // A widget with a caption of its state under it.
-template <class T> T* cell(QHBoxLayout* r, T* widget, const QString& state) {
+template <class T>
+T* cell(QHBoxLayout* r, T* widget, const QString& state) {
     auto* box = new QVBoxLayout;
     box->setSpacing(2);
     box->addWidget(widget, 0, Qt::AlignLeft);
@@ -108,11 +109,15 @@ QWidget* buildSheet(bool studio, Pending& pending) {
     for (auto [variant, name] : variants) {
         auto* r = row(v, QString("VBtn %1").arg(name));
         for (const char* state : {"rest", "hover", "pressed", "disabled"}) {
-            auto* b = cell(r, new VBtn({.title = "Export", .systemImage = "arrow.down.to.line", .variant = variant}),
-                           state);
+            auto* b =
+                cell(r, new VBtn({.title = "Export", .systemImage = "arrow.down.to.line", .variant = variant}), state);
             const QString s = state;
             if (s == "hover") pending.afterShow.push_back([b] { hover(b); });
-            if (s == "pressed") pending.afterShow.push_back([b] { hover(b); b->setDown(true); });
+            if (s == "pressed")
+                pending.afterShow.push_back([b] {
+                    hover(b);
+                    b->setDown(true);
+                });
             if (s == "disabled") b->setEnabled(false);
         }
         cell(r, new VBtn({.systemImage = "scissors", .variant = variant}), "icon only");
@@ -122,8 +127,12 @@ QWidget* buildSheet(bool studio, Pending& pending) {
         auto* r = row(v, "VBtn sizes");
         for (auto [size, name] : {std::pair{VButtonSize::xs, "xs"}, std::pair{VButtonSize::sm, "sm"},
                                   std::pair{VButtonSize::md, "md"}, std::pair{VButtonSize::lg, "lg"}}) {
-            cell(r, new VBtn({.title = "Record", .systemImage = "record.circle", .kbd = "\u2318R",
-                              .variant = VButtonVariant::accent, .size = size}),
+            cell(r,
+                 new VBtn({.title = "Record",
+                           .systemImage = "record.circle",
+                           .kbd = "\u2318R",
+                           .variant = VButtonVariant::accent,
+                           .size = size}),
                  name);
             cell(r, new VBtn({.systemImage = "play.fill", .variant = VButtonVariant::white, .size = size}), "icon");
         }
@@ -179,8 +188,10 @@ QWidget* buildSheet(bool studio, Pending& pending) {
         auto* t1 = cell(r, new VToggleButton({.title = "Countdown", .systemImage = "timer", .trailing = "On"}, true),
                         "toggle on");
         t1->setFixedWidth(200);
-        auto* t2 = cell(r, new VToggleButton({.title = "Menu bar icon", .systemImage = "menubar.rectangle",
-                                              .trailing = "Off"}, false), "toggle off");
+        auto* t2 = cell(
+            r,
+            new VToggleButton({.title = "Menu bar icon", .systemImage = "menubar.rectangle", .trailing = "Off"}, false),
+            "toggle off");
         t2->setFixedWidth(200);
         auto* t3 = cell(r, new VToggleButton({.title = "Centred", .trailing = "note", .centered = true}, false),
                         "centred hover");
@@ -225,8 +236,8 @@ QWidget* buildSheet(bool studio, Pending& pending) {
         g.setColorAt(1, rgbColor(0x8B5CF6));
         auto* t1 = cell(r, new VSwatchTile("Sunset", true, 48, VSwatchTile::brushFill(QBrush(g))), "selected");
         t1->setFixedWidth(96);
-        auto* t2 = cell(r, new VSwatchTile("Ocean deep blue", false, 48, VSwatchTile::brushFill(rgbColor(0x0EA5E9))),
-                        "hover");
+        auto* t2 =
+            cell(r, new VSwatchTile("Ocean deep blue", false, 48, VSwatchTile::brushFill(rgbColor(0x0EA5E9))), "hover");
         t2->setFixedWidth(96);
         pending.afterShow.push_back([t2] { hover(t2); });
         auto* t3 = cell(r, new VSwatchTile("Paper", false, 48, VSwatchTile::brushFill(rgbColor(0xF4F4F0))), "rest");
@@ -252,10 +263,12 @@ QWidget* buildSheet(bool studio, Pending& pending) {
             f->setFixedWidth(180);
             return f;
         };
-        frame({.pop = SurfaceFrame::Pop{6, 6, true}, .inkBorder = SurfaceFrame::InkBorder{6, std::nullopt, 1},
+        frame({.pop = SurfaceFrame::Pop{6, 6, true},
+               .inkBorder = SurfaceFrame::InkBorder{6, std::nullopt, 1},
                .card = SurfaceFrame::Card{}},
               "card + pop 6");
-        frame({.inkBorder = SurfaceFrame::InkBorder{10, studio ? Tokens::studioPalette().accent : Tokens::live().accent, 2}},
+        frame({.inkBorder =
+                   SurfaceFrame::InkBorder{10, studio ? Tokens::studioPalette().accent : Tokens::live().accent, 2}},
               "ink border 2");
         frame({.pop = SurfaceFrame::Pop{6, 6, false}, .card = SurfaceFrame::Card{}}, "pop hidden");
     }
@@ -277,7 +290,11 @@ QImage render(QWidget* w) {
     const QImage img = top->grab(QRect(w->mapTo(top, QPoint(0, 0)), w->size())).toImage();
     static int n = 0;
     QDir().mkpath(kOut + "/probes");
-    img.save(QString("%1/probes/%2-%3.png").arg(kOut).arg(++n, 2, 10, QChar('0')).arg(w->metaObject()->className()).remove("vantrel::"));
+    img.save(QString("%1/probes/%2-%3.png")
+                 .arg(kOut)
+                 .arg(++n, 2, 10, QChar('0'))
+                 .arg(w->metaObject()->className())
+                 .remove("vantrel::"));
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -286,8 +303,8 @@ void expectColour(const QImage& img, QPoint at, QColor want, int tolerance, cons
     const bool close = std::abs(got.red() - want.red()) <= tolerance &&
                        std::abs(got.green() - want.green()) <= tolerance &&
                        std::abs(got.blue() - want.blue()) <= tolerance;
-    EXPECT_TRUE(close) << what << " at " << at.x() << "," << at.y() << ": got " << got.name().toStdString()
-                       << ", want " << want.name().toStdString();
+    EXPECT_TRUE(close) << what << " at " << at.x() << "," << at.y() << ": got " << got.name().toStdString() << ", want "
+                       << want.name().toStdString();
 }
 
 QColor over(QColor top, double alpha, QColor under) { return mixed(under, top, alpha); }
@@ -297,7 +314,8 @@ struct Probe {
     bool studio;
     std::vector<std::unique_ptr<Sheet>> sheets;
     explicit Probe(bool studio) : studio(studio) {}
-    template <class T> T* show(T* w, QSize fixed = {}) {
+    template <class T>
+    T* show(T* w, QSize fixed = {}) {
         auto sheet = std::make_unique<Sheet>();
         if (studio) setStudioChrome(sheet.get(), true);
         auto* layout = new QVBoxLayout(sheet.get());
@@ -322,7 +340,11 @@ struct Probe {
 TEST(Gallery, EveryComponentInEveryLook) {
     QDir().mkpath(kOut);
     const QStringList unknownBefore = SymbolIcons::unknownRequested();
-    struct Look { const char* name; Theme::Preset preset; bool studio; };
+    struct Look {
+        const char* name;
+        Theme::Preset preset;
+        bool studio;
+    };
     const Look looks[] = {{"vezar", Theme::Preset::vezar, false},
                           {"violet", Theme::Preset::violet, false},
                           {"vezarDark", Theme::Preset::vezarDark, false},
@@ -438,7 +460,8 @@ TEST(GalleryProbes, ChipsLabelsCapsAndCards) {
     const QImage si = render(schip);
     expectColour(si, {schip->width() / 2, 0}, Tokens::studioPalette().well, 0, "no outline without a tint");
     auto* scard = studio.show(new VCard("Zoom"), QSize(200, 80));
-    expectColour(render(scard), {100, scard->height() - 3}, Tokens::studioPalette().paper, 0, "studio card has no surface");
+    expectColour(render(scard), {100, scard->height() - 3}, Tokens::studioPalette().paper, 0,
+                 "studio card has no surface");
     EXPECT_EQ(VLabel::font(10, false).family(), "Geist Mono");
     EXPECT_EQ(VLabel::font(10, true).family(), "Manrope");
     EXPECT_NEAR(VLabel::font(10, true).letterSpacing(), 1.2, 0.02);
@@ -539,7 +562,11 @@ TEST(GalleryProbes, SurfaceModifiers) {
     EXPECT_EQ(QColor(img.pixel(6, 25)), QColor(Qt::red));
 
     // The card surface without a fill uses `card` in each look; pop keeps its room when hidden.
-    struct Look { Theme::Preset preset; bool studio; QColor card; };
+    struct Look {
+        Theme::Preset preset;
+        bool studio;
+        QColor card;
+    };
     const Look looks[] = {{Theme::Preset::vezar, false, rgbColor(0xFFFFFF)},
                           {Theme::Preset::vezarDark, false, rgbColor(0x1A1A1D)},
                           {Theme::Preset::vezar, true, rgbColor(0x2C2C2C)}};
@@ -580,8 +607,8 @@ TEST(GalleryProbes, DotsTilesFieldsAndTextures) {
     dot->setSelected(true);
     EXPECT_DOUBLE_EQ(dot->targetScale(), 1.0);
 
-    auto* tile = live.show(new VSwatchTile("Mint", true, 40, VSwatchTile::brushFill(rgbColor(0x34D399))),
-                           QSize(100, 52));
+    auto* tile =
+        live.show(new VSwatchTile("Mint", true, 40, VSwatchTile::brushFill(rgbColor(0x34D399))), QSize(100, 52));
     EXPECT_DOUBLE_EQ(tile->targetScale(), 1.05);
     const QImage ti = render(tile);
     const QRectF tr = tile->tileRect();

@@ -27,7 +27,8 @@ namespace {
 struct Window {
     QWidget w;
     QVBoxLayout* layout = new QVBoxLayout(&w);
-    template <class T> T* add(T* widget) {
+    template <class T>
+    T* add(T* widget) {
         layout->addWidget(widget);
         return widget;
     }
@@ -49,10 +50,12 @@ void sendMouse(QWidget* target, QEvent::Type type, QPointF pos, Qt::MouseButtons
 TEST(Interaction, ButtonClickRunsItsActionOnceAndSpaceDoesNotRepeatIt) {
     Window win;
     int clicks = 0, chipClicks = 0, toggles = 0;
-    auto* btn = win.add(new VBtn({.title = "Export", .systemImage = "arrow.down.to.line", .variant = VButtonVariant::accent},
-                                 [&] { ++clicks; }));
+    auto* btn =
+        win.add(new VBtn({.title = "Export", .systemImage = "arrow.down.to.line", .variant = VButtonVariant::accent},
+                         [&] { ++clicks; }));
     auto* chip = win.add(new VChipButton("Auto", false, [&] { ++chipClicks; }));
-    auto* toggle = win.add(new VToggleButton({.title = "Countdown", .systemImage = "timer"}, false, [&] { ++toggles; }));
+    auto* toggle =
+        win.add(new VToggleButton({.title = "Countdown", .systemImage = "timer"}, false, [&] { ++toggles; }));
     auto* field = win.add(new VTextField("Name", ""));
     win.show();
     field->lineEdit()->setFocus();
@@ -216,8 +219,7 @@ TEST(Interaction, SegmentsSamplesAndTexturesPassClicksRight) {
     hatch->setGeometry(btn->geometry());
     hatch->show();
     hatch->raise();
-    QTest::mouseClick(win.w.childAt(btn->geometry().center()), Qt::LeftButton, {},
-                      btn->rect().center());
+    QTest::mouseClick(win.w.childAt(btn->geometry().center()), Qt::LeftButton, {}, btn->rect().center());
     EXPECT_EQ(win.w.childAt(btn->geometry().center()), btn);
     EXPECT_EQ(under, 1);
 }
@@ -249,10 +251,12 @@ TEST(Interaction, AnimatedValuesRunToTheirTargetOrJumpWhenAnimationIsOff) {
     v.animateTo(1, Springs::lift());
     EXPECT_EQ(v.value(), 0);  // starts where it was
     double peak = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        peak = std::max(peak, v.value());
-        return v.value() == 1.0;
-    }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            peak = std::max(peak, v.value());
+            return v.value() == 1.0;
+        },
+        2000));
     EXPECT_GE(peak, 1.0);
     Springs::setAnimationsEnabled(false);
     v.animateTo(0, Springs::pop());

@@ -31,14 +31,30 @@ struct ThemeFixture : ::testing::Test {
 }  // namespace
 
 TEST(ColorText, ParsesHexTexts) {
-    struct Case { const char* text; const char* expected; };  // expected nullptr: no colour
+    struct Case {
+        const char* text;
+        const char* expected;
+    };  // expected nullptr: no colour
     const Case cases[] = {
-        {"#FF7A1A", "#FF7A1A"},      {"  #ff7a1a \n", "#FF7A1A"}, {"0a84ff", "#0A84FF"},
-        {"#0a84ff", "#0A84FF"},      {"+FFFFF", "#0FFFFF"},       {"#+FFFFF", "#0FFFFF"},
-        {"-00000", "#000000"},       {"-00001", nullptr},         {"#FFF", nullptr},
-        {"#FF7A1A00", nullptr},      {"##FF7A1A", nullptr},       {"#FF7A1G", nullptr},
-        {"", nullptr},               {"#", nullptr},              {"FF 7A1", nullptr},
-        {"+-FFFF", nullptr},         {"\xef\xbc\x91" "23456", nullptr},  // a full-width digit
+        {"#FF7A1A", "#FF7A1A"},
+        {"  #ff7a1a \n", "#FF7A1A"},
+        {"0a84ff", "#0A84FF"},
+        {"#0a84ff", "#0A84FF"},
+        {"+FFFFF", "#0FFFFF"},
+        {"#+FFFFF", "#0FFFFF"},
+        {"-00000", "#000000"},
+        {"-00001", nullptr},
+        {"#FFF", nullptr},
+        {"#FF7A1A00", nullptr},
+        {"##FF7A1A", nullptr},
+        {"#FF7A1G", nullptr},
+        {"", nullptr},
+        {"#", nullptr},
+        {"FF 7A1", nullptr},
+        {"+-FFFF", nullptr},
+        {"\xef\xbc\x91"
+         "23456",
+         nullptr},  // a full-width digit
     };
     for (const auto& c : cases) {
         const auto colour = colorFromHexString(QString::fromUtf8(c.text));
@@ -86,9 +102,9 @@ TEST_F(ThemeFixture, FirstLaunchIsVezarAndPostsNothing) {
 }
 
 TEST_F(ThemeFixture, StoredPresetIsReadByExactRawValue) {
-    for (auto [raw, expected] : {std::pair{"violet", Theme::Preset::violet},
-                                 std::pair{"vezarDark", Theme::Preset::vezarDark},
-                                 std::pair{"Violet", Theme::Preset::vezar}, std::pair{"", Theme::Preset::vezar}}) {
+    for (auto [raw, expected] :
+         {std::pair{"violet", Theme::Preset::violet}, std::pair{"vezarDark", Theme::Preset::vezarDark},
+          std::pair{"Violet", Theme::Preset::vezar}, std::pair{"", Theme::Preset::vezar}}) {
         store->setValue("themePreset", raw);
         Theme theme(*store);
         EXPECT_EQ(theme.preset(), expected) << raw;
@@ -99,7 +115,13 @@ TEST_F(ThemeFixture, StoredPresetIsReadByExactRawValue) {
 TEST_F(ThemeFixture, PresetPalettesAssignEveryToken) {
     Theme theme(*store);
     using P = Theme::Preset;
-    struct Row { const char* token; const char* vezar; const char* violet; const char* dark; const QColor& (Theme::*get)() const; };
+    struct Row {
+        const char* token;
+        const char* vezar;
+        const char* violet;
+        const char* dark;
+        const QColor& (Theme::*get)() const;
+    };
     const Row rows[] = {
         {"ink", "#000000", "#000000", "#F4F4F0", &Theme::ink},
         {"paper", "#F4F4F0", "#F4F4F0", "#111113", &Theme::paper},

@@ -23,8 +23,8 @@ int maxDifference(const QImage& a, const QImage& b, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
 }
@@ -71,8 +71,8 @@ TEST(BilinearScaler, WholePixelCopyIsExactAndOtherFormatsAreRefused) {
     EXPECT_EQ(out.pixel(1, 3), qRgb(0, 0, 0));
     QImage argb = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_FALSE(scaler.draw(argb, QRectF(0, 0, 64, 48), out, QRectF(0, 0, 64, 48), out.rect()));
-    EXPECT_FALSE(scaler.draw(QImage(1, 5, QImage::Format_RGB32), QRectF(0, 0, 1, 5), out, QRectF(0, 0, 9, 9),
-                             out.rect()));
+    EXPECT_FALSE(
+        scaler.draw(QImage(1, 5, QImage::Format_RGB32), QRectF(0, 0, 1, 5), out, QRectF(0, 0, 9, 9), out.rect()));
 }
 
 }  // namespace

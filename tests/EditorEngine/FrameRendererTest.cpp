@@ -282,7 +282,8 @@ TEST(FrameRenderer, CursorTipAndRipple) {
 TEST(FrameRenderer, WatermarkCaptionAndLayerHooks) {
     EditorSettings s;
     s.padding = 5;
-    s.captions = {CaptionSegment{"a", 0, 2, "   ", std::nullopt}, CaptionSegment{"b", 0, 2, "Hello captions", std::nullopt}};
+    s.captions = {CaptionSegment{"a", 0, 2, "   ", std::nullopt},
+                  CaptionSegment{"b", 0, 2, "Hello captions", std::nullopt}};
     s.overlays = {sample(OverlayKind::checklist)};
     FrameRenderer r(metaOf(960, 540), s);
     int overlays = 0;
@@ -475,7 +476,8 @@ TEST(FrameRenderer, DrawnOverFrameHoldsEverythingDrawn) {
     m.clickTimestamps = {0.7};
     m.clickPositions = {{0.5, 0.5}};
     FrameRenderer r(m, s);
-    r.setCaptionLayer([](QPainter& p, const CaptionSegment&, const FrameLayerContext&) { p.fillRect(0, 0, 4, 4, Qt::red); });
+    r.setCaptionLayer(
+        [](QPainter& p, const CaptionSegment&, const FrameLayerContext&) { p.fillRect(0, 0, 4, 4, Qt::red); });
     const CanvasDims d = r.dims(960);
     QImage cam(320, 240, QImage::Format_RGB32);
     cam.fill(kBlue);
@@ -493,7 +495,8 @@ TEST(FrameRenderer, DrawnOverFrameHoldsEverythingDrawn) {
         for (int x = 0; x < out.width(); ++x) {
             if (out.pixel(x, y) == source.pixel(x, y)) continue;
             ++changed;
-            const bool inside = std::any_of(over->begin(), over->end(), [&](const QRect& a) { return a.contains(x, y); });
+            const bool inside =
+                std::any_of(over->begin(), over->end(), [&](const QRect& a) { return a.contains(x, y); });
             if (!inside && ++outside <= 5) ADD_FAILURE() << "pixel (" << x << ", " << y << ") drawn outside the areas";
         }
     }

@@ -23,8 +23,7 @@ namespace {
 bool sameBytes(const QImage& a, const QImage& b) {
     if (a.size() != b.size() || a.format() != b.format()) return false;
     for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<size_t>(a.width()) * 4) != 0)
-            return false;
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<size_t>(a.width()) * 4) != 0) return false;
     return true;
 }
 
@@ -47,12 +46,12 @@ TEST(CursorSprite, RoundedMaskCorners) {
     QImage mask = CursorSprite::roundedMask({100, 50}, 40, false);
     ASSERT_EQ(mask.size(), QSize(100, 50));
     EXPECT_EQ(alphaAt(mask, 50, 25), 255);
-    EXPECT_EQ(alphaAt(mask, 1, 1), 0);       // radius held at 25: the corner is cut
-    EXPECT_EQ(alphaAt(mask, 30, 1), 255);    // beyond the 25-pixel corner: full
+    EXPECT_EQ(alphaAt(mask, 1, 1), 0);     // radius held at 25: the corner is cut
+    EXPECT_EQ(alphaAt(mask, 30, 1), 255);  // beyond the 25-pixel corner: full
     QImage square = CursorSprite::roundedMask({100, 50}, 40, true);
-    EXPECT_EQ(alphaAt(square, 0, 0), 255);   // square top corners
+    EXPECT_EQ(alphaAt(square, 0, 0), 255);  // square top corners
     EXPECT_EQ(alphaAt(square, 99, 0), 255);
-    EXPECT_EQ(alphaAt(square, 0, 49), 0);    // rounded bottom corners
+    EXPECT_EQ(alphaAt(square, 0, 49), 0);  // rounded bottom corners
     EXPECT_TRUE(CursorSprite::roundedMask({2, 50}, 4, false).isNull());
     saveArtifact(square, "mask-square-top");
 }
@@ -109,7 +108,7 @@ TEST(Backgrounds, WindowBar) {
     QImage light = Backgrounds::windowBar(400, 40, false, 12);
     ASSERT_EQ(light.size(), QSize(400, 40));
     EXPECT_TRUE(near(pixel(light, 200, 20), QColor(0xEC, 0xEC, 0xEE), 2));
-    EXPECT_EQ(alphaAt(light, 0, 0), 0);  // curved top corners
+    EXPECT_EQ(alphaAt(light, 0, 0), 0);     // curved top corners
     EXPECT_EQ(alphaAt(light, 0, 39), 255);  // square bottom corners
     EXPECT_TRUE(near(pixel(light, 0.55 * 40, 20), QColor(0xFF, 0x5F, 0x57), 2));
     EXPECT_TRUE(near(pixel(light, 0.55 * 40 + 3.2 * 6.4, 20), QColor(0xFE, 0xBC, 0x2E), 2));
@@ -192,7 +191,7 @@ TEST(TextSprite, WatermarkAndCaption) {
     EXPECT_EQ(first->image.cacheKey(), again->image.cacheKey());
     QImage cap = TextSprite::caption("Hello there", 49);
     ASSERT_FALSE(cap.isNull());
-    EXPECT_EQ(cap.height(), 103);  // 1.3 x 49 + 2 x 19.6 = 102.9
+    EXPECT_EQ(cap.height(), 103);                      // 1.3 x 49 + 2 x 19.6 = 102.9
     EXPECT_GT(alphaAt(cap, cap.width() / 2, 3), 170);  // the box at 70 % black
     EXPECT_TRUE(TextSprite::caption("x", 3).isNull());
     QImage shown(first->image.size(), QImage::Format_ARGB32_Premultiplied);

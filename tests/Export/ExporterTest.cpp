@@ -69,8 +69,10 @@ TEST(Exporter, IdentityEditWritesEveryFrameInOrderWithTheMovieFormat) {
     // The bubble shows the webcam 0.25 s ahead (the recording's webcam offset):
     // at 0.6 s the first second's colour, at 0.9 s already the second's.
     const int bx = int(dims.videoOffX + centre.x * dims.videoW), by = int(dims.videoOffY + centre.y * dims.videoH);
-    EXPECT_TRUE(near(frames[36].image.pixel(bx, by), kWebcamColours[0], 40)) << std::hex << frames[36].image.pixel(bx, by);
-    EXPECT_TRUE(near(frames[54].image.pixel(bx, by), kWebcamColours[1], 40)) << std::hex << frames[54].image.pixel(bx, by);
+    EXPECT_TRUE(near(frames[36].image.pixel(bx, by), kWebcamColours[0], 40))
+        << std::hex << frames[36].image.pixel(bx, by);
+    EXPECT_TRUE(near(frames[54].image.pixel(bx, by), kWebcamColours[1], 40))
+        << std::hex << frames[54].image.pixel(bx, by);
 
     const auto info = probe(dest);
     ASSERT_TRUE(info.is_object());
@@ -305,7 +307,8 @@ TEST(Exporter, CancelEndsWithCode10AndKeepsTheOldFile) {
     };
     for (const Case c : {Case{ExportFormat::mp4, false}, Case{ExportFormat::gif, false}, Case{ExportFormat::gif, true},
                          Case{ExportFormat::mp4, true}}) {
-        SCOPED_TRACE(std::string(c.format == ExportFormat::gif ? "gif" : "mp4") + (c.beforeStart ? " before start" : ""));
+        SCOPED_TRACE(std::string(c.format == ExportFormat::gif ? "gif" : "mp4") +
+                     (c.beforeStart ? " before start" : ""));
         TempDir out;
         const fs::path dest = out.path() / "take.out";
         { std::ofstream(dest) << "an older export"; }
@@ -372,8 +375,8 @@ TEST(Exporter, FailuresReportTheirCodesAndTouchNothing) {
         s.exportResolution = ExportResolution::p720;
         s.trimStart = c.trimStart;
         const auto keep = TimelineEdit::keepRanges(c.meta.duration, s.trimStart, s.trimEnd, s.removedRanges);
-        auto ex = std::make_shared<Exporter>(c.video, std::nullopt, std::nullopt, c.meta, s,
-                                             OutputClock::make(keep, 1, {}));
+        auto ex =
+            std::make_shared<Exporter>(c.video, std::nullopt, std::nullopt, c.meta, s, OutputClock::make(keep, 1, {}));
         auto outcome = runExport(ex, c.dest);
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->code(), c.code);
@@ -419,8 +422,8 @@ TEST(Exporter, GifCanvasSteps) {
         meta.height = 1080;
         Exporter ex("screen.mp4", std::nullopt, std::nullopt, meta, s, OutputClock{});
         const CanvasDims d = ex.gifDims();
-        SCOPED_TRACE(::testing::Message() << int(c.aspect) << " padding " << c.padding << " -> " << d.canvasW << " x "
-                                          << d.canvasH);
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.aspect) << " padding " << c.padding << " -> " << d.canvasW << " x " << d.canvasH);
         // At most 960, and not much less: each step aims at 960.
         EXPECT_LE(std::max(d.canvasW, d.canvasH), 960);
         EXPECT_GT(std::max(d.canvasW, d.canvasH), 900);

@@ -114,8 +114,9 @@ TEST_P(AudioDecoderTest, DecodesAToneAtTheAskedFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, AudioDecoderTest,
-    ::testing::Values(ToneCase{"aac_mono_to_stereo", "tone.mp4", MovieWriterOptions::AudioCodec::aac, 44100, 1, {48000, 2}, 300},
-                      ToneCase{"pcm_stereo_to_mono", "tone.mov", MovieWriterOptions::AudioCodec::pcm, 48000, 2, {16000, 1}, 2}),
+    ::testing::Values(
+        ToneCase{"aac_mono_to_stereo", "tone.mp4", MovieWriterOptions::AudioCodec::aac, 44100, 1, {48000, 2}, 300},
+        ToneCase{"pcm_stereo_to_mono", "tone.mov", MovieWriterOptions::AudioCodec::pcm, 48000, 2, {16000, 1}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioDecoder, RefusesAnUnusableFormat) {

@@ -24,9 +24,7 @@ class FrameGrabberTest : public ::testing::TestWithParam<GrabberCase> {};
 constexpr int kFrames = 75;
 
 // Times inside [n/fps, (n+1)/fps): its start, middle and the last moment before the next.
-std::vector<double> probesOf(int n, double fps) {
-    return {n / fps, (n + 0.5) / fps, (n + 1) / fps - 1e-4};
-}
+std::vector<double> probesOf(int n, double fps) { return {n / fps, (n + 0.5) / fps, (n + 1) / fps - 1e-4}; }
 
 }  // namespace
 
@@ -73,14 +71,14 @@ TEST_P(FrameGrabberTest, GivesTheFrameShownAtEveryTime) {
         for (double t : probesOf(n, fps)) probes.push_back({n, t});
     std::shuffle(probes.begin(), probes.end(), std::mt19937(7));
     for (auto [n, t] : probes) ASSERT_EQ(barcodeIndex(grabber.frameAt(t)->image), n) << "t=" << t;
-    for (int n = kFrames - 1; n >= 0; n -= 4)
-        ASSERT_EQ(barcodeIndex(grabber.frameAt((n + 0.5) / fps)->image), n);
+    for (int n = kFrames - 1; n >= 0; n -= 4) ASSERT_EQ(barcodeIndex(grabber.frameAt((n + 0.5) / fps)->image), n);
     EXPECT_FALSE(grabber.error());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, FrameGrabberTest,
                          ::testing::Values(GrabberCase{"h264_30", MovieWriterOptions::VideoCodec::h264, 30, 1, 12},
-                                           GrabberCase{"mpeg4_ntsc", MovieWriterOptions::VideoCodec::mpeg4, 30000, 1001, 10}),
+                                           GrabberCase{"mpeg4_ntsc", MovieWriterOptions::VideoCodec::mpeg4, 30000, 1001,
+                                                       10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameGrabber, FarJumpsAheadSeekInsteadOfDecodingEverything) {

@@ -4,4 +4,3 @@
 #include "../Support/BarcodeMovie.h"
 #include "../Support/RunCommand.h"
 #include "../Support/TempDir.h"
-

@@ -41,7 +41,8 @@ TEST(MovieReader, ReadsEveryFrameInOrderAndSeeksToTheFrameShown) {
     for (double t : {25.5 / 30, 3.0 / 30, 0.0, 39.9 / 30}) {
         ASSERT_TRUE(reader.seek(t));
         const int first = static_cast<int>(t * 30 + 1e-9);
-        for (int n = first; n < std::min(first + 12, 40); ++n) ASSERT_EQ(barcodeIndex(reader.nextFrame()->image), n) << t;
+        for (int n = first; n < std::min(first + 12, 40); ++n)
+            ASSERT_EQ(barcodeIndex(reader.nextFrame()->image), n) << t;
     }
 
     // Output size and format can change between frames.
@@ -92,10 +93,10 @@ namespace {
 
 struct ColourCase {
     const char* name;
-    const char* matrix;    // ffmpeg's name of the YCbCr matrix
-    const char* space;     // the stream's colour tag
-    const char* range;     // tv (limited) or pc (full)
-    bool ffmpegTool;       // made by the ffmpeg tool, independent of our writer
+    const char* matrix;  // ffmpeg's name of the YCbCr matrix
+    const char* space;   // the stream's colour tag
+    const char* range;   // tv (limited) or pc (full)
+    bool ffmpegTool;     // made by the ffmpeg tool, independent of our writer
 };
 
 void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
@@ -114,9 +115,9 @@ TEST_P(ColourTest, DecodesWithTheStreamsOwnMatrixAndRange) {
     if (c.ffmpegTool) {
         run(std::string("ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=16x16:r=10:d=0.3 "
                         "-f lavfi -i color=c=0x00FF00:s=16x16:r=10:d=0.3 -f lavfi -i color=c=blue:s=16x16:r=10:d=0.3 "
-                        "-filter_complex \"[0][1][2]hstack=3,scale=out_color_matrix=") + c.matrix +
-            ":out_range=" + c.range + ",format=yuv420p\" -colorspace " + c.space + " -color_range " + c.range +
-            " -c:v libx264 -qp 0 '" + path + "'");
+                        "-filter_complex \"[0][1][2]hstack=3,scale=out_color_matrix=") +
+            c.matrix + ":out_range=" + c.range + ",format=yuv420p\" -colorspace " + c.space + " -color_range " +
+            c.range + " -c:v libx264 -qp 0 '" + path + "'");
     } else {
         MovieWriterOptions options;
         options.width = 48;
@@ -144,14 +145,13 @@ TEST_P(ColourTest, DecodesWithTheStreamsOwnMatrixAndRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Matrices, ColourTest,
-    ::testing::Values(ColourCase{"bt709", "bt709", "bt709", "tv", true},
-                      ColourCase{"bt601", "bt601", "smpte170m", "tv", true},
-                      ColourCase{"bt709_full", "bt709", "bt709", "pc", true},
-                      ColourCase{"writer_bt709", "bt709", "bt709", "tv", false},
-                      ColourCase{"writer_bt601_full", "bt601", "smpte170m", "pc", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Matrices, ColourTest,
+                         ::testing::Values(ColourCase{"bt709", "bt709", "bt709", "tv", true},
+                                           ColourCase{"bt601", "bt601", "smpte170m", "tv", true},
+                                           ColourCase{"bt709_full", "bt709", "bt709", "pc", true},
+                                           ColourCase{"writer_bt709", "bt709", "bt709", "tv", false},
+                                           ColourCase{"writer_bt601_full", "bt601", "smpte170m", "pc", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -221,8 +221,8 @@ TEST(MovieReader, BrokenInputsGiveClearErrors) {
     // Cut short behind an intact index (written first): the frames before the
     // cut come out, then decoding stops with an error, in order and at a time.
     const std::string indexed = dir.file("indexed.mp4");
-    run("ffmpeg -nostdin -v error -f lavfi -i testsrc=s=64x48:r=30:d=2 -c:v libx264 -movflags +faststart '" +
-        indexed + "'");
+    run("ffmpeg -nostdin -v error -f lavfi -i testsrc=s=64x48:r=30:d=2 -c:v libx264 -movflags +faststart '" + indexed +
+        "'");
     {
         std::ifstream in(indexed, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -252,9 +252,10 @@ TEST(MovieReader, BrokenInputsGiveClearErrors) {
 TEST(MovieReader, RefusesEverythingButLocalFiles) {
     TempDir dir;
     const std::string movie = goodMovie(dir);
-    for (const std::string& url : {std::string("http://127.0.0.1:9/movie.mp4"), std::string("https://example.invalid/a.mp4"),
-                                  "concat:" + movie + "|" + movie, "subfile,,start,0,end,0,,:" + movie,
-                                  "file:" + movie, std::string("rtmp://127.0.0.1/live")}) {
+    for (const std::string& url :
+         {std::string("http://127.0.0.1:9/movie.mp4"), std::string("https://example.invalid/a.mp4"),
+          "concat:" + movie + "|" + movie, "subfile,,start,0,end,0,,:" + movie, "file:" + movie,
+          std::string("rtmp://127.0.0.1/live")}) {
         SCOPED_TRACE(url);
         auto reader = MovieReader::open(url);
         ASSERT_FALSE(reader.ok());

@@ -49,8 +49,6 @@ TEST(DisplayInfo, NoXServerGivesAnEmptyList) {
     std::string saved = old ? old : "";
     ::setenv("DISPLAY", ":987", 1);  // no server listens there
     EXPECT_TRUE(DisplayInfo::list().empty());
-    if (old)
-        ::setenv("DISPLAY", saved.c_str(), 1);
-    else
-        ::unsetenv("DISPLAY");
+    if (old) ::setenv("DISPLAY", saved.c_str(), 1);
+    else ::unsetenv("DISPLAY");
 }

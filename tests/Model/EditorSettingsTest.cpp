@@ -121,10 +121,12 @@ TEST(EditorSettings, SavingDefaultsWritesFiftySortedKeysAndReadsBackEqual) {
     EXPECT_EQ(keys.back(), "zoomMarkers");
     EXPECT_EQ(keys[keys.size() - 2], "zoomAmount");
     EXPECT_EQ(keys[keys.size() - 3], "windowFrame");
-    for (const char* optional : {"webcamX", "webcamY", "crop", "captionHighlight"}) EXPECT_FALSE(doc.contains(optional));
+    for (const char* optional : {"webcamX", "webcamY", "crop", "captionHighlight"})
+        EXPECT_FALSE(doc.contains(optional));
     // Nested objects are sorted too.
-    EXPECT_NE(text.find("\"overlayStyle\":{\"accent\":\"#0a84ff\",\"enterSeconds\":0.45,\"scale\":1.0,\"theme\":\"dark\"}"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("\"overlayStyle\":{\"accent\":\"#0a84ff\",\"enterSeconds\":0.45,\"scale\":1.0,\"theme\":\"dark\"}"),
+        std::string::npos);
 
     auto loaded = EditorSettings::load(folder.path());
     EXPECT_EQ(loaded.status, Status::loaded);

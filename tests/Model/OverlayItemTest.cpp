@@ -83,7 +83,8 @@ TEST(OverlayItem, SamplesWriteOnlyTheirKeysAndDifferOnlyInId) {
         Json j = a;
         std::set<std::string> keys;
         for (auto& [k, v] : j.items()) keys.insert(k);
-        EXPECT_EQ(keys, (std::set<std::string>{"id", "kind", "startTime", "endTime", "title", "value", "items", "position"}));
+        EXPECT_EQ(keys,
+                  (std::set<std::string>{"id", "kind", "startTime", "endTime", "title", "value", "items", "position"}));
         EXPECT_EQ(OverlayItem::fromJson(j), a);
         EXPECT_EQ(usesPoint(kind), kind == OverlayKind::callout || kind == OverlayKind::spotlight);
         EXPECT_NE(defaultPosition(kind), OverlayPosition::auto_);

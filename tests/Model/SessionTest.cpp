@@ -56,14 +56,9 @@ TEST(VantrelMeta, FixturesDecodeOrAreNotRecordings) {
         bool readable;
     };
     const Case cases[] = {
-        {"full.json", true},
-        {"required-only.json", true},
-        {"optional-names-outside-folder.json", true},
-        {"width-as-text.json", false},
-        {"no-zoom-timestamps.json", false},
-        {"video-outside-folder.json", false},
-        {"huge-duration.json", false},
-        {"bad-cursor-sample.json", false},
+        {"full.json", true},           {"required-only.json", true},       {"optional-names-outside-folder.json", true},
+        {"width-as-text.json", false}, {"no-zoom-timestamps.json", false}, {"video-outside-folder.json", false},
+        {"huge-duration.json", false}, {"bad-cursor-sample.json", false},
     };
     for (const Case& c : cases) {
         TempDir folder;
@@ -79,7 +74,8 @@ TEST(VantrelMeta, FixturesDecodeOrAreNotRecordings) {
     TempDir folder;
     fs::copy_file(fixture("meta/required-only.json"), folder / "vantrel.meta.json");
     auto minimal = *VantrelMeta::read(folder.path());
-    EXPECT_FALSE(minimal.keyTimestamps || minimal.scrollTimestamps || minimal.webcam || minimal.webcamOffset || minimal.mic);
+    EXPECT_FALSE(minimal.keyTimestamps || minimal.scrollTimestamps || minimal.webcam || minimal.webcamOffset ||
+                 minimal.mic);
     EXPECT_EQ(minimal.width, 1280);
 
     // File names that would leave the folder read as absent when optional.
@@ -188,7 +184,8 @@ TEST_F(SessionTest, ListsTheNewestFirstUpToTheLimit) {
     // Six batches made one after another, so each batch is newer than the last
     // whatever the file system's timestamp granularity.
     for (int batch = 0; batch < 6; ++batch) {
-        for (int i = 0; i < 100; ++i) makeRecording("b" + std::to_string(batch) + "-" + std::to_string(i), "required-only.json", false);
+        for (int i = 0; i < 100; ++i)
+            makeRecording("b" + std::to_string(batch) + "-" + std::to_string(i), "required-only.json", false);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     makeRecording(".hidden");
@@ -237,8 +234,6 @@ TEST(SessionRoot, FollowsTheLibraryVariable) {
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     EXPECT_EQ(Session::resolveRoot(""), home / "Filme" / "Vantrel");
     EXPECT_EQ(Session::resolveRoot(nullptr), home / "Filme" / "Vantrel");
-    if (old)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
+    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -14,9 +14,7 @@ protected:
     TempDir folder;
     SettingsStore store{QString::fromStdString((folder / "settings.ini").string())};
 
-    void storeText(const std::string& text) {
-        store.setValue(StyleLook::settingsKey, QByteArray::fromStdString(text));
-    }
+    void storeText(const std::string& text) { store.setValue(StyleLook::settingsKey, QByteArray::fromStdString(text)); }
     Json storedJson() { return Json::parse(store.data(StyleLook::settingsKey).value().toStdString()); }
 };
 

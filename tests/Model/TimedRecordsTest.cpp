@@ -16,7 +16,7 @@ TEST(TimedRecords, ReversedRangeRoundTripsUnchanged) {
 
 TEST(TimedRecords, UnreadableRecordsFail) {
     const char* bad[] = {
-        R"({"id":"a","time":1,"duration":2,"x":0.5,"y":0.5})",              // marker without amount
+        R"({"id":"a","time":1,"duration":2,"x":0.5,"y":0.5})",               // marker without amount
         R"({"id":"a","time":"1","duration":2,"amount":2,"x":0.5,"y":0.5})",  // time as text
         R"({"id":"a","time":1e999,"duration":2,"amount":2,"x":0.5,"y":0.5})",
     };

@@ -23,8 +23,8 @@ TEST(Transcript, WordsRoundTripAndBadCachesAreNotTrusted) {
     EXPECT_FALSE(Transcript::save(folder.path(), {{"x", 0, std::numeric_limits<double>::infinity()}}, &error));
     EXPECT_EQ(Transcript::load(folder.path()), words);
 
-    for (const char* bad : {R"([{"text":"a","start":0}])", R"([{"text":"a","start":0,"end":1e999}])",
-                            R"({"text":"a"})", R"([{"text":"a","start":0,"end":1})"}) {
+    for (const char* bad : {R"([{"text":"a","start":0}])", R"([{"text":"a","start":0,"end":1e999}])", R"({"text":"a"})",
+                            R"([{"text":"a","start":0,"end":1})"}) {
         std::ofstream(folder / "transcript.json") << bad;
         EXPECT_FALSE(Transcript::load(folder.path(), &error)) << bad;
         EXPECT_FALSE(error.empty());

@@ -34,11 +34,8 @@ TEST(CaptionChunk, FollowsTheSpeechInFixedGroups) {
         std::optional<int> active;
     };
     const std::vector<Case> cases{
-        {0.9, {"w0", "w1", "w2"}, 2},
-        {1.19, {"w0", "w1", "w2"}, 2},  // word 3 has not begun
-        {1.3, {"w3", "w4"}, 0},
-        {5, {"w3", "w4"}, 1},
-        {-0.1, {"w0", "w1", "w2"}, std::nullopt},
+        {0.9, {"w0", "w1", "w2"}, 2}, {1.19, {"w0", "w1", "w2"}, 2},  // word 3 has not begun
+        {1.3, {"w3", "w4"}, 0},       {5, {"w3", "w4"}, 1},          {-0.1, {"w0", "w1", "w2"}, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = CaptionRenderer::chunk(fiveWords(), c.t, 3);
@@ -107,8 +104,10 @@ TEST(CaptionBlock, GreedyLinesCentredOnACommonBaseline) {
 
 TEST(CaptionImage, FontSizeThresholdAndPlacement) {
     const QRectF small(0, 0, 100, 60);
-    EXPECT_FALSE(CaptionRenderer::image(fiveWords(), 0.5, CaptionLook::minimal, std::nullopt, small));  // round(2.52) = 3
-    EXPECT_TRUE(CaptionRenderer::image(fiveWords(), 0.5, CaptionLook::karaoke, std::nullopt, small));   // round(3.72) = 4
+    EXPECT_FALSE(
+        CaptionRenderer::image(fiveWords(), 0.5, CaptionLook::minimal, std::nullopt, small));  // round(2.52) = 3
+    EXPECT_TRUE(
+        CaptionRenderer::image(fiveWords(), 0.5, CaptionLook::karaoke, std::nullopt, small));  // round(3.72) = 4
 
     const QRectF video(100, 50, 1920, 1080);
     const auto r = CaptionRenderer::image(fiveWords(), 0.5, CaptionLook::clean, std::nullopt, video);

@@ -72,8 +72,7 @@ TEST(ContactSheets, EverySampleOverlayAtFiveMoments) {
                 QPainter p(&cell);
                 p.drawImage(r->rect.topLeft(), r->image);
                 p.end();
-                EXPECT_TRUE(changesOnlyInside(empty, cell, r->rect.toRect()))
-                    << rawValue(kind) << " t=" << t;
+                EXPECT_TRUE(changesOnlyInside(empty, cell, r->rect.toRect())) << rawValue(kind) << " t=" << t;
             }
             cells.push_back(cell);
         }
@@ -107,8 +106,7 @@ TEST(ContactSheets, EveryCaptionLookAtFiveMoments) {
             QPainter p(&cell);
             p.drawImage(r->rect.topLeft(), r->image);
             p.end();
-            EXPECT_TRUE(changesOnlyInside(empty, cell, r->rect.toAlignedRect()))
-                << rawValue(look) << " t=" << m;
+            EXPECT_TRUE(changesOnlyInside(empty, cell, r->rect.toAlignedRect())) << rawValue(look) << " t=" << m;
             cells.push_back(cell);
         }
         const QString path = artifactsDir() + "/caption-" + QString::fromUtf8(rawValue(look).data()) + ".png";

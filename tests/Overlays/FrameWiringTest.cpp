@@ -31,7 +31,6 @@ TEST(FrameWiring, OverlaysAndCaptionsReachTheFrame) {
     const QPoint corner(static_cast<int>(d.videoOffX + 5), static_cast<int>(d.videoOffY + 5));
     EXPECT_NEAR(qRed(after.pixel(corner)), qRed(before.pixel(corner)) * 0.38, 4);
     // The bold caption's dark box sits at 72 % of the video height.
-    const QPoint box(static_cast<int>(d.videoOffX + d.videoW / 2),
-                     static_cast<int>(d.videoOffY + 0.72 * d.videoH));
+    const QPoint box(static_cast<int>(d.videoOffX + d.videoW / 2), static_cast<int>(d.videoOffY + 0.72 * d.videoH));
     EXPECT_NE(after.pixel(box), before.pixel(box));
 }

@@ -21,15 +21,13 @@ TEST(OverlayRamps, EnterExitAndSettled) {
         bool settled;
     };
     const std::vector<Case> cases{
-        {0, 10, 0.4, 0, 0, 0, false},
-        {0, 10, 0.4, 0.2, 0.5, 0, false},
-        {0, 10, 0.4, 5, 1, 0, true},
-        {0, 10, 0.4, 10 - 0.14, 1, 0.5, false},  // exit ramp 0.28 s
-        {0, 1, 0.6, 0.2, 0.5, 0, false},          // entrance 0.4 s on a 1 s item
-        {0, 1, 0.6, 0.85, 1, 0.5, false},         // exit 0.3 s
-        {5, 5, 0.45, 0.02, 0.5, 0, false},        // zero length: 0.1 s, entrance 0.04 s
-        {5, 4, 0.45, 0.085, 1, 0.5, false},       // reversed: exit 0.03 s ending at 0.1
-        {0, 10, 0, 0, 1, 0, true},                // no ramps: settled throughout
+        {0, 10, 0.4, 0, 0, 0, false},       {0, 10, 0.4, 0.2, 0.5, 0, false},
+        {0, 10, 0.4, 5, 1, 0, true},        {0, 10, 0.4, 10 - 0.14, 1, 0.5, false},  // exit ramp 0.28 s
+        {0, 1, 0.6, 0.2, 0.5, 0, false},                                             // entrance 0.4 s on a 1 s item
+        {0, 1, 0.6, 0.85, 1, 0.5, false},                                            // exit 0.3 s
+        {5, 5, 0.45, 0.02, 0.5, 0, false},   // zero length: 0.1 s, entrance 0.04 s
+        {5, 4, 0.45, 0.085, 1, 0.5, false},  // reversed: exit 0.03 s ending at 0.1
+        {0, 10, 0, 0, 1, 0, true},           // no ramps: settled throughout
         {0, 10, 0, 9.99, 1, 0, true},
     };
     for (const auto& c : cases) {
@@ -75,9 +73,9 @@ TEST(OverlayPlace, EveryPosition) {
         double x, y;
     };
     const std::vector<Case> cases{
-        {OverlayPosition::topLeft, 120, 70},      {OverlayPosition::top, 960, 70},
-        {OverlayPosition::topRight, 1800, 70},    {OverlayPosition::center, 960, 540},
-        {OverlayPosition::bottomLeft, 120, 1010}, {OverlayPosition::bottom, 960, 1010},
+        {OverlayPosition::topLeft, 120, 70},        {OverlayPosition::top, 960, 70},
+        {OverlayPosition::topRight, 1800, 70},      {OverlayPosition::center, 960, 540},
+        {OverlayPosition::bottomLeft, 120, 1010},   {OverlayPosition::bottom, 960, 1010},
         {OverlayPosition::bottomRight, 1800, 1010},
     };
     for (const auto& c : cases) {
@@ -171,7 +169,10 @@ TEST(OverlayKeys, StyleKeyCarriesStyleAndTextsButNotTimes) {
     EXPECT_TRUE(changed([](OverlayItem& i, OverlayStyle&) { i.x = 0.25; }));
     EXPECT_TRUE(changed([](OverlayItem& i, OverlayStyle&) { i.y = 0.25; }));
     EXPECT_FALSE(changed([](OverlayItem&, OverlayStyle& s) { s.enterSeconds = 0.1; }));
-    EXPECT_FALSE(changed([](OverlayItem& i, OverlayStyle&) { i.endTime = 20; i.itemTimes = std::vector<double>{1}; }));
+    EXPECT_FALSE(changed([](OverlayItem& i, OverlayStyle&) {
+        i.endTime = 20;
+        i.itemTimes = std::vector<double>{1};
+    }));
 
     EXPECT_EQ(OverlayRenderer::cacheKey(item, 300, 200, "qt", style), "fixed-id|300x200|qt|" + base);
 }

@@ -67,10 +67,10 @@ TEST(ChecklistTemplate, StillKeysFollowTheTicks) {
         std::optional<std::string> key;
     };
     const std::vector<Case> cases{
-        {0.3, std::nullopt},  {0.6, std::nullopt},     // entering, rows still appearing
-        {0.8, std::nullopt},                           // first tick half-way
-        {1.0, "chk100"},      {3.7, std::nullopt},     {4.0, "chk110"},
-        {6.7, std::nullopt},  {7.0, "chk111"},         {9.9, std::nullopt},  // leaving
+        {0.3, std::nullopt}, {0.6, std::nullopt},  // entering, rows still appearing
+        {0.8, std::nullopt},                       // first tick half-way
+        {1.0, "chk100"},     {3.7, std::nullopt}, {4.0, "chk110"},
+        {6.7, std::nullopt}, {7.0, "chk111"},     {9.9, std::nullopt},  // leaving
     };
     for (const auto& c : cases) EXPECT_EQ(keyAt(item, c.d, style), c.key) << "d=" << c.d;
 
@@ -130,9 +130,17 @@ TEST(StepsTemplate, Numbers) {
         int dots;
     };
     const std::vector<Case> cases{
-        {"2/5", 2, 5, 5},   {" 2 / 5 ", 2, 5, 5},  {"7/3", 7, 3, 7},       {"1", 1, 1, 1},
-        {"", 1, 1, 1},      {"abc", 1, 1, 1},      {"x/4", 4, 4, 4},       {"-3/4", 1, 4, 4},
-        {"+3/4", 3, 4, 4},  {"+-3/4", 4, 4, 4},    {"1/999999999", 1, 999999999, Templates::kMaxStepDots},
+        {"2/5", 2, 5, 5},
+        {" 2 / 5 ", 2, 5, 5},
+        {"7/3", 7, 3, 7},
+        {"1", 1, 1, 1},
+        {"", 1, 1, 1},
+        {"abc", 1, 1, 1},
+        {"x/4", 4, 4, 4},
+        {"-3/4", 1, 4, 4},
+        {"+3/4", 3, 4, 4},
+        {"+-3/4", 4, 4, 4},
+        {"1/999999999", 1, 999999999, Templates::kMaxStepDots},
         {"99999999999999999999/2", 2, 2, 2},  // out of range: skipped
     };
     for (const auto& c : cases) {

@@ -38,7 +38,8 @@ inline void writeBarcodeMovie(const std::string& path, int frames, MovieWriterOp
     if (options.height == 0) options.height = kBarcodeHeight;
     auto writer = MovieWriter::create(path, options);
     ASSERT_TRUE(writer.ok()) << writer.error().message;
-    for (int i = 0; i < frames; ++i) ASSERT_TRUE(writer.value()->addFrame(barcodeFrame(i, options.width, options.height)));
+    for (int i = 0; i < frames; ++i)
+        ASSERT_TRUE(writer.value()->addFrame(barcodeFrame(i, options.width, options.height)));
     auto error = writer.value()->finish();
     ASSERT_FALSE(error) << error->message;
 }

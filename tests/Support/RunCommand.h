@@ -8,8 +8,6 @@
 
 namespace vantrel::test {
 
-inline void run(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+inline void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 }  // namespace vantrel::test

@@ -77,7 +77,7 @@ TEST(CursorAtTime, FastLookupsMatchBisection) {
         for (int i = 0; i < n; ++i) {
             s.push_back({t, u(rng), u(rng)});
             const double kind = u(rng);
-            if (kind < 0.15) continue;                     // repeated time
+            if (kind < 0.15) continue;                       // repeated time
             t += kind < 0.97 ? u(rng) * 0.02 : u(rng) * 30;  // mostly even, some long gaps
         }
         pathdetail::PathWalker walker(s);
@@ -117,8 +117,8 @@ TEST(SmoothedPath, SampleCountsAndTimes) {
     // instead of stepping for ever.
     const auto huge = computeSmoothedPath({{1e17, 0.2, 0.2}, {1e17 + 1e5, 0.8, 0.8}}, CursorPresetName::snappy);
     EXPECT_EQ(huge.samples.size(), 1u);
-    EXPECT_EQ(computeFollowPath({{1e17, 0.2, 0.2}, {1e17 + 1e5, 0.8, 0.8}}, 16.0 / 9, 9.0 / 16, 0.5, 0.5).samples.size(),
-              1u);
+    EXPECT_EQ(
+        computeFollowPath({{1e17, 0.2, 0.2}, {1e17 + 1e5, 0.8, 0.8}}, 16.0 / 9, 9.0 / 16, 0.5, 0.5).samples.size(), 1u);
     // Samples out of time order leave nothing to resample.
     EXPECT_TRUE(computeSmoothedPath({{5, 0.1, 0.1}, {1, 0.2, 0.2}}, CursorPresetName::slow).samples.empty());
 }
@@ -224,8 +224,8 @@ TEST(FollowPath, NoWindowWhenAspectsAreClose) {
     // Samples whose time or position is not a number are left out.
     const auto skipped = computeFollowPath({{kNaN, 0.9, 0.5}, {0, 0.5, kNaN}, {0, 0.5, 0.5}, {0.032, 0.5, 0.5}},
                                            16.0 / 9, 9.0 / 16, 0.5, 0.5);
-    EXPECT_EQ(skipped.samples, (std::vector<PathSample>{{0, 0.5, 0.5}, {0.016, 0.5, 0.5}, {0.032, 0.5, 0.5},
-                                                        {0.048, 0.5, 0.5}}));
+    EXPECT_EQ(skipped.samples,
+              (std::vector<PathSample>{{0, 0.5, 0.5}, {0.016, 0.5, 0.5}, {0.032, 0.5, 0.5}, {0.048, 0.5, 0.5}}));
 }
 
 TEST(FollowPath, PortraitWindowFollowsOnlyOutsideTheBand) {
@@ -243,8 +243,8 @@ TEST(FollowPath, PortraitWindowFollowsOnlyOutsideTheBand) {
     EXPECT_NEAR(moved.samples.back().x, 0.7 - 0.1 * ww, 1e-9);
 
     // Pushed to the sides, the window never leaves the source.
-    const auto sides = computeFollowPath({{0, 0.5, 0.5}, {1, 1, 0.5}, {2, 1, 0.5}, {3, 0, 0.5}, {4, 0, 0.5}},
-                                         16.0 / 9, 9.0 / 16, 0.5, 0.5);
+    const auto sides = computeFollowPath({{0, 0.5, 0.5}, {1, 1, 0.5}, {2, 1, 0.5}, {3, 0, 0.5}, {4, 0, 0.5}}, 16.0 / 9,
+                                         9.0 / 16, 0.5, 0.5);
     double lo = 1, hi = 0;
     for (const PathSample& s : sides.samples) {
         lo = std::min(lo, s.x);

@@ -40,20 +40,32 @@ TEST(OutputClock, Pieces) {
         std::vector<Piece> want;
     };
     const Case cases[] = {
-        {"speed 2 inside one range", {{0, 10}}, 1, {ramp(2, 4, 2)},
+        {"speed 2 inside one range",
+         {{0, 10}},
+         1,
+         {ramp(2, 4, 2)},
          {{0, 2, 1, 0, 2}, {2, 4, 2, 2, 1}, {4, 10, 1, 3, 6}}},
         {"speed 1.001 is ignored", {{0, 10}}, 1, {ramp(2, 4, 1.001)}, {{0, 10, 1, 0, 10}}},
         {"slow motion is ignored", {{0, 10}}, 1, {ramp(2, 4, 0.5)}, {{0, 10, 1, 0, 10}}},
         {"a ramp of 0.02 s is ignored", {{0, 10}}, 1, {ramp(2, 2.015, 3)}, {{0, 10, 1, 0, 10}}},
         {"base speed on every piece", {{0, 3}, {5, 8}}, 1.5, {}, {{0, 3, 1.5, 0, 2}, {5, 8, 1.5, 2, 2}}},
-        {"ramp across a cut", {{0, 2}, {4, 6}}, 1, {ramp(1, 5, 2)},
+        {"ramp across a cut",
+         {{0, 2}, {4, 6}},
+         1,
+         {ramp(1, 5, 2)},
          {{0, 1, 1, 0, 1}, {1, 2, 2, 1, 0.5}, {4, 5, 2, 1.5, 0.5}, {5, 6, 1, 2, 1}}},
         {"ramp times base", {{0, 4}}, 2, {ramp(0, 2, 3)}, {{0, 2, 6, 0, 1.0 / 3}, {2, 4, 2, 1.0 / 3, 1}}},
         // Sorted by start, equal starts in the project's order: the first
         // covering ramp decides.
-        {"overlapping ramps", {{0, 6}}, 1, {ramp(3, 5, 8), ramp(1, 3, 2), ramp(1, 5, 4)},
+        {"overlapping ramps",
+         {{0, 6}},
+         1,
+         {ramp(3, 5, 8), ramp(1, 3, 2), ramp(1, 5, 4)},
          {{0, 1, 1, 0, 1}, {1, 3, 2, 1, 1}, {3, 5, 4, 2, 0.5}, {5, 6, 1, 2.5, 1}}},
-        {"ramp edges within a microsecond of the range do not split it", {{0, 4}}, 1, {ramp(0.0000005, 3.9999995, 2)},
+        {"ramp edges within a microsecond of the range do not split it",
+         {{0, 4}},
+         1,
+         {ramp(0.0000005, 3.9999995, 2)},
          {{0, 4, 2, 0, 2}}},
         {"no keep ranges", {}, 1, {ramp(0, 2, 2)}, {}},
     };
@@ -67,8 +79,8 @@ TEST(OutputClock, SpeedsThatAreNotPositiveNumbersPlayAtNormalSpeed) {
         expectPieces(clock.pieces, plain, "base " + std::to_string(base));
         EXPECT_TRUE(std::isfinite(clock.outputLength()));
     }
-    const std::vector<SpeedRange> bad{ramp(1, 2, kInf), ramp(1, 2, kNaN), ramp(1, 2, -3), ramp(kNaN, 2, 3),
-                                      ramp(1, kInf, 3), ramp(-kInf, 2, 3)};
+    const std::vector<SpeedRange> bad{ramp(1, 2, kInf), ramp(1, 2, kNaN), ramp(1, 2, -3),
+                                      ramp(kNaN, 2, 3), ramp(1, kInf, 3), ramp(-kInf, 2, 3)};
     expectPieces(OutputClock::buildPieces({{0, 4}}, 1, bad), plain, "bad ramps");
     // Keep ranges that are not numbers add nothing.
     expectPieces(OutputClock::buildPieces({{kNaN, 1}, {0, 4}, {5, kInf}}, 1, {}), plain, "bad keep ranges");
@@ -81,9 +93,18 @@ TEST(OutputClock, MapsBothWaysWithTheSourceTolerance) {
         double source;
         std::optional<double> output;
     } const forward[] = {
-        {1, 0},     {2, 1},     {0.9996, -0.0004}, {0.999, std::nullopt}, {4.9996, 1.9996}, {4.999, std::nullopt},
-        {3.0004, 2.0004},       {3.001, std::nullopt},                    {9.0004, 6.0004}, {9.001, std::nullopt},
-        {4, std::nullopt},      {kNaN, std::nullopt},
+        {1, 0},
+        {2, 1},
+        {0.9996, -0.0004},
+        {0.999, std::nullopt},
+        {4.9996, 1.9996},
+        {4.999, std::nullopt},
+        {3.0004, 2.0004},
+        {3.001, std::nullopt},
+        {9.0004, 6.0004},
+        {9.001, std::nullopt},
+        {4, std::nullopt},
+        {kNaN, std::nullopt},
     };
     for (auto& c : forward) {
         auto got = clock.outputForSource(c.source);

@@ -120,8 +120,9 @@ TEST(TimelineEdit, MappingThroughKeepRanges) {
         double source;
         std::optional<double> output;
     } const forward[] = {
-        {2, 1},       {5.5, 2.5},   {4, std::nullopt},     {3.0004, 2.0004}, {0.9996, -0.0004},
-        {0.999, std::nullopt},      {4.9996, 1.9996},      {9.5, std::nullopt}, {kNaN, std::nullopt},
+        {2, 1},           {5.5, 2.5},          {4, std::nullopt},
+        {3.0004, 2.0004}, {0.9996, -0.0004},   {0.999, std::nullopt},
+        {4.9996, 1.9996}, {9.5, std::nullopt}, {kNaN, std::nullopt},
     };
     for (auto& c : forward) {
         auto got = TimelineEdit::sourceToOutput(c.source, keep);

@@ -110,8 +110,7 @@ TEST(ZoomState, WhichMarkerDecides) {
 
     // Markers whose numbers are not numbers are ignored rather than covering
     // everything or making the scale undefined.
-    const std::vector<ZoomMarker> broken{marker(kNaN, 1, 5), marker(0, kInf, 5), marker(0, 9, kNaN),
-                                         marker(1, 1, 2)};
+    const std::vector<ZoomMarker> broken{marker(kNaN, 1, 5), marker(0, kInf, 5), marker(0, 9, kNaN), marker(1, 1, 2)};
     EXPECT_NEAR(calculateZoomState(1.5, broken, nullptr, none).scale, 1 + 0.9667905, 1e-6);
     EXPECT_EQ(calculateZoomState(5, broken, nullptr, none), kNoZoom);
 }

@@ -5,15 +5,14 @@
 using namespace vantrel;
 
 namespace {
-constexpr int kRate = 1000;   // one sample a millisecond keeps the indices readable
+constexpr int kRate = 1000;  // one sample a millisecond keeps the indices readable
 
 std::vector<float> mono(size_t n, float v) { return std::vector<float>(n, v); }
-} // namespace
+}  // namespace
 
-TEST(AudioMixer, PlacesSourcesOnTheHostClockAndMixesThem)
-{
+TEST(AudioMixer, PlacesSourcesOnTheHostClockAndMixesThem) {
     AudioMixer mixer(2, kRate, 1);
-    EXPECT_EQ(mixer.readyEnd(), INT64_MIN);   // nothing captured yet
+    EXPECT_EQ(mixer.readyEnd(), INT64_MIN);               // nothing captured yet
     mixer.push(0, 10.000, mono(100, 0.5f).data(), 100);   // [10000, 10100)
     mixer.push(1, 10.040, mono(100, 0.25f).data(), 100);  // [10040, 10140)
     EXPECT_EQ(mixer.readyEnd(), 10100);
@@ -21,9 +20,9 @@ TEST(AudioMixer, PlacesSourcesOnTheHostClockAndMixesThem)
     std::vector<float> out;
     mixer.pull(9990, 10100, out);
     ASSERT_EQ(out.size(), 110u);
-    EXPECT_EQ(out[0], 0.0f);      // before any source: silence
-    EXPECT_EQ(out[10], 0.5f);     // system audio alone
-    EXPECT_EQ(out[55], 0.75f);    // both
+    EXPECT_EQ(out[0], 0.0f);    // before any source: silence
+    EXPECT_EQ(out[10], 0.5f);   // system audio alone
+    EXPECT_EQ(out[55], 0.75f);  // both
     // What was pulled is gone; the rest of source 1 is still there.
     out.clear();
     mixer.pull(10100, 10140, out);
@@ -37,8 +36,7 @@ TEST(AudioMixer, PlacesSourcesOnTheHostClockAndMixesThem)
     EXPECT_EQ(out[0], 1.0f);
 }
 
-TEST(AudioMixer, GapsBecomeSilenceAndAStalledSourceIsNotWaitedFor)
-{
+TEST(AudioMixer, GapsBecomeSilenceAndAStalledSourceIsNotWaitedFor) {
     AudioMixer mixer(2, kRate, 1);
     mixer.push(0, 1.000, mono(50, 0.5f).data(), 50);
     // Jitter below the re-placing limit: the stream is taken as continuous.
@@ -65,7 +63,7 @@ TEST(AudioMixer, GapsBecomeSilenceAndAStalledSourceIsNotWaitedFor)
     // belongs before that point is dropped, the rest stays in its place.
     out.clear();
     mixer.pull(1350, 2360, out);
-    mixer.push(1, 2.300, mono(100, 0.2f).data(), 100);   // [2300, 2400): only [2360, 2400) is kept
+    mixer.push(1, 2.300, mono(100, 0.2f).data(), 100);  // [2300, 2400): only [2360, 2400) is kept
     mixer.push(0, 2.360, mono(40, 0.5f).data(), 40);
     EXPECT_EQ(mixer.readyEnd(), 2400);
     out.clear();

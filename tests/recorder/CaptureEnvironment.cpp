@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 namespace vantrel::test {
 
-double hostNow()
-{
+double hostNow() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
@@ -31,8 +30,7 @@ void sleepFor(double seconds) { usleep(useconds_t(seconds * 1e6)); }
 namespace {
 
 pid_t spawn(const std::vector<std::string>& argv, int in, int out, int err,
-    const std::map<std::string, std::string>& env = {}, bool unsetDisplay = false)
-{
+            const std::map<std::string, std::string>& env = {}, bool unsetDisplay = false) {
     const pid_t pid = fork();
     if (pid == 0) {
         // Children end with the test process, also when it crashes or times out.
@@ -40,15 +38,11 @@ pid_t spawn(const std::vector<std::string>& argv, int in, int out, int err,
         if (in >= 0) dup2(in, 0);
         if (out >= 0) dup2(out, 1);
         if (err >= 0) dup2(err, 2);
-        for (int fd = 3; fd < 256; ++fd)
-            close(fd);
-        if (unsetDisplay)
-            unsetenv("DISPLAY");
-        for (const auto& [k, v] : env)
-            setenv(k.c_str(), v.c_str(), 1);
+        for (int fd = 3; fd < 256; ++fd) close(fd);
+        if (unsetDisplay) unsetenv("DISPLAY");
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
@@ -58,12 +52,11 @@ pid_t spawn(const std::vector<std::string>& argv, int in, int out, int err,
 
 int devNull() { return open("/dev/null", O_RDWR | O_CLOEXEC); }
 
-} // namespace
+}  // namespace
 
 std::string recorderPath() { return std::string(VANTREL_BIN_DIR) + "/vantrel-recorder"; }
 
-CaptureEnvironment& CaptureEnvironment::get()
-{
+CaptureEnvironment& CaptureEnvironment::get() {
     static CaptureEnvironment* env = [] {
         auto* e = new CaptureEnvironment();
         std::atexit([] { CaptureEnvironment::get().stop(); });
@@ -74,8 +67,7 @@ CaptureEnvironment& CaptureEnvironment::get()
 
 CaptureEnvironment::~CaptureEnvironment() = default;
 
-CaptureEnvironment::CaptureEnvironment()
-{
+CaptureEnvironment::CaptureEnvironment() {
     char tmpl[] = "/tmp/vantrel-capture-test.XXXXXX";
     dir_ = mkdtemp(tmpl);
     const std::string runtime = dir_ + "/runtime";
@@ -106,26 +98,25 @@ CaptureEnvironment::CaptureEnvironment()
     // A sound server on a session bus claims the bus's one sound-server name,
     // so a second one (another test process, the test run's own) would refuse
     // to start: keep ours off the bus.
-    const pid_t pa = spawn({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "pulseaudio", "-D", "-n", "-F", dir_ + "/test.pa", "--exit-idle-time=10", "--system=false"}, null, null, null);
+    const pid_t pa = spawn({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "pulseaudio", "-D", "-n", "-F", dir_ + "/test.pa",
+                            "--exit-idle-time=10", "--system=false"},
+                           null, null, null);
     close(null);
     waitpid(pa, nullptr, 0);
     for (int k = 0; k < 100 && !pulse_; ++k) {
         pulse_ = runCommand("pactl info >/dev/null 2>&1").status == 0;
-        if (!pulse_)
-            usleep(50'000);
+        if (!pulse_) usleep(50'000);
     }
 }
 
-void CaptureEnvironment::stop()
-{
+void CaptureEnvironment::stop() {
     if (pulse_) {
         // The daemon goes on tidying its runtime folder after it answered; the
         // folder is removed only once it is gone.
         pid_t daemon = 0;
         std::ifstream(dir_ + "/runtime/pulse/pid") >> daemon;
         runCommand("pactl exit >/dev/null 2>&1");
-        for (int k = 0; daemon > 0 && k < 100 && kill(daemon, 0) == 0; ++k)
-            usleep(20'000);
+        for (int k = 0; daemon > 0 && k < 100 && kill(daemon, 0) == 0; ++k) usleep(20'000);
         pulse_ = false;
     }
     xvfb_.reset();
@@ -140,11 +131,10 @@ void CaptureEnvironment::stop()
     }
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, bool unsetDisplay)
-{
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                           bool unsetDisplay) {
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
-        return;
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return;
     pid_ = spawn(argv, in[0], out[1], err[1], env, unsetDisplay);
     close(in[0]);
     close(out[1]);
@@ -168,8 +158,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<
         }
         close(outFd);
         std::lock_guard lock(mutex_);
-        if (!buf.empty())
-            lines_.push_back(buf);   // a line without its line feed
+        if (!buf.empty()) lines_.push_back(buf);  // a line without its line feed
         changed_.notify_all();
     });
     errReader_ = std::thread([this, errFd] {
@@ -183,98 +172,80 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<
     });
 }
 
-ChildProcess::~ChildProcess()
-{
-    if (in_ >= 0)
-        close(in_);
+ChildProcess::~ChildProcess() {
+    if (in_ >= 0) close(in_);
     if (pid_ > 0 && !status_) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (outReader_.joinable())
-        outReader_.join();
-    if (errReader_.joinable())
-        errReader_.join();
+    if (outReader_.joinable()) outReader_.join();
+    if (errReader_.joinable()) errReader_.join();
 }
 
-void ChildProcess::send(const std::string& text)
-{
+void ChildProcess::send(const std::string& text) {
     if (in_ >= 0) {
         const ssize_t n = write(in_, text.data(), text.size());
         (void)n;
     }
 }
 
-void ChildProcess::closeInput()
-{
-    if (in_ >= 0)
-        close(in_);
+void ChildProcess::closeInput() {
+    if (in_ >= 0) close(in_);
     in_ = -1;
 }
 
 void ChildProcess::signal(int sig) { kill(pid_, sig); }
 
-int ChildProcess::wait(double seconds)
-{
-    if (status_)
-        return *status_;
+int ChildProcess::wait(double seconds) {
+    if (status_) return *status_;
     const double deadline = hostNow() + seconds;
     for (;;) {
         int st = 0;
         const pid_t r = waitpid(pid_, &st, WNOHANG);
         if (r == pid_) {
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            if (outReader_.joinable())
-                outReader_.join();
-            if (errReader_.joinable())
-                errReader_.join();
+            if (outReader_.joinable()) outReader_.join();
+            if (errReader_.joinable()) errReader_.join();
             return *status_;
         }
-        if (hostNow() > deadline)
-            return -1;
+        if (hostNow() > deadline) return -1;
         usleep(10'000);
     }
 }
 
-std::optional<nlohmann::json> ChildProcess::waitFor(const std::string& type, double seconds)
-{
+std::optional<nlohmann::json> ChildProcess::waitFor(const std::string& type, double seconds) {
     std::unique_lock lock(mutex_);
     size_t seen = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    const auto until =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
         for (; seen < lines_.size(); ++seen) {
             auto j = nlohmann::json::parse(lines_[seen], nullptr, false);
-            if (j.is_object() && j.value("t", "") == type)
-                return j;
+            if (j.is_object() && j.value("t", "") == type) return j;
         }
-        if (changed_.wait_until(lock, until) == std::cv_status::timeout)
-            return std::nullopt;
+        if (changed_.wait_until(lock, until) == std::cv_status::timeout) return std::nullopt;
     }
 }
 
-std::vector<nlohmann::json> ChildProcess::lines()
-{
+std::vector<nlohmann::json> ChildProcess::lines() {
     std::lock_guard lock(mutex_);
     std::vector<nlohmann::json> out;
-    for (const auto& l : lines_)
-        out.push_back(nlohmann::json::parse(l, nullptr, false));
+    for (const auto& l : lines_) out.push_back(nlohmann::json::parse(l, nullptr, false));
     return out;
 }
 
-std::vector<std::string> ChildProcess::rawLines()
-{
+std::vector<std::string> ChildProcess::rawLines() {
     std::lock_guard lock(mutex_);
     return lines_;
 }
 
-std::string ChildProcess::errorText()
-{
+std::string ChildProcess::errorText() {
     std::lock_guard lock(mutex_);
     return err_;
 }
 
-CommandResult runCommand(const std::string& shellCommand)
-{
+CommandResult runCommand(const std::string& shellCommand) {
     CommandResult r;
     FILE* p = popen(shellCommand.c_str(), "r");
     if (!p) {
@@ -283,22 +254,18 @@ CommandResult runCommand(const std::string& shellCommand)
     }
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
     const int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
 
-ProbeInfo probeMovie(const std::string& path)
-{
+ProbeInfo probeMovie(const std::string& path) {
     ProbeInfo info;
     const auto r = runCommand("ffprobe -v error -print_format json -show_format -show_streams '" + path + "'");
-    if (r.status != 0)
-        return info;
+    if (r.status != 0) return info;
     auto j = nlohmann::json::parse(r.out, nullptr, false);
-    if (!j.is_object() || !j.contains("format"))
-        return info;
+    if (!j.is_object() || !j.contains("format")) return info;
     info.ok = true;
     for (const auto& s : j.value("streams", nlohmann::json::array())) {
         info.codecs.push_back(s.value("codec_name", ""));
@@ -311,4 +278,4 @@ ProbeInfo probeMovie(const std::string& path)
     return info;
 }
 
-} // namespace vantrel::test
+}  // namespace vantrel::test

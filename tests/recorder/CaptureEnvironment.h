@@ -24,10 +24,10 @@ class XvfbServer;
 /// XDG_RUNTIME_DIR, HOME) points at them, so children inherit them.
 class CaptureEnvironment {
 public:
-    static CaptureEnvironment& get();   // started on first use
+    static CaptureEnvironment& get();  // started on first use
     void stop();
 
-    const std::string& dir() const { return dir_; }   // a private scratch folder
+    const std::string& dir() const { return dir_; }  // a private scratch folder
     const std::string& display() const { return display_; }
 
 private:
@@ -44,7 +44,7 @@ private:
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
-        bool unsetDisplay = false);
+                 bool unsetDisplay = false);
     ~ChildProcess();
 
     void send(const std::string& text);
@@ -83,7 +83,7 @@ CommandResult runCommand(const std::string& shellCommand);
 /// What ffprobe says of a movie: codec names of its streams and its duration.
 struct ProbeInfo {
     bool ok{};
-    std::vector<std::string> codecs;   // in stream order
+    std::vector<std::string> codecs;  // in stream order
     double duration{};
     int width{};
     int height{};
@@ -96,4 +96,4 @@ std::string recorderPath();
 double hostNow();
 void sleepFor(double seconds);
 
-} // namespace vantrel::test
+}  // namespace vantrel::test

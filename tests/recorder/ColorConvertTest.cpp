@@ -15,30 +15,25 @@ struct Yuv {
 };
 
 // BT.709, limited range, in double precision.
-Yuv reference(double r, double g, double b)
-{
+Yuv reference(double r, double g, double b) {
     const double yl = 0.2126 * r + 0.7152 * g + 0.0722 * b;
     return {16 + 219 * yl / 255, 128 + 224 * (b - yl) / 1.8556 / 255, 128 + 224 * (r - yl) / 1.5748 / 255};
 }
 
-} // namespace
+}  // namespace
 
-TEST(ColorConvert, UsesBt709LimitedRange)
-{
+TEST(ColorConvert, UsesBt709LimitedRange) {
     // Solid colours, where BT.601 and full range give clearly different values.
     struct Case {
         uint8_t r, g, b;
         int y, u, v;
     };
     const Case cases[] = {
-        {0, 0, 0, 16, 128, 128},
-        {255, 255, 255, 235, 128, 128},
-        {255, 0, 0, 63, 102, 240},
-        {0, 255, 0, 173, 42, 26},
-        {0, 0, 255, 32, 240, 118},
+        {0, 0, 0, 16, 128, 128},  {255, 255, 255, 235, 128, 128}, {255, 0, 0, 63, 102, 240},
+        {0, 255, 0, 173, 42, 26}, {0, 0, 255, 32, 240, 118},
     };
     for (const auto& c : cases) {
-        const int w = 34, h = 4;   // wider than one SIMD step, with a remainder
+        const int w = 34, h = 4;  // wider than one SIMD step, with a remainder
         std::vector<uint8_t> src(size_t(w * h * 4));
         for (size_t i = 0; i < src.size(); i += 4) {
             src[i] = c.b;
@@ -57,15 +52,13 @@ TEST(ColorConvert, UsesBt709LimitedRange)
     }
 }
 
-TEST(ColorConvert, MatchesTheFormulaOnNoiseWithOddRowLengths)
-{
+TEST(ColorConvert, MatchesTheFormulaOnNoiseWithOddRowLengths) {
     std::mt19937 rng(7);
     for (const int w : {2, 30, 64, 102}) {
         const int h = 6;
-        const int stride = w * 4 + 12;   // rows with padding
+        const int stride = w * 4 + 12;  // rows with padding
         std::vector<uint8_t> src(size_t(stride * h));
-        for (auto& b : src)
-            b = uint8_t(rng());
+        for (auto& b : src) b = uint8_t(rng());
         std::vector<uint8_t> y(size_t(w * h)), u(size_t(w * h / 4)), v(size_t(w * h / 4));
         bgrxToI420Bt709(src.data(), stride, y.data(), w, u.data(), w / 2, v.data(), w / 2, w, h);
         for (int row = 0; row < h; ++row)

@@ -8,10 +8,9 @@ using Mode = CommandLine::Mode;
 
 namespace {
 std::vector<std::string> args(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
-} // namespace
+}  // namespace
 
-TEST(CommandLine, ChoosesModeFromFirstArgumentOnly)
-{
+TEST(CommandLine, ChoosesModeFromFirstArgumentOnly) {
     struct Case {
         std::vector<std::string> argv;
         Mode mode;
@@ -23,7 +22,7 @@ TEST(CommandLine, ChoosesModeFromFirstArgumentOnly)
         {args({"--cursor-probe"}), Mode::cursorProbe},
         {args({"--cursor-self-test", "1"}), Mode::cursorSelfTest},
         {args({"--probe2"}), Mode::usage},
-        {args({"out.mp4", "1", "30", "0", "0", "0", "0", "1280"}), Mode::usage},   // eight arguments
+        {args({"out.mp4", "1", "30", "0", "0", "0", "0", "1280"}), Mode::usage},  // eight arguments
         {args({"out.mp4", "1", "30", "0", "0", "0", "0", "1280", "720"}), Mode::record},
         // A flag in second position is an ordinary argument: the display identifier, read as 0.
         {args({"out.mp4", "--probe", "30", "0", "0", "0", "0", "1280", "720"}), Mode::record},
@@ -35,9 +34,9 @@ TEST(CommandLine, ChoosesModeFromFirstArgumentOnly)
     EXPECT_EQ(parseCommandLine(args({"o", "--probe", "30", "0", "0", "0", "0", "1", "1"})).options.displayID, 0u);
 }
 
-TEST(CommandLine, ReadsRecordingArgumentsLeniently)
-{
-    const auto cl = parseCommandLine(args({"/tmp/a b/screen.mp4", "4086546338", "60fps", "1", "0", "-1920.5", "12px", "1920", "1080", "0", "extra"}));
+TEST(CommandLine, ReadsRecordingArgumentsLeniently) {
+    const auto cl = parseCommandLine(args(
+        {"/tmp/a b/screen.mp4", "4086546338", "60fps", "1", "0", "-1920.5", "12px", "1920", "1080", "0", "extra"}));
     ASSERT_EQ(cl.mode, Mode::record);
     RecordOptions want;
     want.outPath = "/tmp/a b/screen.mp4";
@@ -66,8 +65,7 @@ TEST(CommandLine, ReadsRecordingArgumentsLeniently)
     EXPECT_TRUE(parseCommandLine(base).options.mic);
 }
 
-TEST(CommandLine, RejectsFrameRatesAndSizesThatCannotBeRecorded)
-{
+TEST(CommandLine, RejectsFrameRatesAndSizesThatCannotBeRecorded) {
     // fps 0, negative, unreadable; zero or negative display sizes; NaN.
     const std::vector<std::vector<std::string>> bad = {
         args({"o", "1", "0", "0", "0", "0", "0", "1280", "720"}),
@@ -79,12 +77,10 @@ TEST(CommandLine, RejectsFrameRatesAndSizesThatCannotBeRecorded)
         args({"o", "1", "30", "0", "0", "0", "0", "nan", "720"}),
         args({"o", "1", "30", "0", "0", "0", "0", "1280", "1e999"}),
     };
-    for (const auto& a : bad)
-        EXPECT_EQ(parseCommandLine(a).mode, Mode::usage) << a[2] << " " << a[7] << "x" << a[8];
+    for (const auto& a : bad) EXPECT_EQ(parseCommandLine(a).mode, Mode::usage) << a[2] << " " << a[7] << "x" << a[8];
 }
 
-TEST(CommandLine, LeadingNumbers)
-{
+TEST(CommandLine, LeadingNumbers) {
     EXPECT_EQ(leadingInteger("42abc"), 42);
     EXPECT_EQ(leadingInteger("  -7"), -7);
     EXPECT_EQ(leadingInteger("abc"), 0);
@@ -95,8 +91,7 @@ TEST(CommandLine, LeadingNumbers)
     EXPECT_DOUBLE_EQ(leadingNumber("x1"), 0);
 }
 
-TEST(CommandLine, DisplayIdentifiersAreFnv1aOfMonitorNames)
-{
+TEST(CommandLine, DisplayIdentifiersAreFnv1aOfMonitorNames) {
     // The same values the application's display list computes.
     EXPECT_EQ(displayIdentifier("screen"), 1438993425u);
     EXPECT_EQ(displayIdentifier("DP-1"), 498784119u);

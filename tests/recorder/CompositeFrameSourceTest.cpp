@@ -13,14 +13,12 @@ using test::XvfbServer;
 
 const std::string kHelper = VANTREL_XTEST_HELPER;
 
-uint32_t pixelAt(const FrameView& f, int x, int y)
-{
+uint32_t pixelAt(const FrameView& f, int x, int y) {
     const uint8_t* p = f.data + size_t(y) * size_t(f.stride) + size_t(x) * 4;
     return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
-std::string hex(uint32_t v)
-{
+std::string hex(uint32_t v) {
     char b[8];
     std::snprintf(b, sizeof b, "%06x", v);
     return b;
@@ -35,8 +33,7 @@ protected:
 };
 XvfbServer* CompositeFrameSourceTest::server_ = nullptr;
 
-TEST_F(CompositeFrameSourceTest, TheLeftOutWindowsShowWhatLiesBeneath)
-{
+TEST_F(CompositeFrameSourceTest, TheLeftOutWindowsShowWhatLiesBeneath) {
     // Bottom to top: green (another program), magenta (the application,
     // pid 4242 through _NET_WM_PID), blue (another program) over a corner of it.
     XvfbServer::Child windows(*server_, kHelper +
@@ -69,8 +66,7 @@ TEST_F(CompositeFrameSourceTest, TheLeftOutWindowsShowWhatLiesBeneath)
     }
 }
 
-TEST_F(CompositeFrameSourceTest, TranslucentWindowsAndACompositorsOverlay)
-{
+TEST_F(CompositeFrameSourceTest, TranslucentWindowsAndACompositorsOverlay) {
     // Green, a half-transparent blue 32-bit window over it, and the
     // application's window over both.
     XvfbServer::Child windows(*server_, kHelper +
@@ -100,8 +96,7 @@ TEST_F(CompositeFrameSourceTest, TranslucentWindowsAndACompositorsOverlay)
     EXPECT_EQ(hex(pixelAt(f, 450, 350)), "00ff00");
 }
 
-TEST_F(CompositeFrameSourceTest, WindowsWithoutPidAreFoundByTheirClientAndOnlyTheAreaIsRead)
-{
+TEST_F(CompositeFrameSourceTest, WindowsWithoutPidAreFoundByTheirClientAndOnlyTheAreaIsRead) {
     XvfbServer::Child below(*server_, kHelper + " window 0 0 640 480 00ff00 none 0 hold");
     ASSERT_EQ(below.firstLine(), "ready");
     XvfbServer::Child app(*server_, "exec " + kHelper + " window 100 100 200 200 ff00ff none 0 hold");
@@ -118,8 +113,7 @@ TEST_F(CompositeFrameSourceTest, WindowsWithoutPidAreFoundByTheirClientAndOnlyTh
     EXPECT_EQ(hex(pixelAt(f, 150, 150)), "00ff00");
 }
 
-TEST(CompositeFrameSourceWithoutComposite, WarnsAndLeavesThePlainGrab)
-{
+TEST(CompositeFrameSourceWithoutComposite, WarnsAndLeavesThePlainGrab) {
     XvfbServer server({"-extension", "Composite"}, 320, 240);
     ASSERT_TRUE(server.ok());
     CaptureArea area{server.display(), 0, 0, 320, 240, 4242, true};
@@ -127,8 +121,9 @@ TEST(CompositeFrameSourceWithoutComposite, WarnsAndLeavesThePlainGrab)
     auto source = makeExclusionFrameSource(area);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(source, nullptr);
-    EXPECT_EQ(out, "{\"t\":\"warn\",\"msg\":\"cannot leave the application's windows out (the X server has no "
-                   "Composite extension); recording the whole screen\"}\n");
+    EXPECT_EQ(out,
+              "{\"t\":\"warn\",\"msg\":\"cannot leave the application's windows out (the X server has no "
+              "Composite extension); recording the whole screen\"}\n");
     // Nothing to leave out: no source and no warning.
     area.excludePidSet = false;
     testing::internal::CaptureStdout();

@@ -7,17 +7,26 @@
 namespace vantrel {
 namespace {
 
-TEST(CursorClassifier, NamesOfTheStandardThemes)
-{
+TEST(CursorClassifier, NamesOfTheStandardThemes) {
     struct Case {
         const char* name;
         const char* word;
     } cases[] = {
-        {"left_ptr", "arrow"},          {"default", "arrow"},        {"xterm", "text"},
-        {"text", "text"},               {"hand2", "pointer"},        {"pointer", "pointer"},
-        {"grab", "grab"},               {"openhand", "grab"},        {"grabbing", "grabbing"},
-        {"closedhand", "grabbing"},     {"sb_h_double_arrow", "resize-ew"}, {"ew-resize", "resize-ew"},
-        {"col-resize", "resize-ew"},    {"sb_v_double_arrow", "resize-ns"}, {"ns-resize", "resize-ns"},
+        {"left_ptr", "arrow"},
+        {"default", "arrow"},
+        {"xterm", "text"},
+        {"text", "text"},
+        {"hand2", "pointer"},
+        {"pointer", "pointer"},
+        {"grab", "grab"},
+        {"openhand", "grab"},
+        {"grabbing", "grabbing"},
+        {"closedhand", "grabbing"},
+        {"sb_h_double_arrow", "resize-ew"},
+        {"ew-resize", "resize-ew"},
+        {"col-resize", "resize-ew"},
+        {"sb_v_double_arrow", "resize-ns"},
+        {"ns-resize", "resize-ns"},
         {"row-resize", "resize-ns"},
     };
     for (const auto& c : cases) {
@@ -29,13 +38,15 @@ TEST(CursorClassifier, NamesOfTheStandardThemes)
     EXPECT_EQ(CursorClassifier::wordForName(""), nullptr);
 }
 
-TEST(CursorClassifier, UnnamedCursorsByTheirPicture)
-{
+TEST(CursorClassifier, UnnamedCursorsByTheirPicture) {
     CursorClassifier classifier;
     CursorClassifier loader;
     for (int size : {24, 32}) {
-        for (const auto& [name, word] : std::vector<std::pair<const char*, const char*>>{
-                 {"xterm", "text"}, {"hand2", "pointer"}, {"grabbing", "grabbing"}, {"sb_v_double_arrow", "resize-ns"}}) {
+        for (const auto& [name, word] :
+             std::vector<std::pair<const char*, const char*>>{{"xterm", "text"},
+                                                              {"hand2", "pointer"},
+                                                              {"grabbing", "grabbing"},
+                                                              {"sb_v_double_arrow", "resize-ns"}}) {
             auto pic = loader.loadPicture(name, size);
             ASSERT_TRUE(pic) << name << " at " << size << ": no cursor theme installed?";
             EXPECT_STREQ(classifier.classify("", &*pic), word) << name << " at " << size;
@@ -52,8 +63,7 @@ TEST(CursorClassifier, UnnamedCursorsByTheirPicture)
     EXPECT_STREQ(classifier.classify("hand2", nullptr), "pointer");
 }
 
-TEST(CursorClassifier, SelfTestPassesOnTheInstalledTheme)
-{
+TEST(CursorClassifier, SelfTestPassesOnTheInstalledTheme) {
     testing::internal::CaptureStdout();
     const int status = runCursorSelfTest();
     const std::string out = testing::internal::GetCapturedStdout();

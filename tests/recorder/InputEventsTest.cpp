@@ -27,23 +27,20 @@ struct Take {
     PointerPosition pointer{960, 540};
 
     Take() { clock.setT0(100.0); }
-    void setState(bool started, bool paused, bool stopping)
-    {
+    void setState(bool started, bool paused, bool stopping) {
         clock.setT0(started ? 100.0 : 0.0);
         clock.setPaused(paused);
         if (stopping) clock.setStopping();
     }
 
-    InputEvents make(bool pauseHotKey = true, DisplayRect display = {0, 0, 1920, 1080})
-    {
-        return InputEvents({clock, counters, [this](const std::string& l) { lines.push_back(l); }, control},
-                           display, [this] { return std::optional<PointerPosition>(pointer); },
-                           [] { return "text"; }, pauseHotKey);
+    InputEvents make(bool pauseHotKey = true, DisplayRect display = {0, 0, 1920, 1080}) {
+        return InputEvents(
+            {clock, counters, [this](const std::string& l) { lines.push_back(l); }, control}, display,
+            [this] { return std::optional<PointerPosition>(pointer); }, [] { return "text"; }, pauseHotKey);
     }
 };
 
-TEST(InputEvents, MovesAreLimitedToOneLinePer8msButAllCount)
-{
+TEST(InputEvents, MovesAreLimitedToOneLinePer8msButAllCount) {
     Take take;
     auto ev = take.make();
     ev.pointerMoved(101.000);
@@ -55,8 +52,7 @@ TEST(InputEvents, MovesAreLimitedToOneLinePer8msButAllCount)
     EXPECT_EQ(take.lines[1], R"({"t":"m","time":1.009,"x":0.5000,"y":0.5000,"cursor":"text"})");
 }
 
-TEST(InputEvents, PointerPositionOnTheRecordedDisplay)
-{
+TEST(InputEvents, PointerPositionOnTheRecordedDisplay) {
     // The recorded display is the right one of two 1000x500 monitors.
     const DisplayRect right{1000, 0, 1000, 500};
     struct Case {
@@ -65,9 +61,9 @@ TEST(InputEvents, PointerPositionOnTheRecordedDisplay)
     } cases[] = {
         {1500, 250, "\"x\":0.5000,\"y\":0.5000"},
         {1000, 0, "\"x\":0.0000,\"y\":0.0000"},
-        {2010, 250, "\"x\":1.0000,\"y\":0.5000"},   // 1 % past the right edge: clamped
-        {2030, 250, nullptr},                        // 3 %: on no display we record
-        {990, 495, "\"x\":0.0000,\"y\":0.9900"},     // 1 % into the left monitor
+        {2010, 250, "\"x\":1.0000,\"y\":0.5000"},  // 1 % past the right edge: clamped
+        {2030, 250, nullptr},                      // 3 %: on no display we record
+        {990, 495, "\"x\":0.0000,\"y\":0.9900"},   // 1 % into the left monitor
         {970, 250, nullptr},
         {1500, -15, nullptr},
         {1500, 509, "\"x\":0.5000,\"y\":1.0000"},
@@ -88,8 +84,7 @@ TEST(InputEvents, PointerPositionOnTheRecordedDisplay)
     }
 }
 
-TEST(InputEvents, NothingIsWrittenBeforeTheStartWhilePausedOrAfterTheStopButEventsCount)
-{
+TEST(InputEvents, NothingIsWrittenBeforeTheStartWhilePausedOrAfterTheStopButEventsCount) {
     for (int state = 0; state < 3; ++state) {
         Take take;
         take.setState(state != 0, state == 1, state == 2);
@@ -105,8 +100,7 @@ TEST(InputEvents, NothingIsWrittenBeforeTheStartWhilePausedOrAfterTheStopButEven
     }
 }
 
-TEST(InputEvents, EventsStampedBeforeTakeTimeZeroAreWrittenAtZero)
-{
+TEST(InputEvents, EventsStampedBeforeTakeTimeZeroAreWrittenAtZero) {
     // An event that happened just before the take clock was set: every line
     // type says 0, never a negative take time.
     Take take;
@@ -124,8 +118,7 @@ TEST(InputEvents, EventsStampedBeforeTakeTimeZeroAreWrittenAtZero)
     EXPECT_EQ(take.lines[3], R"({"t":"z","time":0.000})");
 }
 
-TEST(InputEvents, ScrollsWriteOneLinePerQuarterSecond)
-{
+TEST(InputEvents, ScrollsWriteOneLinePerQuarterSecond) {
     Take take;
     auto ev = take.make();
     for (int i = 0; i < 10; ++i) ev.buttonPressed(4 + i % 4, 101.0 + i * 0.02);  // 0.18 s of wheel
@@ -139,8 +132,7 @@ TEST(InputEvents, ScrollsWriteOneLinePerQuarterSecond)
 // Key codes of a pc105 keyboard.
 constexpr uint8_t kA = 38, kC = 54, kZ = 52, kP = 33, kS = 39, kShift = 50, kCtrl = 37, kAlt = 64, kSuper = 133;
 
-TEST(InputEvents, KeysWithoutShortcutModifiersAreTyping)
-{
+TEST(InputEvents, KeysWithoutShortcutModifiersAreTyping) {
     Take take;
     auto ev = take.make();
     auto press = [&](std::initializer_list<std::pair<uint8_t, KeyRole>> keys, double t) {
@@ -171,8 +163,7 @@ TEST(InputEvents, KeysWithoutShortcutModifiersAreTyping)
     EXPECT_EQ(take.counters.keys, 4);
 }
 
-TEST(InputEvents, HotKeys)
-{
+TEST(InputEvents, HotKeys) {
     Take take;
     auto ev = take.make(/*pauseHotKey*/ true);
     auto chord = [&](std::initializer_list<std::pair<uint8_t, KeyRole>> keys, double t) {
@@ -183,11 +174,11 @@ TEST(InputEvents, HotKeys)
         shift{kShift, KeyRole::Shift}, z{kZ, KeyRole::HotZ}, p{kP, KeyRole::HotP}, s{kS, KeyRole::HotS};
     chord({ctrl, alt, z}, 101.25);
     chord({ctrl, alt, shift, z}, 102.5);
-    chord({ctrl, z}, 103);          // not the hot key, and no typing either
-    chord({z}, 104);                 // plain Z is typing
+    chord({ctrl, z}, 103);  // not the hot key, and no typing either
+    chord({z}, 104);        // plain Z is typing
     chord({ctrl, alt, p}, 105);
     take.clock.setPaused(true);
-    chord({ctrl, alt, z}, 106);      // no zoom marks while paused
+    chord({ctrl, alt, z}, 106);  // no zoom marks while paused
     chord({ctrl, alt, p}, 107);
     take.clock.setPaused(false);
     chord({ctrl, alt, s}, 108);
@@ -199,7 +190,7 @@ TEST(InputEvents, HotKeys)
     ev.keyReleased(kAlt, KeyRole::Alt);
     ev.keyReleased(kCtrl, KeyRole::Ctrl);
     take.clock.setStopping();
-    chord({ctrl, alt, z}, 109);      // marks still count after the stop was accepted
+    chord({ctrl, alt, z}, 109);  // marks still count after the stop was accepted
     chord({ctrl, alt, {kA, KeyRole::Plain}}, 110);
     const std::vector<std::string> expect = {R"({"t":"z","time":1.250})", R"({"t":"z","time":2.500})",
                                              R"({"t":"k","time":4.000})", R"({"t":"z","time":9.000})"};
@@ -209,8 +200,7 @@ TEST(InputEvents, HotKeys)
     EXPECT_EQ(take.counters.keys, 1);
 }
 
-TEST(InputEvents, PauseHotKeyOnlyWhenTheApplicationAskedForIt)
-{
+TEST(InputEvents, PauseHotKeyOnlyWhenTheApplicationAskedForIt) {
     Take take;
     auto ev = take.make(/*pauseHotKey*/ false);
     ev.keyPressed(kCtrl, KeyRole::Ctrl, 101);
@@ -220,8 +210,7 @@ TEST(InputEvents, PauseHotKeyOnlyWhenTheApplicationAskedForIt)
     EXPECT_TRUE(take.lines.empty());
 }
 
-TEST(ExcludeProcess, OnlyAPlainProcessIdCounts)
-{
+TEST(ExcludeProcess, OnlyAPlainProcessIdCounts) {
     EXPECT_FALSE(readExcludeProcess(nullptr).set);
     EXPECT_EQ(readExcludeProcess(nullptr).warning, "");
     const auto ok = readExcludeProcess("4242");
@@ -232,8 +221,8 @@ TEST(ExcludeProcess, OnlyAPlainProcessIdCounts)
         const auto r = readExcludeProcess(bad);
         EXPECT_FALSE(r.set) << bad;
         EXPECT_EQ(r.pid, 0) << bad;
-        EXPECT_EQ(r.warning, std::string("VANTREL_EXCLUDE_PID is not a process id (\"") + bad +
-                                 "\"); no window is left out")
+        EXPECT_EQ(r.warning,
+                  std::string("VANTREL_EXCLUDE_PID is not a process id (\"") + bad + "\"); no window is left out")
             << bad;
     }
 }

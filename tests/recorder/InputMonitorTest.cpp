@@ -31,8 +31,7 @@ struct Recorded : RecorderControl {
     void togglePaused() override { ++toggles; }
     void stopRecording() override { ++stops; }
 
-    InputEvents::Take hooks()
-    {
+    InputEvents::Take hooks() {
         return {clock, counters,
                 [this](const std::string& l) {
                     std::lock_guard g(m);
@@ -41,13 +40,11 @@ struct Recorded : RecorderControl {
                 *this};
     }
 
-    std::vector<std::string> take()
-    {
+    std::vector<std::string> take() {
         std::lock_guard l(m);
         return lines;
     }
-    std::vector<std::string> ofType(char t)
-    {
+    std::vector<std::string> ofType(char t) {
         std::vector<std::string> out;
         const std::string prefix = std::string("{\"t\":\"") + t + "\"";
         for (auto& l : take())
@@ -63,8 +60,7 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(server_->ok()) << "Xvfb did not start"; }
 
-    std::unique_ptr<InputMonitor> startMonitor(bool pauseHotKey = true, DisplayRect display = {0, 0, 1280, 720})
-    {
+    std::unique_ptr<InputMonitor> startMonitor(bool pauseHotKey = true, DisplayRect display = {0, 0, 1280, 720}) {
         rec_.clock.setT0(hostClockNow() - 10.0);
         auto mon = std::make_unique<InputMonitor>(rec_.hooks(),
                                                   InputMonitor::Options{display, pauseHotKey, server_->display()});
@@ -76,8 +72,7 @@ protected:
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
     // Waits (up to a few seconds, for slow machines) until `done` holds.
     template <typename Pred>
-    static bool waitUntil(Pred done)
-    {
+    static bool waitUntil(Pred done) {
         for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return done();
     }
@@ -88,21 +83,17 @@ protected:
 
 XvfbServer* InputMonitorTest::server_ = nullptr;
 
-
 // The place of a pointer line ("x":…,"y":…).
-std::pair<double, double> placeOf(const std::string& line)
-{
+std::pair<double, double> placeOf(const std::string& line) {
     const auto x = line.find("\"x\":"), y = line.find("\"y\":");
     return {std::stod(line.substr(x + 4)), std::stod(line.substr(y + 4))};
 }
-std::string cursorOf(const std::string& line)
-{
+std::string cursorOf(const std::string& line) {
     const auto c = line.find("\"cursor\":\"") + 10;
     return line.substr(c, line.find('"', c) - c);
 }
 
-TEST_F(InputMonitorTest, MovesFromInputAndFromWarps)
-{
+TEST_F(InputMonitorTest, MovesFromInputAndFromWarps) {
     ASSERT_EQ(server_->run(kHelper + " move 100 100"), 0);
     auto mon = startMonitor();
     // Three moves within a few milliseconds: one line, three counted.
@@ -121,8 +112,7 @@ TEST_F(InputMonitorTest, MovesFromInputAndFromWarps)
     EXPECT_EQ(rec_.counters.moves, 4);
 }
 
-TEST_F(InputMonitorTest, ClicksCarryThePointersPlaceAndScrollsAreNoClicks)
-{
+TEST_F(InputMonitorTest, ClicksCarryThePointersPlaceAndScrollsAreNoClicks) {
     ASSERT_EQ(server_->run("xdotool mousemove 320 540"), 0);
     auto mon = startMonitor();
     ASSERT_EQ(server_->run("xdotool click 1 click 3 click 8 click --repeat 10 --delay 15 4"), 0);
@@ -136,8 +126,7 @@ TEST_F(InputMonitorTest, ClicksCarryThePointersPlaceAndScrollsAreNoClicks)
     EXPECT_EQ(rec_.ofType('s').size(), 1u);
 }
 
-TEST_F(InputMonitorTest, KeysAndHotKeys)
-{
+TEST_F(InputMonitorTest, KeysAndHotKeys) {
     auto mon = startMonitor(/*pauseHotKey*/ true);
     ASSERT_EQ(server_->run("xdotool key a key shift+a key ctrl+c key super+c key alt+c"), 0);
     // Held long enough for the keyboard to repeat.
@@ -153,8 +142,7 @@ TEST_F(InputMonitorTest, KeysAndHotKeys)
     EXPECT_EQ(rec_.stops, 1);
 }
 
-TEST_F(InputMonitorTest, PauseHotKeyNeedsTheApplicationsProcess)
-{
+TEST_F(InputMonitorTest, PauseHotKeyNeedsTheApplicationsProcess) {
     auto mon = startMonitor(/*pauseHotKey*/ false);
     ASSERT_EQ(server_->run("xdotool key ctrl+alt+p"), 0);
     settle();
@@ -163,8 +151,7 @@ TEST_F(InputMonitorTest, PauseHotKeyNeedsTheApplicationsProcess)
     EXPECT_TRUE(rec_.take().empty());
 }
 
-TEST_F(InputMonitorTest, CursorWordsFollowTheWindowUnderThePointer)
-{
+TEST_F(InputMonitorTest, CursorWordsFollowTheWindowUnderThePointer) {
     // Four windows side by side; the third has the hand's picture but no name.
     XvfbServer::Child windows(*server_, kHelper +
                                             " window 0 0 320 720 ffffff name:xterm 0"
@@ -185,8 +172,7 @@ TEST_F(InputMonitorTest, CursorWordsFollowTheWindowUnderThePointer)
     EXPECT_EQ(wordByWindow, (std::map<int, std::string>{{0, "text"}, {1, "pointer"}, {2, "pointer"}, {3, "arrow"}}));
 }
 
-TEST_F(InputMonitorTest, WithoutXInputOrXFixesItWarnsAndGoesOn)
-{
+TEST_F(InputMonitorTest, WithoutXInputOrXFixesItWarnsAndGoesOn) {
     for (int missing = 0; missing < 2; ++missing) {
         rec_.lines.clear();
         ASSERT_EQ(server_->run("xdotool mousemove 10 10"), 0);
@@ -198,10 +184,8 @@ TEST_F(InputMonitorTest, WithoutXInputOrXFixesItWarnsAndGoesOn)
         ASSERT_TRUE(mon.start());
         XvfbServer::Child window(*server_, kHelper + " window 600 300 100 100 ffffff name:hand2 0 hold");
         ASSERT_EQ(server_->run("xdotool mousemove 640 360 click 1 key a"), 0);
-        if (missing == 0)
-            EXPECT_TRUE(waitUntil([&] { return !rec_.ofType('m').empty(); }));
-        else
-            EXPECT_TRUE(waitUntil([&] { return !rec_.ofType('k').empty(); }));
+        if (missing == 0) EXPECT_TRUE(waitUntil([&] { return !rec_.ofType('m').empty(); }));
+        else EXPECT_TRUE(waitUntil([&] { return !rec_.ofType('k').empty(); }));
         settle();
         mon.stop();
         const auto lines = rec_.take();
@@ -221,8 +205,7 @@ TEST_F(InputMonitorTest, WithoutXInputOrXFixesItWarnsAndGoesOn)
     }
 }
 
-TEST(InputMonitorWithoutServer, WarnsAndGivesUp)
-{
+TEST(InputMonitorWithoutServer, WarnsAndGivesUp) {
     Recorded rec;
     InputMonitor mon(rec.hooks(), {{0, 0, 100, 100}, false, ":9999"});
     EXPECT_FALSE(mon.start());

@@ -17,15 +17,13 @@ namespace {
 
 const std::string kHelper = VANTREL_XTEST_HELPER;
 
-uint32_t displayIdOf(const std::string& name)
-{
+uint32_t displayIdOf(const std::string& name) {
     uint32_t h = 2166136261u;
     for (unsigned char c : name) h = (h ^ c) * 16777619u;
     return h ? h : 1;
 }
 
-std::vector<json> ofType(ChildProcess& p, const std::string& t)
-{
+std::vector<json> ofType(ChildProcess& p, const std::string& t) {
     std::vector<json> out;
     for (auto& l : p.lines())
         if (l.value("t", "") == t) out.push_back(l);
@@ -33,8 +31,7 @@ std::vector<json> ofType(ChildProcess& p, const std::string& t)
 }
 
 // Waits for a helper's "ready" line.
-bool helperReady(ChildProcess& p)
-{
+bool helperReady(ChildProcess& p) {
     for (int i = 0; i < 200; ++i) {
         for (const auto& l : p.rawLines())
             if (l == "ready") return true;
@@ -48,29 +45,25 @@ XvfbServer* gServer = nullptr;
 void run(const std::string& cmd) { ASSERT_EQ(gServer->run(cmd), 0) << cmd; }
 
 // Waits (up to a few seconds, for slow machines) until `n` lines of type `t` came.
-bool waitForCount(ChildProcess& p, const std::string& t, size_t n)
-{
+bool waitForCount(ChildProcess& p, const std::string& t, size_t n) {
     for (int i = 0; i < 300 && ofType(p, t).size() < n; ++i) sleepFor(0.01);
     return ofType(p, t).size() >= n;
 }
 
 class RecorderInput : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         gServer = new XvfbServer({}, 1280, 720);
         char tmpl[] = "/tmp/vantrel-input-test.XXXXXX";
         root_ = mkdtemp(tmpl);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete gServer;
         gServer = nullptr;
         fs::remove_all(root_);
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(gServer && gServer->ok()) << "no private X server";
         dir_ = root_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
@@ -79,31 +72,29 @@ protected:
     }
 
     // A helper program on this test's X server.
-    static std::unique_ptr<ChildProcess> helper(std::vector<std::string> args)
-    {
+    static std::unique_ptr<ChildProcess> helper(std::vector<std::string> args) {
         args.insert(args.begin(), kHelper);
-        return std::make_unique<ChildProcess>(args, std::map<std::string, std::string>{{"DISPLAY", gServer->display()}});
+        return std::make_unique<ChildProcess>(args,
+                                              std::map<std::string, std::string>{{"DISPLAY", gServer->display()}});
     }
 
     // A silent take of the whole 1280x720 screen (or of `rect` on display `id`).
     std::unique_ptr<ChildProcess> startTake(const std::map<std::string, std::string>& env = {},
                                             const std::string& id = "0",
-                                            std::vector<std::string> rect = {"0", "0", "1280", "720"})
-    {
+                                            std::vector<std::string> rect = {"0", "0", "1280", "720"}) {
         std::map<std::string, std::string> e = {{"VANTREL_NO_MENUBAR", "1"}, {"DISPLAY", gServer->display()}};
         for (auto& [k, v] : env) e[k] = v;
-        auto p = std::make_unique<ChildProcess>(
-            std::vector<std::string>{recorderPath(), dir_ + "/screen.mp4", id, "30", "0", "0", rect[0], rect[1],
-                                     rect[2], rect[3], "0"},
-            e);
+        auto p =
+            std::make_unique<ChildProcess>(std::vector<std::string>{recorderPath(), dir_ + "/screen.mp4", id, "30", "0",
+                                                                    "0", rect[0], rect[1], rect[2], rect[3], "0"},
+                                           e);
         EXPECT_TRUE(p->waitFor("started")) << p->errorText();
         EXPECT_TRUE(p->waitFor("ready"));
         sleepFor(0.1);  // the input side is installed right after "ready"
         return p;
     }
 
-    json stop(ChildProcess& p)
-    {
+    json stop(ChildProcess& p) {
         p.send("stop\n");
         auto stopped = p.waitFor("stopped", 30);
         EXPECT_EQ(p.wait(), 0);
@@ -114,8 +105,7 @@ protected:
     std::string dir_;
 };
 
-TEST_F(RecorderInput, PointerClicksAndScrolls)
-{
+TEST_F(RecorderInput, PointerClicksAndScrolls) {
     auto take = startTake();
     // Three moves within a few milliseconds: one line, three counted.
     run(kHelper + " rmove 2 0 rmove 2 0 rmove 2 0");
@@ -149,8 +139,7 @@ TEST_F(RecorderInput, PointerClicksAndScrolls)
     EXPECT_EQ(stopped["clicks"], 3);
 }
 
-TEST_F(RecorderInput, KeysAndHotKeys)
-{
+TEST_F(RecorderInput, KeysAndHotKeys) {
     auto take = startTake({{"VANTREL_EXCLUDE_PID", std::to_string(getpid())}});
     run("xdotool key a key shift+a key ctrl+c key super+c");
     run("xdotool keydown b sleep 0.6 keyup b");  // held long enough to repeat
@@ -169,8 +158,7 @@ TEST_F(RecorderInput, KeysAndHotKeys)
     EXPECT_EQ(ofType(*take, "z").size(), 2u);
 }
 
-TEST_F(RecorderInput, AStrayExcludePidIsIgnoredWithAWarning)
-{
+TEST_F(RecorderInput, AStrayExcludePidIsIgnoredWithAWarning) {
     auto take = startTake({{"VANTREL_EXCLUDE_PID", "12abc"}});
     run("xdotool key ctrl+alt+p");  // the pause hot key is not armed
     sleepFor(0.3);
@@ -181,8 +169,7 @@ TEST_F(RecorderInput, AStrayExcludePidIsIgnoredWithAWarning)
     EXPECT_TRUE(ofType(*take, "p").empty());
 }
 
-TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor)
-{
+TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor) {
     run("xrandr --setmonitor VLEFT 640/169x720/190+0+0 none");
     run("xrandr --setmonitor VRIGHT 640/169x720/190+640+0 none");
     auto take = startTake({}, std::to_string(displayIdOf("VLEFT")), {"0", "0", "640", "720"});
@@ -202,11 +189,11 @@ TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor)
     EXPECT_EQ(stopped["moves"], 3);
 }
 
-TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer)
-{
-    auto windows = helper({"window", "0", "0", "400", "720", "ffffff", "name:xterm", "0", "window", "400", "0", "400",
-                           "720", "ffffff", "name:hand2", "0", "window", "800", "0", "480", "720", "ffffff",
-                           "name:left_ptr", "0", "hold"});
+TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer) {
+    auto windows =
+        helper({"window", "0",   "0",   "400",    "720",           "ffffff",     "name:xterm", "0",      "window",
+                "400",    "0",   "400", "720",    "ffffff",        "name:hand2", "0",          "window", "800",
+                "0",      "480", "720", "ffffff", "name:left_ptr", "0",          "hold"});
     ASSERT_TRUE(helperReady(*windows));
     auto take = startTake();
     size_t seen = 0;
@@ -221,8 +208,7 @@ TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer)
     EXPECT_EQ(words, (std::vector<std::string>{"text", "pointer", "arrow"}));
 }
 
-TEST_F(RecorderInput, CursorModes)
-{
+TEST_F(RecorderInput, CursorModes) {
     ChildProcess selfTest({recorderPath(), "--cursor-self-test"}, {{"DISPLAY", gServer->display()}});
     EXPECT_EQ(selfTest.wait(), 0) << selfTest.errorText();
     EXPECT_EQ(selfTest.rawLines(), std::vector<std::string>{R"({"t":"cursor_self_test","passed":true,"cases":12})"});
@@ -237,24 +223,21 @@ TEST_F(RecorderInput, CursorModes)
 }
 
 // The colour of one pixel of a decoded frame of the movie.
-std::array<int, 3> pixelOfFrame(const std::string& movie, int frame, int x, int y)
-{
+std::array<int, 3> pixelOfFrame(const std::string& movie, int frame, int x, int y) {
     const auto r = runCommand("ffmpeg -nostdin -loglevel error -i '" + movie + "' -vf \"select=eq(n\\," +
-                              std::to_string(frame) + "),format=rgb24,crop=1:1:" + std::to_string(x) + ":" + std::to_string(y) +
-                              "\" -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+                              std::to_string(frame) + "),format=rgb24,crop=1:1:" + std::to_string(x) + ":" +
+                              std::to_string(y) + "\" -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
     if (r.out.size() < 3) return {-1, -1, -1};
     return {uint8_t(r.out[0]), uint8_t(r.out[1]), uint8_t(r.out[2])};
 }
 
-bool near(std::array<int, 3> got, std::array<int, 3> want)
-{
+bool near(std::array<int, 3> got, std::array<int, 3> want) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(got[i] - want[i]) > 24) return false;
     return true;
 }
 
-TEST_F(RecorderInput, TheApplicationsWindowsAreLeftOutOfTheMovie)
-{
+TEST_F(RecorderInput, TheApplicationsWindowsAreLeftOutOfTheMovie) {
     // Green: another program's window; magenta over it: the application's.
     auto windows = helper({"window", "0", "0", "1280", "720", "00ff00", "none", "0", "window", "200", "150", "400",
                            "300", "ff00ff", "none", "424242", "hold"});
@@ -271,8 +254,7 @@ TEST_F(RecorderInput, TheApplicationsWindowsAreLeftOutOfTheMovie)
     }
 }
 
-TEST(RecorderInputWithoutComposite, WarnsAndRecordsThePlainScreen)
-{
+TEST(RecorderInputWithoutComposite, WarnsAndRecordsThePlainScreen) {
     XvfbServer server({"-extension", "Composite"}, 640, 480);
     ASSERT_TRUE(server.ok());
     char tmpl[] = "/tmp/vantrel-input-test.XXXXXX";
@@ -285,8 +267,9 @@ TEST(RecorderInputWithoutComposite, WarnsAndRecordsThePlainScreen)
     EXPECT_EQ(take.wait(), 0);
     const auto warns = ofType(take, "warn");
     ASSERT_EQ(warns.size(), 1u);
-    EXPECT_EQ(warns[0]["msg"], "cannot leave the application's windows out (the X server has no Composite "
-                               "extension); recording the whole screen");
+    EXPECT_EQ(warns[0]["msg"],
+              "cannot leave the application's windows out (the X server has no Composite "
+              "extension); recording the whole screen");
     fs::remove_all(dir);
 }
 

@@ -19,8 +19,7 @@ namespace {
 
 class RecorderTake : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         env_ = &CaptureEnvironment::get();
         ASSERT_FALSE(env_->display().empty()) << "no private X server";
         dir_ = env_->dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -30,16 +29,14 @@ protected:
     }
 
     // The application's ten arguments: output, display, fps, shows-cursor, mic, rectangle, system audio.
-    std::vector<std::string> takeArgs(const std::string& fps = "30", const std::string& mic = "0", const std::string& sys = "1")
-    {
+    std::vector<std::string> takeArgs(const std::string& fps = "30", const std::string& mic = "0",
+                                      const std::string& sys = "1") {
         return {recorderPath(), out_, "0", fps, "0", mic, "0", "0", "1280", "720", sys};
     }
 
-    std::set<std::string> filesInDir() const
-    {
+    std::set<std::string> filesInDir() const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
-            names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
         return names;
     }
 
@@ -49,22 +46,17 @@ protected:
 };
 
 // Checks the order in which a take's lines may come; returns the failure, or "".
-std::string orderProblem(const std::vector<json>& lines)
-{
+std::string orderProblem(const std::vector<json>& lines) {
     std::vector<std::string> types;
     for (const auto& l : lines) {
-        if (!l.is_object() || !l.contains("t"))
-            return "a line that is no JSON object with \"t\"";
+        if (!l.is_object() || !l.contains("t")) return "a line that is no JSON object with \"t\"";
         types.push_back(l["t"]);
     }
     size_t i = 0;
-    while (i < types.size() && types[i] == "warn")
-        ++i;
-    if (i + 2 > types.size())
-        return "no ready and started";
+    while (i < types.size() && types[i] == "warn") ++i;
+    if (i + 2 > types.size()) return "no ready and started";
     const std::set<std::string> firstTwo{types[i], types[i + 1]};
-    if (firstTwo != std::set<std::string>{"ready", "started"})
-        return "ready and started are not first";
+    if (firstTwo != std::set<std::string>{"ready", "started"}) return "ready and started are not first";
     i += 2;
     bool paused = false;
     bool stopping = false;
@@ -73,12 +65,9 @@ std::string orderProblem(const std::vector<json>& lines)
         const std::string& t = types[i];
         if (lines[i].contains("time")) {
             const double time = lines[i]["time"];
-            if (time < 0)
-                return "a negative time";
-            if ((t == "p" || t == "r") && time + 1e-9 < lastTime)
-                return "pause and resume times go back";
-            if (t == "p" || t == "r")
-                lastTime = time;
+            if (time < 0) return "a negative time";
+            if ((t == "p" || t == "r") && time + 1e-9 < lastTime) return "pause and resume times go back";
+            if (t == "p" || t == "r") lastTime = time;
         }
         if (t == "p") {
             if (paused || stopping) return "p while paused or stopping";
@@ -98,14 +87,12 @@ std::string orderProblem(const std::vector<json>& lines)
             return t + " after stopping";
         }
     }
-    if (types.empty() || types.back() != "stopped")
-        return "no final stopped line";
+    if (types.empty() || types.back() != "stopped") return "no final stopped line";
     return "";
 }
 
 // Mono samples of a movie's (or sound file's) audio at 48 kHz.
-std::vector<float> decodeAudio(const std::string& path)
-{
+std::vector<float> decodeAudio(const std::string& path) {
     const auto r = runCommand("ffmpeg -v error -i '" + path + "' -map 0:a:0 -ac 1 -ar 48000 -f f32le -");
     std::vector<float> samples(r.out.size() / sizeof(float));
     std::memcpy(samples.data(), r.out.data(), samples.size() * sizeof(float));
@@ -113,18 +100,15 @@ std::vector<float> decodeAudio(const std::string& path)
 }
 
 // Seconds to the first sample louder than `threshold`, -1 when there is none.
-double onset(const std::vector<float>& samples, float threshold = 0.02f)
-{
+double onset(const std::vector<float>& samples, float threshold = 0.02f) {
     for (size_t i = 0; i < samples.size(); ++i)
-        if (std::fabs(samples[i]) > threshold)
-            return double(i) / 48000.0;
+        if (std::fabs(samples[i]) > threshold) return double(i) / 48000.0;
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines)
-{
+TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines) {
     ChildProcess rec(takeArgs());
     ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
     ASSERT_TRUE(rec.waitFor("ready"));
@@ -135,7 +119,7 @@ TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines)
     rec.send("resume\n");
     ASSERT_TRUE(rec.waitFor("r"));
     sleepFor(0.5);
-    rec.send("pause\nresume\n");   // the resume waits until the paused part is closed
+    rec.send("pause\nresume\n");  // the resume waits until the paused part is closed
     sleepFor(0.6);
     rec.send("stop\n");
     ASSERT_EQ(rec.wait(), 0) << rec.errorText();
@@ -164,8 +148,7 @@ TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines)
     EXPECT_EQ(filesInDir(), std::set<std::string>{"screen.mp4"}) << "part files remain";
 }
 
-TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock)
-{
+TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock) {
     const std::string speech = dir_ + "/speech.wav";
     ASSERT_EQ(runCommand("espeak-ng -w '" + speech + "' 'speech starts here' 2>/dev/null").status, 0);
     const double fileOnset = onset(decodeAudio(speech));
@@ -175,7 +158,7 @@ TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock)
     // time it takes to start a process does not count.
     const std::string raw = runCommand("sox '" + speech + "' -t raw -e signed -b 16 -c 1 -r 22050 -").out;
     ASSERT_GT(raw.size(), 1000u);
-    ASSERT_LT(raw.size(), 65536u);   // fits in the pipe at once
+    ASSERT_LT(raw.size(), 65536u);  // fits in the pipe at once
 
     struct Case {
         const char* name;
@@ -212,8 +195,7 @@ TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock)
     }
 }
 
-TEST_F(RecorderTake, DrawsThePointerOnlyWhenAsked)
-{
+TEST_F(RecorderTake, DrawsThePointerOnlyWhenAsked) {
     // Wherever the server keeps the pointer (the middle of a fresh server).
     const auto where = runCommand("xdotool getmouselocation");
     int px = -1, py = -1;
@@ -237,36 +219,33 @@ TEST_F(RecorderTake, DrawsThePointerOnlyWhenAsked)
         long sum = 0;
         for (int y = y0; y < y0 + 24; ++y)
             for (int x = x0; x < x0 + 24; ++x)
-                sum += std::abs(int(uint8_t(plain[size_t(y * 1280 + x)])) - int(uint8_t(withPointer[size_t(y * 1280 + x)])));
+                sum += std::abs(int(uint8_t(plain[size_t(y * 1280 + x)])) -
+                                int(uint8_t(withPointer[size_t(y * 1280 + x)])));
         return sum;
     };
     EXPECT_GT(difference(px - 12, py - 12), 24 * 24 * 4) << "no pointer where it is";
     EXPECT_LT(difference((px + 400) % 1200, (py + 200) % 680), 24 * 24) << "the picture differs away from the pointer";
 }
 
-TEST_F(RecorderTake, EndOfInputAndCtrlCFinishTheMovie)
-{
+TEST_F(RecorderTake, EndOfInputAndCtrlCFinishTheMovie) {
     for (const bool ctrlC : {false, true}) {
         SCOPED_TRACE(ctrlC ? "SIGINT" : "end of input");
         fs::remove(out_);
         ChildProcess rec(takeArgs("30", "0", "0"));
         ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
         sleepFor(0.8);
-        if (ctrlC)
-            rec.signal(SIGINT);
-        else
-            rec.closeInput();
+        if (ctrlC) rec.signal(SIGINT);
+        else rec.closeInput();
         ASSERT_EQ(rec.wait(), 0) << rec.errorText();
         const auto lines = rec.lines();
         EXPECT_EQ(orderProblem(lines), "");
         const auto info = probeMovie(out_);
-        EXPECT_EQ(info.codecs, std::vector<std::string>{"h264"});   // system audio off
+        EXPECT_EQ(info.codecs, std::vector<std::string>{"h264"});  // system audio off
         EXPECT_NEAR(info.duration, double(lines.back()["duration"]), 0.1);
     }
 }
 
-TEST_F(RecorderTake, KilledTakeLeavesAPlayableMovie)
-{
+TEST_F(RecorderTake, KilledTakeLeavesAPlayableMovie) {
     ChildProcess rec(takeArgs());
     ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
     sleepFor(3.2);
@@ -282,22 +261,21 @@ TEST_F(RecorderTake, KilledTakeLeavesAPlayableMovie)
     EXPECT_EQ(runCommand("ffmpeg -v error -i '" + out_ + "' -f null - 2>&1").out, "");
 }
 
-TEST_F(RecorderTake, APartThatCannotBeJoinedIsLeftOutWithAWarningAndKept)
-{
+TEST_F(RecorderTake, APartThatCannotBeJoinedIsLeftOutWithAWarningAndKept) {
     struct Case {
         const char* name;
-        std::string replace;   // shell command that replaces the part file $P
+        std::string replace;  // shell command that replaces the part file $P
     };
     const Case cases[] = {
         {"corrupt", "head -c 5000 /dev/urandom > \"$P\""},
         // A readable movie encoded differently (another size, no sound).
-        {"other encoding", "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -t 0.5 -c:v libx264 "
-                           "-pix_fmt yuv420p -f mp4 \"$P\""},
+        {"other encoding",
+         "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -t 0.5 -c:v libx264 "
+         "-pix_fmt yuv420p -f mp4 \"$P\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& name : filesInDir())
-            fs::remove(dir_ + "/" + name);
+        for (const auto& name : filesInDir()) fs::remove(dir_ + "/" + name);
         ChildProcess rec(takeArgs());
         ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
         sleepFor(0.6);
@@ -307,7 +285,7 @@ TEST_F(RecorderTake, APartThatCannotBeJoinedIsLeftOutWithAWarningAndKept)
         ASSERT_TRUE(rec.waitFor("r"));
         sleepFor(0.6);
         rec.send("pause\n");
-        sleepFor(1.0);   // the part is closed
+        sleepFor(1.0);  // the part is closed
         const std::string part = out_ + ".part1.mp4";
         ASSERT_TRUE(fs::exists(part));
         ASSERT_EQ(runCommand("P='" + part + "'; " + c.replace).status, 0);
@@ -317,8 +295,7 @@ TEST_F(RecorderTake, APartThatCannotBeJoinedIsLeftOutWithAWarningAndKept)
         const auto lines = rec.lines();
         EXPECT_EQ(orderProblem(lines), "");
         bool warned = false;
-        for (const auto& l : lines)
-            warned |= l["t"] == "warn" && l["msg"].get<std::string>().starts_with("join: ");
+        for (const auto& l : lines) warned |= l["t"] == "warn" && l["msg"].get<std::string>().starts_with("join: ");
         EXPECT_TRUE(warned);
         EXPECT_TRUE(fs::exists(part)) << "a part that could not be joined is deleted";
         const auto info = probeMovie(out_);
@@ -329,8 +306,7 @@ TEST_F(RecorderTake, APartThatCannotBeJoinedIsLeftOutWithAWarningAndKept)
     }
 }
 
-TEST_F(RecorderTake, AFailedJoinKeepsEveryPart)
-{
+TEST_F(RecorderTake, AFailedJoinKeepsEveryPart) {
     // The joined movie cannot be written where it goes before it replaces the output.
     fs::create_directories(out_ + ".joining.mp4");
     ChildProcess rec(takeArgs());
@@ -349,16 +325,15 @@ TEST_F(RecorderTake, AFailedJoinKeepsEveryPart)
     const json& warn = lines[lines.size() - 2];
     EXPECT_EQ(warn["t"], "warn");
     EXPECT_TRUE(warn["msg"].get<std::string>().starts_with("Couldn't join the paused parts (")) << warn.dump();
-    EXPECT_TRUE(warn["msg"].get<std::string>().ends_with(
-        "). Kept the part before the first pause; the rest is beside it."));
+    EXPECT_TRUE(
+        warn["msg"].get<std::string>().ends_with("). Kept the part before the first pause; the rest is beside it."));
     // The output is the first part; the second stays beside it.
     EXPECT_NEAR(probeMovie(out_).duration, 0.6, 0.2);
     EXPECT_NEAR(double(lines.back()["duration"]), probeMovie(out_).duration, 0.1);
     EXPECT_NEAR(probeMovie(out_ + ".part1.mp4").duration, 0.5, 0.2);
 }
 
-TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused)
-{
+TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused) {
     // A folder where the next part file would go: that part cannot be written.
     fs::create_directories(out_ + ".part1.mp4");
     ChildProcess rec(takeArgs());
@@ -371,31 +346,33 @@ TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused)
     const auto warn = rec.waitFor("warn", 5);
     ASSERT_TRUE(warn);
     EXPECT_TRUE((*warn)["msg"].get<std::string>().starts_with("resume: "));
-    rec.send("zoom\n");   // still paused: no zoom mark
+    rec.send("zoom\n");  // still paused: no zoom mark
     sleepFor(0.3);
     rec.send("stop\n");
     ASSERT_EQ(rec.wait(), 0) << rec.errorText();
     const auto lines = rec.lines();
     EXPECT_EQ(orderProblem(lines), "");
-    for (const auto& l : lines)
-        EXPECT_NE(l["t"], "z");
+    for (const auto& l : lines) EXPECT_NE(l["t"], "z");
     EXPECT_NEAR(double(lines.back()["duration"]), 0.6, 0.2);
     EXPECT_NEAR(probeMovie(out_).duration, double(lines.back()["duration"]), 0.1);
 }
 
-TEST_F(RecorderTake, StartFailuresAndUsage)
-{
+TEST_F(RecorderTake, StartFailuresAndUsage) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
         bool unsetDisplay;
         int status;
-        const char* errorPrefix;   // nullptr: nothing on standard output
+        const char* errorPrefix;  // nullptr: nothing on standard output
     };
     const std::string unwritable = dir_ + "/no-such-folder/screen.mp4";
     const Case cases[] = {
         {"no X display", takeArgs(), true, 1, "no displays"},
-        {"unwritable output", {recorderPath(), unwritable, "0", "30", "0", "0", "0", "0", "1280", "720"}, false, 1, "addRecordingOutput: "},
+        {"unwritable output",
+         {recorderPath(), unwritable, "0", "30", "0", "0", "0", "0", "1280", "720"},
+         false,
+         1,
+         "addRecordingOutput: "},
         {"fps 0", {recorderPath(), out_, "0", "0", "0", "0", "0", "0", "1280", "720"}, false, 2, nullptr},
         {"zero display width", {recorderPath(), out_, "0", "30", "0", "0", "0", "0", "0", "720"}, false, 2, nullptr},
         {"eight arguments", {recorderPath(), out_, "0", "30", "0", "0", "0", "0", "1280"}, false, 2, nullptr},
@@ -414,14 +391,13 @@ TEST_F(RecorderTake, StartFailuresAndUsage)
         } else {
             EXPECT_TRUE(raw.empty());
             EXPECT_EQ(rec.errorText(),
-                "usage: vantrel-recorder outPath displayID fps showsCursor mic dispX dispY dispW dispH\n");
+                      "usage: vantrel-recorder outPath displayID fps showsCursor mic dispX dispY dispW dispH\n");
         }
     }
     EXPECT_FALSE(fs::exists(out_));
 }
 
-TEST_F(RecorderTake, ADisplayThatRefusesAccessIsAMissingPermission)
-{
+TEST_F(RecorderTake, ADisplayThatRefusesAccessIsAMissingPermission) {
     // A second server that admits only holders of its cookie.
     const std::string auth = dir_ + "/xauth";
     std::string display;
@@ -429,19 +405,19 @@ TEST_F(RecorderTake, ADisplayThatRefusesAccessIsAMissingPermission)
     for (int n = 250 + int(getpid() % 50); n < 320 && display.empty(); ++n) {
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
             continue;
-        ASSERT_EQ(runCommand("xauth -f '" + auth + "' add :" + std::to_string(n)
-                      + " . 0123456789abcdef0123456789abcdef 2>/dev/null").status, 0);
+        ASSERT_EQ(runCommand("xauth -f '" + auth + "' add :" + std::to_string(n) +
+                             " . 0123456789abcdef0123456789abcdef 2>/dev/null")
+                      .status,
+                  0);
         server = fork();
         if (server == 0) {
             execlp("Xvfb", "Xvfb", (":" + std::to_string(n)).c_str(), "-auth", auth.c_str(), "-screen", "0",
-                "640x480x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "640x480x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int k = 0; k < 60 && display.empty(); ++k) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                display = ":" + std::to_string(n);
-            else
-                sleepFor(0.05);
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) display = ":" + std::to_string(n);
+            else sleepFor(0.05);
         }
     }
     ASSERT_FALSE(display.empty());
@@ -455,26 +431,24 @@ TEST_F(RecorderTake, ADisplayThatRefusesAccessIsAMissingPermission)
     waitpid(server, nullptr, 0);
 
     EXPECT_EQ(status, 3);
-    EXPECT_GE(took, 1.4);   // the line comes first, the exit 1.5 s later
+    EXPECT_GE(took, 1.4);  // the line comes first, the exit 1.5 s later
     EXPECT_EQ(rec.rawLines(), std::vector<std::string>{R"({"t":"error","msg":"NEEDS_SCREEN_PERMISSION"})"});
 }
 
-TEST_F(RecorderTake, WithoutASoundServerTheTakeGoesOnWithoutSound)
-{
+TEST_F(RecorderTake, WithoutASoundServerTheTakeGoesOnWithoutSound) {
     ChildProcess rec(takeArgs("30", "1", "1"), {{"PULSE_SERVER", "unix:" + dir_ + "/no-server"}});
     ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
     rec.closeInput();
     ASSERT_EQ(rec.wait(), 0) << rec.errorText();
     const auto lines = rec.lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0]["t"], "warn");   // the microphone warning comes before "ready"
+    EXPECT_EQ(lines[0]["t"], "warn");  // the microphone warning comes before "ready"
     EXPECT_TRUE(lines[0]["msg"].get<std::string>().starts_with("microphone not granted yet"));
     EXPECT_EQ(orderProblem(lines), "");
     EXPECT_EQ(probeMovie(out_).codecs, std::vector<std::string>{"h264"});
 }
 
-TEST_F(RecorderTake, ProbeAnswersWithOneLine)
-{
+TEST_F(RecorderTake, ProbeAnswersWithOneLine) {
     ChildProcess probe({recorderPath(), "--probe", "ignored", "args"});
     EXPECT_EQ(probe.wait(), 0);
     const auto raw = probe.rawLines();

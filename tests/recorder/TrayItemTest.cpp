@@ -17,16 +17,14 @@ using test::XvfbServer;
 
 const std::string kHelper = VANTREL_XTEST_HELPER;
 
-TEST(TrayItem, TitleIsTheTakeClock)
-{
+TEST(TrayItem, TitleIsTheTakeClock) {
     EXPECT_EQ(TrayItem::title(0), "\u25CF REC 00:00");
     EXPECT_EQ(TrayItem::title(61.9), "\u25CF REC 01:01");
     EXPECT_EQ(TrayItem::title(6000.2), "\u25CF REC 100:00");
     EXPECT_EQ(TrayItem::title(-3), "\u25CF REC 00:00");
 }
 
-TEST(TrayItem, OnlyExactlyOneHidesIt)
-{
+TEST(TrayItem, OnlyExactlyOneHidesIt) {
     EXPECT_TRUE(TrayItem::wanted(nullptr));
     EXPECT_FALSE(TrayItem::wanted("1"));
     for (const char* v : {"", "0", "1 ", "11", "yes", "true"}) EXPECT_TRUE(TrayItem::wanted(v)) << v;
@@ -40,8 +38,7 @@ struct Control : RecorderControl {
     void stopRecording() override { ++stops; }
 };
 
-TEST(TrayItem, DocksShowsTheClockAndItsMenuActs)
-{
+TEST(TrayItem, DocksShowsTheClockAndItsMenuActs) {
     XvfbServer server({}, 640, 480);
     ASSERT_TRUE(server.ok());
     TakeClock clock;

@@ -35,8 +35,7 @@
 #include <unistd.h>
 #include <sys/types.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "xtest-helper: no display\n");
@@ -75,7 +74,7 @@ int main(int argc, char** argv)
             const std::string cursor = arg(i);
             const long pid = std::atol(arg(i));
             XSetWindowAttributes a{};
-            a.background_pixel = rgb;  // a 24-bit TrueColor visual on the test server
+            a.background_pixel = rgb;    // a 24-bit TrueColor visual on the test server
             a.override_redirect = True;  // placed exactly where asked, with or without a window manager
             int depth = CopyFromParent;
             Visual* visual = CopyFromParent;
@@ -88,8 +87,8 @@ int main(int argc, char** argv)
                 a.border_pixel = 0;
                 mask |= CWColormap | CWBorderPixel;
             }
-            Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, depth, InputOutput, visual,
-                                       mask, &a);
+            Window win =
+                XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, depth, InputOutput, visual, mask, &a);
             if (pid > 0) {
                 Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
                 const unsigned long v = (unsigned long)pid;
@@ -100,8 +99,8 @@ int main(int argc, char** argv)
             if (cursor.rfind("name:", 0) == 0) {
                 c = XcursorLibraryLoadCursor(dpy, cursor.c_str() + 5);
             } else if (cursor.rfind("image:", 0) == 0) {
-                if (XcursorImage* im = XcursorLibraryLoadImage(cursor.c_str() + 6, nullptr,
-                                                               XcursorGetDefaultSize(dpy))) {
+                if (XcursorImage* im =
+                        XcursorLibraryLoadImage(cursor.c_str() + 6, nullptr, XcursorGetDefaultSize(dpy))) {
                     c = XcursorImageLoadCursor(dpy, im);
                     XcursorImageDestroy(im);
                 }
@@ -113,8 +112,7 @@ int main(int argc, char** argv)
             std::printf("ready\n");
             std::fflush(stdout);
             char buf[64];
-            while (read(0, buf, sizeof buf) > 0) {
-            }
+            while (read(0, buf, sizeof buf) > 0) {}
         } else if (cmd == "compositor") {
             const unsigned long rgb = std::strtoul(arg(i), nullptr, 16);
             Window owner = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);

@@ -10,13 +10,12 @@
 
 namespace vantrel::test {
 
-XvfbServer::XvfbServer(std::vector<std::string> extraArgs, int width, int height)
-{
+XvfbServer::XvfbServer(std::vector<std::string> extraArgs, int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                                     "tcp",  "-noreset"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -38,23 +37,20 @@ XvfbServer::XvfbServer(std::vector<std::string> extraArgs, int width, int height
     if (!number.empty()) display_ = ":" + number;
 }
 
-XvfbServer::~XvfbServer()
-{
+XvfbServer::~XvfbServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
 }
 
-int XvfbServer::run(const std::string& command) const
-{
+int XvfbServer::run(const std::string& command) const {
     const std::string full = "DISPLAY=" + display_ + " " + command;
     const int st = std::system(full.c_str());
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-std::string XvfbServer::output(const std::string& command) const
-{
+std::string XvfbServer::output(const std::string& command) const {
     const std::string full = "DISPLAY=" + display_ + " " + command;
     std::string out;
     if (FILE* f = popen(full.c_str(), "r")) {
@@ -66,8 +62,7 @@ std::string XvfbServer::output(const std::string& command) const
     return out;
 }
 
-XvfbServer::Child::Child(const XvfbServer& server, const std::string& command)
-{
+XvfbServer::Child::Child(const XvfbServer& server, const std::string& command) {
     int in[2], out[2];
     if (pipe(in) != 0) return;
     if (pipe(out) != 0) return;
@@ -88,8 +83,7 @@ XvfbServer::Child::Child(const XvfbServer& server, const std::string& command)
     firstLine_ = nextLine(10);
 }
 
-std::string XvfbServer::Child::nextLine(double seconds)
-{
+std::string XvfbServer::Child::nextLine(double seconds) {
     std::string line;
     pollfd p{out_, POLLIN, 0};
     char c;
@@ -97,8 +91,7 @@ std::string XvfbServer::Child::nextLine(double seconds)
     return line;
 }
 
-XvfbServer::Child::~Child()
-{
+XvfbServer::Child::~Child() {
     if (in_ >= 0) close(in_);
     if (out_ >= 0) close(out_);
     if (pid_ > 0) waitpid(pid_, nullptr, 0);

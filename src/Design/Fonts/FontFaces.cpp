@@ -31,8 +31,8 @@ struct WeightEntry {
 
 // Compared in this order; the first equal weight wins.
 constexpr WeightEntry kWeights[] = {
-    {QFont::ExtraLight, "ul"}, {QFont::Thin, "th"},  {QFont::Light, "l"},     {QFont::Medium, "m"},
-    {QFont::DemiBold, "sb"},   {QFont::Bold, "b"},   {QFont::ExtraBold, "h"}, {QFont::Black, "bl"},
+    {QFont::ExtraLight, "ul"}, {QFont::Thin, "th"}, {QFont::Light, "l"},     {QFont::Medium, "m"},
+    {QFont::DemiBold, "sb"},   {QFont::Bold, "b"},  {QFont::ExtraBold, "h"}, {QFont::Black, "bl"},
 };
 
 const char* weightKey(QFont::Weight weight) {

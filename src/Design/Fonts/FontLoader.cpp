@@ -12,8 +12,8 @@ namespace {
 
 struct Registry {
     QMutex lock;
-    QStringList names;        // file names, in registration order
-    QSet<QString> paths;      // canonical paths already handed to the font database
+    QStringList names;    // file names, in registration order
+    QSet<QString> paths;  // canonical paths already handed to the font database
 };
 
 Registry& registry() {

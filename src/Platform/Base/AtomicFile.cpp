@@ -59,8 +59,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     // mkstemp creates the file private to the user; give it the permissions a
     // plain new file would have, or keep those of the file it replaces.
     struct stat existing {};
-    mode_t mode = (::stat(path.c_str(), &existing) == 0) ? (existing.st_mode & 07777)
-                                                         : (0666 & ~currentUmask());
+    mode_t mode = (::stat(path.c_str(), &existing) == 0) ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
     if (::fchmod(fd, mode) != 0) fail("cannot set permissions");
     if (!writeAll(fd, bytes)) fail("write failed");
     if (::fsync(fd) != 0) fail("flush failed");

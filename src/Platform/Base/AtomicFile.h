@@ -23,8 +23,7 @@ private:
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // The same, reporting failure as false (and the reason in `error` when given).
-bool tryWriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                            std::string* error = nullptr);
+bool tryWriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
 // Reads a whole file into `out`; false when it cannot be opened or read.
 bool readWholeFile(const std::filesystem::path& path, std::string& out);

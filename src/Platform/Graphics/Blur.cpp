@@ -85,12 +85,9 @@ void boxColumns(uchar* bits, int bpl, int rowBytes, int h, int radius, std::vect
 void gaussian(QImage& image, double sigma) {
     if (image.isNull() || !(sigma > 0.2) || !std::isfinite(sigma)) return;
     int channels = 0;
-    if (image.format() == QImage::Format_Alpha8 || image.format() == QImage::Format_Grayscale8)
-        channels = 1;
-    else if (image.format() == QImage::Format_ARGB32_Premultiplied)
-        channels = 4;
-    else
-        return;
+    if (image.format() == QImage::Format_Alpha8 || image.format() == QImage::Format_Grayscale8) channels = 1;
+    else if (image.format() == QImage::Format_ARGB32_Premultiplied) channels = 4;
+    else return;
     const auto widths = boxWidths(sigma);
     const int w = image.width();
     const int h = image.height();

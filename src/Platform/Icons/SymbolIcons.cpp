@@ -17,8 +17,8 @@ namespace {
 
 struct Store {
     QMutex lock;
-    QHash<QString, QByteArray> sources;                      // symbol → SVG text
-    QHash<QString, std::shared_ptr<QSvgRenderer>> tinted;    // symbol|#AARRGGBB → renderer
+    QHash<QString, QByteArray> sources;                    // symbol → SVG text
+    QHash<QString, std::shared_ptr<QSvgRenderer>> tinted;  // symbol|#AARRGGBB → renderer
     QSet<QString> unknown;
     bool loaded = false;
 };

@@ -33,10 +33,10 @@ struct AudioDecoder::Impl {
 
     bool demuxEnded = false, finished = false;
     bool positionKnown = false;
-    int64_t position = 0;          // output samples from time 0 to the next sample read
+    int64_t position = 0;  // output samples from time 0 to the next sample read
     std::optional<double> seekTarget;
-    int64_t dropSamples = 0;       // samples before the seek target still to discard
-    int64_t endPosition = -1;      // the stream's declared end in output samples, when known
+    int64_t dropSamples = 0;   // samples before the seek target still to discard
+    int64_t endPosition = -1;  // the stream's declared end in output samples, when known
 
     ~Impl() {
         if (swr) swr_free(&swr);
@@ -55,8 +55,7 @@ bool AudioDecoder::Impl::makeResampler(const AVFrame* f) {
     av_channel_layout_uninit(&swrInLayout);
     if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0)
         av_channel_layout_default(&swrInLayout, std::max(f->ch_layout.nb_channels, 1));
-    else
-        av_channel_layout_copy(&swrInLayout, &f->ch_layout);
+    else av_channel_layout_copy(&swrInLayout, &f->ch_layout);
     AVChannelLayout outLayout{};
     av_channel_layout_default(&outLayout, format.channels);
     int r = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, format.sampleRate, &swrInLayout,
@@ -190,8 +189,7 @@ bool AudioDecoder::Impl::fill(size_t need) {
 AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 AudioDecoder::~AudioDecoder() = default;
 
-MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string& path,
-                                                              const AudioFormat& format) {
+MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string& path, const AudioFormat& format) {
     if (format.sampleRate < 1000 || format.sampleRate > 768000 || format.channels < 1 || format.channels > 16)
         return MediaError{MediaError::Kind::invalidArgument, "Unusable sample rate or channel count"};
     auto opened = ffmpeg::openLocalInput(path);
@@ -202,8 +200,7 @@ MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string&
     d->format = format;
     AVFormatContext* fmt = d->fmt.get();
     d->streamIndex = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (d->streamIndex < 0)
-        return MediaError{MediaError::Kind::noAudio, "The file has no audio track: " + path};
+    if (d->streamIndex < 0) return MediaError{MediaError::Kind::noAudio, "The file has no audio track: " + path};
     d->stream = fmt->streams[d->streamIndex];
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         if (static_cast<int>(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
@@ -222,8 +219,7 @@ MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string&
     d->info.startTime = d->stream->start_time != AV_NOPTS_VALUE ? ffmpeg::seconds(d->stream->start_time, tb) : 0.0;
     if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0)
         d->info.duration = ffmpeg::seconds(d->stream->duration, tb);
-    else if (fmt->duration > 0)
-        d->info.duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
+    else if (fmt->duration > 0) d->info.duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
     // Encoders pad the last packet (AAC to 1024 samples) and the decoder hands
     // the padding out; the stream's declared length is where the sound ends.
     if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0 && std::isfinite(d->info.duration))

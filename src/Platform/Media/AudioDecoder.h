@@ -20,18 +20,17 @@ struct AudioFormat {
 };
 
 struct AudioInfo {
-    int sampleRate = 0;   // the stream's own
-    int channels = 0;     // the stream's own
-    double duration = 0;  // seconds; the stream's, else the container's
-    double startTime = 0; // time of the stream's first sample, seconds
+    int sampleRate = 0;    // the stream's own
+    int channels = 0;      // the stream's own
+    double duration = 0;   // seconds; the stream's, else the container's
+    double startTime = 0;  // time of the stream's first sample, seconds
     std::string codec;
 };
 
 class AudioDecoder {
 public:
     // Opens the first audio stream of a local file (same rules as MovieReader).
-    static MediaResult<std::unique_ptr<AudioDecoder>> open(const std::string& path,
-                                                           const AudioFormat& format = {});
+    static MediaResult<std::unique_ptr<AudioDecoder>> open(const std::string& path, const AudioFormat& format = {});
     ~AudioDecoder();
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;

@@ -41,8 +41,7 @@ MediaResult<FormatPtr> openLocalInput(const std::string& path) {
         return MediaError{MediaError::Kind::notLocal, "Only local files can be opened: " + path};
     if (!exists) return MediaError{MediaError::Kind::missingFile, "No file at " + path};
     // A FIFO or device would block or stream forever.
-    if (!fs::is_regular_file(status))
-        return MediaError{MediaError::Kind::missingFile, "Not a regular file: " + path};
+    if (!fs::is_regular_file(status)) return MediaError{MediaError::Kind::missingFile, "Not a regular file: " + path};
 
     AVDictionary* opts = nullptr;
     // Playlists and container references inside the file inherit this list,
@@ -54,9 +53,7 @@ MediaResult<FormatPtr> openLocalInput(const std::string& path) {
     const std::string url = "file:" + path;
     int r = avformat_open_input(&raw, url.c_str(), nullptr, &opts);
     av_dict_free(&opts);
-    if (r < 0)
-        return MediaError{MediaError::Kind::unreadable,
-                          "Not a readable movie (" + errorText(r) + "): " + path};
+    if (r < 0) return MediaError{MediaError::Kind::unreadable, "Not a readable movie (" + errorText(r) + "): " + path};
     FormatPtr fmt(raw);
     r = avformat_find_stream_info(fmt.get(), nullptr);
     if (r < 0)
@@ -68,9 +65,8 @@ MediaResult<FormatPtr> openLocalInput(const std::string& path) {
 MediaResult<CodecPtr> openDecoder(const AVStream* stream, int threads) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        return MediaError{MediaError::Kind::decodeFailed,
-                          std::string("No decoder for the stream's codec ") +
-                              avcodec_get_name(stream->codecpar->codec_id)};
+        return MediaError{MediaError::Kind::decodeFailed, std::string("No decoder for the stream's codec ") +
+                                                              avcodec_get_name(stream->codecpar->codec_id)};
     CodecPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
     int r = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
@@ -84,26 +80,26 @@ MediaResult<CodecPtr> openDecoder(const AVStream* stream, int threads) {
 
 ColorMatrix matrixOf(AVColorSpace space, int width, int height) {
     switch (space) {
-    case AVCOL_SPC_BT709: return ColorMatrix::bt709;
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M: return ColorMatrix::bt601;
-    case AVCOL_SPC_SMPTE240M: return ColorMatrix::smpte240m;
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return ColorMatrix::bt2020;
-    case AVCOL_SPC_FCC: return ColorMatrix::fcc;
-    default:
-        // Untagged streams: HD pictures are BT.709 by convention, SD ones BT.601.
-        return (width >= 1280 || height > 576) ? ColorMatrix::bt709 : ColorMatrix::bt601;
+        case AVCOL_SPC_BT709: return ColorMatrix::bt709;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M: return ColorMatrix::bt601;
+        case AVCOL_SPC_SMPTE240M: return ColorMatrix::smpte240m;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL: return ColorMatrix::bt2020;
+        case AVCOL_SPC_FCC: return ColorMatrix::fcc;
+        default:
+            // Untagged streams: HD pictures are BT.709 by convention, SD ones BT.601.
+            return (width >= 1280 || height > 576) ? ColorMatrix::bt709 : ColorMatrix::bt601;
     }
 }
 
 int swsColorspace(ColorMatrix m) {
     switch (m) {
-    case ColorMatrix::bt601: return SWS_CS_ITU601;
-    case ColorMatrix::bt709: return SWS_CS_ITU709;
-    case ColorMatrix::smpte240m: return SWS_CS_SMPTE240M;
-    case ColorMatrix::bt2020: return SWS_CS_BT2020;
-    case ColorMatrix::fcc: return SWS_CS_FCC;
+        case ColorMatrix::bt601: return SWS_CS_ITU601;
+        case ColorMatrix::bt709: return SWS_CS_ITU709;
+        case ColorMatrix::smpte240m: return SWS_CS_SMPTE240M;
+        case ColorMatrix::bt2020: return SWS_CS_BT2020;
+        case ColorMatrix::fcc: return SWS_CS_FCC;
     }
     return SWS_CS_ITU709;
 }

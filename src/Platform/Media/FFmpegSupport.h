@@ -16,10 +16,18 @@ extern "C" {
 
 namespace vantrel::ffmpeg {
 
-struct FormatCloser { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
-struct CodecFreer { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct FrameFreer { void operator()(AVFrame* f) const { av_frame_free(&f); } };
-struct PacketFreer { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
@@ -40,9 +48,7 @@ MediaResult<FormatPtr> openLocalInput(const std::string& path);
 MediaResult<CodecPtr> openDecoder(const AVStream* stream, int threads);
 
 // Seconds of a timestamp in a time base, exact up to the final division.
-inline double seconds(int64_t ts, AVRational tb) {
-    return static_cast<double>(ts) * tb.num / tb.den;
-}
+inline double seconds(int64_t ts, AVRational tb) { return static_cast<double>(ts) * tb.num / tb.den; }
 inline int64_t ticks(double seconds, AVRational tb) {
     return static_cast<int64_t>(std::llround(seconds * tb.den / tb.num));
 }

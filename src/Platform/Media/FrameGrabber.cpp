@@ -10,8 +10,8 @@ struct FrameGrabber::State {
     ffmpeg::FramePtr held{av_frame_alloc()};     // the frame shown at the last asked time
     ffmpeg::FramePtr pending{av_frame_alloc()};  // the decoded frame after it
     bool hasHeld = false, hasPending = false;
-    bool heldIsFirst = false;  // nothing comes before it in the stream
-    bool atEnd = false;        // no frame after `held`
+    bool heldIsFirst = false;             // nothing comes before it in the stream
+    bool atEnd = false;                   // no frame after `held`
     std::optional<VideoFrame> converted;  // `held` as a picture, made on first request
 };
 
@@ -19,8 +19,7 @@ FrameGrabber::FrameGrabber(std::unique_ptr<MovieReader> reader)
     : reader_(std::move(reader)), s_(std::make_unique<State>()) {}
 FrameGrabber::~FrameGrabber() = default;
 
-MediaResult<std::unique_ptr<FrameGrabber>> FrameGrabber::open(const std::string& path,
-                                                              const FrameOutput& output) {
+MediaResult<std::unique_ptr<FrameGrabber>> FrameGrabber::open(const std::string& path, const FrameOutput& output) {
     auto reader = MovieReader::open(path, output);
     if (!reader) return reader.error();
     return std::unique_ptr<FrameGrabber>(new FrameGrabber(std::move(reader.value())));

@@ -17,8 +17,7 @@ namespace vantrel {
 
 class FrameGrabber {
 public:
-    static MediaResult<std::unique_ptr<FrameGrabber>> open(const std::string& path,
-                                                           const FrameOutput& output = {});
+    static MediaResult<std::unique_ptr<FrameGrabber>> open(const std::string& path, const FrameOutput& output = {});
     ~FrameGrabber();
     FrameGrabber(const FrameGrabber&) = delete;
     FrameGrabber& operator=(const FrameGrabber&) = delete;

@@ -25,9 +25,8 @@ constexpr int kMaxDimension = 16384;
 constexpr int kMaxBadPackets = 64;
 
 bool isFullRangeFormat(int format) {
-    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
-           format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P ||
-           format == AV_PIX_FMT_YUVJ411P;
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P ||
+           format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
 }
 
 bool formatHasAlpha(int format) {
@@ -70,8 +69,8 @@ bool MovieReader::Impl::decodeNext(AVFrame* out) {
             if (pts == AV_NOPTS_VALUE) pts = out->pts;
             if (pts == AV_NOPTS_VALUE) {
                 const int64_t step = out->pkt_duration > 0
-                    ? out->pkt_duration
-                    : (info.fps > 0 ? ffmpeg::ticks(1.0 / info.fps, stream->time_base) : 1);
+                                         ? out->pkt_duration
+                                         : (info.fps > 0 ? ffmpeg::ticks(1.0 / info.fps, stream->time_base) : 1);
                 pts = lastFramePts == AV_NOPTS_VALUE ? 0 : lastFramePts + std::max<int64_t>(step, 1);
             }
             out->pts = pts;
@@ -93,8 +92,7 @@ bool MovieReader::Impl::decodeNext(AVFrame* out) {
             // way, hand out what the decoder still holds.
             if (r != AVERROR_EOF && !(fmt->pb && avio_feof(fmt->pb)))
                 error = MediaError{MediaError::Kind::unreadable,
-                                   "The movie is truncated or unreadable (" + ffmpeg::errorText(r) +
-                                       "): " + path};
+                                   "The movie is truncated or unreadable (" + ffmpeg::errorText(r) + "): " + path};
             demuxEnded = true;
             avcodec_send_packet(dec.get(), nullptr);
             continue;
@@ -179,19 +177,17 @@ std::optional<VideoFrame> MovieReader::Impl::convert(const AVFrame* f) {
     }
     const QSize scaled = (rotation == 90 || rotation == 270) ? target.transposed() : target;
 
-    const ColorMatrix matrix = f->colorspace != AVCOL_SPC_UNSPECIFIED
-        ? ffmpeg::matrixOf(f->colorspace, f->width, f->height)
-        : info.matrix;
+    const ColorMatrix matrix =
+        f->colorspace != AVCOL_SPC_UNSPECIFIED ? ffmpeg::matrixOf(f->colorspace, f->width, f->height) : info.matrix;
     const bool fullRange = f->color_range == AVCOL_RANGE_JPEG || isFullRangeFormat(f->format) ||
                            (f->color_range == AVCOL_RANGE_UNSPECIFIED && info.fullRange);
     const int cs = ffmpeg::swsColorspace(matrix);
     const int threads = output.scaleThreads > 0
-        ? output.scaleThreads
-        : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+                            ? output.scaleThreads
+                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 
-    if (!sws || swsSrcW != f->width || swsSrcH != f->height || swsSrcFormat != f->format ||
-        swsDstW != scaled.width() || swsDstH != scaled.height() || swsColorspace != cs ||
-        swsFullRange != fullRange || swsThreads != threads) {
+    if (!sws || swsSrcW != f->width || swsSrcH != f->height || swsSrcFormat != f->format || swsDstW != scaled.width() ||
+        swsDstH != scaled.height() || swsColorspace != cs || swsFullRange != fullRange || swsThreads != threads) {
         if (sws) sws_freeContext(sws);
         sws = sws_alloc_context();
         if (!sws) return std::nullopt;
@@ -211,8 +207,8 @@ std::optional<VideoFrame> MovieReader::Impl::convert(const AVFrame* f) {
         }
         // The stream's own matrix and range in, full-range RGB out. RGB
         // sources have no matrix and refuse this harmlessly.
-        sws_setColorspaceDetails(sws, sws_getCoefficients(cs), fullRange ? 1 : 0,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(sws, sws_getCoefficients(cs), fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                                 1, 0, 1 << 16, 1 << 16);
         swsSrcW = f->width;
         swsSrcH = f->height;
         swsSrcFormat = f->format;
@@ -249,8 +245,7 @@ std::optional<VideoFrame> MovieReader::Impl::convert(const AVFrame* f) {
 MovieReader::MovieReader(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 MovieReader::~MovieReader() = default;
 
-MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& path,
-                                                            const FrameOutput& output) {
+MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& path, const FrameOutput& output) {
     auto opened = ffmpeg::openLocalInput(path);
     if (!opened) return opened.error();
     auto d = std::make_unique<Impl>();
@@ -262,13 +257,12 @@ MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& p
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         const AVStream* st = fmt->streams[i];
         // Cover art inside audio files is a "video" stream of one picture.
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) && d->streamIndex < 0)
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            d->streamIndex < 0)
             d->streamIndex = static_cast<int>(i);
         if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) d->info.hasAudio = true;
     }
-    if (d->streamIndex < 0)
-        return MediaError{MediaError::Kind::noVideo, "The movie has no video track: " + path};
+    if (d->streamIndex < 0) return MediaError{MediaError::Kind::noVideo, "The movie has no video track: " + path};
     d->stream = fmt->streams[d->streamIndex];
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         if (static_cast<int>(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
@@ -296,8 +290,7 @@ MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& p
     info.startTime = d->stream->start_time != AV_NOPTS_VALUE ? ffmpeg::seconds(d->stream->start_time, tb) : 0.0;
     if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0)
         info.duration = ffmpeg::seconds(d->stream->duration, tb);
-    else if (fmt->duration > 0)
-        info.duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
+    else if (fmt->duration > 0) info.duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
     AVRational rate = d->stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = d->stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) info.fps = av_q2d(rate);

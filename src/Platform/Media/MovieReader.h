@@ -27,8 +27,8 @@ struct FrameOutput {
         // Always Format_ARGB32_Premultiplied.
         premultiplied,
     };
-    QSize size;          // upright output size; empty means the movie's own size
-    bool upright = true; // apply the stream's rotation, as a player shows it
+    QSize size;           // upright output size; empty means the movie's own size
+    bool upright = true;  // apply the stream's rotation, as a player shows it
     Format format = Format::automatic;
     int scaleThreads = 0;  // swscale threads; 0 picks from the processor count
 
@@ -48,8 +48,7 @@ public:
     // Opens the first video stream of a local file. `path` is a file path, not
     // a URL: names that look like "http:..." or "concat:..." are refused
     // unless a local file of that name exists, and then that file is read.
-    static MediaResult<std::unique_ptr<MovieReader>> open(const std::string& path,
-                                                          const FrameOutput& output = {});
+    static MediaResult<std::unique_ptr<MovieReader>> open(const std::string& path, const FrameOutput& output = {});
     ~MovieReader();
     MovieReader(const MovieReader&) = delete;
     MovieReader& operator=(const MovieReader&) = delete;

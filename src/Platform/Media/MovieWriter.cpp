@@ -25,11 +25,11 @@ constexpr int kAudioChunk = 1024;
 
 AVColorSpace colorSpaceOf(ColorMatrix m) {
     switch (m) {
-    case ColorMatrix::bt601: return AVCOL_SPC_SMPTE170M;
-    case ColorMatrix::bt709: return AVCOL_SPC_BT709;
-    case ColorMatrix::smpte240m: return AVCOL_SPC_SMPTE240M;
-    case ColorMatrix::bt2020: return AVCOL_SPC_BT2020_NCL;
-    case ColorMatrix::fcc: return AVCOL_SPC_FCC;
+        case ColorMatrix::bt601: return AVCOL_SPC_SMPTE170M;
+        case ColorMatrix::bt709: return AVCOL_SPC_BT709;
+        case ColorMatrix::smpte240m: return AVCOL_SPC_SMPTE240M;
+        case ColorMatrix::bt2020: return AVCOL_SPC_BT2020_NCL;
+        case ColorMatrix::fcc: return AVCOL_SPC_FCC;
     }
     return AVCOL_SPC_BT709;
 }
@@ -63,7 +63,7 @@ struct MovieWriter::Impl {
     ffmpeg::FramePtr sound{av_frame_alloc()};
     ffmpeg::PacketPtr packet{av_packet_alloc()};
     int64_t framesWritten = 0, lastVideoPts = -1, nextAudioPts = 0;
-    int64_t ticksPerFrame = 1;  // of the video time base
+    int64_t ticksPerFrame = 1;        // of the video time base
     std::vector<float> pendingAudio;  // interleaved samples not yet encoded
     bool headerWritten = false, finished = false;
     std::optional<MediaError> error;
@@ -86,9 +86,9 @@ struct MovieWriter::Impl {
 
     bool fail(const std::string& what, int averror = 0) {
         if (!error)
-            error = MediaError{MediaError::Kind::writeFailed,
-                               what + (averror ? " (" + ffmpeg::errorText(averror) + ")" : "") + ": " +
-                                   finalPath.string()};
+            error =
+                MediaError{MediaError::Kind::writeFailed,
+                           what + (averror ? " (" + ffmpeg::errorText(averror) + ")" : "") + ": " + finalPath.string()};
         return false;
     }
 
@@ -136,8 +136,7 @@ struct MovieWriter::Impl {
 MovieWriter::MovieWriter(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 MovieWriter::~MovieWriter() = default;
 
-MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string& path,
-                                                              const MovieWriterOptions& o) {
+MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string& path, const MovieWriterOptions& o) {
     ffmpeg::quietLogging();
     auto bad = [](std::string m) { return MediaError{MediaError::Kind::invalidArgument, std::move(m)}; };
     if (o.width <= 0 || o.height <= 0 || o.width % 2 || o.height % 2 || o.width > 16384 || o.height > 16384)
@@ -164,9 +163,8 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string&
         return MediaError{MediaError::Kind::writeFailed, "The movie container cannot be made"};
 
     // Video.
-    const AVCodec* vcodec = o.codec == MovieWriterOptions::VideoCodec::h264
-        ? avcodec_find_encoder_by_name("libx264")
-        : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* vcodec = o.codec == MovieWriterOptions::VideoCodec::h264 ? avcodec_find_encoder_by_name("libx264")
+                                                                            : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!vcodec) return MediaError{MediaError::Kind::writeFailed, "The video encoder is not available"};
     d->video.reset(avcodec_alloc_context3(vcodec));
     AVCodecContext* v = d->video.get();
@@ -201,7 +199,8 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string&
     }
     int r = avcodec_open2(v, vcodec, &vopts);
     av_dict_free(&vopts);
-    if (r < 0) return MediaError{MediaError::Kind::writeFailed, "The video encoder does not start: " + ffmpeg::errorText(r)};
+    if (r < 0)
+        return MediaError{MediaError::Kind::writeFailed, "The video encoder does not start: " + ffmpeg::errorText(r)};
     d->videoStream = avformat_new_stream(d->oc, nullptr);
     if (!d->videoStream) return MediaError{MediaError::Kind::writeFailed, "Out of memory"};
     d->videoStream->time_base = v->time_base;
@@ -237,7 +236,9 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string&
         if (!pcm) a->bit_rate = 64000 * o.channels;
         if (d->oc->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         r = avcodec_open2(a, acodec, nullptr);
-        if (r < 0) return MediaError{MediaError::Kind::writeFailed, "The audio encoder does not start: " + ffmpeg::errorText(r)};
+        if (r < 0)
+            return MediaError{MediaError::Kind::writeFailed,
+                              "The audio encoder does not start: " + ffmpeg::errorText(r)};
         d->audioStream = avformat_new_stream(d->oc, nullptr);
         if (!d->audioStream) return MediaError{MediaError::Kind::writeFailed, "Out of memory"};
         d->audioStream->time_base = a->time_base;
@@ -247,20 +248,20 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string&
     const std::string url = "file:" + d->tempPath.string();
     r = avio_open(&d->oc->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (r < 0)
-        return MediaError{MediaError::Kind::writeFailed, "The movie cannot be created (" + ffmpeg::errorText(r) + "): " + path};
+        return MediaError{MediaError::Kind::writeFailed,
+                          "The movie cannot be created (" + ffmpeg::errorText(r) + "): " + path};
     AVDictionary* mopts = nullptr;
     av_dict_set(&mopts, "movflags", "+write_colr", 0);
     r = avformat_write_header(d->oc, &mopts);
     av_dict_free(&mopts);
     if (r < 0)
-        return MediaError{MediaError::Kind::writeFailed, "The movie header cannot be written (" + ffmpeg::errorText(r) + "): " + path};
+        return MediaError{MediaError::Kind::writeFailed,
+                          "The movie header cannot be written (" + ffmpeg::errorText(r) + "): " + path};
     d->headerWritten = true;
     return std::unique_ptr<MovieWriter>(new MovieWriter(std::move(d)));
 }
 
-bool MovieWriter::addFrame(const QImage& image) {
-    return addFrame(image, -1.0);
-}
+bool MovieWriter::addFrame(const QImage& image) { return addFrame(image, -1.0); }
 
 bool MovieWriter::addFrame(const uint8_t* bgra, int bytesPerLine, int width, int height) {
     return addFrame(bgra, bytesPerLine, width, height, -1.0);
@@ -287,9 +288,8 @@ bool MovieWriter::addFrame(const uint8_t* bgra, int bytesPerLine, int width, int
     if (!bgra || width <= 0 || height <= 0 || bytesPerLine < width * 4) return d.fail("Unusable picture");
     if (!d.sws || d.swsSrcW != width || d.swsSrcH != height) {
         if (d.sws) sws_freeContext(d.sws);
-        d.sws = sws_getContext(width, height, AV_PIX_FMT_BGRA, d.options.width, d.options.height,
-                               AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP,
-                               nullptr, nullptr, nullptr);
+        d.sws = sws_getContext(width, height, AV_PIX_FMT_BGRA, d.options.width, d.options.height, AV_PIX_FMT_YUV420P,
+                               SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
         if (!d.sws) return d.fail("The picture cannot be converted");
         const int cs = ffmpeg::swsColorspace(d.options.matrix);
         // RGB in, the movie's own matrix and range out.

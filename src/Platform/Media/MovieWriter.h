@@ -30,7 +30,7 @@ struct MovieWriterOptions {
     int keyframeInterval = 30;  // frames per group of pictures
     ColorMatrix matrix = ColorMatrix::bt709;
     bool fullRange = false;
-    int rotation = 0;           // clockwise degrees a player turns the picture (0, 90, 180, 270)
+    int rotation = 0;  // clockwise degrees a player turns the picture (0, 90, 180, 270)
 
     bool audio = false;
     AudioCodec audioCodec = AudioCodec::aac;
@@ -40,8 +40,7 @@ struct MovieWriterOptions {
 
 class MovieWriter {
 public:
-    static MediaResult<std::unique_ptr<MovieWriter>> create(const std::string& path,
-                                                            const MovieWriterOptions& options);
+    static MediaResult<std::unique_ptr<MovieWriter>> create(const std::string& path, const MovieWriterOptions& options);
     ~MovieWriter();
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
