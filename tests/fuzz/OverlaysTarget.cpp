@@ -1,5 +1,6 @@
 // Overlays and the shared overlay style as the project file holds them: read
 // leniently, and what was read writes back to itself without repairs.
+#include "Decoded.h"
 #include "FuzzInput.h"
 #include "Model/OverlayItem.h"
 
@@ -10,18 +11,12 @@ namespace {
 template <class T>
 void roundTrip(const Json& doc) {
     std::vector<std::string> repairs;
-    T value;
-    try {
-        value = T::fromJson(doc, &repairs);
-    } catch (const DecodeError&) {
-        return;
-    } catch (const Json::exception&) {
-        return;
-    }
-    const Json written = value;
+    const auto value = fuzz::decoded([&] { return T::fromJson(doc, &repairs); });
+    if (!value) return;
+    const Json written = *value;
     FUZZ_CHECK(JsonRead::allNumbersFinite(written));
     std::vector<std::string> again;
-    FUZZ_CHECK(T::fromJson(JsonRead::parseDocument(written.dump()), &again) == value);
+    FUZZ_CHECK(T::fromJson(JsonRead::parseDocument(written.dump()), &again) == *value);
     FUZZ_CHECK(again.empty());
 }
 

@@ -1,6 +1,7 @@
 // The timed records an edit is made of, and the pointer records of a take:
 // each reads strictly or refuses with a decoding error, and what reads writes
 // back to itself.
+#include "Decoded.h"
 #include "FuzzInput.h"
 #include "Model/CursorSample.h"
 #include "Model/TimedRecords.h"
@@ -11,17 +12,11 @@ namespace {
 
 template <class T>
 void roundTrip(const Json& doc) {
-    T value;
-    try {
-        value = doc.get<T>();
-    } catch (const DecodeError&) {
-        return;
-    } catch (const Json::exception&) {
-        return;
-    }
-    const Json written = value;
+    const auto value = fuzz::decoded([&] { return doc.get<T>(); });
+    if (!value) return;
+    const Json written = *value;
     FUZZ_CHECK(JsonRead::allNumbersFinite(written));
-    FUZZ_CHECK(JsonRead::parseDocument(written.dump()).get<T>() == value);
+    FUZZ_CHECK(JsonRead::parseDocument(written.dump()).get<T>() == *value);
 }
 
 }  // namespace
