@@ -21,6 +21,15 @@
 
 namespace fs = std::filesystem;
 
+// The sanitizers reserve their own address space and cannot run under a cap.
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_REPLAY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_REPLAY_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 struct Outcome {
@@ -40,17 +49,15 @@ Outcome replay(const fs::path& file, double maxSeconds, long maxMegabytes) {
     const pid_t child = ::fork();
     if (child < 0) return {false, std::string("cannot start a child: ") + std::strerror(errno)};
     if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VANTREL_REPLAY_SANITIZED)
         // A safety net far above the bound, so a runaway input cannot take the
-        // machine's memory while the parent waits (the sanitizers need their
-        // own address space and do without).
+        // machine's memory while the parent waits.
         const rlim_t cap = static_cast<rlim_t>(std::max<long>(maxMegabytes * 8, 4096)) << 20;
         const rlimit limit{cap, cap};
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        std::fflush(nullptr);
-        ::_exit(0);
+        std::exit(0);  // through the exit handlers, where a leak checker looks
     }
 
     Outcome out;
