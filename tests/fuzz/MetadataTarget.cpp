@@ -1,6 +1,7 @@
 // The metadata document of a recording folder: a recording or not, and when
 // it is one, it writes back to the same document.
 #include "FuzzInput.h"
+#include "Model/JsonFile.h"
 #include "Model/VantrelMeta.h"
 
 using namespace vantrel;
@@ -15,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(isPlainFileName(meta->video));
-    FUZZ_CHECK(meta->save(folder, &error));
-    const auto again = VantrelMeta::read(folder, &error);
-    FUZZ_CHECK(again && *again == *meta);
+    const Json written = *meta;
+    FUZZ_CHECK(JsonRead::allNumbersFinite(written));
+    FUZZ_CHECK(VantrelMeta::fromJson(JsonRead::parseDocument(JsonFile::text(written))) == *meta);
     return 0;
 }

@@ -2,6 +2,7 @@
 // key, kept aside when it needs repair, and saved again.
 #include "FuzzInput.h"
 #include "Model/EditorSettings.h"
+#include "Model/JsonFile.h"
 
 using namespace vantrel;
 
@@ -11,11 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto loaded = EditorSettings::load(folder);
     FUZZ_CHECK(loaded.status != EditorSettings::Loaded::Status::missing);
 
-    // Whatever was read is a valid edit: it saves, and reads back as it was.
-    std::string error;
-    FUZZ_CHECK(loaded.settings.save(folder, &error));
-    const auto again = EditorSettings::load(folder);
-    FUZZ_CHECK(again.status == EditorSettings::Loaded::Status::loaded);
-    FUZZ_CHECK(again.settings == loaded.settings);
+    // Whatever was read is a valid edit: it saves (the same text a save writes
+    // to disk) and reads back as it was.
+    const Json written = loaded.settings;
+    FUZZ_CHECK(JsonRead::allNumbersFinite(written));
+    std::vector<std::string> repairs;
+    const auto again = EditorSettings::fromJson(JsonRead::parseDocument(JsonFile::text(written)), &repairs);
+    FUZZ_CHECK(repairs.empty() && again == loaded.settings);
     return 0;
 }

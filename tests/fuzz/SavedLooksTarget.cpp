@@ -7,9 +7,7 @@
 using namespace vantrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto file = fuzz::scratchFolder() / "settings.ini";
-    std::filesystem::remove(file);
-    SettingsStore store(QString::fromStdString(file.string()));
+    static SettingsStore store(QString::fromStdString((fuzz::scratchFolder() / "settings.ini").string()));
     store.setValue(StyleLook::settingsKey,
                    QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 

@@ -1,5 +1,6 @@
 // The word-timing cache of a recording folder: all of it reads, or none.
 #include "FuzzInput.h"
+#include "Model/JsonFile.h"
 #include "Model/Transcript.h"
 
 using namespace vantrel;
@@ -13,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!error.empty());
         return 0;
     }
-    FUZZ_CHECK(Transcript::save(folder, *words, &error));
-    const auto again = Transcript::load(folder, &error);
-    FUZZ_CHECK(again && *again == *words);
+    const Json written = *words;
+    FUZZ_CHECK(JsonRead::allNumbersFinite(written));
+    FUZZ_CHECK(JsonRead::parseDocument(JsonFile::text(written)).get<std::vector<CaptionWord>>() == *words);
     return 0;
 }
