@@ -1,5 +1,6 @@
 #include "AI/ScreenMotion.h"
 
+#include "Platform/Base/NumberFormat.h"
 #include "Platform/Media/KeyFrameSampler.h"
 
 #include <algorithm>
@@ -102,7 +103,13 @@ double ScreenMotion::movingShare() const {
     return double(moving) / double(perSecond.size());
 }
 
-void to_json(Json& j, const ScreenMotion& m) { j = Json{{"perSecond", m.perSecond}}; }
+void to_json(Json& j, const ScreenMotion& m) {
+    // Each value as the shortest decimal that reads back as the same float
+    // (1.2, not 1.2000000476837158).
+    Json list = Json::array();
+    for (float v : m.perSecond) list.push_back(parseDouble(formatShortest(v)).value_or(double(v)));
+    j = Json{{"perSecond", std::move(list)}};
+}
 
 void from_json(const Json& j, ScreenMotion& m) {
     const Json& list = JsonRead::required(j, "perSecond");

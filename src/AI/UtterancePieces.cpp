@@ -26,15 +26,17 @@ std::vector<TimeRange> plan(const AudioLevels& levels, double maxSeconds) {
     // little silence costs less than a word cut in two.
     auto [floor, speech] = levels.floorAndSpeech();
     const float threshold = floor + 0.15f * (speech - floor);
+    // At the threshold counts too: a steady sound has floor == speech.
+    auto voiced = [&](float v) { return v > -89.0f && v >= threshold; };
 
     std::vector<Span> voice;
     for (int i = 0; i < n;) {
-        if (!(db[i] > threshold)) {
+        if (!voiced(db[i])) {
             ++i;
             continue;
         }
         int j = i;
-        while (j < n && db[j] > threshold) ++j;
+        while (j < n && voiced(db[j])) ++j;
         if (!voice.empty() && i - voice.back().end < kBridge) voice.back().end = j;
         else voice.push_back({i, j});
         i = j;

@@ -3,6 +3,7 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -83,6 +84,18 @@ PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
 
 std::vector<RecognizedWord> PocketSphinxRecognizer::recognize(const int16_t* samples, size_t count) {
     ps_decoder_t* ps = d_->ps;
+    // Stretches of exact digital silence (system audio with nothing playing,
+    // synthesised voices) make the engine's search fail outright: its energy
+    // features have no floor there. A least-significant bit of noise, the same
+    // on every run, gives them one without changing anything audible.
+    std::vector<int16_t> dithered(samples, samples + count);
+    uint32_t seed = 0x9E3779B9u;
+    for (int16_t& v : dithered) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = int(seed >> 30) - 1;  // -1, 0, 1 or 2
+        v = int16_t(std::clamp(int(v) + std::min(noise, 1), -32768, 32767));
+    }
+    samples = dithered.data();
     if (ps_start_utt(ps) < 0) throw SpeechError(SpeechError::Kind::failed, "The speech engine did not start");
     // Whole utterance at once: the engine then searches it in one piece.
     if (count > 0 && ps_process_raw(ps, samples, count, FALSE, TRUE) < 0) {
