@@ -1,11 +1,12 @@
 #include "Cloud/VantrelAccount.h"
 
-#include "Cloud/CloudClock.h"
 #include "Cloud/ServiceAddress.h"
+#include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Secrets/Keychain.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtGui/QDesktopServices>
 
 namespace vantrel {
@@ -49,8 +50,9 @@ std::optional<VantrelAccount::Stored> VantrelAccount::Stored::decode(const std::
 VantrelAccount& VantrelAccount::shared() {
     static Keychain* keychain = new Keychain();  // both live for the whole process
     static VantrelAccount* account =
-        new VantrelAccount(Services{keychain, &SettingsStore::shared(), &CloudClock::system(),
-                                    [](const QUrl& url) { QDesktopServices::openUrl(url); }});
+        new VantrelAccount(Services{keychain, &SettingsStore::shared(), &Scheduler::system(), {}, [](const QUrl& url) {
+                                        QDesktopServices::openUrl(url);
+                                    }});
     return *account;
 }
 
@@ -59,6 +61,11 @@ VantrelAccount::VantrelAccount(Services services, QObject* parent) : QObject(par
 }
 
 VantrelAccount::~VantrelAccount() = default;
+
+double VantrelAccount::wallNow() const {
+    if (services_.wallClock) return services_.wallClock();
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
 ServiceAddress::Checked VantrelAccount::appURL() {
     const char* name = "VANTREL_APP_URL";

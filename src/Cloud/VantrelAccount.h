@@ -9,6 +9,7 @@
 // thread; network and keyring work runs elsewhere and comes back here. Each
 // observed value announces itself only when it really changes.
 #include "Cloud/AICredits.h"
+#include "Platform/Core/Scheduler.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -24,7 +25,6 @@
 
 namespace vantrel {
 
-class CloudClock;
 class Keychain;
 class SettingsStore;
 namespace ServiceAddress {
@@ -54,7 +54,8 @@ public:
     struct Services {
         Keychain* keychain = nullptr;       // not owned
         SettingsStore* settings = nullptr;  // holds "secureTokenURL"
-        CloudClock* clock = nullptr;        // not owned
+        Scheduler* scheduler = nullptr;     // the sign-in poll's waits; not owned
+        std::function<double()> wallClock;  // seconds since 1970; the system clock when empty
         std::function<void(const QUrl&)> openBrowser;
     };
 
@@ -89,6 +90,9 @@ public:
     // False while no keyring answers: a session is then kept for this run only.
     bool keyringAvailable() const { return keyringAvailable_; }
 
+    // False until the restore has read the keyring; idToken() and
+    // refreshCredits() wait for it themselves, so a launch-time credits
+    // refresh can be started at once.
     bool isSignedIn() const { return stored_.has_value(); }
     // True until the stored session has been read from the keyring.
     bool restoring() const { return restoring_; }
@@ -149,10 +153,20 @@ private:
     void setSecondsPerCredit(int64_t v);
     void setLastError(std::optional<QString> v);
 
-    void pollAfterWait(QObject* task, std::string code, double deadline);
-    void poll(QObject* task, std::string code, double deadline);
-    void endSignIn(QObject* task, bool timedOut);
-    void acceptSignIn(QObject* task, const Json& answer);
+    // The running sign-in: its one-time code, its deadline on the
+    // scheduler's clock and the wait it is in. Destroying it cancels the wait
+    // and abandons its request, so a late answer is never acted on.
+    class SignInTask : public QObject {
+    public:
+        using QObject::QObject;
+        std::string code;
+        double deadline{};
+        TaskHandle wait;
+    };
+    void pollAfterWait(SignInTask* task);
+    void poll(SignInTask* task);
+    void endSignIn(SignInTask* task, bool timedOut);
+    double wallNow() const;
 
     struct Refresh {
         uint64_t generation;  // the session it refreshes
@@ -177,7 +191,7 @@ private:
     uint64_t generation_ = 0;  // counts every change of the stored session
     bool restoring_ = true;
     std::vector<std::function<void()>> afterRestore_;
-    QPointer<QObject> signInTask_;  // the running poll; destroying it cancels it
+    QPointer<SignInTask> signInTask_;  // the running poll; destroying it cancels it
     // The token refresh in flight for the stored session, if any.
     std::shared_ptr<Refresh> refresh_;
 };

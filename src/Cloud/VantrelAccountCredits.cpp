@@ -2,7 +2,6 @@
 // and the pages where more credits are bought.
 #include "Cloud/VantrelAccount.h"
 
-#include "Cloud/CloudClock.h"
 #include "Cloud/HTTP.h"
 #include "Cloud/ServiceAddress.h"
 

@@ -3,7 +3,6 @@
 // whether the sign-in for this run's one-time code has completed.
 #include "Cloud/VantrelAccount.h"
 
-#include "Cloud/CloudClock.h"
 #include "Cloud/HTTP.h"
 #include "Cloud/ServiceAddress.h"
 #include "Cloud/SignInCode.h"
@@ -45,11 +44,11 @@ void VantrelAccount::signIn() {
         services_.openBrowser(ServiceAddress::appending(*base.url, "cli-auth",
                                                         {{"code", QString::fromStdString(*code)}, {"client", "mac"}}));
 
-    // The running sign-in is this object: destroying it cancels its wait and
-    // abandons its request, so a late answer is never acted on.
-    auto* task = new QObject(this);
+    auto* task = new SignInTask(this);
+    task->code = *code;
+    task->deadline = services_.scheduler->now() + signInLimit;
     signInTask_ = task;
-    pollAfterWait(task, *code, services_.clock->now() + signInLimit);
+    pollAfterWait(task);
 }
 
 void VantrelAccount::cancelSignIn() {
@@ -57,23 +56,24 @@ void VantrelAccount::cancelSignIn() {
     setSigningIn(false);
 }
 
-void VantrelAccount::pollAfterWait(QObject* task, std::string code, double deadline) {
+void VantrelAccount::pollAfterWait(SignInTask* task) {
     if (task != signInTask_) return;
-    if (!(services_.clock->now() < deadline)) {
+    if (!(services_.scheduler->now() < task->deadline)) {
         endSignIn(task, true);
         return;
     }
-    services_.clock->after(pollInterval, task, [this, task, code, deadline] { poll(task, code, deadline); });
+    task->wait = services_.scheduler->after(pollInterval, [this, task] { poll(task); });
 }
 
-void VantrelAccount::poll(QObject* task, std::string code, double deadline) {
+void VantrelAccount::poll(SignInTask* task) {
     if (task != signInTask_) return;
     const auto base = appURL();
-    if (!base.url) return pollAfterWait(task, code, deadline);
+    if (!base.url) return pollAfterWait(task);
     HTTP::Request request;
-    request.url = ServiceAddress::appending(*base.url, "api/cli/session", {{"code", QString::fromStdString(code)}});
+    request.url =
+        ServiceAddress::appending(*base.url, "api/cli/session", {{"code", QString::fromStdString(task->code)}});
     request.timeout = 60;
-    HTTP::send(request, task, [this, task, code, deadline](std::optional<HTTP::Response> response) {
+    HTTP::send(request, task, [this, task](std::optional<HTTP::Response> response) {
         if (task != signInTask_) return;
         if (response && response->status == 200) {
             // No member says "pending" or "refused": an answer without the
@@ -85,10 +85,8 @@ void VantrelAccount::poll(QObject* task, std::string code, double deadline) {
                 auto apiKey = stringMember(answer, "apiKey");
                 auto uid = stringMember(answer, "uid");
                 if (idToken && refreshToken && apiKey && uid) {
-                    Stored session{
-                        *idToken, *refreshToken, services_.clock->now() - referenceDateOffset + signInTokenLifetime,
-                        *apiKey,  *uid,          stringMember(answer, "email")};
-                    setStored(std::move(session));
+                    const double expiry = wallNow() - referenceDateOffset + signInTokenLifetime;
+                    setStored(Stored{*idToken, *refreshToken, expiry, *apiKey, *uid, stringMember(answer, "email")});
                     saveSession();
                     endSignIn(task, false);
                     refreshCredits();
@@ -96,11 +94,11 @@ void VantrelAccount::poll(QObject* task, std::string code, double deadline) {
                 }
             }
         }
-        pollAfterWait(task, code, deadline);
+        pollAfterWait(task);
     });
 }
 
-void VantrelAccount::endSignIn(QObject* task, bool timedOut) {
+void VantrelAccount::endSignIn(SignInTask* task, bool timedOut) {
     setSigningIn(false);
     if (timedOut) setLastError(QStringLiteral("Sign-in timed out. Try again."));
     signInTask_ = nullptr;

@@ -3,7 +3,6 @@
 // who asks meanwhile waits for its answer.
 #include "Cloud/VantrelAccount.h"
 
-#include "Cloud/CloudClock.h"
 #include "Cloud/HTTP.h"
 #include "Cloud/ServiceAddress.h"
 #include "Platform/Core/SettingsStore.h"
@@ -52,7 +51,7 @@ void VantrelAccount::idToken(bool forceRefresh, QObject* context, TokenDone done
         done(std::nullopt);
         return;
     }
-    if (!forceRefresh && stored_->idTokenExp + referenceDateOffset > services_.clock->now()) {
+    if (!forceRefresh && stored_->idTokenExp + referenceDateOffset > wallNow()) {
         done(stored_->idToken);
         return;
     }
@@ -102,7 +101,7 @@ void VantrelAccount::startRefresh(std::shared_ptr<Refresh> refresh, Stored copy)
             return answer(copy.idToken);
         copy.idToken = idToken->get<std::string>();
         copy.refreshToken = refreshToken->get<std::string>();
-        copy.idTokenExp = services_.clock->now() - referenceDateOffset + (lifetime(json) - 60.0);
+        copy.idTokenExp = wallNow() - referenceDateOffset + (lifetime(json) - 60.0);
         setStored(copy);
         saveSession();
         answer(copy.idToken);

@@ -22,9 +22,9 @@ protected:
     // Lets the 2 s wait pass and waits for that poll to be answered.
     bool pollOnce(VantrelAccount& account) {
         const int before = web_.count(pollPath);
-        if (!clock_.runNext()) return false;
+        if (!passPollWait()) return false;
         return waitUntil(
-            [&] { return web_.count(pollPath) > before && (clock_.pending() > 0 || !account.signingIn()); });
+            [&] { return web_.count(pollPath) > before && (scheduler_.pendingCount() > 0 || !account.signingIn()); });
     }
 
     QString pageCode() const { return QUrlQuery(opened_.at(0)).queryItemValue("code"); }
@@ -41,7 +41,7 @@ TEST_F(AccountSignInTest, SecondStartIsIgnored) {
     EXPECT_TRUE(account->signingIn());
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_EQ(clock_.pending(), 1);
+    EXPECT_EQ(scheduler_.pendingCount(), 1);
 
     const QUrl page = opened_.front();
     EXPECT_EQ(page.path(), "/cli-auth");
@@ -60,12 +60,12 @@ TEST_F(AccountSignInTest, SessionHandedOverSignsIn) {
     web_.on("api/ai/credits",
             Reply::json(200, R"({"balance":{"monthlyLimit":5,"monthlyLeft":5,"bonus":0,"total":5}})"));
     auto account = makeAccount();
-    const double start = clock_.now();
+    const double start = wallNow();
     account->signIn();
     while (account->signingIn()) ASSERT_TRUE(pollOnce(*account));
 
     EXPECT_EQ(polls, 3);
-    EXPECT_DOUBLE_EQ(clock_.now() - start, 6.0);
+    EXPECT_DOUBLE_EQ(wallNow() - start, 6.0);
     EXPECT_TRUE(account->isSignedIn());
     EXPECT_EQ(account->email(), QString("ada@example.com"));
     EXPECT_EQ(account->uid(), QString("uid-9"));
@@ -83,27 +83,27 @@ TEST_F(AccountSignInTest, SessionHandedOverSignsIn) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->idToken, "new-id");
     EXPECT_EQ(stored->apiKey, "key-9");
-    EXPECT_DOUBLE_EQ(stored->idTokenExp + VantrelAccount::referenceDateOffset, clock_.now() + 3300);
+    EXPECT_DOUBLE_EQ(stored->idTokenExp + VantrelAccount::referenceDateOffset, wallNow() + 3300);
 
     // Then the balance, once, with the new token.
     ASSERT_TRUE(waitUntil([&] { return account->credits().has_value(); }));
     ASSERT_EQ(web_.count("api/ai/credits"), 1);
     EXPECT_EQ(web_.requestsTo("api/ai/credits").front().bearer, FakeWebService::fingerprint("new-id"));
-    EXPECT_EQ(clock_.pending(), 0);
+    EXPECT_EQ(scheduler_.pendingCount(), 0);
 }
 
 TEST_F(AccountSignInTest, EmptyAnswersUntilTheTimeLimit) {
     web_.on(pollPath, Reply::json(200, "{}"));
     auto account = makeAccount();
-    const double start = clock_.now();
+    const double start = wallNow();
     account->signIn();
     while (account->signingIn()) ASSERT_TRUE(pollOnce(*account));
 
     EXPECT_EQ(web_.count(pollPath), 150);
-    EXPECT_DOUBLE_EQ(clock_.now() - start, 300.0);
+    EXPECT_DOUBLE_EQ(wallNow() - start, 300.0);
     EXPECT_EQ(account->lastError(), QString("Sign-in timed out. Try again."));
     EXPECT_FALSE(account->isSignedIn());
-    EXPECT_EQ(clock_.pending(), 0);
+    EXPECT_EQ(scheduler_.pendingCount(), 0);
 }
 
 TEST_F(AccountSignInTest, IncompleteAnswersKeepPolling) {
@@ -128,7 +128,7 @@ TEST_F(AccountSignInTest, IncompleteAnswersKeepPolling) {
         ASSERT_TRUE(pollOnce(*account));
         EXPECT_TRUE(account->signingIn());
         EXPECT_FALSE(account->isSignedIn());
-        EXPECT_EQ(clock_.pending(), 1);
+        EXPECT_EQ(scheduler_.pendingCount(), 1);
     }
 }
 
@@ -148,8 +148,8 @@ TEST_F(AccountSignInTest, CancelDuringTheWait) {
     account->signIn();
     account->cancelSignIn();
     EXPECT_FALSE(account->signingIn());
-    EXPECT_EQ(clock_.pending(), 0);
-    EXPECT_FALSE(clock_.runNext());
+    EXPECT_EQ(scheduler_.pendingCount(), 0);
+    EXPECT_FALSE(passPollWait());
     settle();
     EXPECT_TRUE(web_.log().empty());
     EXPECT_FALSE(account->isSignedIn());
@@ -160,7 +160,7 @@ TEST_F(AccountSignInTest, CancelWhileAPollIsOnItsWay) {
     web_.on(pollPath, Reply::withMode(Reply::Mode::hold));
     auto account = makeAccount();
     account->signIn();
-    clock_.runNext();
+    passPollWait();
     ASSERT_TRUE(waitUntil([&] { return web_.heldCount() == 1; }));
     account->cancelSignIn();
     web_.release(Reply::json(200, sessionAnswer));
@@ -182,7 +182,7 @@ TEST_F(AccountSignInTest, UnsafeServiceAddressIsAClearError) {
     EXPECT_EQ(account->lastError(),
               QString("VANTREL_APP_URL must be an https address (plain http only to this computer)."));
     EXPECT_TRUE(opened_.empty());
-    EXPECT_EQ(clock_.pending(), 0);
+    EXPECT_EQ(scheduler_.pendingCount(), 0);
 }
 
 TEST(SignInCode, ThirtyTwoLowercaseHexDigitsEachTime) {

@@ -32,7 +32,7 @@ protected:
     // Expiry as stored: seconds from the virtual "now".
     double storedLifetime() {
         auto stored = storedItem();
-        return stored ? stored->idTokenExp + VantrelAccount::referenceDateOffset - clock_.now() : -1e9;
+        return stored ? stored->idTokenExp + VantrelAccount::referenceDateOffset - wallNow() : -1e9;
     }
 };
 

@@ -11,26 +11,6 @@
 
 namespace vantrel::test {
 
-void VirtualClock::after(double seconds, QObject* context, std::function<void()> fn) {
-    timers_.push_back({now_ + seconds, context, std::move(fn)});
-}
-
-bool VirtualClock::runNext() {
-    std::erase_if(timers_, [](const Timer& t) { return !t.context; });
-    if (timers_.empty()) return false;
-    auto next =
-        std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
-    Timer timer = std::move(*next);
-    timers_.erase(next);
-    now_ = std::max(now_, timer.due);
-    if (timer.context) timer.fn();
-    return true;
-}
-
-int VirtualClock::pending() const {
-    return int(std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return bool(t.context); }));
-}
-
 bool waitUntil(const std::function<bool()>& done, int boundMs) {
     QDeadlineTimer deadline(boundMs);
     while (!done()) {
@@ -71,18 +51,16 @@ CloudTest::~CloudTest() {
 
 std::unique_ptr<VantrelAccount> CloudTest::makeAccount() {
     auto account = std::make_unique<VantrelAccount>(
-        VantrelAccount::Services{&keychain_, &settings_, &clock_, [this](const QUrl& url) { opened_.push_back(url); }});
+        VantrelAccount::Services{&keychain_, &settings_, &scheduler_, [this] { return wallNow(); },
+                                 [this](const QUrl& url) { opened_.push_back(url); }});
     EXPECT_TRUE(waitUntil([&] { return !account->restoring(); }));
     return account;
 }
 
 VantrelAccount::Stored CloudTest::session(double secondsLeft, std::string suffix) const {
-    return VantrelAccount::Stored{"id-token-" + suffix,
-                                  "refresh/token+" + suffix,
-                                  clock_.now() - VantrelAccount::referenceDateOffset + secondsLeft,
-                                  "api-key-" + suffix,
-                                  "uid-" + suffix,
-                                  "user" + suffix + "@example.com"};
+    return VantrelAccount::Stored{
+        "id-token-" + suffix, "refresh/token+" + suffix, wallNow() - VantrelAccount::referenceDateOffset + secondsLeft,
+        "api-key-" + suffix,  "uid-" + suffix,           "user" + suffix + "@example.com"};
 }
 
 void CloudTest::putItem(const QString& text) {
@@ -92,6 +70,12 @@ void CloudTest::putItem(const QString& text) {
         done = true;
     });
     ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+bool CloudTest::passPollWait() {
+    if (scheduler_.pendingCount() == 0) return false;
+    scheduler_.advance(2.0);
+    return true;
 }
 
 std::optional<QString> CloudTest::readItem() {

@@ -1,11 +1,11 @@
 #pragma once
-// What the cloud tests share: a clock in virtual time, a wait that keeps the
+// What the cloud tests share: virtual time, a wait that keeps the
 // event loop turning, and an account wired to the fake web service, the
 // session's keyring and a browser that only records what it was asked to open.
-#include "Cloud/CloudClock.h"
 #include "Cloud/CloudEditor.h"
 #include "Cloud/FakeWebService.h"
 #include "Cloud/VantrelAccount.h"
+#include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Secrets/Keychain.h"
 
@@ -27,26 +27,6 @@ inline void PrintTo(const Failure& f, std::ostream* os) { *os << "Failure(" << f
 }  // namespace vantrel::CloudEditor
 
 namespace vantrel::test {
-
-// Timers run only when the test moves time on.
-class VirtualClock final : public CloudClock {
-public:
-    double now() const override { return now_; }
-    void after(double seconds, QObject* context, std::function<void()> fn) override;
-    // Runs the earliest live timer, moving time to it; false when none waits.
-    bool runNext();
-    // Timers still waiting whose context lives.
-    int pending() const;
-
-private:
-    struct Timer {
-        double due;
-        QPointer<QObject> context;
-        std::function<void()> fn;
-    };
-    double now_ = 1'750'000'000.0;
-    std::vector<Timer> timers_;
-};
 
 // Turns the event loop until `done` holds or a wide wall-clock bound passes.
 bool waitUntil(const std::function<bool()>& done, int boundMs = 20000);
@@ -76,10 +56,15 @@ protected:
 
     static constexpr const char* tokenPath = "v1/token";
 
+    // The wall clock moves with the virtual scheduler.
+    double wallNow() const { return 1'750'000'000.0 + scheduler_.now(); }
+    // Lets the sign-in poll's 2 s wait pass; false when nothing waits.
+    bool passPollWait();
+
     bool cleanUp_ = true;  // false when the test's keyring cannot answer
     QTemporaryDir dir_;
     FakeWebService web_;
-    VirtualClock clock_;
+    VirtualScheduler scheduler_;
     SettingsStore settings_;
     Keychain keychain_;
     std::vector<QUrl> opened_;

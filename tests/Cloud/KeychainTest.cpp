@@ -135,7 +135,7 @@ TEST_F(KeychainTest, NoSecretServiceKeepsTheSessionInMemory) {
     EXPECT_FALSE(account->keyringAvailable());
 
     account->signIn();
-    clock_.runNext();
+    passPollWait();
     ASSERT_TRUE(waitUntil([&] { return account->isSignedIn(); }));
     settle();
     EXPECT_FALSE(account->keyringAvailable());
