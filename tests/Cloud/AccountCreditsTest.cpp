@@ -16,12 +16,6 @@ constexpr const char* creditsPath = "api/ai/credits";
 
 class AccountCreditsTest : public CloudTest {
 protected:
-    std::unique_ptr<VantrelAccount> signedIn() {
-        putItem(QString::fromStdString(session(3600).encode()));
-        auto account = makeAccount();
-        EXPECT_TRUE(account->isSignedIn());
-        return account;
-    }
     void refresh(VantrelAccount& account) {
         bool done = false;
         account.refreshCredits([&] { done = true; });

@@ -10,13 +10,6 @@ namespace {
 
 class AccountTokenTest : public CloudTest {
 protected:
-    std::unique_ptr<VantrelAccount> signedIn(double secondsLeft) {
-        putItem(QString::fromStdString(session(secondsLeft).encode()));
-        auto account = makeAccount();
-        EXPECT_TRUE(account->isSignedIn());
-        return account;
-    }
-
     std::optional<std::string> token(VantrelAccount& account, bool force = false) {
         std::optional<std::optional<std::string>> result;
         account.idToken(force, &account, [&](std::optional<std::string> t) { result = std::move(t); });

@@ -14,13 +14,6 @@ namespace {
 
 class CloudEditorTest : public CloudTest {
 protected:
-    std::unique_ptr<VantrelAccount> signedIn() {
-        putItem(QString::fromStdString(session(3600).encode()));
-        auto account = makeAccount();
-        EXPECT_TRUE(account->isSignedIn());
-        return account;
-    }
-
     CloudEditor::Result call(VantrelAccount& account, const Json& body = Json{{"durationSeconds", 12.5}},
                              double timeout = 300) {
         std::optional<CloudEditor::Result> result;

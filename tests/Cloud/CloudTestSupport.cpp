@@ -57,6 +57,13 @@ std::unique_ptr<VantrelAccount> CloudTest::makeAccount() {
     return account;
 }
 
+std::unique_ptr<VantrelAccount> CloudTest::signedIn(double secondsLeft) {
+    putItem(QString::fromStdString(session(secondsLeft).encode()));
+    auto account = makeAccount();
+    EXPECT_TRUE(account->isSignedIn());
+    return account;
+}
+
 VantrelAccount::Stored CloudTest::session(double secondsLeft, std::string suffix) const {
     return VantrelAccount::Stored{
         "id-token-" + suffix, "refresh/token+" + suffix, wallNow() - VantrelAccount::referenceDateOffset + secondsLeft,

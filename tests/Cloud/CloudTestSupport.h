@@ -43,6 +43,8 @@ protected:
 
     // An account over this test's keyring item, restored from it.
     std::unique_ptr<VantrelAccount> makeAccount();
+    // The same, after storing a session whose token lives `secondsLeft` more seconds.
+    std::unique_ptr<VantrelAccount> signedIn(double secondsLeft = 3600);
     // A session whose token lives `secondsLeft` more seconds of virtual time.
     VantrelAccount::Stored session(double secondsLeft, std::string suffix = "1") const;
     // Writes the keyring item's text directly and waits for it.

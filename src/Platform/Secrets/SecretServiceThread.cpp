@@ -27,6 +27,7 @@ const SecretSchema* schema() {
 // limit, whichever comes first; a late answer is dropped.
 struct Operation {
     std::string service, account, secret;
+    bool storeAfterClear = false;  // a replace: clear, then store `secret`
     Reply reply;
     std::function<void()> next;  // starts the queued operation after this one
     GCancellable* cancellable = g_cancellable_new();
@@ -157,6 +158,7 @@ void onStored(GObject*, GAsyncResult* result, gpointer data) {
     if (error) g_error_free(error);
 }
 
+// Clearing ends a delete, and comes first in a replace.
 void onCleared(GObject*, GAsyncResult* result, gpointer data) {
     OperationRef op = take(data);
     GError* error = nullptr;
@@ -166,66 +168,45 @@ void onCleared(GObject*, GAsyncResult* result, gpointer data) {
         op->end({});
         return;
     }
-    op->end({true, std::nullopt});
-}
-
-void onClearedBeforeStore(GObject*, GAsyncResult* result, gpointer data) {
-    OperationRef op = take(data);
-    GError* error = nullptr;
-    secret_password_clear_finish(result, &error);
-    if (error) {
-        g_error_free(error);
-        op->end({});
-        return;
-    }
+    if (!op->storeAfterClear) return op->end({true, std::nullopt});
     if (op->ended) return;
     secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, "Vantrel session", op->secret.c_str(), op->cancellable,
                           &onStored, hold(op), "service", op->service.c_str(), "account", op->account.c_str(), nullptr);
 }
 
+void clearItems(const OperationRef& op) {
+    secret_password_clear(schema(), op->cancellable, &onCleared, hold(op), "service", op->service.c_str(), "account",
+                          op->account.c_str(), nullptr);
+}
+
+void run(std::string service, std::string account, std::optional<std::string> secret, double timeLimit, Reply reply,
+         Step step) {
+    auto op = std::make_shared<Operation>();
+    op->storeAfterClear = secret.has_value();
+    op->service = std::move(service);
+    op->account = std::move(account);
+    op->secret = std::move(secret).value_or(std::string());
+    op->reply = std::move(reply);
+    Worker::instance().enqueue(std::move(op), step, timeLimit);
+}
+
 }  // namespace
 
 void lookup(std::string service, std::string account, double timeLimit, Reply reply) {
-    auto op = std::make_shared<Operation>();
-    op->service = std::move(service);
-    op->account = std::move(account);
-    op->reply = std::move(reply);
-    Worker::instance().enqueue(
-        std::move(op),
-        [](const OperationRef& op) {
-            secret_password_lookup(schema(), op->cancellable, &onLookedUp, hold(op), "service", op->service.c_str(),
-                                   "account", op->account.c_str(), nullptr);
-        },
-        timeLimit);
+    run(std::move(service), std::move(account), std::nullopt, timeLimit, std::move(reply), [](const OperationRef& op) {
+        secret_password_lookup(schema(), op->cancellable, &onLookedUp, hold(op), "service", op->service.c_str(),
+                               "account", op->account.c_str(), nullptr);
+    });
 }
 
 void replace(std::string service, std::string account, std::string secret, double timeLimit, Reply reply) {
-    auto op = std::make_shared<Operation>();
-    op->service = std::move(service);
-    op->account = std::move(account);
-    op->secret = std::move(secret);
-    op->reply = std::move(reply);
-    Worker::instance().enqueue(
-        std::move(op),
-        [](const OperationRef& op) {
-            secret_password_clear(schema(), op->cancellable, &onClearedBeforeStore, hold(op), "service",
-                                  op->service.c_str(), "account", op->account.c_str(), nullptr);
-        },
-        timeLimit);
+    run(std::move(service), std::move(account), std::move(secret), timeLimit, std::move(reply),
+        [](const OperationRef& op) { clearItems(op); });
 }
 
 void clear(std::string service, std::string account, double timeLimit, Reply reply) {
-    auto op = std::make_shared<Operation>();
-    op->service = std::move(service);
-    op->account = std::move(account);
-    op->reply = std::move(reply);
-    Worker::instance().enqueue(
-        std::move(op),
-        [](const OperationRef& op) {
-            secret_password_clear(schema(), op->cancellable, &onCleared, hold(op), "service", op->service.c_str(),
-                                  "account", op->account.c_str(), nullptr);
-        },
-        timeLimit);
+    run(std::move(service), std::move(account), std::nullopt, timeLimit, std::move(reply),
+        [](const OperationRef& op) { clearItems(op); });
 }
 
 }  // namespace vantrel::SecretServiceThread
