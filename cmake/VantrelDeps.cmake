@@ -2,7 +2,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Test Network)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavutil libswscale libswresample libavfilter libavdevice)
@@ -26,3 +26,4 @@ add_library(Vantrel::PocketSphinx INTERFACE IMPORTED)
 set_target_properties(Vantrel::PocketSphinx PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${POCKETSPHINX_INCLUDE};${SPHINXBASE_INCLUDE};${SPHINXBASE_INCLUDE}/sphinxbase"
   INTERFACE_LINK_LIBRARIES "${POCKETSPHINX_LIB};${SPHINXBASE_LIB}")
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
