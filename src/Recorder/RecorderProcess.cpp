@@ -4,7 +4,6 @@
 #include "Platform/Base/VantrelError.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 
@@ -73,9 +72,11 @@ std::vector<std::string> RecorderProcess::arguments(const std::string& outPath, 
 
 void RecorderProcess::start(const std::string& outPath, const DisplayInfo& display, int fps, bool showsCursor, bool mic,
                             bool systemAudio) {
-    const QString program = QString::fromStdString(binaryURL().string());
-    const QFileInfo info(program);
-    if (!info.isFile() || !info.isExecutable()) throw VantrelError(1, missingProgramMessage);
+    const std::filesystem::path binary = binaryURL();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(binary, ec) || ::access(binary.c_str(), X_OK) != 0)
+        throw VantrelError(1, missingProgramMessage);
+    const QString program = QString::fromStdString(binary.string());
 
     QStringList args;
     for (const std::string& a : arguments(outPath, display, fps, showsCursor, mic, systemAudio))
