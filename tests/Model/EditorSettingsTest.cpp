@@ -253,3 +253,27 @@ TEST(EditorSettings, TextThatIsNotUtf8SavesWithReplacementCharacters) {
     EXPECT_EQ(loaded.settings.overlays[0].title, "caf\uFFFD");
     EXPECT_EQ(loaded.settings.overlays[0].items, std::vector<std::string>{"\uFFFD\uFFFD ok"});
 }
+
+TEST(EditorSettings, StoredFuzzFindingsReadAsTheyShould) {
+    struct Case {
+        const char* file;
+        Status status;
+    };
+    const Case cases[] = {
+        {"J-parsedoc-accepts-non-json.min", Status::unreadable},
+        {"J-project-number-as-key-accepted.json", Status::unreadable},
+        {"J-project-malformed-number-accepted.json", Status::unreadable},
+        {"J-project-tiny-decimal-repaired.json", Status::loaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir folder;
+        std::filesystem::copy_file(
+            std::filesystem::path(VANTREL_SOURCE_DIR) / "tests/fuzz/corpus/project-file" / c.file,
+            folder / "project.json");
+        auto loaded = EditorSettings::load(folder.path());
+        EXPECT_EQ(loaded.status, c.status);
+        EXPECT_EQ(loaded.keptAside, c.status != Status::loaded);
+        EXPECT_EQ(loaded.settings.padding, c.status == Status::loaded ? 0 : EditorSettings().padding);
+    }
+}

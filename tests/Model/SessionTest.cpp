@@ -142,6 +142,17 @@ TEST(VantrelMeta, NumbersBeyondADoubleAreWrongValuesAndTinyOnesAreZero) {
     }
 }
 
+TEST(VantrelMeta, StoredFuzzFindingWithATinyNumberIsARecording) {
+    TempDir folder;
+    fs::copy_file(
+        fs::path(VANTREL_SOURCE_DIR) / "tests/fuzz/corpus/metadata/J-meta-tiny-decimal-rejects-recording.json",
+        folder / "vantrel.meta.json");
+    std::string error;
+    auto meta = VantrelMeta::read(folder.path(), &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_EQ(meta->cursorPositions.at(0).x, 0);
+}
+
 TEST(VantrelMeta, FailedWritesReportAndKeepTheOldDocument) {
     TempDir folder;
     VantrelMeta meta;
