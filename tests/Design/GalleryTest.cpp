@@ -616,6 +616,28 @@ TEST(GalleryProbes, DotsTilesFieldsAndTextures) {
     // Scaled 1.05 about the centre, the outer ring (3 outside) lies further out still.
     const double outer = tr.left() - (tr.width() / 2 + 3) * 0.05 - 3;
     expectColour(ti, {int(outer + 1), int(tr.center().y())}, t.ink, 60, "outer ring");
+    // Wide and tall tiles grow by more than the ring's 3 points: their room grows
+    // with them, so the grown ring is whole on every side, the widget's edge clear.
+    for (QSize size : {QSize(260, 60), QSize(90, 200), QSize(400, 300)}) {
+        SCOPED_TRACE(size.width());
+        auto* big = live.show(new VSwatchTile("Wide", true, size.height(), VSwatchTile::brushFill(rgbColor(0x34D399))));
+        big->setFixedWidth(size.width());
+        hover(big);
+        const QImage bi = render(big);
+        const QRectF br = big->tileRect();
+        EXPECT_NEAR(br.width() * 1.05 + 2 * 3.15, big->width(), 3.0);
+        // The middle of the grown ring's 2.1-point stroke on each side.
+        const QPointF c = br.center();
+        const double dx = (br.width() / 2 + 3) * 1.05 - 1.05, dy = (br.height() / 2 + 3) * 1.05 - 1.05;
+        auto px = [](double x, double y) { return QPoint(int(std::floor(x)), int(std::floor(y))); };
+        expectColour(bi, px(c.x() - dx, c.y()), t.ink, 60, "left ring");
+        expectColour(bi, px(c.x() + dx, c.y()), t.ink, 60, "right ring");
+        expectColour(bi, px(c.x(), c.y() - dy), t.ink, 60, "top ring");
+        expectColour(bi, px(c.x(), c.y() + dy), t.ink, 60, "bottom ring");
+        for (QPoint edge : {QPoint(0, int(c.y())), QPoint(big->width() - 1, int(c.y())), QPoint(int(c.x()), 0),
+                            QPoint(int(c.x()), big->height() - 1)})
+            expectColour(bi, edge, t.paper, 0, "widget edge");
+    }
 
     EXPECT_EQ(VTextField::font(true).family(), "Geist Mono");
     EXPECT_DOUBLE_EQ(VTextField::font(true).pointSizeF(), 12 * 0.75);
