@@ -10,6 +10,7 @@
 #include <QtGui/QEnterEvent>
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/private/qwidget_p.h>
 #include <cmath>
 
 namespace vantrel {
@@ -91,6 +92,7 @@ void VBtn::setOptions(Options options) {
     setToolTip(o_.help ? *o_.help : o_.title ? *o_.title : QString());
     setText(o_.title.value_or(QString()));
     setSizePolicy(o_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    keepRoomOutsideLayout();
     updateGeometry();
     update();
 }
@@ -99,6 +101,21 @@ QMargins VBtn::overhang() const {
     // Room above and to the left for the hover lift, which the live look draws
     // outside the button's resting place.
     return studioChrome(this) ? QMargins() : QMargins(int(kLift), int(kLift), 0, 0);
+}
+
+void VBtn::keepRoomOutsideLayout() {
+    // Layouts place the resting frame, so a live button lines up with the
+    // tiles, fields and chips beside it; the room for the lift lies outside
+    // its layout cell (the same mechanism styles use for focus rings).
+    // Qt counts these margins from the widget's edge inwards to the layout
+    // cell, so room outside the cell is negative.
+    const QMargins o = overhang();
+    QWidgetPrivate::get(this)->setLayoutItemMargins(-o.left(), -o.top(), -o.right(), -o.bottom());
+}
+
+bool VBtn::event(QEvent* e) {
+    if (e->type() == studioChromeChangeEvent() || e->type() == QEvent::ParentChange) keepRoomOutsideLayout();
+    return QAbstractButton::event(e);
 }
 
 QRectF VBtn::frameRect() const { return QRectF(rect()).marginsRemoved(overhang().toMarginsF()); }
@@ -155,7 +172,12 @@ void VBtn::changeEvent(QEvent* e) {
     QAbstractButton::changeEvent(e);
 }
 
-bool VBtn::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool VBtn::hitButton(const QPoint& pos) const {
+    // The resting frame, and where the lifted button shows while it is up.
+    QRectF hit = frameRect();
+    if (lifted()) hit = hit.united(hit.translated(-kLift, -kLift));
+    return hit.contains(pos);
+}
 
 void VBtn::refreshState() {
     lift_.animateTo(lifted() ? 1 : 0, Springs::lift());

@@ -319,7 +319,8 @@ struct Probe {
         auto sheet = std::make_unique<Sheet>();
         if (studio) setStudioChrome(sheet.get(), true);
         auto* layout = new QVBoxLayout(sheet.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        // A little margin, as every window has: a live button's lift draws into it.
+        layout->setContentsMargins(6, 6, 6, 6);
         layout->addWidget(w, 0, Qt::AlignLeft | Qt::AlignTop);
         if (fixed.isValid()) w->setFixedSize(fixed);
         // Away from the pointer (it rests at the screen's corner) and without
@@ -406,6 +407,56 @@ TEST(GalleryProbes, ButtonLiftShadowAndDisabledFill) {
     EXPECT_FALSE(b->lifted());
     expectColour(render(b), {int(f.center().x()), int(f.top()) + 4}, over(t.accent, 0.5, t.paper), 2,
                  "disabled accent at half opacity");
+}
+
+TEST(GalleryProbes, RestingOutlinesLineUpInARow) {
+    // A live button keeps the room for its lift outside its layout cell, so in
+    // a row (or a column) its resting outline starts where the option tile, the
+    // text field and the chip beside it start.
+    Theme::shared().apply(Theme::Preset::vezar);
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "each in a cell of its own" : "side by side");
+        Sheet sheet;
+        auto* column = new QVBoxLayout(&sheet);
+        column->setContentsMargins(20, 16, 20, 20);
+        auto* r = new QHBoxLayout;
+        r->setSpacing(12);
+        r->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        column->addLayout(r);
+        auto add = [&](QWidget* w) {
+            if (!nested) return r->addWidget(w, 0, Qt::AlignTop);
+            auto* cellBox = new QVBoxLayout;
+            cellBox->addWidget(w, 0, Qt::AlignLeft | Qt::AlignTop);
+            r->addLayout(cellBox);
+        };
+        auto* btn = new VBtn({.title = "Export", .variant = VButtonVariant::white});
+        auto* tile = new VOption(false, 6, {}, new QLabel("Tile"));
+        tile->setFixedSize(86, 40);
+        auto* field = new VTextField("Title", "Text");
+        field->setFixedWidth(120);
+        auto* under = new VBtn({.title = "Below", .variant = VButtonVariant::accent});
+        for (QWidget* w : {static_cast<QWidget*>(btn), static_cast<QWidget*>(tile), static_cast<QWidget*>(field)})
+            add(w);
+        column->addWidget(under, 0, Qt::AlignLeft);
+        sheet.resize(600, 200);
+        sheet.show();
+        QApplication::processEvents();
+        auto origin = [&](QWidget* w, QRectF frame) { return w->mapTo(&sheet, frame.topLeft().toPoint()); };
+        const QPoint b = origin(btn, btn->frameRect()), t = origin(tile, tile->tileRect()),
+                     f = origin(field, field->boxRect()), u = origin(under, under->frameRect());
+        EXPECT_EQ(b, QPoint(20, 16));
+        EXPECT_EQ(t.y(), b.y());
+        EXPECT_EQ(f.y(), b.y());
+        EXPECT_EQ(u.x(), b.x());
+        EXPECT_EQ(btn->frameRect().size(), QSizeF(btn->width() - 3, btn->height() - 3));
+
+        // Lifted, the button draws into the room above and left of its cell.
+        hover(btn);
+        QApplication::processEvents();
+        const QImage lifted = sheet.grab().toImage();
+        expectColour(lifted, {b.x() - 3, b.y() + 10}, Tokens::live().ink, 10, "lifted outline left of the cell");
+        if (!nested) expectColour(lifted, {b.x() + 10, b.y() - 3}, Tokens::live().ink, 10, "above the cell");
+    }
 }
 
 TEST(GalleryProbes, ButtonSizesIconOnlyTooltipAndStudioPress) {
