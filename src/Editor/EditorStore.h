@@ -12,6 +12,9 @@
 // Edits come in three kinds: one undo step (`commit`), live inside a gesture
 // (`assignLive` between `beginGesture` and `endGesture`, one step in all), or
 // not undoable (selections, tool, modes, timeline zoom, playback).
+//
+// Operations take identifiers by value: callers often pass one that lives in
+// the very settings the operation replaces.
 #include "Audio/AudioLevels.h"
 #include "EditorEngine/CanvasGeometry.h"
 #include "Editor/EditorServices.h"
@@ -181,9 +184,9 @@ public:
     void previewClick(double x, double y);
     void toggleAim(int index);
     void toggleAutoZoom();
-    void removeMarker(const std::string& id);
-    void setMarkerAmount(const std::string& id, double percent);
-    void dragMarker(const std::string& id, MarkerDrag kind, const ZoomMarker& initial, double delta);
+    void removeMarker(std::string id);
+    void setMarkerAmount(std::string id, double percent);
+    void dragMarker(std::string id, MarkerDrag kind, const ZoomMarker& initial, double delta);
 
     // ---- crop, webcam, looks, backgrounds, music -----------------------------------------
     void startCrop();
@@ -205,11 +208,11 @@ public:
 
     // ---- captions and overlays -----------------------------------------------------------
     void addCaptionAtPlayhead();
-    void removeCaption(const std::string& id);
+    void removeCaption(std::string id);
     void addOverlay(OverlayKind kind);
-    void updateOverlay(const std::string& id, const std::function<void(OverlayItem&)>& change);
-    void removeOverlay(const std::string& id);
-    void selectOverlay(const std::string& id);
+    void updateOverlay(std::string id, const std::function<void(OverlayItem&)>& change);
+    void removeOverlay(std::string id);
+    void selectOverlay(std::string id);
 
     // ---- transcript words ----------------------------------------------------------------
     const std::vector<CaptionWord>& transcriptWords() const { return transcriptWords_; }

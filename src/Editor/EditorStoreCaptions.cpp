@@ -29,7 +29,7 @@ void EditorStore::addCaptionAtPlayhead() {
     });
 }
 
-void EditorStore::removeCaption(const std::string& id) {
+void EditorStore::removeCaption(std::string id) {
     edit([&](EditorSettings& s) { std::erase_if(s.captions, [&](const CaptionSegment& c) { return c.id == id; }); });
 }
 
@@ -51,19 +51,19 @@ void EditorStore::addOverlay(OverlayKind kind) {
     setTool(EditorTool::overlays);
 }
 
-void EditorStore::updateOverlay(const std::string& id, const std::function<void(OverlayItem&)>& change) {
+void EditorStore::updateOverlay(std::string id, const std::function<void(OverlayItem&)>& change) {
     edit([&](EditorSettings& s) {
         auto it = std::find_if(s.overlays.begin(), s.overlays.end(), [&](const OverlayItem& o) { return o.id == id; });
         if (it != s.overlays.end()) change(*it);
     });
 }
 
-void EditorStore::removeOverlay(const std::string& id) {
+void EditorStore::removeOverlay(std::string id) {
     edit([&](EditorSettings& s) { std::erase_if(s.overlays, [&](const OverlayItem& o) { return o.id == id; }); });
     if (selectedOverlayID_ == id) setSelectedOverlayID(std::nullopt);
 }
 
-void EditorStore::selectOverlay(const std::string& id) {
+void EditorStore::selectOverlay(std::string id) {
     setSelectedOverlayID(id);
     setTool(EditorTool::overlays);
     const auto& overlays = settings_.overlays;

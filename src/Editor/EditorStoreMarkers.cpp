@@ -96,13 +96,13 @@ void EditorStore::toggleAutoZoom() {
     });
 }
 
-void EditorStore::removeMarker(const std::string& id) {
+void EditorStore::removeMarker(std::string id) {
     edit([&](EditorSettings& s) { std::erase_if(s.zoomMarkers, [&](const ZoomMarker& m) { return m.id == id; }); });
     if (selectedMarkerID_ == id) setSelectedMarkerID(std::nullopt);
     setAimingIndex(std::nullopt);
 }
 
-void EditorStore::setMarkerAmount(const std::string& id, double percent) {
+void EditorStore::setMarkerAmount(std::string id, double percent) {
     // An amount of -100 % or less (zero or negative) would shrink the video to
     // nothing or turn it over; it becomes 1, the smallest amount the
     // renderer draws (no zoom).
@@ -113,7 +113,7 @@ void EditorStore::setMarkerAmount(const std::string& id, double percent) {
     });
 }
 
-void EditorStore::dragMarker(const std::string& id, MarkerDrag kind, const ZoomMarker& initial, double delta) {
+void EditorStore::dragMarker(std::string id, MarkerDrag kind, const ZoomMarker& initial, double delta) {
     editLive([&](EditorSettings& s) {
         ZoomMarker* marker = findMarker(s, id);
         if (!marker) return;

@@ -126,10 +126,11 @@ void EditorStore::applyLook(const StyleLook& look) {
 }
 
 void EditorStore::deleteLook(const StyleLook& look) {
+    const std::string id = look.id;  // `look` may be one of the list's own elements
     auto looks = looks_;
-    std::erase_if(looks, [&](const StyleLook& l) { return l.id == look.id; });
+    std::erase_if(looks, [&](const StyleLook& l) { return l.id == id; });
     assign(looks_, std::move(looks), &EditorStore::looksChanged);
-    StyleLook::remove(look.id, storeOf(services_.settingsStore));
+    StyleLook::remove(id, storeOf(services_.settingsStore));
 }
 
 // ---- backgrounds ------------------------------------------------------------------------
