@@ -1,5 +1,7 @@
 #include "Editor/ProjectWriter.h"
 
+#include "Platform/Base/AtomicFile.h"
+
 namespace vantrel {
 
 ProjectWriter::ProjectWriter(std::filesystem::path folder, Finished finished)
@@ -48,7 +50,9 @@ void ProjectWriter::loop() {
 
         std::string error;
         Outcome outcome;
-        if (!settings.save(folder_, &error)) outcome = error.empty() ? "the project could not be saved" : error;
+        const auto text = encoder_.encode(std::move(settings), &error);
+        if (!text || !tryWriteFileAtomically(folder_ / EditorSettings::fileName, *text, &error))
+            outcome = error.empty() ? "the project could not be saved" : error;
         if (finished_) finished_(ticket, outcome);
 
         lock.lock();

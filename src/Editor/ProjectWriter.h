@@ -4,6 +4,7 @@
 // earlier one that happened to finish last. A write that has not started yet
 // is replaced by a newer one (each holds the whole edit), so a burst of edits
 // costs one write.
+#include "Editor/ProjectEncoder.h"
 #include "Model/EditorSettings.h"
 
 #include <condition_variable>
@@ -50,6 +51,7 @@ private:
     bool busy_ = false, stopping_ = false;
     uint64_t nextTicket_ = 1, writesDone_ = 0;
     Outcome lastOutcome_;
+    ProjectEncoder encoder_;  // used on the writer's thread only
     std::thread thread_;
 };
 

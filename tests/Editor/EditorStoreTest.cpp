@@ -1,6 +1,7 @@
 // Opening a recording, the settings with undo and redo, and saving the project.
 #include "EditorTestSupport.h"
 
+#include "Editor/ProjectEncoder.h"
 #include "Editor/ProjectWriter.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Timeline/SmoothedPath.h"
@@ -303,6 +304,40 @@ TEST(EditorSaving, WritesHappenInTheOrderAsked) {
     EXPECT_EQ(savedProject(f.folder).playbackSpeed, 3);
     settle(*store);
     EXPECT_EQ(savedProject(f.folder).playbackSpeed, 3);
+}
+
+TEST(EditorSaving, QuickEncodingGivesTheSameTextAsTheWholeRecord) {
+    EditorSettings s;
+    s.captions = {{"c1", 1, 2, "say \"captions\":[] here", std::vector<CaptionWord>{{"say", 1, 1.2}}},
+                  {"c2", 3, 4, "plain", std::nullopt}};
+    s.cutPoints = {1.5, 3.25};
+    s.removedRanges = {{1.5, 2}};
+    s.speedRanges = {{"user-1", 3, 4, 2}};
+    s.zoomMarkers = {{"auto-1", 0.5, 2, 1.5, 0.2, 0.3}};
+    s.overlays = {sample(OverlayKind::callout)};
+    s.overlays[0].title = "\"zoomMarkers\":[]";
+    s.crop = CropRect{0.1, 0.1, 0.5, 0.5};
+    s.webcamX = 0.3;
+    s.webcamY = 0.7;
+    ProjectEncoder encoder;
+    EXPECT_EQ(encoder.encode(s), Json(s).dump());
+    // Each list changed on its own, then all back: the cache never serves stale text.
+    const auto original = s;
+    s.captions[1].text = "changed";
+    EXPECT_EQ(encoder.encode(s), Json(s).dump());
+    s.zoomMarkers[0].x = 0.9;
+    s.cutPoints.push_back(5);
+    EXPECT_EQ(encoder.encode(s), Json(s).dump());
+    s.overlays.clear();
+    s.padding = 4;
+    EXPECT_EQ(encoder.encode(s), Json(s).dump());
+    EXPECT_EQ(encoder.encode(original), Json(original).dump());
+    EXPECT_EQ(EditorSettings::fromJson(Json::parse(*encoder.encode(original))), original);
+
+    s.speedRanges[0].speed = std::nan("");
+    std::string error;
+    EXPECT_FALSE(encoder.encode(s, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(EditorCursorPaths, OnlyTheNewestComputationReachesTheRenderer) {
