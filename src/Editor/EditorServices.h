@@ -3,7 +3,8 @@
 // on, the settings store of saved looks, and the engines behind playback and
 // speech. Every member may be left empty; the store then uses the
 // application's scheduler and settings, a player without pictures, silent
-// preview audio, and reports speech as unavailable.
+// preview audio, and reports speech and the AI edit as unavailable.
+#include "Editor/AIEditService.h"
 #include "Editor/PreviewAudio.h"
 #include "Editor/PreviewPlayer.h"
 #include "Editor/SpeechServices.h"
@@ -24,6 +25,8 @@ struct EditorServices {
     std::function<std::unique_ptr<PreviewAudio>(Scheduler&)> makePreviewAudio;
     std::shared_ptr<WordTimings> wordTimings;
     std::shared_ptr<Captioner> captioner;
+    std::shared_ptr<AIEditService> aiEditor;
+    std::shared_ptr<AccountService> account;
 };
 
 }  // namespace vantrel

@@ -39,6 +39,10 @@ EditorStore::EditorStore(Session session, EditorServices services, QObject* pare
       scheduler_(services_.scheduler ? *services_.scheduler : Scheduler::system()) {
     SettingsStore& settingsStore = services_.settingsStore ? *services_.settingsStore : SettingsStore::shared();
     looks_ = StyleLook::loadAll(settingsStore);
+    if (services_.aiEditor) {
+        aiOptions_ = loadAIOptions(settingsStore, *services_.aiEditor);
+        aiReport_ = services_.aiEditor->loadReport(session_.directory);
+    }
     previewAudio_ =
         services_.makePreviewAudio ? services_.makePreviewAudio(scheduler_) : std::make_unique<SilentPreviewAudio>();
 

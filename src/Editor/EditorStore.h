@@ -46,6 +46,7 @@ class FrameRenderer;
 class PreviewAudio;
 class PreviewPlayer;
 class ProjectWriter;
+class SettingsStore;
 
 class EditorStore : public QObject {
     Q_OBJECT
@@ -234,6 +235,26 @@ public:
     const std::string& captionProgress() const { return captionProgress_; }
     void autoCaption();
 
+    // ---- AI edit -------------------------------------------------------------------------
+    static constexpr const char* aiOptionsKey = "aiEditOptions";
+    static constexpr const char* aiReportFileName = "ai-edit.json";
+    const Json& aiOptions() const { return aiOptions_; }
+    // Every assignment, changed or not, is also stored under "aiEditOptions".
+    void setAIOptions(Json options);
+    bool aiRunning() const { return aiRunning_; }
+    const std::string& aiStage() const { return aiStage_; }
+    const std::optional<std::string>& aiError() const { return aiError_; }
+    const std::optional<Json>& aiReport() const { return aiReport_; }
+    void runAIEdit();
+    void applyAIPlan(const AIEditService::Plan& plan, const Json& options, const std::optional<Json>& previous);
+    void setAICut(const Json& cut, bool restored);
+    void clearAIEdit();
+    void dismissAIError();
+    std::string youtubeText() const;
+    // The stored options when they read completely, else the defaults.
+    static Json loadAIOptions(SettingsStore& store, const AIEditService& service);
+    static void saveAIOptions(const Json& options, SettingsStore& store);
+
     // ---- export --------------------------------------------------------------------------
     bool exporting() const { return exporting_; }
     double exportProgress() const { return exportProgress_; }
@@ -274,6 +295,11 @@ signals:
     void exportProgressChanged();
     void exportErrorChanged();
     void exportedURLChanged();
+    void aiOptionsChanged();
+    void aiRunningChanged();
+    void aiStageChanged();
+    void aiErrorChanged();
+    void aiReportChanged();
     void selectedOverlayIDChanged();
     void transcriptWordsChanged();
     void transcriptLoadingChanged();
@@ -367,6 +393,12 @@ private:
     std::optional<std::string> exportError_;
     std::optional<std::filesystem::path> exportedURL_;
     std::shared_ptr<Exporter> exporter_;
+
+    Json aiOptions_ = Json::object();
+    bool aiRunning_ = false;
+    std::string aiStage_;
+    std::optional<std::string> aiError_;
+    std::optional<Json> aiReport_;
 };
 
 }  // namespace vantrel
