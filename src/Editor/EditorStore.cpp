@@ -167,23 +167,20 @@ void EditorStore::endGesture() {
     if (!(base == settings_)) pushUndo(std::move(base));
 }
 
-void EditorStore::performUndo() {
-    if (undoStack_.empty()) return;
-    EditorSettings target = std::move(undoStack_.back());
-    undoStack_.pop_back();
-    redoStack_.push_back(settings_);
+// Undo and redo are mirror images: the newest record of one stack becomes the
+// settings and the current settings go onto the other. Redo needs no limit:
+// it only gives back what undo took.
+void EditorStore::step(std::deque<EditorSettings>& from, std::deque<EditorSettings>& to) {
+    if (from.empty()) return;
+    EditorSettings target = std::move(from.back());
+    from.pop_back();
+    to.push_back(settings_);
     setSettings(std::move(target));
     setCanUndoRedo();
 }
 
-void EditorStore::performRedo() {
-    if (redoStack_.empty()) return;
-    EditorSettings target = std::move(redoStack_.back());
-    redoStack_.pop_back();
-    undoStack_.push_back(settings_);
-    setSettings(std::move(target));
-    setCanUndoRedo();
-}
+void EditorStore::performUndo() { step(undoStack_, redoStack_); }
+void EditorStore::performRedo() { step(redoStack_, undoStack_); }
 
 // The window's Undo and Redo menu items and the toolbar buttons all come here;
 // the store's stacks are the one history of the edit.

@@ -318,6 +318,7 @@ private:
 
     static EditorSettings freshSettings(const VantrelMeta& meta);
     void settingsChangedFrom(const EditorSettings& old);
+    void step(std::deque<EditorSettings>& from, std::deque<EditorSettings>& to);
     void performUndo();
     void performRedo();
     void setCanUndoRedo();
@@ -343,7 +344,7 @@ private:
     EditorSettings settings_;
     bool canUndo_ = false, canRedo_ = false;
     std::deque<EditorSettings> undoStack_;
-    std::vector<EditorSettings> redoStack_;
+    std::deque<EditorSettings> redoStack_;
     std::optional<EditorSettings> gestureBase_;
     uint64_t settingsRevision_ = 0;
     mutable std::optional<std::pair<uint64_t, OutputClock>> clockCache_;

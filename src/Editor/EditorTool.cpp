@@ -36,26 +36,25 @@ ToolLook look(EditorTool tool) {
 std::string_view label(EditorTool tool) { return look(tool).label; }
 std::string_view symbol(EditorTool tool) { return look(tool).symbol; }
 
-QColor band(EditorTool tool, const Theme& t) {
+namespace {
+
+using Token = const QColor& (Theme::*)() const;
+
+// The strong and the soft token of a hue.
+std::pair<Token, Token> tokens(EditorTool tool) {
     switch (look(tool).hue) {
-        case Hue::accent: return t.accent();
-        case Hue::mint: return t.mint();
-        case Hue::lilac: return t.lilac();
-        case Hue::rose: return t.rose();
-        case Hue::indigo: return t.indigo();
+        case Hue::accent: return {&Theme::accent, &Theme::accentSoft};
+        case Hue::mint: return {&Theme::mint, &Theme::mintSoft};
+        case Hue::lilac: return {&Theme::lilac, &Theme::lilacSoft};
+        case Hue::rose: return {&Theme::rose, &Theme::roseSoft};
+        case Hue::indigo: return {&Theme::indigo, &Theme::indigoSoft};
     }
-    return t.accent();
+    return {&Theme::accent, &Theme::accentSoft};
 }
 
-QColor tint(EditorTool tool, const Theme& t) {
-    switch (look(tool).hue) {
-        case Hue::accent: return t.accentSoft();
-        case Hue::mint: return t.mintSoft();
-        case Hue::lilac: return t.lilacSoft();
-        case Hue::rose: return t.roseSoft();
-        case Hue::indigo: return t.indigoSoft();
-    }
-    return t.accentSoft();
-}
+}  // namespace
+
+QColor band(EditorTool tool, const Theme& t) { return (t.*tokens(tool).first)(); }
+QColor tint(EditorTool tool, const Theme& t) { return (t.*tokens(tool).second)(); }
 
 }  // namespace vantrel
