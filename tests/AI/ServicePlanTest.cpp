@@ -43,9 +43,9 @@ AIEditPlan built(const ServerPlan& sp, const AIEditOptions& o = quiet(), const V
 
 TEST(ServicePlanTest, SureCutsAreAppliedAndUnsureOnesSuggested) {
     ServerPlan sp;
-    sp.cuts = {{10.04, 11.96, "retake", "again", true}, {10, 12, "tangent", "", false},
-               {20, 21, "repeat", "", true},        {20.04, 22, "Silence", "", true},
-               {30, 30.03, "filler", "", true},      {40, 42, "tighten", "", false}};
+    sp.cuts = {
+        {10.04, 11.96, "retake", "again", true}, {10, 12, "tangent", "", false},  {20, 21, "repeat", "", true},
+        {20.04, 22, "Silence", "", true},        {30, 30.03, "filler", "", true}, {40, 42, "tighten", "", false}};
     sp.title = "";
     sp.review = {"note"};
     const auto p = built(sp);
@@ -93,9 +93,14 @@ TEST(ServicePlanTest, SilencesSpeedUpsAndCaptionsFromTheServiceWords) {
 TEST(ServicePlanTest, OverlaysAreCheckedShiftedAndKeptOffTheWebcam) {
     ServerPlan sp;
     sp.cuts = {{8, 10, "silence", "", true}};
-    sp.overlays = {overlay("chapterBar", 1, 5), overlay("sparkles", 1, 5), overlay("lowerThird", 9, 12, "nowhere"),
-                   overlay("titleCard", 9.5, 11), overlay("callout", 20, 25), overlay("spotlight", 30, 35),
-                   overlay("lowerThird", 40, 45), overlay("checklist", 50, 55, "bottomLeft")};
+    sp.overlays = {overlay("chapterBar", 1, 5),
+                   overlay("sparkles", 1, 5),
+                   overlay("lowerThird", 9, 12, "nowhere"),
+                   overlay("titleCard", 9.5, 11),
+                   overlay("callout", 20, 25),
+                   overlay("spotlight", 30, 35),
+                   overlay("lowerThird", 40, 45),
+                   overlay("checklist", 50, 55, "bottomLeft")};
     sp.overlays[3].end = 11;  // starts in the cut: 10 .. 11 is too short
     sp.overlays[4].target = ServerPlan::Target{0.2, 0.4, 0.2, 0.1, "Save button"};
     sp.overlays[6].target = ServerPlan::Target{0.2, 0.4, 0.2, 0.1, "ignored"};
@@ -143,8 +148,8 @@ TEST(ServicePlanTest, OverlaysAreCheckedShiftedAndKeptOffTheWebcam) {
 TEST(ServicePlanTest, ZoomsAndChapters) {
     ServerPlan sp;
     sp.cuts = {{8, 10, "silence", "", true}};
-    sp.zooms = {{9, 12, 1.8, 0.7, 0.6, ""}, {9, 11, 1.8, 0.7, 0.6, ""}, {20, 25, 1.5, -1, 0.4, ""},
-                {40, 45, 2, 0.5, 0.5, ""}};
+    sp.zooms = {
+        {9, 12, 1.8, 0.7, 0.6, ""}, {9, 11, 1.8, 0.7, 0.6, ""}, {20, 25, 1.5, -1, 0.4, ""}, {40, 45, 2, 0.5, 0.5, ""}};
     sp.chapters = {{0, "Intro"}, {50, "Next"}};
     EditorSettings s;
     s.zoomMarkers = {{"auto-1", 45.4, 2, 2, 0.5, 0.5}};  // within 0.5 s of the zoom ending at 45
@@ -181,8 +186,11 @@ TEST(ServicePlanTest, ZoomsAndChapters) {
 TEST(ServicePlanTest, HostilePlansAreClampedOrDroppedAndLeaveTheSettingsValid) {
     ServerPlan sp;
     sp.tokens = {{"ok", 1, 1.5}, {"nan", nan, 2}, {"back", 5, 4}, {"far", 500, 501}, {"neg", -3, 0.5}};
-    sp.cuts = {{nan, 3, "silence", "", true}, {6, 5, "silence", "", true}, {-10, 2, "filler", "", true},
-               {90, inf, "silence", "", true}, {95, 1e300, "tangent", "", false}};
+    sp.cuts = {{nan, 3, "silence", "", true},
+               {6, 5, "silence", "", true},
+               {-10, 2, "filler", "", true},
+               {90, inf, "silence", "", true},
+               {95, 1e300, "tangent", "", false}};
     sp.overlays = {overlay("counter", nan, 5), overlay("counter", -5, 3), overlay("callout", 50, 1e9)};
     sp.overlays[1].itemTimes = {1, nan};
     sp.overlays[2].target = ServerPlan::Target{nan, 0.2, 0.1, 0.1, "x"};
@@ -193,7 +201,8 @@ TEST(ServicePlanTest, HostilePlansAreClampedOrDroppedAndLeaveTheSettingsValid) {
     sp.title = huge;
     sp.description = std::string(ServerPlan::Limits::longText - 1, 'y') + accent;
     sp.tags = std::vector<std::string>(100'000, huge.substr(0, 10));
-    for (int i = 0; i < 100'000; ++i) sp.cuts.push_back({i * 0.001, i * 0.001 + 0.5, "mistake", huge.substr(0, 600), false});
+    for (int i = 0; i < 100'000; ++i)
+        sp.cuts.push_back({i * 0.001, i * 0.001 + 0.5, "mistake", huge.substr(0, 600), false});
     for (int i = 0; i < 100'000; ++i) sp.zooms.push_back({1, 3, 2, 0.5, 0.5, ""});
 
     AIEditOptions o;
