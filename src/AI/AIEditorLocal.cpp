@@ -59,12 +59,14 @@ std::vector<CutRange> silenceCuts(const std::vector<CaptionWord>& words, const s
 }
 
 CursorPosition pointerMedian(const VantrelMeta& meta, double start, double end) {
+    // The samples are in time order: find the span by bisection.
+    const auto& samples = meta.cursorPositions;
+    auto first = std::lower_bound(samples.begin(), samples.end(), start,
+                                  [](const CursorSample& s, double t) { return s.time < t; });
     std::vector<double> xs, ys;
-    for (const auto& s : meta.cursorPositions) {
-        if (s.time >= start && s.time <= end) {
-            xs.push_back(s.x);
-            ys.push_back(s.y);
-        }
+    for (auto it = first; it != samples.end() && it->time <= end; ++it) {
+        xs.push_back(it->x);
+        ys.push_back(it->y);
     }
     if (xs.empty()) return {0.5, 0.5};
     const size_t mid = xs.size() / 2;
