@@ -68,6 +68,34 @@ TEST(LocalPlannerTest, AutoModeBecomesGameplayOnlyForLittleSpeechOnAMovingScreen
     EXPECT_EQ(plan.modeUsed, EditMode::balanced);
 }
 
+TEST(LocalPlannerTest, EachModeCutsSilencesWithItsOwnLengthAndMargin) {
+    // Two words with a silence between them: 1 s, then 2 s.
+    const std::vector<CaptionWord> words{{"one", 0, 0.5}, {"two", 1.5, 2}, {"three", 4, 4.5}};
+    struct Row {
+        EditMode mode;
+        std::vector<TimeRange> cuts;
+    };
+    const Row rows[] = {
+        {EditMode::maxTrim, {{0.56, 1.44}, {2.06, 3.94}}},
+        {EditMode::balanced, {{0.625, 1.375}, {2.125, 3.875}}},
+        {EditMode::long_, {{2.35, 3.65}}},
+        {EditMode::gameplay, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(rawValue(r.mode)));
+        AIEditOptions o;
+        o.mode = r.mode;
+        o.removeFillers = o.cutRetakes = false;
+        const auto plan = localPlan(words, std::nullopt, std::nullopt, metaOf(4.5), {}, o);
+        EXPECT_EQ(plan.modeUsed, r.mode);
+        ASSERT_EQ(plan.cuts.size(), r.cuts.size());
+        for (size_t i = 0; i < r.cuts.size(); ++i) {
+            EXPECT_NEAR(plan.cuts[i].start, r.cuts[i].start, 1e-9);
+            EXPECT_NEAR(plan.cuts[i].end, r.cuts[i].end, 1e-9);
+        }
+    }
+}
+
 TEST(LocalPlannerTest, FillersRetakesAndCaptionsOfTheKeptWords) {
     auto words = spoken("okay. we open the settings", 0.0);
     auto again = spoken("we open the um settings window now", 5.0);
