@@ -11,6 +11,7 @@
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/private/qwidget_p.h>
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {
@@ -118,7 +119,17 @@ bool VBtn::event(QEvent* e) {
     return QAbstractButton::event(e);
 }
 
-QRectF VBtn::frameRect() const { return QRectF(rect()).marginsRemoved(overhang().toMarginsF()); }
+QRectF VBtn::frameRect() const {
+    // The room lies above and left of the frame, outside the layout cell. Where
+    // the parent's edge cuts it off, the widget is that much smaller: the frame
+    // keeps its size at the bottom right and the room is what is left.
+    const QMargins o = overhang();
+    const QSize hint = sizeHint();
+    const int top = std::clamp(height() - (hint.height() - o.top()), 0, o.top());
+    const int left = o_.fullWidth ? (x() > 0 ? o.left() : 0)  // flush with the parent's edge: cut off
+                                  : std::clamp(width() - (hint.width() - o.left()), 0, o.left());
+    return QRectF(left, top, width() - left, height() - top);
+}
 
 bool VBtn::lifted() const { return !studioChrome(this) && hovering_ && isEnabled() && !isDown(); }
 

@@ -457,6 +457,20 @@ TEST(GalleryProbes, RestingOutlinesLineUpInARow) {
         expectColour(lifted, {b.x() - 3, b.y() + 10}, Tokens::live().ink, 10, "lifted outline left of the cell");
         if (!nested) expectColour(lifted, {b.x() + 10, b.y() - 3}, Tokens::live().ink, 10, "above the cell");
     }
+    // Flush with the window's edge the room is cut off, the resting frame is not.
+    for (bool fullWidth : {false, true}) {
+        Sheet sheet;
+        auto* column = new QVBoxLayout(&sheet);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* btn = new VBtn({.title = "Export", .variant = VButtonVariant::white, .fullWidth = fullWidth});
+        column->addWidget(btn);
+        sheet.resize(sheet.sizeHint());
+        sheet.show();
+        QApplication::processEvents();
+        EXPECT_EQ(btn->frameRect().height(), 36) << fullWidth;
+        EXPECT_EQ(btn->mapTo(&sheet, btn->frameRect().topLeft().toPoint()), QPoint(0, 0)) << fullWidth;
+        EXPECT_EQ(btn->frameRect().right(), btn->width()) << fullWidth;
+    }
 }
 
 TEST(GalleryProbes, ButtonSizesIconOnlyTooltipAndStudioPress) {
