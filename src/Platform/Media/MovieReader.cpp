@@ -19,8 +19,6 @@ namespace vantrel {
 
 namespace {
 
-// Pictures larger than this come from broken or hostile headers.
-constexpr int kMaxDimension = 16384;
 // Undecodable packets in a row before the stream counts as broken.
 constexpr int kMaxBadPackets = 64;
 
@@ -170,8 +168,7 @@ std::optional<VideoFrame> MovieReader::Impl::convert(const AVFrame* f) {
     QSize target = output.size;
     if (target.isEmpty())
         target = output.upright ? QSize(info.width, info.height) : QSize(info.codedWidth, info.codedHeight);
-    if (target.width() <= 0 || target.height() <= 0 || target.width() > kMaxDimension ||
-        target.height() > kMaxDimension) {
+    if (!ffmpeg::pictureSizeUsable(target.width(), target.height())) {
         error = MediaError{MediaError::Kind::invalidArgument, "Unusable output size"};
         return std::nullopt;
     }
@@ -268,7 +265,7 @@ MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& p
         if (static_cast<int>(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
 
     const AVCodecParameters* par = d->stream->codecpar;
-    if (par->width <= 0 || par->height <= 0 || par->width > kMaxDimension || par->height > kMaxDimension)
+    if (!ffmpeg::pictureSizeUsable(par->width, par->height))
         return MediaError{MediaError::Kind::unreadable, "The movie's picture size is unusable: " + path};
 
     auto dec = ffmpeg::openDecoder(d->stream, 0);
