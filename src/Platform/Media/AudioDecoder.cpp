@@ -51,7 +51,8 @@ struct AudioDecoder::Impl {
 
     SwrContext* swr = nullptr;
     int swrInRate = 0, swrInFormat = -1;
-    AVChannelLayout swrInLayout{};
+    AVChannelLayout swrInLayout{};  // what the resampler was told
+    AVChannelLayout frameLayout{};  // what the decoder said, to notice changes
     AVAudioFifo* fifo = nullptr;
     std::vector<float> converted;
 
@@ -65,6 +66,7 @@ struct AudioDecoder::Impl {
     ~Impl() {
         if (swr) swr_free(&swr);
         av_channel_layout_uninit(&swrInLayout);
+        av_channel_layout_uninit(&frameLayout);
         if (fifo) av_audio_fifo_free(fifo);
     }
 
@@ -77,6 +79,8 @@ struct AudioDecoder::Impl {
 bool AudioDecoder::Impl::makeResampler(const AVFrame* f) {
     if (swr) swr_free(&swr);
     av_channel_layout_uninit(&swrInLayout);
+    av_channel_layout_uninit(&frameLayout);
+    av_channel_layout_copy(&frameLayout, &f->ch_layout);
     if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0)
         av_channel_layout_default(&swrInLayout, std::max(f->ch_layout.nb_channels, 1));
     else av_channel_layout_copy(&swrInLayout, &f->ch_layout);
@@ -153,7 +157,9 @@ bool AudioDecoder::Impl::fill(size_t need) {
         if (r == 0) {
             AVFrame* f = frame.get();
             if (!swr || f->sample_rate != swrInRate || f->format != swrInFormat ||
-                av_channel_layout_compare(&f->ch_layout, &swrInLayout) != 0) {
+                av_channel_layout_compare(&f->ch_layout, &frameLayout) != 0) {
+                // A new resampler only when the sound really changes: each
+                // one made anew drops what the last one still held.
                 if (!rateUsable(f->sample_rate) || f->ch_layout.nb_channels > kMaxSourceChannels || !makeResampler(f)) {
                     error = MediaError{MediaError::Kind::decodeFailed, "The sound cannot be converted: " + path};
                     finished = true;
