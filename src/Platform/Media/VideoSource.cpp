@@ -1,4 +1,4 @@
-#include "Export/ScreenFrames.h"
+#include "Platform/Media/VideoSource.h"
 
 #include "Platform/Media/FFmpegSupport.h"
 #include "Platform/Media/MovieReader.h"
@@ -11,6 +11,8 @@ extern "C" {
 #include <libyuv/convert_argb.h>
 
 #include <cmath>
+#include <deque>
+#include <limits>
 
 namespace vantrel {
 
@@ -40,7 +42,7 @@ const libyuv::YuvConstants* constantsFor(const AVFrame* f) {
 
 }  // namespace
 
-struct ScreenFrames::Impl {
+struct VideoSource::Impl {
     // The libyuv path.
     ffmpeg::FormatPtr fmt;
     ffmpeg::CodecPtr dec;
@@ -52,10 +54,17 @@ struct ScreenFrames::Impl {
     int badPackets = 0;
     int64_t lastPts = AV_NOPTS_VALUE;
     double fps = 0;
+    // Frames a seek decoded ahead, handed out by next() first.
+    std::deque<ffmpeg::FramePtr> queued;
 
     // The media layer's reader for everything else.
     std::unique_ptr<MovieReader> reader;
     std::optional<VideoFrame> held;
+
+    bool seekRaw(double t);
+    // Gives the frame its presentation time (made up from the frame rate
+    // when the stream has none) and returns it in seconds.
+    double stamp(AVFrame* f);
 
     bool decode() {
         for (;;) {
@@ -85,10 +94,10 @@ struct ScreenFrames::Impl {
     }
 };
 
-ScreenFrames::ScreenFrames(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
-ScreenFrames::~ScreenFrames() = default;
+VideoSource::VideoSource(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+VideoSource::~VideoSource() = default;
 
-MediaResult<std::unique_ptr<ScreenFrames>> ScreenFrames::open(const std::string& path) {
+MediaResult<std::unique_ptr<VideoSource>> VideoSource::open(const std::string& path) {
     auto d = std::make_unique<Impl>();
     {
         auto opened = ffmpeg::openLocalInput(path);
@@ -110,7 +119,7 @@ MediaResult<std::unique_ptr<ScreenFrames>> ScreenFrames::open(const std::string&
         auto reader = MovieReader::open(path);
         if (!reader) return reader.error();
         d->reader = std::move(reader.value());
-        return std::unique_ptr<ScreenFrames>(new ScreenFrames(std::move(d)));
+        return std::unique_ptr<VideoSource>(new VideoSource(std::move(d)));
     }
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         if (int(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
@@ -123,45 +132,114 @@ MediaResult<std::unique_ptr<ScreenFrames>> ScreenFrames::open(const std::string&
     AVRational rate = d->stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = d->stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) d->fps = av_q2d(rate);
-    return std::unique_ptr<ScreenFrames>(new ScreenFrames(std::move(d)));
+    return std::unique_ptr<VideoSource>(new VideoSource(std::move(d)));
 }
 
-bool ScreenFrames::seek(double t) {
-    if (d_->reader) return d_->reader->seek(t);
-    const AVRational tb = d_->stream->time_base;
-    int64_t ts = ffmpeg::ticks(t, tb);
-    if (d_->stream->start_time != AV_NOPTS_VALUE) ts = std::max(ts, d_->stream->start_time);
-    if (av_seek_frame(d_->fmt.get(), d_->streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(d_->dec.get());
-    d_->demuxEnded = false;
-    d_->badPackets = 0;
-    d_->lastPts = AV_NOPTS_VALUE;
+bool VideoSource::Impl::seekRaw(double t) {
+    queued.clear();
+    int64_t ts = ffmpeg::ticks(t, stream->time_base);
+    if (stream->start_time != AV_NOPTS_VALUE) ts = std::max(ts, stream->start_time);
+    if (av_seek_frame(fmt.get(), streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    avcodec_flush_buffers(dec.get());
+    demuxEnded = false;
+    badPackets = 0;
+    lastPts = AV_NOPTS_VALUE;
     return true;
 }
 
-std::optional<ScreenFrames::Frame> ScreenFrames::next() {
+double VideoSource::Impl::stamp(AVFrame* f) {
+    const AVRational tb = stream->time_base;
+    int64_t pts = f->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) pts = f->pts;
+    if (pts == AV_NOPTS_VALUE) {
+        const int64_t step = f->pkt_duration > 0 ? f->pkt_duration : (fps > 0 ? ffmpeg::ticks(1.0 / fps, tb) : 1);
+        pts = lastPts == AV_NOPTS_VALUE ? 0 : lastPts + std::max<int64_t>(step, 1);
+    }
+    lastPts = pts;
+    f->pts = pts;
+    return ffmpeg::seconds(pts, tb);
+}
+
+bool VideoSource::seek(double t) {
+    if (!std::isfinite(t)) t = std::isnan(t) ? 0.0 : std::copysign(1e9, t);
+    t = std::clamp(t, -1e9, 1e9);
+    if (d_->reader) {
+        d_->held.reset();
+        return d_->reader->seek(t);
+    }
+    // A keyframe found by the index can still show after t (reordered
+    // streams): step further back until a frame at or before t comes out.
+    constexpr double kEpsilon = 1e-6;
+    for (double back = 0; back <= 64; back = back == 0 ? 0.5 : back * 2) {
+        const bool fromStart = back >= 64;
+        if (!d_->seekRaw(fromStart ? -1e9 : t - back)) return false;
+        ffmpeg::FramePtr shown(av_frame_alloc());
+        if (!shown) return false;
+        if (!d_->decode()) return true;  // nothing to show: next() ends
+        av_frame_move_ref(shown.get(), d_->frame.get());
+        if (d_->stamp(shown.get()) > t + kEpsilon && !fromStart) continue;
+        // Walk on to the last frame at or before t; the first later one stays queued.
+        for (;;) {
+            if (!d_->decode()) break;
+            ffmpeg::FramePtr later(av_frame_alloc());
+            if (!later) return false;
+            av_frame_move_ref(later.get(), d_->frame.get());
+            if (d_->stamp(later.get()) <= t + kEpsilon) {
+                shown = std::move(later);
+                continue;
+            }
+            d_->queued.push_back(std::move(shown));
+            d_->queued.push_back(std::move(later));
+            return true;
+        }
+        d_->queued.push_back(std::move(shown));
+        return true;
+    }
+    return false;
+}
+
+std::optional<VideoSource::Frame> VideoSource::next() {
     if (d_->reader) {
         d_->held = d_->reader->nextFrame();
         if (!d_->held) return std::nullopt;
         return Frame{d_->held->time, d_->held->duration};
     }
-    if (!d_->decode()) return std::nullopt;
-    const AVFrame* f = d_->frame.get();
-    const AVRational tb = d_->stream->time_base;
-    int64_t pts = f->best_effort_timestamp;
-    if (pts == AV_NOPTS_VALUE) pts = f->pts;
-    if (pts == AV_NOPTS_VALUE) {
-        const int64_t step =
-            f->pkt_duration > 0 ? f->pkt_duration : (d_->fps > 0 ? ffmpeg::ticks(1.0 / d_->fps, tb) : 1);
-        pts = d_->lastPts == AV_NOPTS_VALUE ? 0 : d_->lastPts + std::max<int64_t>(step, 1);
+    AVFrame* f = d_->frame.get();
+    if (!d_->queued.empty()) {
+        av_frame_unref(f);
+        av_frame_move_ref(f, d_->queued.front().get());
+        d_->queued.pop_front();
+    } else {
+        if (!d_->decode()) return std::nullopt;
+        d_->stamp(f);
     }
-    d_->lastPts = pts;
+    const AVRational tb = d_->stream->time_base;
     const double duration =
         f->pkt_duration > 0 ? ffmpeg::seconds(f->pkt_duration, tb) : (d_->fps > 0 ? 1.0 / d_->fps : 0.0);
-    return Frame{ffmpeg::seconds(pts, tb), duration};
+    return Frame{ffmpeg::seconds(f->pts, tb), duration};
 }
 
-ScreenFrames::Picture ScreenFrames::picture() {
+VideoSource::OutputFrames::OutputFrames(VideoSource& source, OutputMap map, double endTime, double minGap)
+    : source_(source),
+      map_(std::move(map)),
+      endTime_(endTime),
+      minGap_(minGap),
+      lastOut_(-std::numeric_limits<double>::infinity()) {}
+
+std::optional<VideoSource::OutputFrame> VideoSource::OutputFrames::next() {
+    for (;;) {
+        auto frame = source_.next();
+        if (!frame || frame->time > endTime_) return std::nullopt;
+        const auto place = map_(frame->time);
+        if (!place || !(place->rate > 0)) continue;
+        if (place->time - lastOut_ < minGap_) continue;
+        lastOut_ = place->time;
+        const double shown = frame->duration > 0 ? frame->duration : 1.0 / 60;
+        return OutputFrame{frame->time, place->time, std::max(shown / place->rate, minGap_), source_.picture()};
+    }
+}
+
+VideoSource::Picture VideoSource::picture() {
     Picture p;
     if (d_->reader) {
         if (d_->held) p.ready_ = d_->held->image;
@@ -176,12 +254,12 @@ ScreenFrames::Picture ScreenFrames::picture() {
     return p;
 }
 
-QSize ScreenFrames::Picture::convertedSize() const {
+QSize VideoSource::Picture::convertedSize() const {
     if (!frame_ || !libyuvFormat(frame_->format)) return {};
     return QSize(frame_->width, frame_->height);
 }
 
-bool ScreenFrames::Picture::isBt709I420(QSize size) const {
+bool VideoSource::Picture::isBt709I420(QSize size) const {
     if (!frame_) return false;
     const AVFrame* f = frame_.get();
     if (f->format != AV_PIX_FMT_YUV420P || f->color_range == AVCOL_RANGE_JPEG ||
@@ -190,7 +268,7 @@ bool ScreenFrames::Picture::isBt709I420(QSize size) const {
     return f->width == size.width() && f->height == size.height() && f->width % 2 == 0 && f->height % 2 == 0;
 }
 
-bool ScreenFrames::Picture::convertArea(QImage& canvas, const QRect& area) const {
+bool VideoSource::Picture::convertArea(QImage& canvas, const QRect& area) const {
     if (!frame_ || !libyuvFormat(frame_->format)) return false;
     const AVFrame* f = frame_.get();
     if (canvas.width() != f->width || canvas.height() != f->height || canvas.format() != QImage::Format_RGB32)
@@ -212,15 +290,15 @@ bool ScreenFrames::Picture::convertArea(QImage& canvas, const QRect& area) const
     return r == 0;
 }
 
-bool ScreenFrames::Picture::copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
-                                          int vStride) const {
+bool VideoSource::Picture::copyBt709I420(QSize size, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+                                         int vStride) const {
     if (!isBt709I420(size)) return false;
     const AVFrame* f = frame_.get();
     return libyuv::I420Copy(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2], y,
                             yStride, u, uStride, v, vStride, f->width, f->height) == 0;
 }
 
-const QImage& ScreenFrames::Picture::image(QImage& buffer) const {
+const QImage& VideoSource::Picture::image(QImage& buffer) const {
     static const QImage none;
     if (!frame_) return ready_.isNull() ? none : ready_;
     const AVFrame* f = frame_.get();
