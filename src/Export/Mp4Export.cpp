@@ -77,9 +77,30 @@ VideoSource::OutputMap outputMap(const OutputClock& clock) {
     };
 }
 
+// Memory and threads, chosen by measurement on the export benchmark (1080p60
+// and 4K exports of a 1080p screen recording): the stages share the
+// processors, so no stage gets more threads than it keeps busy, and frames
+// held by threads are what the export's memory is made of.
+//
+// A screen recording decodes at hundreds of frames a second per thread; each
+// decoding thread holds a set of frames of its own.
+constexpr int kDecodeThreads = 2;
 // Threads that compose frames at once: half the processors this process may
-// use (libx264 takes the rest), one to four.
-int composerCount() { return std::clamp(usableProcessors() / 2, 1, 4); }
+// use (the encoder takes the rest), one to four, and no more than keep about
+// 256 MB of canvases (each holds three): two at 4K.
+int composerCount(const CanvasDims& d) {
+    const double canvasBytes = std::max(d.canvasW * d.canvasH * 4, 1.0);
+    const int byMemory = std::max(2, int(256e6 / (3 * canvasBytes)));
+    return std::clamp(usableProcessors() / 2, 1, std::min(4, byMemory));
+}
+// The encoder's threads: one per processor (its own choice, 1.5 per
+// processor, holds a third more frames at no gain while composing shares the
+// processors), at least 3 and at most 8; above 1440p at most 6, where each
+// holds about 70 MB.
+int encoderThreads(const CanvasDims& d) {
+    const int most = d.canvasW * d.canvasH > 2560.0 * 1440 ? 6 : 8;
+    return std::clamp(usableProcessors(), 3, most);
+}
 
 class Mp4Writer {
 public:
@@ -91,7 +112,7 @@ public:
         const int W = int(dims.canvasW), H = int(dims.canvasH);
 
         // The screen video, decoded over the edited span only.
-        auto opened = VideoSource::open(ex_.videoURL.string());
+        auto opened = VideoSource::open(ex_.videoURL.string(), kDecodeThreads);
         if (!opened) {
             if (opened.error().kind == MediaError::Kind::noVideo) throw exportError(ExportError::noVideoTrack);
             throw exportError(ExportError::unreadableRecording);
@@ -115,6 +136,7 @@ public:
         options.height = H;
         options.bitRate = Exporter::bitRate(ex_.settings.exportResolution);
         options.preset = Exporter::x264Preset();
+        options.threads = encoderThreads(dims);
         options.audio = audio.plan != nullptr;
         encoder_ = Mp4Encoder::open(destination_, options);
         if (!encoder_) throw exportError(ExportError::cannotStartWriting);
@@ -125,7 +147,7 @@ public:
                                  uint64_t(std::llround(total * Mp4Encoder::kSampleRate)));
         }
 
-        const int workers = composerCount();
+        const int workers = composerCount(dims);
         stages_.maxInFlight = workers + 3;
 
         std::thread decoder([&] { decodeLoop(); });

@@ -134,7 +134,7 @@ bool Mp4Encoder::Impl::openVideo() {
     v->color_trc = AVCOL_TRC_BT709;
     v->colorspace = AVCOL_SPC_BT709;
     v->color_range = AVCOL_RANGE_MPEG;
-    v->thread_count = 0;
+    v->thread_count = std::max(options.threads, 0);
     if (oc->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "preset", options.preset.c_str(), 0);

@@ -51,6 +51,7 @@ struct Mp4EncoderOptions {
     int64_t bitRate = 0;        // video, bit/s
     std::string preset;         // the libx264 preset
     double expectedRate = 60;   // frames a second the encoder plans for; time stamps rule
+    int threads = 0;            // the video encoder's; 0 lets it choose (1.5 per processor)
     bool audio = false;         // AAC, 48,000 Hz stereo, 192,000 bit/s
     // Prefix of the hidden file written beside the destination.
     std::string partialPrefix = ".vantrel-export-";

@@ -97,7 +97,7 @@ struct VideoSource::Impl {
 VideoSource::VideoSource(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
 VideoSource::~VideoSource() = default;
 
-MediaResult<std::unique_ptr<VideoSource>> VideoSource::open(const std::string& path) {
+MediaResult<std::unique_ptr<VideoSource>> VideoSource::open(const std::string& path, int decodeThreads) {
     auto d = std::make_unique<Impl>();
     {
         auto opened = ffmpeg::openLocalInput(path);
@@ -123,7 +123,7 @@ MediaResult<std::unique_ptr<VideoSource>> VideoSource::open(const std::string& p
     }
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         if (int(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
-    auto dec = ffmpeg::openDecoder(d->stream, 0);
+    auto dec = ffmpeg::openDecoder(d->stream, decodeThreads);
     if (!dec) return dec.error();
     d->dec = std::move(dec.value());
     d->packet.reset(av_packet_alloc());

@@ -25,7 +25,9 @@ namespace vantrel {
 
 class VideoSource {
 public:
-    static MediaResult<std::unique_ptr<VideoSource>> open(const std::string& path);
+    // `decodeThreads`: 0 lets the decoder choose (one per processor, each
+    // holding frames of its own).
+    static MediaResult<std::unique_ptr<VideoSource>> open(const std::string& path, int decodeThreads = 0);
     ~VideoSource();
     VideoSource(const VideoSource&) = delete;
     VideoSource& operator=(const VideoSource&) = delete;
