@@ -268,7 +268,7 @@ MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& p
     if (!ffmpeg::pictureSizeUsable(par->width, par->height))
         return MediaError{MediaError::Kind::unreadable, "The movie's picture size is unusable: " + path};
 
-    auto dec = ffmpeg::openDecoder(d->stream, 0);
+    auto dec = ffmpeg::openDecoder(d->stream, std::max(output.decodeThreads, 0));
     if (!dec) return MediaError{dec.error().kind, dec.error().message + ": " + path};
     d->dec = std::move(dec.value());
     d->packet.reset(av_packet_alloc());
@@ -306,14 +306,17 @@ const FrameOutput& MovieReader::output() const { return d_->output; }
 void MovieReader::setOutput(const FrameOutput& output) { d_->output = output; }
 const std::optional<MediaError>& MovieReader::error() const { return d_->error; }
 
+bool MovieReader::Impl::nextDecoded(AVFrame* out) {
+    if (queued.empty()) return decodeNext(out);
+    av_frame_unref(out);
+    av_frame_move_ref(out, queued.front().get());
+    queued.pop_front();
+    return true;
+}
+
 std::optional<VideoFrame> MovieReader::nextFrame() {
-    if (!d_->queued.empty()) {
-        ffmpeg::FramePtr f = std::move(d_->queued.front());
-        d_->queued.pop_front();
-        return d_->convert(f.get());
-    }
     ffmpeg::FramePtr f(av_frame_alloc());
-    if (!f || !d_->decodeNext(f.get())) return std::nullopt;
+    if (!f || !d_->nextDecoded(f.get())) return std::nullopt;
     return d_->convert(f.get());
 }
 

@@ -1,32 +1,17 @@
 #include "Platform/Media/VideoSource.h"
 
 #include "Platform/Media/FFmpegSupport.h"
-#include "Platform/Media/MovieReader.h"
-
-extern "C" {
-#include <libavutil/display.h>
-}
+#include "Platform/Media/MovieReaderImpl.h"
 
 #include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
 
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace vantrel {
 
 namespace {
-
-// Undecodable packets in a row before the stream counts as broken.
-constexpr int kMaxBadPackets = 64;
-
-int rotationOf(const AVStream* st) {
-    const uint8_t* m = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!m) return 0;
-    const double a = av_display_rotation_get(reinterpret_cast<const int32_t*>(m));
-    return std::isfinite(a) ? int(std::lround(a)) % 360 : 0;
-}
 
 bool libyuvFormat(int f) { return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_NV12; }
 
@@ -43,180 +28,44 @@ const libyuv::YuvConstants* constantsFor(const AVFrame* f) {
 }  // namespace
 
 struct VideoSource::Impl {
-    // The libyuv path.
-    ffmpeg::FormatPtr fmt;
-    ffmpeg::CodecPtr dec;
-    AVStream* stream = nullptr;
-    int streamIndex = -1;
-    ffmpeg::PacketPtr packet;
-    ffmpeg::FramePtr frame;
-    bool demuxEnded = false;
-    int badPackets = 0;
-    int64_t lastPts = AV_NOPTS_VALUE;
-    double fps = 0;
-    // Frames a seek decoded ahead, handed out by next() first.
-    std::deque<ffmpeg::FramePtr> queued;
-
-    // The media layer's reader for everything else.
+    // Decoding, seeking and time stamps are MovieReader's; pictures libyuv
+    // converts are taken from it still decoded, the rest converted by it.
     std::unique_ptr<MovieReader> reader;
-    std::optional<VideoFrame> held;
-
-    bool seekRaw(double t);
-    // Gives the frame its presentation time (made up from the frame rate
-    // when the stream has none) and returns it in seconds.
-    double stamp(AVFrame* f);
-
-    bool decode() {
-        for (;;) {
-            int r = avcodec_receive_frame(dec.get(), frame.get());
-            if (r == 0) return true;
-            if (r != AVERROR(EAGAIN) || demuxEnded) return false;
-            r = av_read_frame(fmt.get(), packet.get());
-            if (r < 0) {
-                // The end, or a read failure in a truncated file: hand out
-                // what the decoder still holds.
-                demuxEnded = true;
-                avcodec_send_packet(dec.get(), nullptr);
-                continue;
-            }
-            if (packet->stream_index != streamIndex) {
-                av_packet_unref(packet.get());
-                continue;
-            }
-            r = avcodec_send_packet(dec.get(), packet.get());
-            av_packet_unref(packet.get());
-            if (r < 0 && r != AVERROR(EAGAIN)) {
-                if (++badPackets > kMaxBadPackets) return false;
-            } else {
-                badPackets = 0;
-            }
-        }
-    }
+    bool direct = false;  // libyuv converts this stream's pictures
+    ffmpeg::FramePtr frame{av_frame_alloc()};
+    std::optional<VideoFrame> held;  // the last frame MovieReader converted
 };
 
 VideoSource::VideoSource(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
 VideoSource::~VideoSource() = default;
 
 MediaResult<std::unique_ptr<VideoSource>> VideoSource::open(const std::string& path, int decodeThreads) {
+    FrameOutput output;
+    output.decodeThreads = decodeThreads;
+    auto reader = MovieReader::open(path, output);
+    if (!reader) return reader.error();
     auto d = std::make_unique<Impl>();
-    {
-        auto opened = ffmpeg::openLocalInput(path);
-        if (!opened) return opened.error();
-        d->fmt = std::move(opened.value());
-    }
-    AVFormatContext* fmt = d->fmt.get();
-    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-        const AVStream* st = fmt->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            d->streamIndex = int(i);
-            break;
-        }
-    }
-    if (d->streamIndex < 0) return MediaError{MediaError::Kind::noVideo, "The movie has no video track: " + path};
-    d->stream = fmt->streams[d->streamIndex];
-    if (!libyuvFormat(d->stream->codecpar->format) || rotationOf(d->stream) != 0) {
-        d->fmt.reset();
-        auto reader = MovieReader::open(path);
-        if (!reader) return reader.error();
-        d->reader = std::move(reader.value());
-        return std::unique_ptr<VideoSource>(new VideoSource(std::move(d)));
-    }
-    for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (int(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
-    auto dec = ffmpeg::openDecoder(d->stream, decodeThreads);
-    if (!dec) return dec.error();
-    d->dec = std::move(dec.value());
-    d->packet.reset(av_packet_alloc());
-    d->frame.reset(av_frame_alloc());
-    if (!d->packet || !d->frame) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
-    AVRational rate = d->stream->avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0) rate = d->stream->r_frame_rate;
-    if (rate.num > 0 && rate.den > 0) d->fps = av_q2d(rate);
+    if (!d->frame) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
+    d->reader = std::move(reader.value());
+    const MovieReader::Impl& r = *d->reader->d_;
+    d->direct = libyuvFormat(r.stream->codecpar->format) && r.info.rotation == 0;
     return std::unique_ptr<VideoSource>(new VideoSource(std::move(d)));
 }
 
-bool VideoSource::Impl::seekRaw(double t) {
-    queued.clear();
-    int64_t ts = ffmpeg::ticks(t, stream->time_base);
-    if (stream->start_time != AV_NOPTS_VALUE) ts = std::max(ts, stream->start_time);
-    if (av_seek_frame(fmt.get(), streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(dec.get());
-    demuxEnded = false;
-    badPackets = 0;
-    lastPts = AV_NOPTS_VALUE;
-    return true;
-}
-
-double VideoSource::Impl::stamp(AVFrame* f) {
-    const AVRational tb = stream->time_base;
-    int64_t pts = f->best_effort_timestamp;
-    if (pts == AV_NOPTS_VALUE) pts = f->pts;
-    if (pts == AV_NOPTS_VALUE) {
-        const int64_t step = f->pkt_duration > 0 ? f->pkt_duration : (fps > 0 ? ffmpeg::ticks(1.0 / fps, tb) : 1);
-        pts = lastPts == AV_NOPTS_VALUE ? 0 : lastPts + std::max<int64_t>(step, 1);
-    }
-    lastPts = pts;
-    f->pts = pts;
-    return ffmpeg::seconds(pts, tb);
-}
-
 bool VideoSource::seek(double t) {
-    if (!std::isfinite(t)) t = std::isnan(t) ? 0.0 : std::copysign(1e9, t);
-    t = std::clamp(t, -1e9, 1e9);
-    if (d_->reader) {
-        d_->held.reset();
-        return d_->reader->seek(t);
-    }
-    // A keyframe found by the index can still show after t (reordered
-    // streams): step further back until a frame at or before t comes out.
-    constexpr double kEpsilon = 1e-6;
-    for (double back = 0; back <= 64; back = back == 0 ? 0.5 : back * 2) {
-        const bool fromStart = back >= 64;
-        if (!d_->seekRaw(fromStart ? -1e9 : t - back)) return false;
-        ffmpeg::FramePtr shown(av_frame_alloc());
-        if (!shown) return false;
-        if (!d_->decode()) return true;  // nothing to show: next() ends
-        av_frame_move_ref(shown.get(), d_->frame.get());
-        if (d_->stamp(shown.get()) > t + kEpsilon && !fromStart) continue;
-        // Walk on to the last frame at or before t; the first later one stays queued.
-        for (;;) {
-            if (!d_->decode()) break;
-            ffmpeg::FramePtr later(av_frame_alloc());
-            if (!later) return false;
-            av_frame_move_ref(later.get(), d_->frame.get());
-            if (d_->stamp(later.get()) <= t + kEpsilon) {
-                shown = std::move(later);
-                continue;
-            }
-            d_->queued.push_back(std::move(shown));
-            d_->queued.push_back(std::move(later));
-            return true;
-        }
-        d_->queued.push_back(std::move(shown));
-        return true;
-    }
-    return false;
+    d_->held.reset();
+    return d_->reader->seek(t);
 }
 
 std::optional<VideoSource::Frame> VideoSource::next() {
-    if (d_->reader) {
+    if (!d_->direct) {
         d_->held = d_->reader->nextFrame();
         if (!d_->held) return std::nullopt;
         return Frame{d_->held->time, d_->held->duration};
     }
-    AVFrame* f = d_->frame.get();
-    if (!d_->queued.empty()) {
-        av_frame_unref(f);
-        av_frame_move_ref(f, d_->queued.front().get());
-        d_->queued.pop_front();
-    } else {
-        if (!d_->decode()) return std::nullopt;
-        d_->stamp(f);
-    }
-    const AVRational tb = d_->stream->time_base;
-    const double duration =
-        f->pkt_duration > 0 ? ffmpeg::seconds(f->pkt_duration, tb) : (d_->fps > 0 ? 1.0 / d_->fps : 0.0);
-    return Frame{ffmpeg::seconds(f->pts, tb), duration};
+    MovieReader::Impl& r = *d_->reader->d_;
+    if (!r.nextDecoded(d_->frame.get())) return std::nullopt;
+    return Frame{r.timeOf(d_->frame.get()), r.durationOf(d_->frame.get())};
 }
 
 VideoSource::OutputFrames::OutputFrames(VideoSource& source, OutputMap map, double endTime, double minGap)
@@ -241,7 +90,7 @@ std::optional<VideoSource::OutputFrame> VideoSource::OutputFrames::next() {
 
 VideoSource::Picture VideoSource::picture() {
     Picture p;
-    if (d_->reader) {
+    if (!d_->direct) {
         if (d_->held) p.ready_ = d_->held->image;
         return p;
     }
