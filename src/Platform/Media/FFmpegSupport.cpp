@@ -17,7 +17,7 @@ extern "C" {
 
 namespace vantrel::ffmpeg {
 
-void quietLogging() {
+void prepareLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
         const char* debug = std::getenv("VANTREL_MEDIA_DEBUG");
@@ -38,7 +38,7 @@ std::string errorText(int averror) {
 }
 
 MediaResult<FormatPtr> openLocalInput(const std::string& path) {
-    quietLogging();
+    prepareLibrary();
     namespace fs = std::filesystem;
     if (path.empty()) return MediaError{MediaError::Kind::missingFile, "No file was given"};
 

@@ -33,10 +33,10 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 
-// FFmpeg prints nothing unless VANTREL_MEDIA_DEBUG is set, and no single
-// allocation of FFmpeg's may exceed kMaxAllocation. Done once per process, on
-// the first use of the media layer.
-void quietLogging();
+// Readies FFmpeg for this process, once, on the first use of the media layer
+// (every entry point calls it): it prints nothing unless VANTREL_MEDIA_DEBUG
+// is set, and no single allocation of its may exceed kMaxAllocation.
+void prepareLibrary();
 
 // The largest block FFmpeg may allocate at once: far above a 4K frame (33 MB)
 // or the largest picture we accept (256 MB as BGRA), far below what a hostile

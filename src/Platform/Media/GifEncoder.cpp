@@ -144,7 +144,7 @@ bool GifEncoder::Impl::drain() {
 
 std::unique_ptr<GifEncoder> GifEncoder::open(const fs::path& destination, int width, int height,
                                              const std::string& partialPrefix) {
-    ffmpeg::quietLogging();
+    ffmpeg::prepareLibrary();
     if (!ffmpeg::pictureSizeUsable(width, height)) return nullptr;
     auto d = std::make_unique<Impl>();
     d->width = width;

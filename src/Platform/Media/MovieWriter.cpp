@@ -128,7 +128,7 @@ MovieWriter::MovieWriter(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 MovieWriter::~MovieWriter() = default;
 
 MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string& path, const MovieWriterOptions& o) {
-    ffmpeg::quietLogging();
+    ffmpeg::prepareLibrary();
     auto bad = [](std::string m) { return MediaError{MediaError::Kind::invalidArgument, std::move(m)}; };
     if (o.width <= 0 || o.height <= 0 || o.width % 2 || o.height % 2 || o.width > 16384 || o.height > 16384)
         return bad("The picture size must be positive and even");

@@ -180,7 +180,7 @@ bool Mp4Encoder::Impl::openAudio() {
 }
 
 std::unique_ptr<Mp4Encoder> Mp4Encoder::open(const fs::path& destination, const Mp4EncoderOptions& options) {
-    ffmpeg::quietLogging();
+    ffmpeg::prepareLibrary();
     if (!ffmpeg::pictureSizeUsable(options.width, options.height) || options.width % 2 || options.height % 2)
         return nullptr;
     auto d = std::make_unique<Impl>();

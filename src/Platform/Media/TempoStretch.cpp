@@ -52,7 +52,7 @@ std::unique_ptr<TempoStretch> TempoStretch::make(double rate, int sampleRate, st
         if (error) *error = why;
         return nullptr;
     };
-    ffmpeg::quietLogging();
+    ffmpeg::prepareLibrary();
     std::unique_ptr<TempoStretch> t(new TempoStretch());
     t->d_ = std::make_unique<Impl>();
     Impl& d = *t->d_;
