@@ -142,14 +142,20 @@ RecordingToolbarView::RecordingToolbarView(RecorderStore& store, Scheduler& sche
 
 void RecordingToolbarView::rebuild() {
     while (QLayoutItem* item = row_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     dot_ = nullptr, clock_ = pausedLabel_ = nullptr, clicks_ = zooms_ = nullptr, pause_ = restart_ = nullptr;
     const Tokens t = tokensFor(this);
     const QFont bold13 = DesignFonts::manrope(13, QFont::Bold);
     const RecorderStore::Phase& phase = store_.phase();
-    auto add = [&](QWidget* w) { row_->addWidget(w, 0, Qt::AlignVCenter); };
+    auto add = [&](QWidget* w) {
+        row_->addWidget(w, 0, Qt::AlignVCenter);
+        w->show();  // children added to a shown panel start hidden
+    };
 
     if (phase.is(Kind::countingDown)) {
         auto* timer = new SymbolView("timer", t.ink, 14, this);
@@ -242,7 +248,7 @@ void RecordingToolbarView::refreshRecordingRow() {
     } else {
         r.help = "Restart this take";
     }
-    if (!(restart_->options().title == r.title)) restart_->setOptions(r);
+    restart_->setOptions(r);
     restart_->setAccessibleName(armedRestart_ ? "Throw away? Click again to restart" : "Restart this take");
 }
 
