@@ -135,7 +135,8 @@ void MicRecorder::handleChunk(const std::vector<float>& samples, double hostStar
         }
         const int64_t behind = run.place - writer_->position();
         // A seam: the file's start, or the first sound after a pause ended.
-        const size_t closed = size_t(std::count_if(pauses_.begin(), pauses_.end(), [](const Pause& p) { return p.end; }));
+        const size_t closed =
+            size_t(std::count_if(pauses_.begin(), pauses_.end(), [](const Pause& p) { return p.end; }));
         const bool seam = writer_->position() == 0 || closed != closedPausesSeen_;
         closedPausesSeen_ = closed;
         size_t first = run.first, count = run.count;

@@ -109,10 +109,10 @@ TEST_F(DeviceRecorders, MicrophoneFileStartsAtTheCaptureStartAndLeavesThePauseOu
     const ProbeInfo info = probeMovie(file->string());
     EXPECT_EQ(info.codecs, std::vector<std::string>{"aac"});
     EXPECT_NEAR(info.duration, 3.0 - paused, 0.1);
-    EXPECT_EQ(runCommand("ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 '" + file->string() +
-                         "'")
-                  .out,
-              "48000,1\n");
+    EXPECT_EQ(
+        runCommand("ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 '" + file->string() + "'")
+            .out,
+        "48000,1\n");
 }
 
 TEST_F(DeviceRecorders, SoundIsPlacedByItsHostTimeAroundTheStartAndPauses) {
@@ -183,8 +183,8 @@ TEST_F(DeviceRecorders, MissingOrUnusableDevicesGiveTheirErrors) {
     auto gone = std::make_shared<CameraRecorder>(
         [](const std::optional<std::string>&) { return CameraSource::v4l2("/dev/video-vantrel-none"); });
     EXPECT_EQ(prepare(*gone, std::nullopt), "No camera found");
-    auto notCamera =
-        std::make_shared<CameraRecorder>([](const std::optional<std::string>&) { return CameraSource::v4l2("/dev/null"); });
+    auto notCamera = std::make_shared<CameraRecorder>(
+        [](const std::optional<std::string>&) { return CameraSource::v4l2("/dev/null"); });
     const auto error = prepare(*notCamera, std::nullopt);
     ASSERT_TRUE(error);
     EXPECT_NE(*error, "No camera found");

@@ -189,7 +189,8 @@ TEST_F(RecordingWindows, ToolbarInEachPhaseAndTheme) {
             view.setFrame(cameraPicture(200));
             const std::string size_ = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
             save(onScreen(screen, {{bar.panel(), at}}), "screen-" + size_ + "-" + theme);
-            save(onScreen(screen, {{bar.panel(), at}, {&view, place.topLeft()}}), "screen-" + size_ + "-camera-" + theme);
+            save(onScreen(screen, {{bar.panel(), at}, {&view, place.topLeft()}}),
+                 "screen-" + size_ + "-camera-" + theme);
         }
 
         // Saving.
@@ -210,7 +211,8 @@ TEST_F(RecordingWindows, ToolbarButtonsReachTheStore) {
     // Every icon-only or painted part has a name a screen reader can say.
     for (QWidget* w : panel->findChildren<QWidget*>())
         if (w->isVisible() && !qobject_cast<QLabel*>(w) && !w->inherits("QLayout"))
-            EXPECT_FALSE(w->accessibleName().isEmpty() && !w->inherits("vantrel::VBtn") && !w->inherits("vantrel::VVDivider"))
+            EXPECT_FALSE(w->accessibleName().isEmpty() && !w->inherits("vantrel::VBtn") &&
+                         !w->inherits("vantrel::VVDivider"))
                 << w->metaObject()->className();
     // Two clicks of restart within 3 s throw the take away and start a new one.
     bar.view()->restartClicked();
@@ -226,9 +228,8 @@ TEST_F(RecordingWindows, BubbleInEachSizeAndItsRulesForShowing) {
     store->setCountdown(true);
     devices->cameraList = {{"test", "Test camera"}};
     store->refresh();
-    CameraBubble bubble(*store, *settings, [](const auto&) {
-        return CameraSource::lavfi("testsrc2=s=320x240:r=30,realtime");
-    });
+    CameraBubble bubble(*store, *settings,
+                        [](const auto&) { return CameraSource::lavfi("testsrc2=s=320x240:r=30,realtime"); });
     bubble.install();
     EXPECT_FALSE(bubble.panel() && bubble.panel()->isVisible()) << "camera off";
     store->setCamera(true);
@@ -241,8 +242,8 @@ TEST_F(RecordingWindows, BubbleInEachSizeAndItsRulesForShowing) {
     ASSERT_TRUE(bubble.panel() && bubble.panel()->isVisible());
     EXPECT_TRUE(bubble.panel()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(bubble.panel()->geometry(),
-              QRect(screen.right() + 1 - 228, screen.bottom() + 1 - 228, 200, 200)) << "bottom right, 28 in";
+    EXPECT_EQ(bubble.panel()->geometry(), QRect(screen.right() + 1 - 228, screen.bottom() + 1 - 228, 200, 200))
+        << "bottom right, 28 in";
     ASSERT_TRUE(pumpUntil([&] { return !bubble.view()->frame().isNull(); }, 20)) << "the live picture";
 
     for (int points : {140, 200, 280}) {

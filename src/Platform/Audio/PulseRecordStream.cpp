@@ -116,7 +116,8 @@ std::unique_ptr<PulseRecordStream> PulseRecordStream::open(const Options& option
     for (;;) {
         const pa_stream_state_t st = pa_stream_get_state(s->stream_);
         if (st == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(st)) return unlockAndFail(Failure::Kind::busy, pa_strerror(pa_context_errno(s->context_)));
+        if (!PA_STREAM_IS_GOOD(st))
+            return unlockAndFail(Failure::Kind::busy, pa_strerror(pa_context_errno(s->context_)));
         if (hostClockNow() > deadline) return unlockAndFail(Failure::Kind::busy, "the source did not start");
         pa_threaded_mainloop_wait(s->loop_);
     }

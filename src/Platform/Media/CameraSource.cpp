@@ -168,9 +168,9 @@ void CameraSource::run() {
             f->width = size_.width();
             f->height = size_.height();
             if (av_frame_get_buffer(f, 0) < 0) break;
-            d_->sws = sws_getCachedContext(d_->sws, decoded->width, decoded->height, AVPixelFormat(decoded->format),
-                                           f->width, f->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr);
+            d_->sws =
+                sws_getCachedContext(d_->sws, decoded->width, decoded->height, AVPixelFormat(decoded->format), f->width,
+                                     f->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!d_->sws) break;
             sws_scale(d_->sws, decoded->data, decoded->linesize, 0, decoded->height, f->data, f->linesize);
             av_frame_unref(decoded.get());

@@ -159,8 +159,8 @@ bool CameraBubble::homeWindowShowing() const {
 
 void CameraBubble::update() {
     const Kind k = store_.phase().kind;
-    const bool during = k == Kind::countingDown || k == Kind::waitingForStart || k == Kind::recording ||
-                        k == Kind::finishing;
+    const bool during =
+        k == Kind::countingDown || k == Kind::waitingForStart || k == Kind::recording || k == Kind::finishing;
     const RecordingOptions& o = store_.options();
     if (!(o.camera && o.cameraPreview && !store_.cameras().empty() && (during || homeWindowShowing()))) {
         hide();
@@ -276,8 +276,8 @@ QRect CameraBubble::placement(const QRect& available, int d, const std::vector<Q
         for (const QRect& s : screens)
             if (s.contains(middle)) return QRect(x, y, d, d);
     }
-    return QRect(available.x() + available.width() - d - kMargin, available.y() + available.height() - d - kMargin,
-                 d, d);
+    return QRect(available.x() + available.width() - d - kMargin, available.y() + available.height() - d - kMargin, d,
+                 d);
 }
 
 void CameraBubble::setSize(Size s) {

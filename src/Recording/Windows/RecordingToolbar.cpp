@@ -135,7 +135,8 @@ RecordingToolbarView::RecordingToolbarView(RecorderStore& store, Scheduler& sche
     connect(&store_, &RecorderStore::isPausedChanged, this, [this] {
         refreshRecordingRow();
         // The label and the button's title change the width.
-        QMetaObject::invokeMethod(this, [this] { emit wantsRefit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit wantsRefit(); }, Qt::QueuedConnection);
     });
     rebuild();
 }
@@ -162,8 +163,9 @@ void RecordingToolbarView::rebuild() {
         timer->setAccessibleName("Countdown");
         add(timer);
         add(textLabel(QString("Recording in %1…").arg(phase.count), bold13, t.ink, this));
-        add(new VBtn({.title = "Cancel", .variant = VButtonVariant::white, .size = VButtonSize::xs},
-                     [this] { store_.cancelCountdown(); }, this));
+        add(new VBtn(
+            {.title = "Cancel", .variant = VButtonVariant::white, .size = VButtonSize::xs},
+            [this] { store_.cancelCountdown(); }, this));
     } else if (phase.is(Kind::waitingForStart) || phase.is(Kind::finishing)) {
         add(new ProgressSpinner(this));
         add(textLabel(phase.is(Kind::finishing) ? "Saving your take…" : "Starting…", bold13, t.muted, this));
@@ -180,31 +182,35 @@ void RecordingToolbarView::rebuild() {
         add(clicks_);
         zooms_ = new VChip({.systemImage = "plus.magnifyingglass", .fill = t.mintSoft, .height = 24}, this);
         add(zooms_);
-        add(new VBtn({.title = "Zoom",
-                      .systemImage = "plus.magnifyingglass",
-                      .kbd = "⌃⌥Z",
-                      .variant = VButtonVariant::white,
-                      .size = VButtonSize::xs,
-                      .help = "Mark a zoom here"},
-                     [this] {
-                         if (store_.recorder()) store_.recorder()->markZoom();
-                     },
-                     this));
-        pause_ = new VBtn({}, [this] { store_.togglePause(); }, this);
+        add(new VBtn(
+            {.title = "Zoom",
+             .systemImage = "plus.magnifyingglass",
+             .kbd = "⌃⌥Z",
+             .variant = VButtonVariant::white,
+             .size = VButtonSize::xs,
+             .help = "Mark a zoom here"},
+            [this] {
+                if (store_.recorder()) store_.recorder()->markZoom();
+            },
+            this));
+        pause_ = new VBtn(
+            {}, [this] { store_.togglePause(); }, this);
         add(pause_);
-        restart_ = new VBtn({}, [this] { restartClicked(); }, this);
+        restart_ = new VBtn(
+            {}, [this] { restartClicked(); }, this);
         add(restart_);
-        add(new VBtn({.title = "Stop",
-                      .systemImage = "stop.fill",
-                      .kbd = "⌃⌥S",
-                      .variant = VButtonVariant::ink,
-                      .size = VButtonSize::xs,
-                      .help = "Stop recording"},
-                     [this] {
-                         if (store_.phase().is(Kind::countingDown)) store_.cancelCountdown();
-                         else if (store_.recorder()) store_.recorder()->stop();
-                     },
-                     this));
+        add(new VBtn(
+            {.title = "Stop",
+             .systemImage = "stop.fill",
+             .kbd = "⌃⌥S",
+             .variant = VButtonVariant::ink,
+             .size = VButtonSize::xs,
+             .help = "Stop recording"},
+            [this] {
+                if (store_.phase().is(Kind::countingDown)) store_.cancelCountdown();
+                else if (store_.recorder()) store_.recorder()->stop();
+            },
+            this));
         refreshRecordingRow();
     }
     row_->activate();
