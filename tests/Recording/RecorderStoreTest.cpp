@@ -292,12 +292,14 @@ TEST_F(StoreTest, OptionalFieldsAreLeftOutAndTheWebcamFallsBackToTheHostDates) {
     make();
     store->setCountdown(false);
     store->setCamera(false);
+    store->setMic(true);
     devices->withMic = true;
     devices->mic->writeFile = false;
     fake.script(takeScript("1"));
     store->start(false);
     ASSERT_TRUE(waitFor(Kind::recording));
     // A device lost during the take becomes the take's warning at once.
+    ASSERT_TRUE(devices->lastMic);
     devices->lastMic->onDeviceLost("The microphone stopped during the take");
     EXPECT_EQ(store->warning(), "The microphone stopped during the take");
     store->toggle();
