@@ -78,7 +78,7 @@ std::shared_ptr<CameraSource> CameraSource::acquire(const Input& input, Failure*
         if (in == input)
             if (auto running = weak.lock(); running && !running->isLost()) return running;
 
-    quietLogging();
+    prepareLibrary();
     static std::once_flag devices;
     std::call_once(devices, [] { avdevice_register_all(); });
     auto fail = [&](Failure::Kind kind, std::string message) -> std::shared_ptr<CameraSource> {

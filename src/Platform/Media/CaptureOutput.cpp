@@ -13,7 +13,7 @@ CaptureOutput::~CaptureOutput() {
 }
 
 std::string CaptureOutput::open(const fs::path& dest, CodecPtr c, AVDictionary** codecOptions) {
-    quietLogging();
+    prepareLibrary();
     destination = dest;
     partial = dest.parent_path() / ("." + dest.filename().string() + ".partial");
     codec = std::move(c);
