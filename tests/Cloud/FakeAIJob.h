@@ -40,6 +40,9 @@ public:
     // Answers by call number (from 0); an index past the list repeats the last.
     std::vector<FakeWebService::Reply> startReplies, listenReplies, watchReplies, planReplies;
 
+    // The next listen and watch answers are the first of their lists again.
+    void restartReplies() { listens_ = watches_ = 0; }
+
     const std::vector<double>& startDurations() const { return startDurations_; }
     const std::vector<Chunk>& chunks() const { return chunks_; }
     const std::vector<std::vector<Frame>>& batches() const { return batches_; }
