@@ -192,14 +192,15 @@ bool CloudAIEdit::signedIn() {
 AIEditCloud::Job CloudAIEdit::start(double duration) {
     // A length no recording has is refused before the service charges for it.
     if (!(duration > 0) || !std::isfinite(duration)) fail(CloudEditor::startFailedMessage);
-    const Json answer = request("start", Json{{"durationSeconds", duration}}, [](VantrelAccount& account, const Result& r) {
-        // The new balance shows on the account as soon as the job exists.
-        const Json* a = std::get_if<Json>(&r);
-        if (!a) return;
-        try {
-            if (auto job = CloudEditor::startedJob(*a); job.balance) account.setCredits(job.balance);
-        } catch (const Error&) {}
-    });
+    const Json answer =
+        request("start", Json{{"durationSeconds", duration}}, [](VantrelAccount& account, const Result& r) {
+            // The new balance shows on the account as soon as the job exists.
+            const Json* a = std::get_if<Json>(&r);
+            if (!a) return;
+            try {
+                if (auto job = CloudEditor::startedJob(*a); job.balance) account.setCredits(job.balance);
+            } catch (const Error&) {}
+        });
     const auto job = CloudEditor::startedJob(answer);
     return Job{job.id, job.creditsUsed, job.balance ? std::optional<int64_t>(job.balance->total) : std::nullopt};
 }

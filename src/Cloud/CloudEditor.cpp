@@ -34,8 +34,7 @@ std::optional<AICredits> credits(const Json& answer) {
 
 Job startedJob(const Json& answer) {
     const auto id = answer.is_object() ? answer.find("jobId") : answer.end();
-    if (!answer.is_object() || id == answer.end() || !id->is_string())
-        throw Error(Failure::server(startFailedMessage));
+    if (!answer.is_object() || id == answer.end() || !id->is_string()) throw Error(Failure::server(startFailedMessage));
     Job job{id->get<std::string>(), 1, credits(answer)};
     if (auto used = answer.find("creditsUsed"); used != answer.end()) {
         try {

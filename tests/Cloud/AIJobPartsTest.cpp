@@ -98,7 +98,8 @@ TEST(FrameSamplerTest, RegularClickAndSceneMoments) {
     const auto long600 = times(600);
     ASSERT_EQ(long600.size(), 40u);
     for (size_t k = 0; k < long600.size(); ++k) EXPECT_DOUBLE_EQ(long600[k], 1 + 15.0 * double(k));
-    for (double bad : {0.0, -3.0, std::nan(""), std::numeric_limits<double>::infinity()}) EXPECT_TRUE(times(bad).empty());
+    for (double bad : {0.0, -3.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(times(bad).empty());
 
     // A click moment replaces a regular one next to it and keeps its position.
     meta.clickTimestamps = {3.9};
@@ -151,7 +152,8 @@ TEST(CloudAnswersTest, StartAnswers) {
     };
     const std::vector<Row> rows = {
         {"only a job id", {{"jobId", "j"}}, CloudEditor::Job{"j", 1, std::nullopt}},
-        {"credits and balance", {{"jobId", "j"}, {"creditsUsed", 3}, {"balance", balanceJson}},
+        {"credits and balance",
+         {{"jobId", "j"}, {"creditsUsed", 3}, {"balance", balanceJson}},
          CloudEditor::Job{"j", 3, balance}},
         {"credits as text", {{"jobId", "j"}, {"creditsUsed", "3"}}, CloudEditor::Job{"j", 1, std::nullopt}},
         {"fractional credits", {{"jobId", "j"}, {"creditsUsed", 2.5}}, CloudEditor::Job{"j", 1, std::nullopt}},
@@ -181,7 +183,9 @@ TEST(CloudAnswersTest, ListenAnswers) {
         {"t and text", R"({"lines":[{"t":1,"text":"a"}]})", "", {{1, "a", std::nullopt}}},
         {"abandoned null", R"({"lines":[{"t":1.5,"text":"a","abandoned":null}]})", "", {{1.5, "a", std::nullopt}}},
         {"abandoned false", R"({"lines":[{"t":1,"text":"a","abandoned":false}]})", "", {{1, "a", false}}},
-        {"abandoned true and extra members", R"({"x":1,"lines":[{"t":2,"text":"b","abandoned":true,"y":0}]})", "",
+        {"abandoned true and extra members",
+         R"({"x":1,"lines":[{"t":2,"text":"b","abandoned":true,"y":0}]})",
+         "",
          {{2, "b", true}}},
         {"empty list", R"({"lines":[]})", "", {}},
         {"missing", R"({})", nothing, {}},

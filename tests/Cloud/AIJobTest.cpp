@@ -121,7 +121,9 @@ protected:
         return s;
     }
 
-    AIEditCloud::Job job() { return onWorker([&] { return cloud_->start(12); }); }
+    AIEditCloud::Job job() {
+        return onWorker([&] { return cloud_->start(12); });
+    }
 
     void SetUpAccount() {
         account_ = signedIn();
@@ -184,21 +186,24 @@ TEST_F(AIJobTest, ListenUploadsEveryChunkAsSmallMonoAACFromItsOffset) {
     // the only sound).
     const auto measured = AudioLevels::measure(mic);
     ASSERT_TRUE(measured);
-    for (const auto& r : {Row{"without levels", std::nullopt, {0, 600, 1200}}, Row{"with levels", measured, {0, 580, 1160}}}) {
+    for (const auto& r :
+         {Row{"without levels", std::nullopt, {0, 600, 1200}}, Row{"with levels", measured, {0, 580, 1160}}}) {
         SCOPED_TRACE(r.name);
         const size_t before = fake_.chunks().size();
         fake_.restartReplies();
-        fake_.listenReplies = {FakeAIJob::json({{"lines", Json::array({{{"t", 1}, {"text", "one"}}})}}),
-                               FakeAIJob::json({{"lines", Json::array({{{"t", 700}, {"text", "two"}}})}}),
-                               FakeAIJob::json({{"lines", Json::array({{{"t", 1210}, {"text", "three"}, {"abandoned", true}}})}})};
+        fake_.listenReplies = {
+            FakeAIJob::json({{"lines", Json::array({{{"t", 1}, {"text", "one"}}})}}),
+            FakeAIJob::json({{"lines", Json::array({{{"t", 700}, {"text", "two"}}})}}),
+            FakeAIJob::json({{"lines", Json::array({{{"t", 1210}, {"text", "three"}, {"abandoned", true}}})}})};
         std::vector<std::string> stages;
-        const auto lines = onWorker([&] {
-            return cloud_->listen(j, mic, 1250, r.levels, [&](const std::string& s) { stages.push_back(s); });
-        });
+        const auto lines = onWorker(
+            [&] { return cloud_->listen(j, mic, 1250, r.levels, [&](const std::string& s) { stages.push_back(s); }); });
         // Lines keep the service's times and the chunks' order.
-        EXPECT_EQ(lines, (std::vector<HeardLine>{{1, "one", std::nullopt}, {700, "two", std::nullopt}, {1210, "three", true}}));
-        EXPECT_EQ(stages, (std::vector<std::string>{"Listening to every word (1 of 3)…", "Listening to every word (2 of 3)…",
-                                                    "Listening to every word (3 of 3)…"}));
+        EXPECT_EQ(lines, (std::vector<HeardLine>{
+                             {1, "one", std::nullopt}, {700, "two", std::nullopt}, {1210, "three", true}}));
+        EXPECT_EQ(stages,
+                  (std::vector<std::string>{"Listening to every word (1 of 3)…", "Listening to every word (2 of 3)…",
+                                            "Listening to every word (3 of 3)…"}));
         ASSERT_EQ(fake_.chunks().size(), before + 3);
         double covered = 0;
         for (size_t i = 0; i < 3; ++i) {
@@ -226,7 +231,9 @@ TEST_F(AIJobTest, ListenUploadsEveryChunkAsSmallMonoAACFromItsOffset) {
     const std::string shortMic = dir_.filePath("short.m4a").toStdString();
     writeBeeps(shortMic, 20);
     std::vector<std::string> stages;
-    onWorker([&] { return cloud_->listen(j, shortMic, 20, std::nullopt, [&](const std::string& s) { stages.push_back(s); }); });
+    onWorker([&] {
+        return cloud_->listen(j, shortMic, 20, std::nullopt, [&](const std::string& s) { stages.push_back(s); });
+    });
     EXPECT_EQ(stages, (std::vector<std::string>{"Listening to every word…"}));
     EXPECT_NEAR(fake_.chunks().back().seconds, 20, 0.1);
     EXPECT_EQ(fake_.chunks().back().offset, 0);
@@ -294,15 +301,13 @@ TEST_F(AIJobTest, WatchSendsAtMostNinetyFramesInBatchesAndSkipsRefusedOnes) {
     // Fewer than the moments: the last one has no click position.
     s.meta.clickPositions.pop_back();
     const auto j = job();
-    fake_.watchReplies = {FakeAIJob::json({{"moments", Json::array({1})}}),
-                          FakeAIJob::json({{"needed", 1}}, 402),
+    fake_.watchReplies = {FakeAIJob::json({{"moments", Json::array({1})}}), FakeAIJob::json({{"needed", 1}}, 402),
                           FakeAIJob::json({{"moments", Json::array({3, 4})}}),
                           FakeAIJob::json({{"moments", "not a list"}}),
                           FakeAIJob::json({{"moments", Json::array({5})}})};
     std::vector<std::string> stages;
-    const auto moments = onWorker([&] {
-        return cloud_->watch(j, s, std::nullopt, [&](const std::string& t) { stages.push_back(t); });
-    });
+    const auto moments =
+        onWorker([&] { return cloud_->watch(j, s, std::nullopt, [&](const std::string& t) { stages.push_back(t); }); });
     EXPECT_EQ(moments, (std::vector<Json>{1, 3, 4, 5}));
     ASSERT_EQ(fake_.batches().size(), 5u);
     std::vector<size_t> sizes;
@@ -340,8 +345,9 @@ TEST_F(AIJobTest, PlanAnswersAndTheBodyWithAndWithoutLevels) {
     levels.db = {-20.5f, -0.4f, -90};
     for (const bool withLevels : {false, true}) {
         SCOPED_TRACE(withLevels);
-        const Json body = AIEditor::planRequestBody(j, {{1, "hi", false}}, {}, {Json{{"t", 1}}}, meta, EditMode::balanced,
-                                                    AIEditOptions{}, withLevels ? std::optional(levels) : std::nullopt);
+        const Json body =
+            AIEditor::planRequestBody(j, {{1, "hi", false}}, {}, {Json{{"t", 1}}}, meta, EditMode::balanced,
+                                      AIEditOptions{}, withLevels ? std::optional(levels) : std::nullopt);
         const auto plan = onWorker([&] { return cloud_->plan(j, body); });
         EXPECT_EQ(plan, FakeAIJob::samplePlan().get<ServerPlan>());
         const Json& sent = fake_.planBodies().back();

@@ -61,21 +61,19 @@ FakeWebService::Reply FakeAIJob::json(const Json& body, int status) {
 }
 
 Json FakeAIJob::samplePlan() {
-    return Json{{"tokens", Json::array({{{"text", "hello"}, {"start", 0.4}, {"end", 0.8}},
-                                        {{"text", "there"}, {"start", 0.9}, {"end", 1.3}}})},
-                {"cuts", Json::array({{{"start", 2.0},
-                                       {"end", 3.0},
-                                       {"reason", "tangent"},
-                                       {"note", "off topic"},
-                                       {"sure", true}}})},
-                {"overlays", Json::array()},
-                {"zooms", Json::array()},
-                {"chapters", Json::array({{{"time", 0}, {"title", "Start"}}, {{"time", 4}, {"title", "Middle"}}})},
-                {"title", "A title"},
-                {"summary", "A summary"},
-                {"description", "A description"},
-                {"tags", Json::array({"demo"})},
-                {"review", Json::array()}};
+    return Json{
+        {"tokens", Json::array({{{"text", "hello"}, {"start", 0.4}, {"end", 0.8}},
+                                {{"text", "there"}, {"start", 0.9}, {"end", 1.3}}})},
+        {"cuts",
+         Json::array({{{"start", 2.0}, {"end", 3.0}, {"reason", "tangent"}, {"note", "off topic"}, {"sure", true}}})},
+        {"overlays", Json::array()},
+        {"zooms", Json::array()},
+        {"chapters", Json::array({{{"time", 0}, {"title", "Start"}}, {{"time", 4}, {"title", "Middle"}}})},
+        {"title", "A title"},
+        {"summary", "A summary"},
+        {"description", "A description"},
+        {"tags", Json::array({"demo"})},
+        {"review", Json::array()}};
 }
 
 FakeWebService::Reply FakeAIJob::reply(const std::vector<FakeWebService::Reply>& replies, size_t index) const {

@@ -24,7 +24,7 @@ struct M4aWriter::Impl {
     ffmpeg::FramePtr frame;
     ffmpeg::PacketPtr packet;
     int frameSize = 1024;
-    int filled = 0;  // frames waiting in `frame`
+    int filled = 0;    // frames waiting in `frame`
     int64_t next = 0;  // presentation time of the next encoded frame, in samples
     bool finished = false;
     std::optional<MediaError> error;
