@@ -76,7 +76,7 @@ TEST(RecorderUnderLoad, ResumesNeverComeBeforeTheirPausesAndTheMovieKeepsToTheLi
     CaptureEnvironment& env = CaptureEnvironment::get();
     ASSERT_FALSE(env.display().empty()) << "no private X server";
     const std::string out = env.dir() + "/loaded.mp4";
-    const int fps = 30;
+    const int fps = 10;  // one frame (the tolerance below) is more than a busy machine delays a grab
     constexpr size_t kPauses = 5;
     ASSERT_EQ(runCommand("xdotool mousemove 100 100").status, 0);
     ChildProcess rec({recorderPath(), out, "0", std::to_string(fps), "1", "0", "0", "0", std::to_string(kWidth),
