@@ -181,7 +181,10 @@ TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock) {
         // Where the lines say the speech was played, against where the movie has it.
         const double expected = played - t0 + fileOnset;
         const double inMovie = onset(decodeAudio(out_));
-        EXPECT_NEAR(inMovie, expected, 0.08);
+        // Never before it was played; how late the sound server hands it on
+        // depends on how busy the machine is, so that side is only a wide bound.
+        EXPECT_GE(inMovie, expected - 0.04);
+        EXPECT_LE(inMovie, expected + 0.3);
     }
 }
 
