@@ -154,27 +154,10 @@ float loudnessGain(const AudioLevels& levels, float targetDb) {
     auto [floor, speech] = levels.floorAndSpeech();
     if (!(speech > floor + 6.0f)) return 1.0f;
     float peak = levels.db.empty() ? speech : *std::max_element(levels.db.begin(), levels.db.end());
-    // The 20 ms averages hide the sample peaks; with the loudest sample known,
-    // it is what must stay below -1 dBFS.
-    if (levels.peakDb && std::isfinite(*levels.peakDb)) peak = std::max(peak, *levels.peakDb);
     float db = std::min(-1.0f - peak, targetDb - speech);
     if (db >= 14.0f) return 5.0118723f;
     return std::pow(10.0f, std::max(db, -8.0f) / 20.0f);
 }
-
-namespace {
-
-// The piece that holds source time `s`, matching piece ends within 0.5 ms;
-// nothing when `s` lies in a cut or outside the edit.
-const OutputClock::Piece* pieceHolding(const OutputClock& clock, double s) {
-    for (const auto& p : clock.pieces) {
-        if (p.start - 0.0005 > s) return nullptr;
-        if (p.end + 0.0005 >= s) return &p;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 std::vector<Event> transitionEvents(const OutputClock& clock, const std::vector<OverlayItem>& overlays,
                                     double sampleRate) {
@@ -188,12 +171,12 @@ std::vector<Event> transitionEvents(const OutputClock& clock, const std::vector<
     for (size_t k = 1; k < clock.ranges.size(); ++k) {
         double s = clock.ranges[k].start;
         if (!(s > clock.ranges[k - 1].end + 0.01)) continue;
-        if (const auto* p = pieceHolding(clock, s))
+        if (const auto* p = clock.pieceHolding(s))
             candidates.push_back({std::max(0.0, (s - p->start) / p->rate + p->outStart - 0.08), &whoosh});
     }
     for (const auto& o : overlays) {
         if (o.kind == OverlayKind::chapterBar) continue;
-        if (const auto* p = pieceHolding(clock, o.startTime))
+        if (const auto* p = clock.pieceHolding(o.startTime))
             candidates.push_back({(o.startTime - p->start) / p->rate + p->outStart, &pop});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
