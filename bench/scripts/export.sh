@@ -15,8 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j3 --target export_tool >/dev/null
+[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+scripts/quietly cmake --build "$build" -j3 --target export_tool
 tool="$build/bench/export_tool"
 
 data="$build/bench-data/export"
