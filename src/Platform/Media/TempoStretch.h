@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrel::detail {
+namespace vantrel {
 
 class TempoStretch {
 public:
@@ -32,4 +32,4 @@ private:
     bool drain(std::vector<float>& outL, std::vector<float>& outR);
 };
 
-}  // namespace vantrel::detail
+}  // namespace vantrel

@@ -1,4 +1,6 @@
-#include "Audio/TempoStretch.h"
+#include "Platform/Media/TempoStretch.h"
+
+#include "Platform/Media/FFmpegSupport.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -13,7 +15,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
-namespace vantrel::detail {
+namespace vantrel {
 
 struct TempoStretch::Impl {
     AVFilterGraph* graph = nullptr;
@@ -50,6 +52,7 @@ std::unique_ptr<TempoStretch> TempoStretch::make(double rate, int sampleRate, st
         if (error) *error = why;
         return nullptr;
     };
+    ffmpeg::prepareLibrary();
     std::unique_ptr<TempoStretch> t(new TempoStretch());
     t->d_ = std::make_unique<Impl>();
     Impl& d = *t->d_;
@@ -132,4 +135,4 @@ bool TempoStretch::finish(std::vector<float>& outL, std::vector<float>& outR) {
     return drain(outL, outR);
 }
 
-}  // namespace vantrel::detail
+}  // namespace vantrel

@@ -1,7 +1,9 @@
 #pragma once
 // A process-wide image cache: one `BoundedCache` of images behind its own lock.
-// The lock is held from the look-up until a newly drawn image is stored, so two
-// threads asking for the same new image draw it once.
+// With getOrDraw the lock is held from the look-up until a newly drawn image
+// is stored, so two threads asking for the same new image draw it once; with
+// findOrDraw it is held only around the look-up and the store, so threads
+// draw different images at the same time (and may both draw the same one).
 #include "Platform/Graphics/BoundedCache.h"
 
 #include <QImage>
@@ -25,6 +27,27 @@ public:
         QImage image = draw();
         if (!image.isNull()) cache_.set(key, image);
         return image;
+    }
+
+    // The cached image under `key`, else what `draw` makes (stored unless
+    // null), drawn without holding the lock.
+    template <class Draw>
+    QImage findOrDraw(const std::string& key, Draw&& draw) {
+        {
+            std::lock_guard lock(mutex_);
+            if (const QImage* hit = cache_.find(key)) return *hit;
+        }
+        QImage image = draw();
+        if (!image.isNull()) {
+            std::lock_guard lock(mutex_);
+            cache_.set(key, image);
+        }
+        return image;
+    }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        cache_.clear();
     }
 
     std::size_t count() const {
