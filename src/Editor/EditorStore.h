@@ -159,6 +159,16 @@ public:
     void setAudioLevels(std::optional<AudioLevels> levels);
     // Recomputes both cursor paths for the current settings, off the main thread.
     void computePaths();
+    static constexpr int kThumbnailCount = 32, kThumbnailWidth = 220, kThumbnailHeight = 124;
+    static constexpr int kWaveformBuckets = 600;
+    // Thumbnails at the middle of `count` equal slices of the whole recording.
+    void loadThumbnails(int count);
+    // The waveform, then the loudness track, of the voice.
+    void loadWaveform(int buckets);
+    static std::vector<double> thumbnailTimes(double duration, int count);
+    // Empty slots take the nearest earlier image (leading ones the first
+    // image); no image at all gives an empty list.
+    static std::vector<QImage> fillThumbnailGaps(std::vector<QImage> images);
 
     // ---- clips, trims and speed ----------------------------------------------------------
     std::vector<TimelineEdit::Segment> segments() const;
