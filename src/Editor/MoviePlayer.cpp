@@ -74,8 +74,7 @@ void MoviePlayer::startRun(double from) {
             screenPlan_ = PreviewComposition::build(clock_.pieces, screen_->info().startTime + screen_->info().duration,
                                                     meta.duration, 0);
         if (webcam_)
-            webcamPlan_ = PreviewComposition::build(clock_.pieces,
-                                                    webcam_->info().startTime + webcam_->info().duration,
+            webcamPlan_ = PreviewComposition::build(clock_.pieces, webcam_->info().startTime + webcam_->info().duration,
                                                     webcam_->info().duration, webcamOffset_);
         plannedFor_ = clock_;
     }

@@ -33,8 +33,8 @@ public:
     void play(double from, const OutputClock& clock) override;
     void pause() override;
     void seek(double t, bool playing) override;
-    void editChanged(const EditorSettings& old, const EditorSettings& now, const OutputClock& clock,
-                     double currentTime, bool playing) override;
+    void editChanged(const EditorSettings& old, const EditorSettings& now, const OutputClock& clock, double currentTime,
+                     bool playing) override;
 
     bool isPlaying() const { return playing_.load(); }
     // The output time of the playback clock (the edit's time) while playing.

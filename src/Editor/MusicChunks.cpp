@@ -8,10 +8,7 @@
 namespace vantrel {
 
 MusicChunks::MusicChunks(MusicTrack track, double duration, int sampleRate)
-    : track_(track),
-      duration_(duration),
-      sampleRate_(sampleRate),
-      chunkFrames_(uint64_t(kChunkSeconds * sampleRate)) {
+    : track_(track), duration_(duration), sampleRate_(sampleRate), chunkFrames_(uint64_t(kChunkSeconds * sampleRate)) {
     const double frames = std::max(1.0, std::ceil(std::max(0.0, duration) * sampleRate));
     totalChunks_ = uint64_t((frames + double(chunkFrames_) - 1) / double(chunkFrames_));
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });

@@ -138,9 +138,8 @@ void TrackDecoder::decodeRun(const Request& r, std::stop_token stop) {
         // The first frame of the stretch shows from its start.
         double at = from;
         for (;;) {
-            const double next = ahead && ahead->time < fileEnd - kSame
-                                    ? e.outStart + (ahead->time - *e.fileStart) / e.rate
-                                    : end;
+            const double next =
+                ahead && ahead->time < fileEnd - kSame ? e.outStart + (ahead->time - *e.fileStart) / e.rate : end;
             if (next > at + kSame || next >= end) {
                 if (!push(Frame{held->time, at, std::max(next, at), r.number, heldPicture}, stop)) return;
             }

@@ -23,7 +23,7 @@ void NullAudioOutput::stop() {
 // drift from the scheduler's however the pulls fall.
 void NullAudioOutput::pull() {
     const double elapsed = std::max(0.0, scheduler_.now() - startedAt_);
-    const auto target = framesAtStart_ + uint64_t(std::floor(elapsed * kSampleRate));
+    const auto target = framesAtStart_ + uint64_t(std::floor(elapsed * kSampleRate + 1e-6));
     const uint64_t have = frames_.load();
     if (target <= have) return;
     const size_t n = size_t(target - have);

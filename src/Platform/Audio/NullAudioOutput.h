@@ -29,7 +29,7 @@ private:
     double interval_;
     Render render_;
     TaskHandle task_;
-    double startedAt_ = 0;       // scheduler time of the start
+    double startedAt_ = 0;  // scheduler time of the start
     uint64_t framesAtStart_ = 0;
     std::atomic<uint64_t> frames_{0};
     std::vector<float> scratch_;

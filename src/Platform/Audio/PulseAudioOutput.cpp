@@ -10,9 +10,7 @@ namespace vantrel {
 
 namespace {
 
-double hostNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double hostNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 const pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, uint32_t(AudioOutput::kSampleRate), uint8_t(AudioOutput::kChannels)};
 
@@ -43,7 +41,9 @@ std::unique_ptr<PulseAudioOutput> PulseAudioOutput::connect(double seconds) {
             }
             if (!PA_CONTEXT_IS_GOOD(st) || hostNow() > deadline) break;
             pa_threaded_mainloop_unlock(o->loop_);
-            struct timespec ts{0, 2'000'000};
+            struct timespec ts {
+                0, 2'000'000
+            };
             nanosleep(&ts, nullptr);
             pa_threaded_mainloop_lock(o->loop_);
         }
@@ -79,8 +79,8 @@ bool PulseAudioOutput::start(Render render) {
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(pa_usec_to_bytes(10'000, &kSpec));
         attr.fragsize = uint32_t(-1);
-        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
-                                             PA_STREAM_INTERPOLATE_TIMING);
+        const auto flags =
+            pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) >= 0) {
             const double deadline = hostNow() + 2;
             for (;;) {
@@ -91,7 +91,9 @@ bool PulseAudioOutput::start(Render render) {
                 }
                 if (!PA_STREAM_IS_GOOD(st) || hostNow() > deadline) break;
                 pa_threaded_mainloop_unlock(loop_);
-                struct timespec ts{0, 2'000'000};
+                struct timespec ts {
+                    0, 2'000'000
+                };
                 nanosleep(&ts, nullptr);
                 pa_threaded_mainloop_lock(loop_);
             }
@@ -154,6 +156,5 @@ uint64_t PulseAudioOutput::playedFrames() const {
     const double since = std::max(0.0, hostNow() - stamp_.load());
     return std::min(rendered_.load(), base + uint64_t(since * kSampleRate));
 }
-
 
 }  // namespace vantrel
