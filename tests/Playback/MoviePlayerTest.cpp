@@ -2,7 +2,9 @@
 // the playback plan at each output time in virtual time, the webcam at its
 // offset, seeks that overtake each other, the sound's pitch at double speed,
 // and files that cannot be played whole.
+#include "Editor/EditorTestSupport.h"
 #include "Editor/MoviePlayer.h"
+#include "Editor/PlaybackServices.h"
 #include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Media/FrameGrabber.h"
@@ -234,6 +236,39 @@ TEST_F(PlayerFixture, FilesThatCannotBePlayedWholePlayWhatTheyCan) {
         }
         player.pause();
     }
+}
+
+TEST(StorePlayback, TheStorePlaysTheEditThroughThePlayer) {
+    Fixture f;
+    f.meta = movieMeta(5);
+    f.meta.clickTimestamps.clear();
+    writeBarcodeMovie((f.folder / "screen.mp4").string(), 150, {});
+    ASSERT_FALSE(HasFatalFailure());
+    EditorServices services;
+    usePlayback(services,
+                [](Scheduler& s) -> std::unique_ptr<AudioOutput> { return std::make_unique<NullAudioOutput>(s); });
+    auto store = f.open(services);
+    auto& player = dynamic_cast<MoviePlayer&>(store->player());
+    Truth truth(f.folder / "screen.mp4");
+
+    // A cut from 1 s to 2 s: playing from 0.5 s crosses it.
+    store->edit([](EditorSettings& s) { s.removedRanges = {{1, 2}}; });
+    store->seek(0.5);
+    store->play();
+    f.clock.advance(1.0);
+    EXPECT_NEAR(store->currentTime(), 2.5, 0.03);  // within a tick and a pull
+    store->pause();
+    EXPECT_FALSE(player.isPlaying());
+    // A paused seek shows that very source frame, inside the cut too.
+    store->seek(1.37);
+    ASSERT_TRUE(player.waitUntilReady(0));
+    EXPECT_EQ(indexOf(player.newestFrames().screen), truth.at(1.37));
+    // Playing to the end stops there and parks the playhead at the edit's end.
+    store->play();
+    f.clock.advance(6);
+    EXPECT_FALSE(store->isPlaying());
+    EXPECT_DOUBLE_EQ(store->currentTime(), 5);
+    settle(*store);
 }
 
 TEST(SilentOutput, WithoutASoundServerTheClockStillRuns) {
