@@ -6,7 +6,10 @@
 #include "Platform/Audio/PulseAudioOutput.h"
 #include "Platform/Core/Scheduler.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,11 +37,17 @@ std::vector<double> burstsIn(const std::vector<float>& mono, double rate, float 
 TEST(SoundServerOutput, ClickSoundsAreHeardOnlyInsideTheirStep) {
     auto output = PulseAudioOutput::connect();
     ASSERT_TRUE(output) << "the test sound server does not answer";
+    // Into a file: a pipe nobody reads while the test sleeps would stall the recorder.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("monitor.raw");
     QProcess recorder;
+    recorder.setStandardOutputFile(file);
     recorder.start("parec", {"--device=system.monitor", "--format=float32le", "--rate=48000", "--channels=1", "--raw",
                              "--latency-msec=20"});
     ASSERT_TRUE(recorder.waitForStarted(5000));
-    sleepFor(0.3);
+    // The recording has begun once the monitor's sound arrives.
+    for (int i = 0; i < 500 && QFileInfo(file).size() < 48000 / 10 * 4; ++i) sleepFor(0.01);
+    ASSERT_GE(QFileInfo(file).size(), 48000 / 10 * 4) << "the monitor gives no sound";
 
     auto& scheduler = Scheduler::system();
     auto mixer = std::make_shared<PreviewMixer>(scheduler, std::move(output));
@@ -46,7 +55,9 @@ TEST(SoundServerOutput, ClickSoundsAreHeardOnlyInsideTheirStep) {
     EditorSettings settings;
     settings.clickSoundsEnabled = true;
     audio.start(settings, OutputClock::make({{0, 5}}, 1, {}), 0, {0.05, 0.7, 1.25}, std::nullopt);
-    sleepFor(0.3);
+    // The stream runs once the server has played some of it.
+    for (int i = 0; i < 500 && mixer->output().playedFrames() < 48000 / 5; ++i) sleepFor(0.01);
+    ASSERT_GE(mixer->output().playedFrames(), uint64_t(48000 / 5));
     audio.tick(0, 0.1);  // sounds the click at 0.05
     sleepFor(0.6);
     audio.tick(0.5, 0.6);  // none inside
@@ -57,7 +68,9 @@ TEST(SoundServerOutput, ClickSoundsAreHeardOnlyInsideTheirStep) {
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(5000));
 
-    const QByteArray raw = recorder.readAllStandardOutput();
+    QFile recorded(file);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    const QByteArray raw = recorded.readAll();
     std::vector<float> mono(size_t(raw.size()) / sizeof(float));
     std::memcpy(mono.data(), raw.constData(), mono.size() * sizeof(float));
     ASSERT_GT(mono.size(), size_t(48000));
