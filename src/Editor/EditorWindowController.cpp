@@ -200,6 +200,7 @@ void EditorWindowController::buildContent() {
                                     {QVariant(int(ExportFormat::gif)), QStringLiteral("GIF")}},
                                    QVariant(int(store_->settings().exportFormat)), 32, this);
     formatPicker_->setAccessibleName(QStringLiteral("Export format"));
+    formatPicker_->setMinimumWidth(124);
     formatPicker_->setOnSelect([this](const QVariant& v) {
         const auto format = ExportFormat(v.toInt());
         store_->edit([format](EditorSettings& s) { s.exportFormat = format; });

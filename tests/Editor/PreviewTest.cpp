@@ -440,10 +440,10 @@ TEST_F(WindowFixture, WindowPicturesInEachTheme) {
         for (Theme::Preset preset : Theme::allPresets) {
             Theme::shared().apply(preset);
             auto* c = EditorWindowController::show(a);
-            ASSERT_TRUE(waitFor([&] {
-                c->preview().waitUntilIdle();
-                return c->preview().shownFrame().has_value();
-            }));
+            c->store().seek(1.5);
+            ASSERT_TRUE(dynamic_cast<MoviePlayer&>(c->store().player()).waitUntilReady(1.5));
+            drawn(c->preview());
+            ASSERT_FALSE(HasFatalFailure());
             QCoreApplication::processEvents();
             const QImage shot = c->grab().toImage();
             const QString name =
