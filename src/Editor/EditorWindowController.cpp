@@ -4,6 +4,7 @@
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
 #include "Design/VSegmented.h"
+#include "Editor/ApplicationServices.h"
 #include "Editor/EditorLayout.h"
 #include "Editor/EditorStore.h"
 #include "Editor/PlaybackServices.h"
@@ -133,7 +134,10 @@ void EditorWindowController::bringForward() {
 EditorWindowController::EditorWindowController(const Session& session) : QWidget(nullptr) {
     EditorServices services;
     if (hooks().services) services = hooks().services();
-    else usePlayback(services);
+    else {
+        usePlayback(services);
+        services = applicationServices(std::move(services));
+    }
     store_ = std::make_unique<EditorStore>(session, std::move(services));
 
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -42,7 +42,8 @@ public:
         std::function<void()> showHome, orderOutHome;
         // The recorder's phase; empty: RecorderStore::shared().
         std::function<RecorderStore::Phase()> recorderPhase;
-        // What each new store opens with; empty: the real player and sound.
+        // What each new store opens with; empty: the real player and sound,
+        // speech, AI edit and account.
         std::function<EditorServices()> services;
         // Selects a file in the file manager; empty: opens its folder.
         std::function<void(const std::filesystem::path&)> reveal;
