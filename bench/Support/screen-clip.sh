@@ -27,3 +27,21 @@ make_screen_clip() {
     -colorspace bt709 -color_primaries bt709 -color_trc bt709 -c:a aac -b:a 128k "$out.tmp.mp4"
   mv "$out.tmp.mp4" "$out"
 }
+
+# make_screen_recording DIR LOOPS: a recording folder (screen.mp4 and its
+# metadata document) holding the 10 s clip LOOPS times over, without encoding
+# it again; made once, then kept. The default look: any project is removed.
+make_screen_recording() {
+  local dir=$1 loops=$2
+  local clip="$dir/../clip"
+  mkdir -p "$dir" "$clip"
+  if [ ! -s "$dir/screen.mp4" ] || [ ! -s "$dir/vantrel.meta.json" ]; then
+    echo "making the $((loops * 10)) s 1080p60 screen-like recording (once)..." >&2
+    [ -s "$clip/screen.mp4" ] || make_screen_clip "$clip/screen.mp4"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -stream_loop $((loops - 1)) -i "$clip/screen.mp4" -c copy "$dir/screen.tmp.mp4"
+    mv "$dir/screen.tmp.mp4" "$dir/screen.mp4"
+    printf '%s' '{"version":1,"video":"screen.mp4","duration":'$((loops * 10))',"width":1920,"height":1080,"displaySurface":"monitor","cliCursorBaked":false,"hasAudio":true,"cursorPositions":[],"clickTimestamps":[],"clickPositions":[],"zoomTimestamps":[]}' \
+      > "$dir/vantrel.meta.json"
+  fi
+  rm -f "$dir/project.json"
+}

@@ -14,19 +14,8 @@ cmake "$build" >/dev/null
 cmake --build "$build" -j3 --target preview_tool >/dev/null
 seconds=${PREVIEW_SECONDS:-15}
 
-data="$build/bench-data/preview"
-clip="$data/clip"
-rec="$data/recording"
-mkdir -p "$clip" "$rec"
-if [ ! -s "$rec/screen.mp4" ] || [ ! -s "$rec/vantrel.meta.json" ]; then
-  echo "making the 1 min 1080p60 screen-like recording (once)..." >&2
-  make_screen_clip "$clip/screen.mp4"
-  ffmpeg -nostdin -hide_banner -loglevel error -y -stream_loop 5 -i "$clip/screen.mp4" -c copy "$rec/screen.tmp.mp4"
-  mv "$rec/screen.tmp.mp4" "$rec/screen.mp4"
-  printf '%s' '{"version":1,"video":"screen.mp4","duration":60,"width":1920,"height":1080,"displaySurface":"monitor","cliCursorBaked":false,"hasAudio":true,"cursorPositions":[],"clickTimestamps":[],"clickPositions":[],"zoomTimestamps":[]}' \
-    > "$rec/vantrel.meta.json"
-fi
-rm -f "$rec/project.json"  # the default look
+rec="$build/bench-data/preview/recording"
+make_screen_recording "$rec" 6
 
 pin=()
 command -v taskset >/dev/null 2>&1 && pin=(taskset -c 0,1)
