@@ -31,7 +31,6 @@ public:
 
 private:
     MicFileWriter();
-    bool encodeFull();
     std::unique_ptr<Impl> d_;
     int64_t position_ = 0;
 };
