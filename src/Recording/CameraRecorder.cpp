@@ -115,11 +115,7 @@ void CameraRecorder::handleFrame(const CameraFrame& frame, double host) {
 
 std::optional<fs::path> CameraRecorder::finishFile() {
     recording_ = false;
-    if (lostFile_) return lostFile_;
-    std::optional<fs::path> file;
-    if (writer_ && writer_->finish() && url_) file = url_;
-    writer_.reset();
-    return file;
+    return lostFile_ ? lostFile_ : finishWriter(writer_, url_);
 }
 
 void CameraRecorder::deviceLost(const std::string& reason) {
@@ -139,14 +135,10 @@ void CameraRecorder::deviceLost(const std::string& reason) {
 }
 
 void CameraRecorder::stop(StopCompletion completion) {
-    if (!stop_.add(std::move(completion))) return;
-    std::weak_ptr<CameraRecorder> weak = weak_from_this();
-    queue_.async([this, weak] {
+    stop_.stop(std::move(completion), queue_, weak_from_this(), [this] {
         const auto file = finishFile();
         detach();  // the camera stops unless the preview still shows it
-        runOnMainThread([weak, file] {
-            if (auto self = weak.lock()) self->stop_.finish(file);
-        });
+        return file;
     });
 }
 
