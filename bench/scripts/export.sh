@@ -13,11 +13,10 @@
 # over (it stays flat whatever the length) and for a 4K export of it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 . bench/Support/screen-clip.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target export_tool
+bench_build export_tool
 tool="$build/bench/export_tool"
 
 data="$build/bench-data/export"

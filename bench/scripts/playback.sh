@@ -7,12 +7,10 @@
 # A/V drift; the last line is playback_drift_ms=<max>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 . bench/Support/screen-clip.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake "$build" >/dev/null
-cmake --build "$build" -j3 --target playback_tool >/dev/null
+bench_build playback_tool
 seconds=${PLAYBACK_SECONDS:-600}
 
 data="$build/bench-data/playback"
@@ -30,6 +28,5 @@ if [ ! -s "$rec/screen.mp4" ] || [ ! -s "$rec/vantrel.meta.json" ]; then
 fi
 rm -f "$rec/project.json"  # the default look
 
-pin=()
-command -v taskset >/dev/null 2>&1 && pin=(taskset -c 0,1)
+bench_pin 0,1
 QT_QPA_PLATFORM=offscreen exec "${pin[@]}" "$build/bench/playback_tool" "$rec" "$seconds"
