@@ -76,10 +76,13 @@ void CameraRecorder::prepare(const std::optional<std::string>& deviceID, Prepare
 }
 
 void CameraRecorder::start(const fs::path& file) {
-    queue_.async([this, file] {
+    // Frames captured before this moment, still on their way, are not the take's.
+    const double from = hostClockNow();
+    queue_.async([this, file, from] {
         std::error_code ec;
         fs::remove(file, ec);  // a failure shows when the file is made
         url_ = file;
+        takeFrom_ = from;
         recording_ = true;
     });
 }
@@ -93,7 +96,7 @@ void CameraRecorder::setPaused(bool paused) {
 }
 
 void CameraRecorder::handleFrame(const CameraFrame& frame, double host) {
-    if (!recording_ || paused_ || !url_ || lost_) return;
+    if (!recording_ || paused_ || !url_ || lost_ || host < takeFrom_) return;
     if (!writer_) {
         writer_ = WebcamWriter::create(*url_, frame.width(), frame.height());
         if (!writer_) return;  // the next frame tries again
