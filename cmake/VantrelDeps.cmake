@@ -16,4 +16,14 @@ endif()
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-xfixes xcb-randr xcb-xinput xcb-composite xcb-res xcb-xkb xcb-xtest)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+# PocketSphinx: Debian's pkg-config file names an include folder that does not
+# exist, so the target is put together from the real paths.
+find_path(POCKETSPHINX_INCLUDE pocketsphinx.h PATH_SUFFIXES pocketsphinx REQUIRED)
+find_path(SPHINXBASE_INCLUDE sphinxbase/err.h PATHS /usr/include/${CMAKE_LIBRARY_ARCHITECTURE} REQUIRED)
+find_library(POCKETSPHINX_LIB pocketsphinx REQUIRED)
+find_library(SPHINXBASE_LIB sphinxbase REQUIRED)
+add_library(Vantrel::PocketSphinx INTERFACE IMPORTED)
+set_target_properties(Vantrel::PocketSphinx PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${POCKETSPHINX_INCLUDE};${SPHINXBASE_INCLUDE};${SPHINXBASE_INCLUDE}/sphinxbase"
+  INTERFACE_LINK_LIBRARIES "${POCKETSPHINX_LIB};${SPHINXBASE_LIB}")
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)

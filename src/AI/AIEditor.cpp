@@ -1,0 +1,26 @@
+#include "AI/AIEditor.h"
+
+#include "AI/CacheStamp.h"
+#include "Model/Transcript.h"
+
+namespace vantrel::AIEditor {
+
+std::vector<CaptionWord> words(const Session& session, const Captioner::Progress& progress,
+                               const Captioner::Engine& engine) {
+    const auto voice = session.voiceURL();
+    const auto cacheFile = session.directory / Transcript::fileName;
+    const auto stampFile = CacheStamp::pathFor(cacheFile);
+    const auto stamp = CacheStamp::of(voice);
+
+    // Trusted only when it reads, holds words and was made from this voice file.
+    if (auto cached = Transcript::load(session.directory); cached && !cached->empty() && stamp) {
+        if (auto made = CacheStamp::load(stampFile); made && made->matches(*stamp)) return *cached;
+    }
+
+    auto heard = Captioner::transcribeWords(voice, progress, engine);
+    // The stamp follows the words, so a stamp never vouches for older words.
+    if (Transcript::save(session.directory, heard) && stamp) stamp->save(stampFile);
+    return heard;
+}
+
+}  // namespace vantrel::AIEditor

@@ -1,0 +1,661 @@
+#include "Recording/RecorderStore.h"
+
+#include "Model/VantrelMeta.h"
+#include "Platform/Base/VantrelError.h"
+#include "Platform/Core/SettingsStore.h"
+#include "Platform/Media/MovieReader.h"
+#include "Recording/SystemCaptureDevices.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <ctime>
+#include <regex>
+
+namespace vantrel {
+
+namespace fs = std::filesystem;
+using Kind = RecorderStore::Phase::Kind;
+
+namespace {
+
+constexpr const char* kNoDisplay = "No display to record.";
+constexpr const char* kCameraOff = "Camera access is off — recording without the webcam.";
+
+double monotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+RecorderStore::Services withDefaults(RecorderStore::Services s) {
+    if (!s.scheduler) s.scheduler = &Scheduler::system();
+    if (!s.settings) s.settings = &SettingsStore::shared();
+    if (!s.listDisplays) s.listDisplays = [] { return DisplayInfo::list(); };
+    if (!s.newDirectory) s.newDirectory = [] { return Session::newDirectory(); };
+    if (!s.hostClock) s.hostClock = monotonicSeconds;
+    if (!s.devices) s.devices = std::make_shared<SystemCaptureDevices>();
+    return s;
+}
+
+// The text a failure to start shows: what went wrong, in the user's words.
+std::string describe(const std::exception& e) {
+    if (auto* fe = dynamic_cast<const fs::filesystem_error*>(&e)) {
+        std::string text = "Couldn't create the recording folder";
+        if (!fe->path1().empty()) text += " " + fe->path1().string();
+        return text + ": " + fe->code().message() + ".";
+    }
+    return e.what();
+}
+
+// The capture program's ways of saying that it may not see the screen.
+bool isPermissionMessage(const std::string& message) {
+    static const std::regex pattern("permission|displays|TCC|declined|denied");
+    return message == "NEEDS_SCREEN_PERMISSION" || std::regex_search(message, pattern);
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+// Collects the files of the side recorders while the take is being finished.
+struct RecorderStore::FinishWait {
+    int pending = 0;
+    std::optional<fs::path> webcamFile;
+    std::optional<fs::path> micFile;
+};
+
+RecorderStore& RecorderStore::shared() {
+    static RecorderStore* store = new RecorderStore();
+    return *store;
+}
+
+RecorderStore::RecorderStore() : RecorderStore(Services{}) {}
+
+RecorderStore::RecorderStore(Services services, QObject* parent)
+    : QObject(parent),
+      services_(withDefaults(std::move(services))),
+      scheduler_(*services_.scheduler),
+      settings_(*services_.settings) {
+    options_ = RecordingOptions::load(settings_);
+    options_.save(settings_);
+    refresh();
+}
+
+RecorderStore::~RecorderStore() = default;
+
+// ---- Options ----
+
+void RecorderStore::assignOption(const std::function<void(RecordingOptions&)>& change, bool cameraOption) {
+    RecordingOptions next = options_;
+    change(next);
+    const bool changed = next != options_;
+    options_ = std::move(next);
+    options_.save(settings_);
+    if (changed) emit optionsChanged();
+    if (cameraOption && onCameraOptionsChange) onCameraOptionsChange();
+}
+
+void RecorderStore::setDisplayIndex(int v) {
+    assignOption([&](RecordingOptions& o) { o.displayIndex = v; });
+}
+void RecorderStore::setFps(int v) {
+    assignOption([&](RecordingOptions& o) { o.fps = v; });
+}
+void RecorderStore::setMic(bool v) {
+    assignOption([&](RecordingOptions& o) { o.mic = v; });
+}
+void RecorderStore::setSystemAudio(bool v) {
+    assignOption([&](RecordingOptions& o) { o.systemAudio = v; });
+}
+void RecorderStore::setCamera(bool v) {
+    assignOption([&](RecordingOptions& o) { o.camera = v; }, true);
+}
+void RecorderStore::setCameraID(std::optional<std::string> v) {
+    assignOption([&](RecordingOptions& o) { o.cameraID = v; }, true);
+}
+void RecorderStore::setCameraPreview(bool v) {
+    assignOption([&](RecordingOptions& o) { o.cameraPreview = v; }, true);
+}
+void RecorderStore::setMicID(std::optional<std::string> v) {
+    assignOption([&](RecordingOptions& o) { o.micID = v; });
+}
+void RecorderStore::setCountdown(bool v) {
+    assignOption([&](RecordingOptions& o) { o.countdown = v; });
+}
+
+// ---- Devices ----
+
+void RecorderStore::refreshDisplays() {
+    auto displays = services_.listDisplays();
+    if (displays != displays_) {
+        displays_ = std::move(displays);
+        emit devicesChanged();
+    }
+    if (options_.displayIndex >= int(displays_.size())) setDisplayIndex(0);
+}
+
+void RecorderStore::refresh() {
+    refreshDisplays();
+    auto cameras = services_.devices->cameras();
+    auto mics = services_.devices->mics();
+    if (cameras != cameras_ || mics != mics_) {
+        cameras_ = std::move(cameras);
+        mics_ = std::move(mics);
+        emit devicesChanged();
+    }
+    auto listed = [](const std::vector<CaptureDevice>& list, const std::string& id) {
+        return std::any_of(list.begin(), list.end(), [&](const CaptureDevice& d) { return d.id == id; });
+    };
+    if (options_.cameraID && !listed(cameras_, *options_.cameraID)) setCameraID(std::nullopt);
+    if (options_.micID && !listed(mics_, *options_.micID)) setMicID(std::nullopt);
+}
+
+std::optional<DisplayInfo> RecorderStore::currentDisplay() const {
+    if (displays_.empty()) return std::nullopt;
+    const int i = options_.displayIndex;
+    if (i >= 0 && i < int(displays_.size())) return displays_[size_t(i)];
+    return displays_.front();
+}
+
+// ---- Starting a take ----
+
+void RecorderStore::toggle() {
+    switch (phase_.kind) {
+        case Kind::idle:
+        case Kind::failed: start(false); break;
+        case Kind::countingDown: cancelCountdown(); break;
+        default:
+            if (recorder_) recorder_->stop();
+    }
+}
+
+void RecorderStore::start(bool test) {
+    if (!phase_.is(Kind::idle) && !phase_.is(Kind::failed)) return;
+    setIsTest(test);
+    setWarning(std::nullopt);
+    refresh();
+    const auto display = currentDisplay();
+    if (!display) {
+        setPhase(Phase::failed(RecordFailure::other(kNoDisplay)));
+        return;
+    }
+    takeDisplayID_ = display->displayID;
+
+    if (!options_.camera) {
+        prepareMic();
+        afterPreparing();
+        return;
+    }
+    switch (services_.devices->cameraAccess()) {
+        case CaptureAccess::authorized: prepareCamera(true); break;
+        case CaptureAccess::notDetermined: {
+            QPointer<RecorderStore> self(this);
+            services_.devices->requestCameraAccess([self](bool granted) {
+                if (!self || !(self->phase_.is(Kind::idle) || self->phase_.is(Kind::failed))) return;
+                if (!granted) self->setWarning(kCameraOff);
+                self->prepareCamera(granted);
+            });
+            break;
+        }
+        case CaptureAccess::denied:
+        case CaptureAccess::restricted:
+            setWarning(kCameraOff);
+            prepareMic();
+            afterPreparing();
+            break;
+    }
+}
+
+void RecorderStore::prepareCamera(bool enabled) {
+    prepareMic();
+    if (enabled) {
+        cameraRecorder_ = services_.devices->makeCameraRecorder();
+        if (cameraRecorder_) {
+            QPointer<RecorderStore> self(this);
+            cameraRecorder_->prepare(options_.cameraID, [self](const std::optional<std::string>& error) {
+                if (!self || !error) return;
+                self->setWarning("Camera: " + *error + " — recording without it.");
+                self->cameraRecorder_.reset();
+            });
+        }
+    }
+    afterPreparing();
+}
+
+void RecorderStore::prepareMic() {
+    micRecorder_.reset();
+    if (!options_.mic) return;
+    switch (services_.devices->micAccess()) {
+        case CaptureAccess::authorized: makeMicRecorder(); break;
+        case CaptureAccess::notDetermined: {
+            QPointer<RecorderStore> self(this);
+            services_.devices->requestMicAccess([self](bool granted) {
+                if (self && granted) self->makeMicRecorder();
+            });
+            break;
+        }
+        case CaptureAccess::denied:
+        case CaptureAccess::restricted: break;  // the capture program records the microphone itself
+    }
+}
+
+void RecorderStore::makeMicRecorder() {
+    if (micRecorder_) return;
+    auto recorder = services_.devices->makeMicRecorder();
+    if (!recorder) return;
+    micRecorder_ = recorder;
+    QPointer<RecorderStore> self(this);
+    std::weak_ptr<MicTakeRecorder> weak = recorder;
+    recorder->prepare(options_.micID, [self, weak](const std::optional<std::string>& error) {
+        if (!self || !error) return;
+        self->setWarning("Microphone: " + *error);
+        if (self->micRecorder_ && self->micRecorder_ == weak.lock()) self->micRecorder_.reset();
+    });
+}
+
+void RecorderStore::afterPreparing() {
+    if (options_.countdown) runCountdown(3);
+    else beginRecording();
+}
+
+void RecorderStore::runCountdown(int n) {
+    if (n <= 0) {
+        beginRecording();
+        return;
+    }
+    setPhase(Phase::countingDown(n));
+    QPointer<RecorderStore> self(this);
+    countdownWork_ = scheduler_.after(countdownStep, [self, n] {
+        if (self && self->phase_.is(Kind::countingDown)) self->runCountdown(n - 1);
+    });
+}
+
+void RecorderStore::cancelCountdown() {
+    if (!phase_.is(Kind::countingDown)) return;
+    countdownWork_.reset();
+    stopSideRecorders();
+    setPhase(Phase::idle());
+}
+
+void RecorderStore::beginRecording() {
+    // The screen may have gone while the countdown ran: the take records the
+    // display it was started for, or nothing.
+    refreshDisplays();
+    std::optional<DisplayInfo> display;
+    for (const DisplayInfo& d : displays_)
+        if (takeDisplayID_ && d.displayID == *takeDisplayID_) display = d;
+    if (!display) {
+        fail(RecordFailure::other(kNoDisplay));
+        return;
+    }
+
+    fs::path dir;
+    try {
+        dir = services_.newDirectory();
+    } catch (const std::exception& e) {
+        fail(RecordFailure::other(describe(e)));
+        return;
+    }
+    outDir_ = dir;
+    const uint64_t generation = ++generation_;
+    dropRecorder();
+    recorder_ = std::make_unique<RecorderProcess>();
+
+    if (options_.mic) {
+        micSeparate_ = micRecorder_ != nullptr;
+    } else {
+        micSeparate_ = false;
+        if (micRecorder_) micRecorder_->stop([](const auto&) {});
+        micRecorder_.reset();
+    }
+    take_ = TakeSettings{*display, options_.fps, options_.mic, options_.systemAudio};
+
+    setClickCount(0);
+    setZoomMarks(0);
+    setElapsed(0);
+    setIsPaused(false);
+    pausedTotal_ = 0;
+    pausedAt_.reset();
+    startedAt_.reset();
+    startedHost_.reset();
+    screenHostT0_.reset();
+    setPhase(Phase::waitingForStart());
+
+    QPointer<RecorderStore> self(this);
+    recorder_->onEvent = [self, generation](const RecorderProcess::Event& event) {
+        if (self && self->generation_ == generation) self->handle(event);
+    };
+    try {
+        recorder_->start((dir / "screen.mp4").string(), *display, options_.fps, false, options_.mic && !micSeparate_,
+                         options_.systemAudio);
+    } catch (const std::exception& e) {
+        // Nothing was recorded: an empty folder is no use to anyone.
+        std::error_code ec;
+        fs::remove(dir, ec);
+        fail(RecordFailure::other(describe(e)));
+        return;
+    }
+    startTimeout_ = scheduler_.after(startTimeout, [self, generation] {
+        if (!self || self->generation_ != generation || !self->phase_.is(Kind::waitingForStart)) return;
+        if (self->recorder_) self->recorder_->terminate();
+        self->fail(RecordFailure::needsScreenPermission());
+    });
+}
+
+// ---- A running take ----
+
+void RecorderStore::handle(const RecorderProcess::Event& event) {
+    namespace E = RecorderEvents;
+    if (auto* e = std::get_if<E::Started>(&event)) {
+        captureStarted(e->hostT0);
+    } else if (auto* e = std::get_if<E::Warn>(&event)) {
+        setWarning(replaceAll(e->message, "your terminal", "Vantrel"));
+    } else if (auto* e = std::get_if<E::Progress>(&event)) {
+        setClickCount(e->clicks);
+    } else if (auto* e = std::get_if<E::ZoomMarked>(&event)) {
+        setZoomMarks(e->count);
+    } else if (auto* e = std::get_if<E::PausedChanged>(&event)) {
+        pausedChanged(e->paused);
+    } else if (std::holds_alternative<E::Stopping>(event)) {
+        ticker_.reset();
+        setPhase(Phase::finishing());
+        if (cameraRecorder_) cameraRecorder_->stop([](const auto&) {});
+        if (micRecorder_) micRecorder_->stop([](const auto&) {});
+        testStop_.reset();
+    } else if (auto* e = std::get_if<E::Stopped>(&event)) {
+        finish(e->result);
+    } else if (auto* e = std::get_if<E::Failed>(&event)) {
+        captureFailed(e->message);
+    }
+}
+
+void RecorderStore::captureStarted(std::optional<double> hostT0) {
+    startTimeout_.reset();
+    startedAt_ = scheduler_.now();
+    startedHost_ = services_.hostClock();
+    screenHostT0_ = hostT0;
+    setPhase(Phase::recording());
+    if (cameraRecorder_ && outDir_) cameraRecorder_->start(*outDir_ / "webcam.mov");
+    if (micSeparate_ && micRecorder_ && outDir_)
+        micRecorder_->start(*outDir_ / "mic.m4a", hostT0.value_or(*startedHost_));
+    QPointer<RecorderStore> self(this);
+    if (isTest_) {
+        testStop_ = scheduler_.after(testTakeLength, [self] {
+            if (self && self->isTest_ && self->phase_.is(Kind::recording) && self->recorder_) self->recorder_->stop();
+        });
+    }
+    ticker_ = scheduler_.every(tickInterval, [self] {
+        if (self) self->tick();
+    });
+}
+
+void RecorderStore::tick() {
+    if (!startedAt_) return;
+    const double now = scheduler_.now();
+    const double currentPause = pausedAt_ ? now - *pausedAt_ : 0;
+    setElapsed(now - *startedAt_ - pausedTotal_ - currentPause);
+}
+
+void RecorderStore::pausedChanged(bool paused) {
+    if (cameraRecorder_) cameraRecorder_->setPaused(paused);
+    if (micRecorder_) micRecorder_->setPaused(paused);
+    const double now = scheduler_.now();
+    if (paused) {
+        pausedAt_ = now;
+    } else if (pausedAt_) {
+        pausedTotal_ += now - *pausedAt_;
+        pausedAt_.reset();
+    }
+    setIsPaused(paused);
+}
+
+void RecorderStore::captureFailed(const std::string& message) {
+    startTimeout_.reset();
+    ticker_.reset();
+    if (phase_.is(Kind::waitingForStart)) {
+        fail(isPermissionMessage(message) ? RecordFailure::needsScreenPermission() : RecordFailure::other(message));
+    } else if (!phase_.is(Kind::idle) && !phase_.is(Kind::failed)) {
+        fail(RecordFailure::other(message));
+    }
+}
+
+void RecorderStore::togglePause() {
+    if (phase_.is(Kind::recording) && recorder_) recorder_->setPaused(!isPaused_);
+}
+
+void RecorderStore::dismissFailure() {
+    if (phase_.is(Kind::failed)) setPhase(Phase::idle());
+}
+
+// ---- Finishing ----
+
+void RecorderStore::finish(const RecorderResult& result) {
+    ticker_.reset();
+    dropRecorder();
+    if (!outDir_) {
+        fail(RecordFailure::other("Lost the output folder."));
+        return;
+    }
+    const uint64_t generation = generation_;
+    auto wait = std::make_shared<FinishWait>();
+    QPointer<RecorderStore> self(this);
+    auto done = [self, generation, wait, result] {
+        if (--wait->pending > 0) return;
+        // Queued, so that the finish never runs inside a recorder's own call.
+        QMetaObject::invokeMethod(
+            self,
+            [self, generation, wait, result] {
+                if (self) self->completeFinish(generation, result, wait->webcamFile, wait->micFile);
+            },
+            Qt::QueuedConnection);
+    };
+    wait->pending = 1;  // held until both recorders were asked
+    if (cameraRecorder_) {
+        ++wait->pending;
+        cameraRecorder_->stop([wait, done](const std::optional<fs::path>& file) {
+            wait->webcamFile = file;
+            done();
+        });
+    }
+    if (micRecorder_) {
+        ++wait->pending;
+        micRecorder_->stop([wait, done](const std::optional<fs::path>& file) {
+            wait->micFile = file;
+            done();
+        });
+    }
+    done();
+}
+
+void RecorderStore::completeFinish(uint64_t generation, const RecorderResult& result,
+                                   const std::optional<fs::path>& webcamFile, const std::optional<fs::path>& micFile) {
+    // A discard (or a new take) since "stopped": the folder is no longer ours to write.
+    if (generation != generation_ || !outDir_) return;
+    const fs::path dir = *outDir_;
+    if (!(result.duration >= minimumDuration)) {
+        fail(RecordFailure::tooShort());
+        return;
+    }
+
+    VantrelMeta meta;
+    meta.version = 1;
+    meta.video = "screen.mp4";
+    meta.duration = result.duration;
+    meta.width = result.width;
+    meta.height = result.height;
+    meta.displaySurface = "monitor";
+    meta.cliCursorBaked = false;
+    // What was recorded, not what the options say now: the movie itself tells
+    // whether it carries sound and how large it is.
+    bool screenAudio = take_ && (take_->systemAudio || (take_->mic && !micSeparate_));
+    if (auto movie = MovieReader::open((dir / meta.video).string())) {
+        const VideoInfo& info = (*movie)->videoInfo();
+        screenAudio = info.hasAudio;
+        if (info.width > 0 && info.height > 0) {
+            meta.width = info.width;
+            meta.height = info.height;
+        }
+    }
+    meta.hasAudio = screenAudio || micFile.has_value();
+    meta.cursorPositions = result.cursorPositions;
+    meta.clickTimestamps = result.clickTimestamps;
+    meta.clickPositions = result.clickPositions;
+    meta.zoomTimestamps = result.zoomTimestamps;
+    meta.keyTimestamps = result.keyTimestamps;
+    meta.scrollTimestamps = result.scrollTimestamps;
+    if (webcamFile && cameraRecorder_) {
+        meta.webcam = webcamFile->filename().string();
+        // The capture's start minus the camera's: positive when the camera began first.
+        if (screenHostT0_ && cameraRecorder_->firstHostTime()) {
+            meta.webcamOffset = *screenHostT0_ - *cameraRecorder_->firstHostTime();
+        } else if (startedHost_ && cameraRecorder_->startedAt()) {
+            meta.webcamOffset = *startedHost_ - *cameraRecorder_->startedAt();
+        }
+    }
+    screenHostT0_.reset();
+    if (micFile) meta.mic = micFile->filename().string();
+    micRecorder_.reset();
+    cameraRecorder_.reset();
+
+    std::string error;
+    if (!meta.save(dir, &error)) {
+        // The media files stay where they are; the message says where.
+        fail(RecordFailure::other("Couldn't write the recording's metadata: " + error +
+                                  ". The recorded files are kept in " + dir.string() + "."));
+        return;
+    }
+    setPhase(Phase::idle());
+    if (onFinished) onFinished(Session{dir, meta, Session::Clock::now()});
+}
+
+// ---- Discarding, failing, quitting ----
+
+void RecorderStore::discard(bool thenRestart) {
+    if (!phase_.is(Kind::recording) && !phase_.is(Kind::finishing)) return;
+    const std::optional<fs::path> dir = outDir_;
+    ticker_.reset();
+    ++generation_;  // no event, timer or finish of this take reaches the store any more
+    if (recorder_) {
+        recorder_->onEvent = nullptr;
+        recorder_->terminate();
+        dropRecorder();
+    }
+    std::shared_ptr<CameraTakeRecorder> camera = std::move(cameraRecorder_);
+    cameraRecorder_.reset();
+    if (micRecorder_) micRecorder_->stop([](const auto&) {});
+    micRecorder_.reset();
+    testStop_.reset();
+    setIsPaused(false);
+    setPhase(Phase::idle());
+
+    QPointer<RecorderStore> self(this);
+    auto removeThenRestart = [self, dir, thenRestart] {
+        if (dir) {
+            std::error_code ec;
+            fs::remove_all(*dir, ec);
+        }
+        if (thenRestart && self) self->start(false);
+    };
+    if (camera) {
+        camera->stop([removeThenRestart](const auto&) { removeThenRestart(); });
+    } else {
+        removeThenRestart();
+    }
+}
+
+void RecorderStore::fail(RecordFailure failure) {
+    dropRecorder();
+    stopSideRecorders();
+    testStop_.reset();
+    setPhase(Phase::failed(std::move(failure)));
+}
+
+void RecorderStore::finishBeforeQuit(double maxWait) {
+    if (phase_.is(Kind::countingDown)) {
+        cancelCountdown();
+        return;
+    }
+    if (phase_.is(Kind::idle) || phase_.is(Kind::failed)) return;
+    if (recorder_) recorder_->stop();
+    // A blocking wait on a real child process at quit: bounded by the wall
+    // clock, whatever scheduler the store runs on.
+    QDeadlineTimer deadline(qint64(maxWait * 1000));
+    QEventLoop loop;
+    QMetaObject::Connection c = connect(this, &RecorderStore::phaseChanged, &loop, [this, &loop] {
+        if (phase_.is(Kind::idle) || phase_.is(Kind::failed)) loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(int(std::max<qint64>(0, deadline.remainingTime())));
+    if (!phase_.is(Kind::idle) && !phase_.is(Kind::failed)) loop.exec();
+    disconnect(c);
+}
+
+void RecorderStore::stopSideRecorders() {
+    if (cameraRecorder_) cameraRecorder_->stop([](const auto&) {});
+    if (micRecorder_) micRecorder_->stop([](const auto&) {});
+    cameraRecorder_.reset();
+    micRecorder_.reset();
+}
+
+void RecorderStore::dropRecorder() {
+    // Deleted once control is back in the event loop: the recorder may be the
+    // one calling into the store right now.
+    if (recorder_) recorder_.release()->deleteLater();
+}
+
+// ---- Observable values ----
+
+void RecorderStore::setPhase(Phase p) {
+    if (p == phase_) return;
+    phase_ = std::move(p);
+    emit phaseChanged();
+    if (onPhaseChange) onPhaseChange(phase_);
+}
+
+void RecorderStore::setElapsed(double v) {
+    if (v == elapsed_) return;
+    elapsed_ = v;
+    emit elapsedChanged();
+}
+
+void RecorderStore::setIsPaused(bool v) {
+    if (v == isPaused_) return;
+    isPaused_ = v;
+    emit isPausedChanged();
+}
+
+void RecorderStore::setClickCount(int v) {
+    if (v == clickCount_) return;
+    clickCount_ = v;
+    emit clickCountChanged();
+}
+
+void RecorderStore::setZoomMarks(int v) {
+    if (v == zoomMarks_) return;
+    zoomMarks_ = v;
+    emit zoomMarksChanged();
+}
+
+void RecorderStore::setIsTest(bool v) {
+    if (v == isTest_) return;
+    isTest_ = v;
+    emit isTestChanged();
+}
+
+void RecorderStore::setWarning(std::optional<std::string> v) {
+    if (v == warning_) return;
+    warning_ = std::move(v);
+    emit warningChanged();
+}
+
+}  // namespace vantrel

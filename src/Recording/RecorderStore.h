@@ -1,0 +1,234 @@
+#pragma once
+// The application-wide store of the recording pipeline: the recording
+// options and the device lists, and the take itself — from "start" through the
+// countdown, the capture program's start, pauses and zoom marks, to a finished
+// recording folder with its metadata document (or a failure that says why).
+// Everything runs on the main thread; every timer goes through the store's
+// Scheduler.
+#include "Model/DisplayInfo.h"
+#include "Model/Session.h"
+#include "Platform/Core/Scheduler.h"
+#include "Recorder/RecorderProcess.h"
+#include "Recording/CaptureDevices.h"
+#include "Recording/RecordingOptions.h"
+
+#include <QtCore/QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+class SettingsStore;
+
+class RecorderStore : public QObject {
+    Q_OBJECT
+public:
+    // Why the last take failed.
+    struct RecordFailure {
+        enum class Kind { other, needsScreenPermission, tooShort };
+        Kind kind{Kind::other};
+        std::string message;  // for `other`
+
+        static RecordFailure other(std::string message) { return {Kind::other, std::move(message)}; }
+        static RecordFailure needsScreenPermission() { return {Kind::needsScreenPermission, {}}; }
+        static RecordFailure tooShort() { return {Kind::tooShort, {}}; }
+        bool operator==(const RecordFailure&) const = default;
+    };
+
+    // Where the take stands. A pause is not a phase: see isPaused().
+    struct Phase {
+        enum class Kind { countingDown, failed, idle, waitingForStart, recording, finishing };
+        Kind kind{Kind::idle};
+        int count{};            // countingDown: the number shown (3, 2, 1)
+        RecordFailure failure;  // failed: why
+
+        static Phase countingDown(int n) { return {Kind::countingDown, n, {}}; }
+        static Phase failed(RecordFailure f) { return {Kind::failed, 0, std::move(f)}; }
+        static Phase idle() { return {}; }
+        static Phase waitingForStart() { return {Kind::waitingForStart, 0, {}}; }
+        static Phase recording() { return {Kind::recording, 0, {}}; }
+        static Phase finishing() { return {Kind::finishing, 0, {}}; }
+        bool is(Kind k) const { return kind == k; }
+        bool operator==(const Phase&) const = default;
+    };
+
+    // What the store needs from the machine; tests replace any of it.
+    struct Services {
+        Scheduler* scheduler = nullptr;                          // null: Scheduler::system()
+        SettingsStore* settings = nullptr;                       // null: SettingsStore::shared()
+        std::function<std::vector<DisplayInfo>()> listDisplays;  // empty: DisplayInfo::list
+        std::function<std::filesystem::path()> newDirectory;     // empty: Session::newDirectory
+        std::function<double()> hostClock;                       // empty: CLOCK_MONOTONIC seconds
+        std::shared_ptr<CaptureDevices> devices;                 // null: SystemCaptureDevices
+    };
+
+    // Seconds the countdown shows each digit, the wait for the capture's start,
+    // the elapsed-time tick and the length of a test take.
+    static constexpr double countdownStep = 1.0;
+    static constexpr double startTimeout = 30.0;
+    static constexpr double tickInterval = 0.2;
+    static constexpr double testTakeLength = 15.0;
+    // Takes shorter than this are not kept.
+    static constexpr double minimumDuration = 0.5;
+
+    // The one store of the application, made on first use. It is never
+    // destroyed, so a capture program still finishing at exit is not killed.
+    static RecorderStore& shared();
+
+    RecorderStore();
+    explicit RecorderStore(Services services, QObject* parent = nullptr);
+    ~RecorderStore() override;
+
+    // ---- Options (each assignment saves all nine keys) ----
+    const RecordingOptions& options() const { return options_; }
+    void setDisplayIndex(int index);
+    void setFps(int fps);
+    void setMic(bool on);
+    void setSystemAudio(bool on);
+    void setCamera(bool on);
+    void setCameraID(std::optional<std::string> id);
+    void setCameraPreview(bool on);
+    void setMicID(std::optional<std::string> id);
+    void setCountdown(bool on);
+
+    // ---- Devices ----
+    const std::vector<DisplayInfo>& displays() const { return displays_; }
+    const std::vector<CaptureDevice>& cameras() const { return cameras_; }
+    const std::vector<CaptureDevice>& mics() const { return mics_; }
+    // Re-lists displays, cameras and microphones and forgets choices that no
+    // longer exist.
+    void refresh();
+    // The display a take records: the chosen one, else the first; none without displays.
+    std::optional<DisplayInfo> currentDisplay() const;
+
+    // ---- The take ----
+    const Phase& phase() const { return phase_; }
+    double elapsed() const { return elapsed_; }
+    bool isPaused() const { return isPaused_; }
+    int clickCount() const { return clickCount_; }
+    int zoomMarks() const { return zoomMarks_; }
+    bool isTest() const { return isTest_; }
+    const std::optional<std::string>& warning() const { return warning_; }
+    // The take's recording folder (kept after the take until the next one).
+    const std::optional<std::filesystem::path>& outDir() const { return outDir_; }
+    // The client of the running capture program, for its stop and zoom commands.
+    RecorderProcess* recorder() const { return recorder_.get(); }
+
+    // Idle or failed: starts a take. Counting down: cancels. Otherwise: stop.
+    void toggle();
+    // Begins a take (a test take stops itself after 15 s); only when idle or failed.
+    void start(bool test);
+    void cancelCountdown();
+    // Asks the capture program to pause or resume; isPaused() follows its answer.
+    void togglePause();
+    // Throws the running take away, folder and all; then starts a new one when asked.
+    void discard(bool thenRestart);
+    // Sets a failed phase back to idle (the failure banner's Dismiss).
+    void dismissFailure();
+    // At quit: cancels a countdown, or stops a running take and waits up to
+    // `maxWait` seconds for it to be finished and saved.
+    void finishBeforeQuit(double maxWait = 5.0);
+
+    // Called after every change of phase, with the new phase.
+    std::function<void(const Phase&)> onPhaseChange;
+    // Called once per saved take, after the phase became idle.
+    std::function<void(const Session&)> onFinished;
+    // Called after every assignment of camera, cameraID or cameraPreview.
+    std::function<void()> onCameraOptionsChange;
+
+signals:
+    void phaseChanged();
+    void elapsedChanged();
+    void isPausedChanged();
+    void clickCountChanged();
+    void zoomMarksChanged();
+    void devicesChanged();
+    void isTestChanged();
+    void warningChanged();
+    void optionsChanged();
+
+private:
+    // The options a take started with: what it records, whatever is changed later.
+    struct TakeSettings {
+        DisplayInfo display;
+        int fps{};
+        bool mic{};
+        bool systemAudio{};
+    };
+    struct FinishWait;
+
+    void assignOption(const std::function<void(RecordingOptions&)>& change, bool cameraOption = false);
+    void refreshDisplays();
+    void prepareCamera(bool enabled);
+    void prepareMic();
+    void makeMicRecorder();
+    void afterPreparing();
+    void runCountdown(int n);
+    void beginRecording();
+    void handle(const RecorderProcess::Event& event);
+    void captureStarted(std::optional<double> hostT0);
+    void pausedChanged(bool paused);
+    void captureFailed(const std::string& message);
+    void finish(const RecorderResult& result);
+    void completeFinish(uint64_t generation, const RecorderResult& result,
+                        const std::optional<std::filesystem::path>& webcamFile,
+                        const std::optional<std::filesystem::path>& micFile);
+    void fail(RecordFailure failure);
+    void tick();
+    void stopSideRecorders();
+    void dropRecorder();
+
+    void setPhase(Phase phase);
+    void setElapsed(double v);
+    void setIsPaused(bool v);
+    void setClickCount(int v);
+    void setZoomMarks(int v);
+    void setIsTest(bool v);
+    void setWarning(std::optional<std::string> v);
+
+    Services services_;
+    Scheduler& scheduler_;
+    SettingsStore& settings_;
+
+    RecordingOptions options_;
+    std::vector<DisplayInfo> displays_;
+    std::vector<CaptureDevice> cameras_;
+    std::vector<CaptureDevice> mics_;
+
+    Phase phase_;
+    double elapsed_ = 0;
+    bool isPaused_ = false;
+    int clickCount_ = 0;
+    int zoomMarks_ = 0;
+    bool isTest_ = false;
+    std::optional<std::string> warning_;
+
+    std::unique_ptr<RecorderProcess> recorder_;
+    std::shared_ptr<CameraTakeRecorder> cameraRecorder_;
+    std::shared_ptr<MicTakeRecorder> micRecorder_;
+    bool micSeparate_ = false;
+    std::optional<uint32_t> takeDisplayID_;  // the display chosen when the take was started
+    std::optional<TakeSettings> take_;
+    std::optional<double> startedAt_;     // scheduler seconds of the capture's start
+    std::optional<double> startedHost_;   // host-clock seconds of the capture's start, as we saw it
+    std::optional<double> screenHostT0_;  // the capture program's own take time 0 on the host clock
+    double pausedTotal_ = 0;
+    std::optional<double> pausedAt_;
+    std::optional<std::filesystem::path> outDir_;
+    // Counts takes: events, timers and completions of an older take see a
+    // different number and do nothing.
+    uint64_t generation_ = 0;
+
+    TaskHandle countdownWork_;
+    TaskHandle startTimeout_;
+    TaskHandle ticker_;
+    TaskHandle testStop_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,408 @@
+// The take's phase machine in virtual time, with the scripted capture program:
+// the countdown, the start and its time-out, failures, pauses, stop, discard,
+// and the metadata document that makes a folder a recording.
+#include "StoreFixture.h"
+
+#include "Model/VantrelMeta.h"
+#include "Support/RunCommand.h"
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST_F(StoreTest, CountdownThenTakeThenSavedWithOnFinishedAfterIdle) {
+    make();
+    fake.script(takeScript("2.5"));
+    store->start(false);
+    EXPECT_EQ(phases, std::vector<Phase>{Phase::countingDown(3)});
+    clock.advanceTo(100.999);
+    EXPECT_EQ(phases.size(), 1u);
+    clock.advanceTo(101);
+    EXPECT_EQ(phases.back(), Phase::countingDown(2));
+    store->togglePause();  // nothing to pause yet
+    clock.advanceTo(102);
+    EXPECT_EQ(phases.back(), Phase::countingDown(1));
+    EXPECT_FALSE(fake.started());
+    clock.advanceTo(103);
+    EXPECT_EQ(phases.back(), Phase::waitingForStart());
+    ASSERT_TRUE(waitFor(Kind::recording));
+    stopAndWait();
+    const std::vector<Phase> expected = {
+        Phase::countingDown(3), Phase::countingDown(2), Phase::countingDown(1), Phase::waitingForStart(),
+        Phase::recording(),     Phase::finishing(),     Phase::idle()};
+    EXPECT_EQ(phases, expected);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(phaseAtFinish, std::vector<Kind>{Kind::idle});
+    EXPECT_EQ(finished[0].directory, takeDir());
+    EXPECT_EQ(finished[0].meta.duration, 2.5);
+    EXPECT_TRUE(hasMeta());
+    EXPECT_EQ(fake.commands(), std::vector<std::string>{"stop"});
+}
+
+TEST_F(StoreTest, CancellingTheCountdownStopsThePreparedRecordersAndLaterStepsDoNothing) {
+    devices->withCamera = devices->withMic = true;
+    make();
+    store->setCamera(true);
+    fake.script(takeScript("2"));
+    store->start(false);
+    clock.advance(1);
+    ASSERT_EQ(store->phase(), Phase::countingDown(2));
+    store->toggle();
+    EXPECT_EQ(store->phase(), Phase::idle());
+    EXPECT_EQ(devices->camera->stops.size(), 1u);
+    EXPECT_EQ(devices->mic->stops.size(), 1u);
+    clock.advance(5);
+    EXPECT_EQ(store->phase(), Phase::idle());
+    EXPECT_FALSE(fake.started());
+    EXPECT_FALSE(fs::exists(library()));
+}
+
+TEST_F(StoreTest, NoDisplayOrADisplayGoneDuringTheCountdownFailsTheTake) {
+    struct Case {
+        const char* name;
+        std::vector<DisplayInfo> atStart, atBegin;
+    } cases[] = {
+        {"none at start", {}, {}},
+        {"unplugged during countdown", {testDisplay(0)}, {}},
+        {"replaced by another", {testDisplay(0)}, {testDisplay(0, 77)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        phases.clear();
+        displays = c.atStart;
+        make();
+        fake.script(takeScript("2"));
+        store->start(false);
+        displays = c.atBegin;
+        clock.advance(3);
+        EXPECT_EQ(store->phase(), Phase::failed(Failure::other("No display to record.")));
+        EXPECT_FALSE(fake.started());
+        EXPECT_FALSE(fs::exists(library()));
+    }
+}
+
+TEST_F(StoreTest, TheCaptureProgramsEndMapsToTheRightFailure) {
+    struct Case {
+        std::string script;
+        Failure failure;
+    } cases[] = {
+        {"out {\"t\":\"error\",\"msg\":\"NEEDS_SCREEN_PERMISSION\"}\nexit 3\n", Failure::needsScreenPermission()},
+        {"out {\"t\":\"error\",\"msg\":\"no displays / screen recording permission\"}\nexit 1\n",
+         Failure::needsScreenPermission()},
+        {"out {\"t\":\"error\",\"msg\":\"startCapture: boom\"}\nexit 1\n", Failure::other("startCapture: boom")},
+        {"exit 2\n", Failure::other("recorder exited with code 2")},
+        {"out {\"t\":\"started\",\"t0\":1}\nout {\"t\":\"error\",\"msg\":\"no displays / screen recording "
+         "permission\"}\nexit 1\n",
+         Failure::other("no displays / screen recording permission")},
+        {"out {\"t\":\"started\",\"t0\":1}\nsignal 11\n", Failure::other("recorder exited with code 11")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        recording(c.script);
+        ASSERT_TRUE(waitFor(Kind::failed));
+        EXPECT_EQ(store->phase(), Phase::failed(c.failure));
+        EXPECT_EQ(store->recorder(), nullptr);
+    }
+}
+
+TEST_F(StoreTest, NoStartWithinThirtySecondsTerminatesAndAsksForPermission) {
+    make();
+    store->setCountdown(false);
+    fake.script("out {\"t\":\"ready\"}\nwait never\n");
+    store->start(false);
+    ASSERT_TRUE(pumpUntil([&] { return fake.started(); }));
+    ASSERT_EQ(store->phase(), Phase::waitingForStart());
+    // Stop while waiting: the command goes out, the phase stays.
+    store->toggle();
+    ASSERT_TRUE(pumpUntil([&] { return fake.commands() == std::vector<std::string>{"stop"}; }));
+    EXPECT_EQ(store->phase(), Phase::waitingForStart());
+    clock.advanceTo(129.9);
+    EXPECT_EQ(store->phase(), Phase::waitingForStart());
+    clock.advanceTo(130);
+    EXPECT_EQ(store->phase(), Phase::failed(Failure::needsScreenPermission()));
+    // The terminated program's end changes nothing.
+    pumpFor(0.3);
+    EXPECT_EQ(store->phase(), Phase::failed(Failure::needsScreenPermission()));
+}
+
+TEST_F(StoreTest, TakesShorterThanHalfASecondAreNotKeptButTheirMediaStay) {
+    for (auto [duration, kept] : {std::pair{"0.4", false}, {"0.5", true}, {"0.499", false}}) {
+        SCOPED_TRACE(duration);
+        finished.clear();
+        recording(takeScript(duration));
+        stopAndWait();
+        EXPECT_EQ(store->phase(), kept ? Phase::idle() : Phase::failed(Failure::tooShort()));
+        EXPECT_EQ(hasMeta(), kept);
+        EXPECT_EQ(finished.size(), kept ? 1u : 0u);
+        EXPECT_TRUE(fs::exists(takeDir() / "screen.mp4"));
+    }
+}
+
+TEST_F(StoreTest, AFailureAfterTheTakeWasSavedIsIgnored) {
+    recording(
+        "out {\"t\":\"started\",\"t0\":1}\nwait stop\nout {\"t\":\"stopping\"}\n"
+        "out {\"t\":\"stopped\",\"duration\":3,\"width\":2,\"height\":2}\n"
+        "out {\"t\":\"error\",\"msg\":\"late\"}\nexit 1\n");
+    stopAndWait();
+    pumpFor(0.3);
+    EXPECT_EQ(store->phase(), Phase::idle());
+    EXPECT_EQ(finished.size(), 1u);
+    for (const Phase& p : phases) EXPECT_FALSE(p.is(Kind::failed));
+}
+
+TEST_F(StoreTest, DiscardRemovesTheFolderOnceTheWebcamIsClosedThenRestarts) {
+    devices->withCamera = devices->withMic = true;
+    make();
+    store->setCamera(true);
+    fake.script(takeScript("4"));
+    store->start(false);
+    clock.advance(3);
+    ASSERT_TRUE(waitFor(Kind::recording));
+    const fs::path folder = takeDir();
+    EXPECT_TRUE(fs::exists(folder / "webcam.mov"));
+    store->discard(true);
+    EXPECT_EQ(store->phase(), Phase::idle());
+    EXPECT_EQ(store->recorder(), nullptr);
+    EXPECT_EQ(devices->mic->stops.size(), 1u);
+    EXPECT_TRUE(fs::exists(folder));  // the webcam file is still being closed
+    devices->camera->completeStops();
+    EXPECT_FALSE(fs::exists(folder));
+    // A new, normal take with its countdown.
+    EXPECT_EQ(store->phase(), Phase::countingDown(3));
+    EXPECT_FALSE(store->isTest());
+    store->cancelCountdown();
+    pumpFor(0.2);
+    for (const Phase& p : phases) EXPECT_FALSE(p.is(Kind::failed));
+}
+
+TEST_F(StoreTest, ADiscardAfterStoppedCancelsTheFinishWithoutWritingOrFailing) {
+    devices->withCamera = true;
+    make();
+    store->setCountdown(false);
+    store->setCamera(true);
+    fake.script(takeScript("3"));
+    store->start(false);
+    ASSERT_TRUE(waitFor(Kind::recording));
+    store->toggle();
+    // "stopped" came; the finish waits for the webcam file.
+    ASSERT_TRUE(pumpUntil([&] { return store->recorder() == nullptr; }));
+    EXPECT_EQ(store->phase(), Phase::finishing());
+    const fs::path folder = takeDir();
+    store->discard(false);
+    devices->camera->completeStops();
+    pumpFor(0.2);
+    EXPECT_EQ(store->phase(), Phase::idle());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(finished.empty());
+    for (const Phase& p : phases) EXPECT_FALSE(p.is(Kind::failed));
+}
+
+TEST_F(StoreTest, TheMetadataDocumentHoldsWhatWasRecorded) {
+    devices->withCamera = devices->withMic = true;
+    make();
+    store->setCountdown(false);
+    store->setCamera(true);
+    store->setSystemAudio(false);
+    fake.script(takeScript("2.5",
+                           "out {\"t\":\"m\",\"time\":0.1,\"x\":0.1,\"y\":0.2,\"cursor\":\"text\"}\n"
+                           "out {\"t\":\"m\",\"time\":0.2,\"x\":0.3,\"y\":0.4}\n"
+                           "out {\"t\":\"c\",\"time\":0.3,\"x\":0.5,\"y\":0.6,\"cursor\":\"arrow\"}\n"
+                           "out {\"t\":\"z\",\"time\":0.4}\nout {\"t\":\"k\",\"time\":0.5}\n"
+                           "out {\"t\":\"s\",\"time\":0.6}\n"
+                           "out {\"t\":\"warn\",\"msg\":\"Grant it to your terminal, your terminal.\"}\n"));
+    store->start(false);
+    ASSERT_TRUE(waitFor(Kind::recording));
+    devices->lastCamera->firstHost = 49.5;
+    ASSERT_TRUE(pumpUntil([&] { return store->warning().has_value(); }));
+    EXPECT_EQ(*store->warning(), "Grant it to Vantrel, Vantrel.");
+    EXPECT_EQ(store->clickCount(), 1);
+    EXPECT_EQ(store->zoomMarks(), 1);
+    EXPECT_EQ(devices->lastMic->hostT0, 50);
+    // The microphone goes to its own file, so the capture program is not asked for it.
+    auto log = fake.log();
+    ASSERT_GE(log.size(), 10u);
+    EXPECT_EQ(log[4], "arg 0");
+    store->toggle();
+    ASSERT_TRUE(waitFor(Kind::finishing));
+    ASSERT_TRUE(pumpUntil([&] { return devices->camera->stops.size() == 2 && devices->mic->stops.size() == 2; }));
+    devices->camera->completeStops();
+    devices->mic->completeStops();
+    ASSERT_TRUE(waitFor(Kind::idle));
+
+    const nlohmann::json expected = nlohmann::json::parse(R"({
+        "version":1,"video":"screen.mp4","duration":2.5,"width":1280,"height":720,"displaySurface":"monitor",
+        "cliCursorBaked":false,"hasAudio":true,
+        "cursorPositions":[{"time":0.1,"x":0.1,"y":0.2,"cursorType":"text"},{"time":0.2,"x":0.3,"y":0.4}],
+        "clickTimestamps":[0.3],"clickPositions":[{"x":0.5,"y":0.6}],"zoomTimestamps":[0.4],
+        "keyTimestamps":[0.5],"scrollTimestamps":[0.6],"webcam":"webcam.mov","webcamOffset":0.5,"mic":"mic.m4a"})");
+    EXPECT_EQ(metaJson(), expected);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].meta, VantrelMeta::fromJson(expected));
+}
+
+TEST_F(StoreTest, OptionalFieldsAreLeftOutAndTheWebcamFallsBackToTheHostDates) {
+    // Neither camera nor microphone file: no webcam and no mic.
+    recording(takeScript("1"));
+    store->setMic(false);
+    stopAndWait();
+    nlohmann::json j = metaJson();
+    EXPECT_FALSE(j.contains("webcam"));
+    EXPECT_FALSE(j.contains("webcamOffset"));
+    EXPECT_FALSE(j.contains("mic"));
+    EXPECT_EQ(j["keyTimestamps"], nlohmann::json::array());
+    EXPECT_EQ(j["scrollTimestamps"], nlohmann::json::array());
+
+    // No host start time from the capture program: the offset comes from the
+    // two start times the store and the camera noted.
+    devices->withCamera = true;
+    make();
+    store->setCountdown(false);
+    store->setCamera(true);
+    fake.script("out {\"t\":\"started\"}\nserve 1\n");
+    store->start(false);
+    ASSERT_TRUE(waitFor(Kind::recording));
+    devices->lastCamera->started = clock.now() - 0.25;
+    store->toggle();
+    ASSERT_TRUE(pumpUntil([&] { return devices->camera->stops.size() == 2; }));
+    devices->camera->completeStops();
+    ASSERT_TRUE(waitFor(Kind::idle));
+    j = metaJson();
+    EXPECT_EQ(j["webcam"], "webcam.mov");
+    EXPECT_DOUBLE_EQ(j["webcamOffset"].get<double>(), 0.25);
+
+    // A camera that wrote no file: no webcam, the take still saved.
+    make();
+    store->setCountdown(false);
+    store->setCamera(true);
+    devices->camera->writeFile = false;
+    fake.script(takeScript("1"));
+    store->start(false);
+    ASSERT_TRUE(waitFor(Kind::recording));
+    store->toggle();
+    ASSERT_TRUE(pumpUntil([&] { return devices->camera->stops.size() == 2; }));
+    devices->camera->completeStops();
+    ASSERT_TRUE(waitFor(Kind::idle));
+    EXPECT_FALSE(metaJson().contains("webcam"));
+}
+
+TEST_F(StoreTest, SoundAndSizeComeFromTheRecordedMovieNotFromLaterOptions) {
+    // Options on when the take starts, turned off before it ends: the empty
+    // movie tells nothing, so the options the take started with count.
+    recording(takeScript("1"));
+    store->setSystemAudio(false);
+    store->setMic(false);
+    stopAndWait();
+    EXPECT_EQ(metaJson()["hasAudio"], true);
+
+    // A movie without sound, taken with sound on: no sound.
+    const std::string silent = dir.file("silent.mp4"), loud = dir.file("loud.mp4");
+    run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -pix_fmt yuv420p " + silent);
+    run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine -t 1 -pix_fmt yuv420p "
+        "-shortest " +
+        loud);
+    settings->setValue("systemAudio", true);
+    settings->setValue("mic", true);
+    recording("out {\"t\":\"started\",\"t0\":5}\ncopy " + silent + "\nserve 1\n");
+    stopAndWait();
+    EXPECT_EQ(metaJson()["hasAudio"], false);
+    EXPECT_EQ(metaJson()["width"], 64);
+    EXPECT_EQ(metaJson()["height"], 48);
+
+    // A movie with sound, taken with both sources off (set before the start).
+    settings->setValue("systemAudio", false);
+    settings->setValue("mic", false);
+    fake.resetLog();
+    recording("out {\"t\":\"started\",\"t0\":5}\ncopy " + loud + "\nserve 1\n");
+    stopAndWait();
+    EXPECT_EQ(metaJson()["hasAudio"], true);
+    EXPECT_EQ(fake.log()[4], "arg 0");
+    EXPECT_EQ(fake.log()[9], "arg 0");
+}
+
+TEST_F(StoreTest, AMetadataDocumentThatCannotBeWrittenKeepsTheMediaAndNamesTheFolder) {
+    recording(takeScript("2"));
+    const fs::path folder = takeDir();
+    fs::create_directories(folder / "vantrel.meta.json");  // in the way of the document
+    stopAndWait();
+    ASSERT_TRUE(store->phase().is(Kind::failed));
+    const std::string message = store->phase().failure.message;
+    EXPECT_EQ(message.rfind("Couldn't write the recording's metadata: ", 0), 0u) << message;
+    EXPECT_NE(message.find(folder.string()), std::string::npos) << message;
+    EXPECT_TRUE(fs::exists(folder / "screen.mp4"));
+    EXPECT_TRUE(finished.empty());
+}
+
+TEST_F(StoreTest, AFolderOrProgramThatCannotBeMadeFailsWithNothingLeftBehind) {
+    // The library's place is taken by a plain file.
+    std::ofstream(dir.file("blocker")) << "x";
+    newDirectory = [this] {
+        fs::create_directories(dir / "blocker" / "take");
+        return dir / "blocker" / "take";
+    };
+    recording(takeScript("2"));
+    ASSERT_TRUE(store->phase().is(Kind::failed));
+    EXPECT_EQ(store->phase().failure.message.rfind("Couldn't create the recording folder", 0), 0u)
+        << store->phase().failure.message;
+    EXPECT_FALSE(fake.started());
+
+    // No capture program.
+    newDirectory = nullptr;
+    ::setenv("VANTREL_RECORDER", dir.file("missing").c_str(), 1);
+    recording(takeScript("2"));
+    EXPECT_EQ(store->phase(), Phase::failed(Failure::other(RecorderProcess::missingProgramMessage)));
+    EXPECT_TRUE(fs::is_empty(library()));
+}
+
+TEST_F(StoreTest, QuittingDuringATakeStopsAndSavesIt) {
+    recording(takeScript("2"));
+    store->finishBeforeQuit(20);
+    EXPECT_EQ(store->phase(), Phase::idle());
+    EXPECT_TRUE(hasMeta());
+
+    // A program that never finishes: the wait gives up.
+    recording("out {\"t\":\"started\",\"t0\":1}\nwait never\n");
+    store->finishBeforeQuit(0.3);
+    EXPECT_EQ(store->phase(), Phase::recording());
+}
+
+TEST_F(StoreTest, ElapsedTimeLeavesPausesOutAndSideRecordersFollowConfirmedPauses) {
+    devices->withMic = true;
+    recording(takeScript("20"));
+    // The ticker runs every 0.2 s, so the value may lag by one tick.
+    clock.advance(10);
+    EXPECT_NEAR(store->elapsed(), 10, 0.21);
+    store->togglePause();
+    EXPECT_FALSE(store->isPaused());  // only the capture program's answer counts
+    ASSERT_TRUE(pumpUntil([&] { return store->isPaused(); }));
+    clock.advance(4);
+    EXPECT_NEAR(store->elapsed(), 10, 0.21);
+    store->togglePause();
+    ASSERT_TRUE(pumpUntil([&] { return !store->isPaused(); }));
+    clock.advance(6);
+    EXPECT_NEAR(store->elapsed(), 16, 0.21);
+    EXPECT_EQ(devices->mic->pauses, (std::vector<bool>{true, false}));
+    store->toggle();
+    ASSERT_TRUE(pumpUntil([&] { return devices->mic->stops.size() == 2; }));
+    devices->mic->completeStops();
+    ASSERT_TRUE(waitFor(Kind::idle));
+    EXPECT_EQ(fake.commands(), (std::vector<std::string>{"pause", "resume", "stop"}));
+}
+
+TEST_F(StoreTest, ATestTakeStopsItselfFifteenSecondsAfterTheStartEvenWhenPaused) {
+    recording(takeScript("15"), /*test=*/true);
+    EXPECT_TRUE(store->isTest());
+    clock.advance(5);
+    store->togglePause();
+    ASSERT_TRUE(pumpUntil([&] { return store->isPaused(); }));
+    clock.advanceTo(114.9);
+    pumpFor(0.1);
+    EXPECT_EQ(fake.commands(), std::vector<std::string>{"pause"});
+    clock.advanceTo(115);
+    ASSERT_TRUE(pumpUntil([&] { return store->phase().is(Kind::idle); }));
+    EXPECT_EQ(fake.commands(), (std::vector<std::string>{"pause", "stop"}));
+    EXPECT_NEAR(store->elapsed(), 5, 0.21);
+}
+
+}  // namespace

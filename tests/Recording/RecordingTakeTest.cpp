@@ -1,0 +1,161 @@
+// A whole take with the real capture program on a private X server and sound
+// server: the store starts it, the test moves and clicks through XTest, pauses
+// and resumes, and the finished folder must hold the movie and a metadata
+// document that matches what was driven, and show up in the library.
+#include "RecordingTestSupport.h"
+
+#include "CaptureEnvironment.h"
+#include "Library/Library.h"
+#include "Model/VantrelMeta.h"
+#include "Platform/Core/Scheduler.h"
+#include "Platform/Media/MovieReader.h"
+#include "Platform/Core/SettingsStore.h"
+#include "Recording/RecorderStore.h"
+#include "Recording/SystemCaptureDevices.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+using Kind = RecorderStore::Phase::Kind;
+
+namespace {
+
+class RecordingTake : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CaptureEnvironment& env = CaptureEnvironment::get();
+        // Before anything asks for the library's place: it is fixed once read.
+        ::setenv("VANTREL_LIBRARY_DIR", (env.dir() + "/library").c_str(), 1);
+        ::setenv("VANTREL_RECORDER", recorderPath().c_str(), 1);
+    }
+};
+
+// Drives the private X server's pointer through XTest.
+class Pointer {
+public:
+    Pointer() : dpy_(XOpenDisplay(CaptureEnvironment::get().display().c_str())) {}
+    ~Pointer() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool ok() const { return dpy_ != nullptr; }
+    // Host-clock time at which the server had the move.
+    double move(int x, int y) {
+        XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+        XSync(dpy_, False);
+        return hostNow();
+    }
+    double click() {
+        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+        XSync(dpy_, False);
+        return hostNow();
+    }
+
+private:
+    Display* dpy_;
+};
+
+// The first sample within 2 pixels of (x, y) on the 1280x720 screen.
+template <class T>
+std::optional<size_t> near(const std::vector<T>& points, int x, int y) {
+    for (size_t i = 0; i < points.size(); ++i)
+        if (std::abs(points[i].x * 1280 - x) <= 2 && std::abs(points[i].y * 720 - y) <= 2) return i;
+    return std::nullopt;
+}
+
+TEST_F(RecordingTake, DrivenPointerClicksAndAPauseEndUpInTheLibrary) {
+    TempDir dir;
+    SettingsStore settings(QString::fromStdString(dir.file("s.ini")));
+    VirtualScheduler clock;
+    RecorderStore::Services services;
+    services.scheduler = &clock;
+    services.settings = &settings;
+    RecorderStore store(services);
+    store.setCountdown(false);
+    store.setFps(30);
+    ASSERT_EQ(store.displays().size(), 1u);
+    std::vector<Session> finished;
+    store.onFinished = [&](const Session& s) { finished.push_back(s); };
+
+    Pointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    pointer.move(100, 100);
+    store.start(false);
+    ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::recording());
+    pumpFor(0.4);  // the input side is installed right after the start
+
+    const double hA = pointer.move(320, 180);
+    pumpFor(0.3);
+    const double hClickA = pointer.click();
+    ASSERT_TRUE(pumpUntil([&] { return store.clickCount() == 1; }));
+
+    const double hPauseAsked = hostNow();
+    store.togglePause();
+    ASSERT_TRUE(pumpUntil([&] { return store.isPaused(); }));
+    pumpFor(1.0);
+    pointer.move(640, 360);
+    pointer.click();  // not recorded: the take is paused
+    pumpFor(0.2);
+    store.togglePause();
+    ASSERT_TRUE(pumpUntil([&] { return !store.isPaused(); }));
+    const double hResumed = hostNow();
+    pumpFor(0.3);
+
+    const double hB = pointer.move(960, 540);
+    pumpFor(0.3);
+    const double hClickB = pointer.click();
+    ASSERT_TRUE(pumpUntil([&] { return store.clickCount() == 2; }));
+    pumpFor(0.3);
+    store.toggle();
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::idle) || store.phase().is(Kind::failed); }, 120));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::idle()) << store.phase().failure.message;
+
+    ASSERT_EQ(finished.size(), 1u);
+    const fs::path folder = finished[0].directory;
+    EXPECT_TRUE(fs::exists(folder / "screen.mp4"));
+    std::string error;
+    auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_EQ(meta->width, 1280);
+    EXPECT_EQ(meta->height, 720);
+    EXPECT_TRUE(meta->hasAudio);
+
+    // Where the pointer went and was clicked.
+    const auto a = near(meta->cursorPositions, 320, 180), b = near(meta->cursorPositions, 960, 540);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(meta->clickPositions.size(), 2u);
+    EXPECT_TRUE(near(std::vector{meta->clickPositions[0]}, 320, 180));
+    EXPECT_TRUE(near(std::vector{meta->clickPositions[1]}, 960, 540));
+    // When: each click's time after its move matches the driven time.
+    const double tA = meta->cursorPositions[*a].time, tB = meta->cursorPositions[*b].time;
+    EXPECT_NEAR(meta->clickTimestamps[0] - tA, hClickA - hA, 0.05);
+    EXPECT_NEAR(meta->clickTimestamps[1] - tB, hClickB - hB, 0.05);
+    // The paused span is not in the take's time: it lies between the host
+    // time the pause was asked for and the resume was seen.
+    const double removed = (hB - hA) - (tB - tA);
+    EXPECT_GE(removed, 1.0 - 0.05);
+    EXPECT_LE(removed, hResumed - hPauseAsked + 0.05);
+
+    // The movie is as long as the take's time says.
+    auto movie = MovieReader::open((folder / "screen.mp4").string());
+    ASSERT_TRUE(movie);
+    EXPECT_NEAR((*movie)->videoInfo().duration, meta->duration, 0.25);
+    EXPECT_GT(meta->duration, tB);
+
+    Library::shared().reload();
+    const auto& sessions = Library::shared().sessions();
+    EXPECT_TRUE(std::any_of(sessions.begin(), sessions.end(), [&](const Session& s) { return s.directory == folder; }));
+}
+
+TEST_F(RecordingTake, MicrophonesAreTheSoundServersSourcesWithoutMonitors) {
+    const auto mics = SystemCaptureDevices::listMicrophones();
+    ASSERT_FALSE(mics.empty());
+    EXPECT_TRUE(std::any_of(mics.begin(), mics.end(), [](const CaptureDevice& d) { return d.id == "mic"; }));
+    for (const auto& d : mics) EXPECT_EQ(d.id.find(".monitor"), std::string::npos) << d.id;
+}
+
+}  // namespace
