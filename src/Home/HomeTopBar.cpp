@@ -17,7 +17,7 @@ HomeTopBar::HomeTopBar(QWidget* parent) : QWidget(parent) {
     repaintOnThemeChange(this);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(76, 0, 14, 1);
+    row->setContentsMargins(16, 0, 14, 1);
     row->setSpacing(10);
     row->addWidget(new BrandMark(30), 0, Qt::AlignVCenter);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bar across the top of the home window: the mark and name, and buttons to
-// open a recording folder and to show the settings. It reaches under the
-// window's transparent title area, so its content starts 76 points in.
+// open a recording folder and to show the settings. It spans the whole window
+// width, below the window's menu bar.
 #include <QtWidgets/QWidget>
 
 namespace vantrel {

@@ -13,6 +13,7 @@
 #include "Home/BrandMark.h"
 #include "Home/SymbolView.h"
 #include "Home/ThemedLabel.h"
+#include "Home/ToggleRow.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Desktop/Desktop.h"
 #include "Settings/AISettingsCard.h"
@@ -116,33 +117,13 @@ QWidget* shortcutRow(const QString& description, const QString& keys) {
     return row;
 }
 
-VCard* card(const QString& title, QColor (Theme::*band)() const, double spacing) {
+VCard* card(const QString& title, const QColor& (Theme::*band)() const, double spacing) {
     auto* c = new VCard(title, std::nullopt, spacing);
     followTheme(c, [c, band] { c->setBand((Theme::shared().*band)()); });
     return c;
 }
 
 }  // namespace
-
-void setToggle(VToggleButton* toggle, bool on) {
-    VToggleButton::Options o = toggle->options();
-    o.trailing = on ? QStringLiteral("On") : QStringLiteral("Off");
-    toggle->setOptions(o);
-    toggle->setOn(on);
-}
-
-VToggleButton* settingsToggle(const QString& title, const QString& symbol, std::function<bool()> read,
-                              std::function<void()> flip, const QString& help) {
-    VToggleButton::Options o{title, symbol, {}, false, help.isEmpty() ? std::nullopt : std::optional<QString>(help)};
-    auto* toggle = new VToggleButton(o, false);
-    toggle->setAccessibleName(title);
-    setToggle(toggle, read());
-    toggle->setAction([toggle, read, flip = std::move(flip)] {
-        flip();
-        setToggle(toggle, read());
-    });
-    return toggle;
-}
 
 SettingsView::SettingsView(Parts parts, QWidget* parent)
     : QWidget(parent),
@@ -204,7 +185,7 @@ void SettingsView::paintEvent(QPaintEvent*) {
 QWidget* SettingsView::header() {
     auto* bar = new Header;
     auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(76, 0, 16, 1);
+    h->setContentsMargins(16, 0, 16, 1);
     h->setSpacing(10);
     auto* gear = new SymbolView(QStringLiteral("gearshape"), 13, ink, 28);
     auto* badge = new GearBadge;
@@ -260,7 +241,7 @@ QWidget* SettingsView::appearanceCard() {
 
 QWidget* SettingsView::editorCard() {
     auto* c = card(QStringLiteral("Editor"), &Theme::mintSoft, 10);
-    studio_ = settingsToggle(
+    studio_ = new ToggleRow(
         QStringLiteral("Dark Studio editor"), QStringLiteral("square.3.layers.3d"), [this] { return studioEditor_; },
         [this] {
             studioEditor_ = !studioEditor_;

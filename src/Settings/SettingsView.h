@@ -16,7 +16,7 @@ class Theme;
 class ThemeTile;
 class VantrelAccount;
 class VBtn;
-class VToggleButton;
+class ToggleRow;
 
 class SettingsView : public QWidget {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     const std::vector<ThemeTile*>& themeTiles() const { return tiles_; }
     ColorWell* accentWell() const { return well_; }
     VBtn* resetButton() const { return reset_; }
-    VToggleButton* studioToggle() const { return studio_; }
+    ToggleRow* studioToggle() const { return studio_; }
     AISettingsCard* accountCard() const { return account_; }
     bool studioEditor() const { return studioEditor_; }
 
@@ -60,16 +60,10 @@ private:
     std::vector<ThemeTile*> tiles_;
     ColorWell* well_ = nullptr;
     VBtn* reset_ = nullptr;
-    VToggleButton* studio_ = nullptr;
+    ToggleRow* studio_ = nullptr;
     AISettingsCard* account_ = nullptr;
     bool studioEditor_;
 };
 
-// One row of the toggles the settings use: title, symbol and "On"/"Off" from
-// `read`; a click runs `flip`, then shows what `read` gives.
-VToggleButton* settingsToggle(const QString& title, const QString& symbol, std::function<bool()> read,
-                              std::function<void()> flip, const QString& help = {});
-// Shows `on` on a toggle made by settingsToggle (after a change made elsewhere).
-void setToggle(VToggleButton* toggle, bool on);
 
 }  // namespace vantrel
