@@ -20,6 +20,8 @@
 #include "Settings/SettingsView.h"
 #include "Timeline/FormatClock.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -229,7 +231,9 @@ void AppDelegate::openRecording() {
 }
 
 void AppDelegate::openRecordingPath(const QString& path) {
-    if (auto session = Session::load(path.toStdString())) {
+    // One spelling per folder ("…/take/" is "…/take"), so a recording is never two.
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (auto session = Session::load(clean.toStdString())) {
         EditorWindows::show(*session);
         return;
     }
@@ -244,7 +248,7 @@ void AppDelegate::openRecordingPath(const QString& path) {
 
 void AppDelegate::openRecent(const QString& path) {
     // A recording removed since the menu was filled opens nothing.
-    if (auto session = Session::load(path.toStdString())) EditorWindows::show(*session);
+    if (auto session = Session::load(QDir::cleanPath(path).toStdString())) EditorWindows::show(*session);
 }
 
 void AppDelegate::chooseTheme(const QString& raw) {

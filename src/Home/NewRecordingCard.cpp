@@ -171,10 +171,7 @@ void NewRecordingCard::sync() {
 
     for (DisplayOption* d : displays_) d->setOn(d->display().index == o.displayIndex);
 
-    for (ToggleRow* row : {static_cast<ToggleRow*>(mic_), static_cast<ToggleRow*>(systemAudio_),
-                           static_cast<ToggleRow*>(camera_), static_cast<ToggleRow*>(preview_),
-                           static_cast<ToggleRow*>(countdown_)})
-        row->sync();
+    for (ToggleRow* row : {mic_, systemAudio_, camera_, preview_, countdown_}) row->sync();
 
     std::vector<DeviceMenu::Item> mics{{std::nullopt, QStringLiteral("System default")}};
     for (const auto& m : recorder_.mics()) mics.push_back({m.id, QString::fromStdString(m.name)});

@@ -19,7 +19,7 @@ class VBtn;
 class VCard;
 class VHint;
 class VSegmented;
-class VToggleButton;
+class ToggleRow;
 
 class NewRecordingCard : public QWidget {
     Q_OBJECT
@@ -35,14 +35,14 @@ public:
 
     FailureBanner* banner() const { return banner_; }
     const std::vector<DisplayOption*>& displayOptions() const { return displays_; }
-    VToggleButton* micToggle() const { return mic_; }
+    ToggleRow* micToggle() const { return mic_; }
     DeviceMenu* micMenu() const { return micMenu_; }
-    VToggleButton* systemAudioToggle() const { return systemAudio_; }
-    VToggleButton* cameraToggle() const { return camera_; }
-    VToggleButton* previewToggle() const { return preview_; }
+    ToggleRow* systemAudioToggle() const { return systemAudio_; }
+    ToggleRow* cameraToggle() const { return camera_; }
+    ToggleRow* previewToggle() const { return preview_; }
     DeviceMenu* cameraMenu() const { return cameraMenu_; }
     VSegmented* fpsControl() const { return fps_; }
-    VToggleButton* countdownToggle() const { return countdown_; }
+    ToggleRow* countdownToggle() const { return countdown_; }
     VBtn* startButton() const { return start_; }
     VBtn* testButton() const { return test_; }
     VHint* warningHint() const { return warning_; }
@@ -56,14 +56,14 @@ private:
     FailureBanner* banner_;
     QVBoxLayout* displayRows_;
     std::vector<DisplayOption*> displays_;
-    VToggleButton* mic_;
+    ToggleRow* mic_;
     DeviceMenu* micMenu_;
-    VToggleButton* systemAudio_;
-    VToggleButton* camera_;
-    VToggleButton* preview_;
+    ToggleRow* systemAudio_;
+    ToggleRow* camera_;
+    ToggleRow* preview_;
     DeviceMenu* cameraMenu_;
     VSegmented* fps_;
-    VToggleButton* countdown_;
+    ToggleRow* countdown_;
     VBtn* start_;
     VBtn* test_;
     VHint* warning_;
