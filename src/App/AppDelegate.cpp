@@ -22,6 +22,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -43,14 +45,15 @@ constexpr size_t kRecentItems = 12;
 constexpr double kStatusInterval = 0.25;
 // How long a quit waits for a running take to finish and be saved.
 constexpr double kQuitWait = 20.0;
+// How long a quit waits for the keyring read started at launch.
+constexpr int kKeyringWaitMs = 5000;
 
 // Windows that go away during a take: visible, ordinary windows (no tool
 // panels, nothing kept above the others).
 bool hidesForRecording(const QWidget* w) {
     if (!w->isWindow() || !w->isVisible()) return false;
     const Qt::WindowType type = w->windowType();
-    if (type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
-        type == Qt::Desktop)
+    if (type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
         return false;
     return !(w->windowFlags() & Qt::WindowStaysOnTopHint);
 }
@@ -191,8 +194,20 @@ void AppDelegate::finishQuit() {
     // A running take is stopped and given time to finish its movie and its
     // metadata document, so quitting never leaves a recording half-written.
     recorder().finishBeforeQuit(kQuitWait);
+    waitForKeyring();
     emit quitReady();
     QCoreApplication::quit();
+}
+
+void AppDelegate::waitForKeyring() {
+    // The stored session is read from the keyring on a thread of its own at
+    // launch; ending the process in the middle of that read is not safe.
+    VantrelAccount& account = *ShellServices::current().account;
+    if (!account.restoring()) return;
+    QEventLoop loop;
+    connect(&account, &VantrelAccount::restored, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kKeyringWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -239,8 +254,9 @@ void AppDelegate::openRecordingPath(const QString& path) {
     }
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vantrel"),
                                 QStringLiteral("That isn't a Vantrel recording"), QMessageBox::Ok);
-    box->setInformativeText(QStringLiteral("Pick a folder recorded by Vantrel — it holds the video and a "
-                                           "vantrel.meta.json with the cursor and click data."));
+    box->setInformativeText(
+        QStringLiteral("Pick a folder recorded by Vantrel — it holds the video and a "
+                       "vantrel.meta.json with the cursor and click data."));
     box->setAttribute(Qt::WA_DeleteOnClose);
     alert_ = box;
     box->open();

@@ -83,6 +83,7 @@ private:
     void finishedTake(const Session& session);
     void applyStatusSetting();
     void finishQuit();
+    void waitForKeyring();
     RecorderStore& recorder() const;
 
     QPointer<QSystemTrayIcon> statusItem_;

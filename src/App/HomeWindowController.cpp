@@ -10,8 +10,7 @@
 #include "Platform/Core/SettingsStore.h"
 #include "Recording/RecorderStore.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
+#include <QtCore/QEvent>
 #include <QtWidgets/QMainWindow>
 
 namespace vantrel {
@@ -44,11 +43,7 @@ HomeWindowController::HomeWindowController() {
     const auto saved = s.settings->data(QLatin1String(frameKey));
     if (!saved || !window_->restoreGeometry(QByteArray::fromBase64(*saved))) {
         window_->resize(defaultWidth, defaultHeight);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = window_->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window_->move(frame.topLeft());
-        }
+        WindowStyle::centerOnScreen(window_);
     }
     window_->installEventFilter(this);
     WindowStyle::apply(window_);

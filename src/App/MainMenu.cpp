@@ -31,7 +31,8 @@ QAction* item(QMenu* menu, const QString& title, const QKeySequence& key, std::f
 // Edit commands go to the widget with the keyboard focus, when it has them.
 void toFocus(const char* slot) {
     if (QWidget* w = QApplication::focusWidget()) {
-        if (w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) >= 0)
+        if (w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) >=
+            0)
             QMetaObject::invokeMethod(w, slot);
     }
 }
@@ -69,15 +70,16 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
                            [del] { del->toggleRecording(); });
     toggle->setObjectName(QStringLiteral("toggleRecording"));
     file->addSeparator();
-    item(file, QStringLiteral("Open Recording…"), QKeySequence(QStringLiteral("Ctrl+O")), [del] { del->openRecording(); });
+    item(file, QStringLiteral("Open Recording…"), QKeySequence(QStringLiteral("Ctrl+O")),
+         [del] { del->openRecording(); });
     file->addMenu(recentMenu());
     file->addSeparator();
     item(file, QStringLiteral("Close Window"), QKeySequence(QStringLiteral("Ctrl+W")), [bar] {
         if (QWidget* w = bar->window()) w->close();
     });
     file->addSeparator();
-    QAction* exportItem = item(file, QStringLiteral("Export…"), QKeySequence(QStringLiteral("Ctrl+E")),
-                               commands.exportVideo);
+    QAction* exportItem =
+        item(file, QStringLiteral("Export…"), QKeySequence(QStringLiteral("Ctrl+E")), commands.exportVideo);
     exportItem->setEnabled(bool(commands.exportVideo));
     QAction* reveal = item(file, QStringLiteral("Show Recording in File Manager"),
                            QKeySequence(QStringLiteral("Ctrl+Alt+R")), commands.revealRecording);

@@ -7,8 +7,6 @@
 #include "Settings/RecordingSettingsCard.h"
 #include "Settings/SettingsView.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMainWindow>
 
@@ -41,11 +39,7 @@ SettingsWindowController::SettingsWindowController() {
     // A fixed size: the content's, plus the menu bar.
     window_->layout()->setSizeConstraint(QLayout::SetFixedSize);
     window_->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window_->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window_->move(frame.topLeft());
-    }
+    WindowStyle::centerOnScreen(window_);
     WindowStyle::apply(window_);
     connect(&Theme::shared(), &Theme::changed, window_, [w = window_] { WindowStyle::apply(w); });
 }

@@ -2,7 +2,9 @@
 
 #include "Design/Theme.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -38,6 +40,14 @@ void apply(QWidget* window) {
     if (!window) return;
     window->setPalette(palette(Theme::shared()));
     window->setAutoFillBackground(true);
+}
+
+void centerOnScreen(QWidget* window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
 }
 
 void applyToApplication() {

@@ -13,6 +13,8 @@ namespace WindowStyle {
 void apply(QWidget* window);
 // The application's own palette (menus, message boxes, file dialogs).
 void applyToApplication();
+// Moves a window to the middle of the primary screen.
+void centerOnScreen(QWidget* window);
 // Whether windows draw dark under the current theme.
 bool isDark(const Theme& theme);
 

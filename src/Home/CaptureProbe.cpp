@@ -29,8 +29,8 @@ CaptureProbe& CaptureProbe::shared() {
     return *probe;
 }
 
-QString CaptureProbe::programPath() {
-    const QString fromEnv = qEnvironmentVariable("VANTREL_RECORDER");
+QString CaptureProbe::programPath(const QProcessEnvironment& env) {
+    const QString fromEnv = env.value(QStringLiteral("VANTREL_RECORDER"));
     if (!fromEnv.isEmpty()) return fromEnv;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantrel-recorder"));
 }
@@ -57,7 +57,7 @@ std::optional<CaptureProbe::Result> CaptureProbe::parse(const QByteArray& output
 
 void CaptureProbe::check() {
     if (process_) return;
-    if (waylandWithoutX(QProcessEnvironment::systemEnvironment())) {
+    if (waylandWithoutX(env_)) {
         Result r;
         r.waylandOnly = true;
         finish(r);
@@ -65,7 +65,8 @@ void CaptureProbe::check() {
     }
     auto* process = new QProcess(this);
     process_ = process;
-    process->setProgram(programPath());
+    process->setProgram(programPath(env_));
+    process->setProcessEnvironment(env_);
     process->setArguments({QStringLiteral("--probe")});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

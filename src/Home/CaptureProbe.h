@@ -35,7 +35,9 @@ public:
 
     // The capture program: $VANTREL_RECORDER when set, else "vantrel-recorder"
     // next to this program.
-    static QString programPath();
+    static QString programPath(const QProcessEnvironment& env);
+    // The environment the probe reads and runs the program in (the process's own by default).
+    void setEnvironment(QProcessEnvironment env) { env_ = std::move(env); }
     // Reads the probe program's output; nothing when it holds no probe line.
     static std::optional<Result> parse(const QByteArray& output);
     // True for a session that has Wayland and no X display.
@@ -57,6 +59,7 @@ signals:
 private:
     void finish(Result result);
 
+    QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
     std::optional<Result> result_;
     QPointer<QProcess> process_;
     int completed_ = 0;

@@ -1,6 +1,7 @@
 #include "Home/DisplayOption.h"
 
 #include "Design/DesignFonts.h"
+#include "Home/TileLabel.h"
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtGui/QFontMetricsF>
@@ -30,10 +31,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = tokensFor(this);
-        const auto* tile = qobject_cast<const VOptionTile*>(parentWidget());
-        const bool selected = tile && tile->isOn();
-        const QColor fg = tile ? tile->colors().foreground : t.ink;
+        const auto [t, selected, fg] = tileLabelState(this);
         const QRectF area = QRectF(rect()).adjusted(12, 9, -12, -9);
         SymbolIcons::paint(p, QRectF(area.left(), area.center().y() - 8, 22, 16), QStringLiteral("display"), fg);
         double right = area.right();

@@ -29,15 +29,15 @@ FailureBanner::FailureBanner(QWidget* parent) : QWidget(parent) {
     column->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    settingsBtn_ = new VBtn({.title = QStringLiteral("Open System Settings"), .variant = VButtonVariant::white,
-                             .size = VButtonSize::xs},
-                            [this] {
-                                if (openSettings_) openSettings_();
-                            });
-    dismissBtn_ = new VBtn({.title = QStringLiteral("Dismiss"), .variant = VButtonVariant::ghost, .size = VButtonSize::xs},
-                           [this] {
-                               if (dismiss_) dismiss_();
-                           });
+    settingsBtn_ = new VBtn(
+        {.title = QStringLiteral("Open System Settings"), .variant = VButtonVariant::white, .size = VButtonSize::xs},
+        [this] {
+            if (openSettings_) openSettings_();
+        });
+    dismissBtn_ = new VBtn(
+        {.title = QStringLiteral("Dismiss"), .variant = VButtonVariant::ghost, .size = VButtonSize::xs}, [this] {
+            if (dismiss_) dismiss_();
+        });
     buttons->addWidget(settingsBtn_);
     buttons->addWidget(dismissBtn_);
     buttons->addStretch(1);

@@ -80,20 +80,22 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : Q
     displayRows_ = section(card_, QStringLiteral("Display"));
 
     QVBoxLayout* sound = section(card_, QStringLiteral("Sound & camera"));
-    mic_ = new ToggleRow(QStringLiteral("Microphone"), {QStringLiteral("mic.fill"), QStringLiteral("mic.slash")},
-                         [r] { return r->options().mic; }, [r] { r->setMic(!r->options().mic); });
+    mic_ = new ToggleRow(
+        QStringLiteral("Microphone"), {QStringLiteral("mic.fill"), QStringLiteral("mic.slash")},
+        [r] { return r->options().mic; }, [r] { r->setMic(!r->options().mic); });
     micMenu_ = new DeviceMenu(QStringLiteral("mic"));
     micMenu_->setToolTip(QStringLiteral(
         "Your voice is saved on its own track, so you can balance it against system audio in the editor"));
     micMenu_->setOnPick([r](const std::optional<std::string>& id) { r->setMicID(id); });
-    systemAudio_ = new ToggleRow(QStringLiteral("System audio"), QStringLiteral("speaker.wave.2"),
-                                 [r] { return r->options().systemAudio; },
-                                 [r] { r->setSystemAudio(!r->options().systemAudio); });
-    camera_ = new ToggleRow(QStringLiteral("Camera"), {QStringLiteral("video.fill"), QStringLiteral("video.slash")},
-                            [r] { return r->options().camera; }, [r] { r->setCamera(!r->options().camera); });
-    preview_ = new ToggleRow(QStringLiteral("Preview bubble"), QStringLiteral("person.crop.circle"),
-                             [r] { return r->options().cameraPreview; },
-                             [r] { r->setCameraPreview(!r->options().cameraPreview); });
+    systemAudio_ = new ToggleRow(
+        QStringLiteral("System audio"), QStringLiteral("speaker.wave.2"), [r] { return r->options().systemAudio; },
+        [r] { r->setSystemAudio(!r->options().systemAudio); });
+    camera_ = new ToggleRow(
+        QStringLiteral("Camera"), {QStringLiteral("video.fill"), QStringLiteral("video.slash")},
+        [r] { return r->options().camera; }, [r] { r->setCamera(!r->options().camera); });
+    preview_ = new ToggleRow(
+        QStringLiteral("Preview bubble"), QStringLiteral("person.crop.circle"),
+        [r] { return r->options().cameraPreview; }, [r] { r->setCameraPreview(!r->options().cameraPreview); });
     cameraMenu_ = new DeviceMenu(QStringLiteral("web.camera"));
     cameraMenu_->setOnPick([r](const std::optional<std::string>& id) { r->setCameraID(id); });
     for (QWidget* w : std::initializer_list<QWidget*>{mic_, micMenu_, systemAudio_, camera_, preview_, cameraMenu_})
@@ -102,15 +104,16 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : Q
     auto* fpsRow = new QHBoxLayout;
     fpsRow->addWidget(fieldLabel(QStringLiteral("Frame rate")));
     fpsRow->addStretch(1);
-    fps_ = new VSegmented({{30, QStringLiteral("30 fps")}, {60, QStringLiteral("60 fps")}}, recorder_.options().fps, 30);
+    fps_ =
+        new VSegmented({{30, QStringLiteral("30 fps")}, {60, QStringLiteral("60 fps")}}, recorder_.options().fps, 30);
     fps_->setAccessibleName(QStringLiteral("Frame rate"));
     fps_->setOnSelect([r](const QVariant& v) { r->setFps(v.toInt()); });
     fpsRow->addWidget(fps_);
     card_->contentLayout()->addLayout(fpsRow);
 
-    countdown_ = new ToggleRow(QStringLiteral("3-second countdown"), QStringLiteral("timer"),
-                               [r] { return r->options().countdown; },
-                               [r] { r->setCountdown(!r->options().countdown); });
+    countdown_ = new ToggleRow(
+        QStringLiteral("3-second countdown"), QStringLiteral("timer"), [r] { return r->options().countdown; },
+        [r] { r->setCountdown(!r->options().countdown); });
     card_->addWidget(countdown_);
 
     card_->contentLayout()->addSpacing(4);

@@ -70,8 +70,8 @@ PermissionRow::PermissionRow(const QString& symbol, const QString& title, const 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(new ThemedLabel(title, DesignFonts::manrope(13, QFont::Bold), ink));
-    auto* detailLabel = new ThemedLabel(detail, DesignFonts::manrope(10.5, QFont::Normal),
-                                        [](const Tokens& t) { return t.muted; });
+    auto* detailLabel =
+        new ThemedLabel(detail, DesignFonts::manrope(10.5, QFont::Normal), [](const Tokens& t) { return t.muted; });
     detailLabel->setWrapping(true);
     texts->addWidget(detailLabel);
     row->addLayout(texts, 1);
@@ -144,11 +144,13 @@ bool PermissionsCard::showsConfirmation() const { return stack_->currentWidget()
 
 void PermissionsCard::refresh() {
     const auto& r = probe_.result();
-    // Until the first answer the rows wait with "Grant" hidden behind nothing
-    // known: both count as missing, which is what a failed probe means too.
     const bool screen = r && r->screen, clicks = r && r->clicks;
     screen_->setGranted(screen);
     clicks_->setGranted(clicks);
+    if (!r) {
+        // Before the first answer nothing is claimed either way.
+        for (PermissionRow* row : {screen_, clicks_}) row->grantButton()->hide();
+    }
     const bool wayland = r && r->waylandOnly;
     screen_->setExplanation(wayland ? kWayland : kNoScreen);
     clicks_->setExplanation(wayland ? kWayland : kNoClicks);

@@ -14,7 +14,10 @@ QString recordingDateText(const Session& session, const QLocale& locale) {
     QString format = locale.dateFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("dddd[,.]?\\s*")));
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(when.date(), format.trimmed()) + ' ' + locale.toString(when.time(), QLocale::ShortFormat);
+    // The short time, without seconds where the locale's short form has them.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return locale.toString(when.date(), format.trimmed()) + ' ' + locale.toString(when.time(), time.trimmed());
 }
 
 }  // namespace vantrel

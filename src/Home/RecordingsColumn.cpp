@@ -36,6 +36,7 @@ public:
     Placeholder() {
         repaintOnThemeChange(this);
         auto* v = new QVBoxLayout(this);
+        v->setContentsMargins(kLead, 0, 0, 0);
         v->setSpacing(10);
         v->addStretch(1);
         v->addWidget(new BrandMark(44), 0, Qt::AlignHCenter);
@@ -60,7 +61,7 @@ protected:
         pen.setDashPattern({5, 4});
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(strokeInset(rect(), 1), 6));
+        p.drawPath(continuousRoundedRect(strokeInset(QRectF(rect()).adjusted(kLead, 0, 0, 0), 1), 6));
     }
 };
 
@@ -105,6 +106,8 @@ RecordingsColumn::RecordingsColumn(Library& library, QWidget* parent) : QWidget(
     column->setSpacing(14);
 
     auto* header = new QHBoxLayout;
+    // In line with the cards, which keep room at their left for the lift.
+    header->setContentsMargins(kLead, 0, 0, 0);
     header->setSpacing(8);
     auto* title = new VLabel(QStringLiteral("Recordings"), 11);
     title->setAccessibleName(QStringLiteral("Recordings"));

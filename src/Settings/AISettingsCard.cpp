@@ -24,9 +24,9 @@ QColor ink(const Tokens& t) { return t.ink; }
 AISettingsCard::AISettingsCard(VantrelAccount& account, QWidget* parent)
     : VCard(QStringLiteral("Vantrel account"), std::nullopt, 10, parent), account_(account) {
     followTheme(this, [this] { setBand(Theme::shared().accentSoft()); });
-    for (auto signal : {&VantrelAccount::emailChanged, &VantrelAccount::creditsChanged,
-                        &VantrelAccount::packCreditsChanged, &VantrelAccount::signingInChanged,
-                        &VantrelAccount::lastErrorChanged})
+    for (auto signal :
+         {&VantrelAccount::emailChanged, &VantrelAccount::creditsChanged, &VantrelAccount::packCreditsChanged,
+          &VantrelAccount::signingInChanged, &VantrelAccount::lastErrorChanged})
         connect(&account_, signal, this, &AISettingsCard::rebuild);
     rebuild();
 }
@@ -59,9 +59,9 @@ void AISettingsCard::rebuild() {
         auto* address = new ThemedLabel(*email, DesignFonts::manrope(13, QFont::DemiBold), ink);
         address->setMinimumScale(0.99);
         who->addWidget(address, 1);
-        signOut_ = new VBtn({.title = QStringLiteral("Sign out"), .variant = VButtonVariant::white,
-                             .size = VButtonSize::xs},
-                            [this] { account_.signOut(); });
+        signOut_ =
+            new VBtn({.title = QStringLiteral("Sign out"), .variant = VButtonVariant::white, .size = VButtonSize::xs},
+                     [this] { account_.signOut(); });
         who->addWidget(signOut_);
         v->addLayout(who);
 
@@ -104,15 +104,15 @@ void AISettingsCard::rebuild() {
                                    QStringLiteral(" account to use AI Edit. One credit covers 5 minutes of video."),
                                11));
         const bool waiting = account_.signingIn();
-        signIn_ = new VBtn({.title = waiting ? QStringLiteral("Waiting for the browser…")
-                                             : QStringLiteral("Sign in to Vantrel"),
-                            .systemImage = QStringLiteral("person.crop.circle"),
-                            .variant = VButtonVariant::accent,
-                            .size = VButtonSize::sm},
-                           [this] {
-                               if (account_.signingIn()) account_.cancelSignIn();
-                               else account_.signIn();
-                           });
+        signIn_ = new VBtn(
+            {.title = waiting ? QStringLiteral("Waiting for the browser…") : QStringLiteral("Sign in to Vantrel"),
+             .systemImage = QStringLiteral("person.crop.circle"),
+             .variant = VButtonVariant::accent,
+             .size = VButtonSize::sm},
+            [this] {
+                if (account_.signingIn()) account_.cancelSignIn();
+                else account_.signIn();
+            });
         signIn_->setAccessibleName(signIn_->options().title.value_or(QString()));
         v->addWidget(signIn_, 0, Qt::AlignLeft);
     }

@@ -36,16 +36,16 @@ RecordingSettingsCard::RecordingSettingsCard(RecorderStore& recorder, SettingsSt
     fpsRow->addWidget(fps_);
     contentLayout()->addLayout(fpsRow);
 
-    countdown_ = new ToggleRow(QStringLiteral("3-second countdown"), QStringLiteral("timer"),
-                               [r] { return r->options().countdown; },
-                               [r] { r->setCountdown(!r->options().countdown); });
+    countdown_ = new ToggleRow(
+        QStringLiteral("3-second countdown"), QStringLiteral("timer"), [r] { return r->options().countdown; },
+        [r] { r->setCountdown(!r->options().countdown); });
     addWidget(countdown_);
-    tray_ = new ToggleRow(QStringLiteral("Tray icon"), QStringLiteral("menubar.rectangle"),
-                          [s] { return statusItemWanted(*s); },
-                          [s] {
-                              s->setValue(kShowStatusItem, !statusItemWanted(*s));
-                              NotificationCenter::shared().post(Notifications::statusItemChanged);
-                          });
+    tray_ = new ToggleRow(
+        QStringLiteral("Tray icon"), QStringLiteral("menubar.rectangle"), [s] { return statusItemWanted(*s); },
+        [s] {
+            s->setValue(kShowStatusItem, !statusItemWanted(*s));
+            NotificationCenter::shared().post(Notifications::statusItemChanged);
+        });
     addWidget(tray_);
 
     connect(&recorder, &RecorderStore::optionsChanged, this, [this, r] {

@@ -110,9 +110,9 @@ QWidget* shortcutRow(const QString& description, const QString& keys) {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new ThemedLabel(description, DesignFonts::manrope(12, QFont::Normal),
-                                 [](const Tokens& t) { return t.muted; }),
-                 1);
+    h->addWidget(
+        new ThemedLabel(description, DesignFonts::manrope(12, QFont::Normal), [](const Tokens& t) { return t.muted; }),
+        1);
     h->addWidget(new ShortcutKeys(keys));
     return row;
 }
@@ -221,19 +221,19 @@ QWidget* SettingsView::appearanceCard() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(fieldHeading(QStringLiteral("Accent color")));
-    texts->addWidget(new VHint(QStringLiteral("Re-tints buttons, selections and the timeline. Hard shadows and ink stay."),
-                               10.5));
+    texts->addWidget(
+        new VHint(QStringLiteral("Re-tints buttons, selections and the timeline. Hard shadows and ink stay."), 10.5));
     accent->addLayout(texts, 1);
     well_ = new ColorWell(44, 32);
     well_->setOnChange([this](const QString& text) {
         if (auto color = colorFromHexString(text)) theme_.setAccent(*color, true);
     });
     accent->addWidget(well_, 0, Qt::AlignVCenter);
-    reset_ = new VBtn({.title = QStringLiteral("Reset"), .variant = VButtonVariant::white, .size = VButtonSize::xs},
-                      [this] {
-                          settings_.remove(QStringLiteral("accentOverride"));
-                          theme_.apply(theme_.preset());
-                      });
+    reset_ =
+        new VBtn({.title = QStringLiteral("Reset"), .variant = VButtonVariant::white, .size = VButtonSize::xs}, [this] {
+            settings_.remove(QStringLiteral("accentOverride"));
+            theme_.apply(theme_.preset());
+        });
     accent->addWidget(reset_, 0, Qt::AlignVCenter);
     c->contentLayout()->addLayout(accent);
     return c;

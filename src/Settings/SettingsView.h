@@ -65,5 +65,4 @@ private:
     bool studioEditor_;
 };
 
-
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include "Design/DesignFonts.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
+#include "Home/TileLabel.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -35,14 +36,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = tokensFor(this);
-        const auto* tile = qobject_cast<const VOptionTile*>(parentWidget());
-        const bool selected = tile && tile->isOn();
+        const auto [t, selected, fg] = tileLabelState(this);
         const QRectF area = QRectF(rect()).adjusted(kPad, kPad, -kPad, -kPad);
         const QRectF preview(area.left(), area.top(), area.width(), kPreviewHeight);
         paintPreview(p, t, preview);
 
-        const QColor fg = tile ? tile->colors().foreground : t.ink;
         double y = preview.bottom() + 8;
         p.setFont(titleFont());
         p.setPen(fg);

@@ -96,8 +96,8 @@ TEST(MenuBar, EveryWindowHasTheSixMenus) {
     for (QAction* a : bar->actions()) menus << a->text();
     EXPECT_EQ(menus, (QStringList{"Vantrel", "File", "Edit", "View", "Window", "Help"}));
     QMenu* file = bar->actions()[1]->menu();
-    EXPECT_EQ(titles(file), (QStringList{"New Recording", "Start Recording", "-", "Open Recording…", "Open Recent",
-                                         "-", "Close Window", "-", "Export…", "Show Recording in File Manager"}));
+    EXPECT_EQ(titles(file), (QStringList{"New Recording", "Start Recording", "-", "Open Recording…", "Open Recent", "-",
+                                         "Close Window", "-", "Export…", "Show Recording in File Manager"}));
     EXPECT_EQ(file->actions()[1]->shortcut(), QKeySequence("Ctrl+Shift+R"));
     // Outside an editor window the editor's commands are off.
     EXPECT_FALSE(file->actions()[8]->isEnabled());
@@ -153,7 +153,8 @@ TEST(StatusItem, ShowsTheTimeOnlyWhileRecording) {
     const QStringList during = titles(&menu);
     ASSERT_EQ(during.size(), 7);
     EXPECT_TRUE(during[0].startsWith(QStringLiteral("● 00:0")));
-    EXPECT_EQ(during.mid(1), (QStringList{"Stop Recording", "Mark Zoom Here", "-", "Show Vantrel", "-", "Quit Vantrel"}));
+    EXPECT_EQ(during.mid(1),
+              (QStringList{"Stop Recording", "Mark Zoom Here", "-", "Show Vantrel", "-", "Quit Vantrel"}));
 
     r.toggle();
     ASSERT_TRUE(pumpUntil([&] { return r.phase().is(RecorderStore::Phase::Kind::idle); }));

@@ -62,8 +62,7 @@ TEST(Pictures, HomeWindowInEachThemeWithZeroThreeAndFortyRecordings) {
         }
         for (Theme::Preset preset : Theme::allPresets) {
             Theme::shared().apply(preset);
-            const QImage picture =
-                savePicture(home.window(), QString("home-%1-%2").arg(themeName(preset)).arg(count));
+            const QImage picture = savePicture(home.window(), QString("home-%1-%2").arg(themeName(preset)).arg(count));
             // The window's paper colour fills the top-left corner of the body.
             const QPoint body = home.view()->mapTo(home.window(), QPoint(4, 60));
             EXPECT_EQ(picture.pixelColor(body * picture.devicePixelRatio()).rgb(), Theme::shared().paper().rgb());
@@ -82,6 +81,7 @@ TEST(Pictures, HomeWindowAtItsMinimumSizeWithAFailure) {
     home.show();
     home.window()->resize(HomeWindowController::minimumWidth, HomeWindowController::minimumHeight);
     RecorderStore& r = *world().recorder;
+    ::setenv("VANTREL_RECORDER", VANTREL_FAKE_RECORDER, 1);  // the take uses the scripted program
     world().fake->script("out {\"t\":\"error\",\"msg\":\"The capture program lost the display.\"}\nexit 1\n");
     r.setCountdown(false);
     r.start(false);

@@ -41,8 +41,8 @@ TEST(CaptureProbe, ReadsTheProbeLine) {
          true, true, true, true},
         {R"({"t":"probe","screenPreflight":true,"shareable":false,"displays":0,"shareableError":"no monitors","mic":"denied","accessibility":false})",
          true, false, false, false},
-        {"warming up\n{\"t\":\"probe\",\"screenPreflight\":false,\"shareable\":true,\"accessibility\":true}\n", true, false,
-         true, false},
+        {"warming up\n{\"t\":\"probe\",\"screenPreflight\":false,\"shareable\":true,\"accessibility\":true}\n", true,
+         false, true, false},
         {R"({"t":"ready"})", false, false, false, false},
         {"", false, false, false, false},
         {"{\"t\":\"probe\",", false, false, false, false},
@@ -60,8 +60,10 @@ TEST(CaptureProbe, ReadsTheProbeLine) {
 
 TEST(CaptureProbe, TheRealCaptureProgramFindsTheTestDisplay) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the X server scripts/test starts";
-    ::setenv("VANTREL_RECORDER", VANTREL_BIN_DIR "/vantrel-recorder", 1);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_RECORDER", VANTREL_BIN_DIR "/vantrel-recorder");
     CaptureProbe probe;
+    probe.setEnvironment(env);
     ASSERT_TRUE(probeOnce(probe));
     ASSERT_TRUE(probe.result());
     EXPECT_TRUE(probe.result()->screen) << probe.result()->error.toStdString();
@@ -76,16 +78,21 @@ TEST(CaptureProbe, WaylandWithoutXAndAMissingProgramFindNothing) {
     env.insert("DISPLAY", ":0");
     EXPECT_FALSE(CaptureProbe::waylandWithoutX(env));
 
-    ::setenv("VANTREL_RECORDER", "/nonexistent/vantrel-recorder", 1);
+    // The process's own environment is left alone: other threads may read it.
+    QProcessEnvironment missingEnv = QProcessEnvironment::systemEnvironment();
+    missingEnv.insert("VANTREL_RECORDER", "/nonexistent/vantrel-recorder");
     CaptureProbe missing;
+    missing.setEnvironment(missingEnv);
     ASSERT_TRUE(probeOnce(missing));
     EXPECT_FALSE(missing.result()->screen);
     EXPECT_FALSE(missing.result()->clicks);
     EXPECT_FALSE(missing.result()->error.isEmpty());
 
-    ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-    ::unsetenv("DISPLAY");
+    QProcessEnvironment waylandEnv = QProcessEnvironment::systemEnvironment();
+    waylandEnv.insert("WAYLAND_DISPLAY", "wayland-0");
+    waylandEnv.remove("DISPLAY");
     CaptureProbe wayland;
+    wayland.setEnvironment(waylandEnv);
     ASSERT_TRUE(probeOnce(wayland));
     EXPECT_TRUE(wayland.result()->waylandOnly);
     EXPECT_FALSE(wayland.result()->screen);
@@ -102,10 +109,12 @@ TEST(CaptureProbe, WaylandWithoutXAndAMissingProgramFindNothing) {
 
 TEST(PermissionsCard, RowsFollowThePollAndBothOnShrinkToOneLine) {
     TempDir dir;
-    ::setenv("VANTREL_RECORDER",
-             probeProgram(dir, R"({"t":"probe","screenPreflight":true,"shareable":true,"accessibility":false})").c_str(),
-             1);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_RECORDER",
+               QString::fromStdString(probeProgram(
+                   dir, R"({"t":"probe","screenPreflight":true,"shareable":true,"accessibility":false})")));
     CaptureProbe probe;
+    probe.setEnvironment(env);
     PermissionsCard card(probe, world().clock);
     card.resize(360, 300);
     card.show();

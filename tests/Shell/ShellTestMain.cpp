@@ -4,6 +4,7 @@
 
 #include "App/EditorWindows.h"
 #include "App/ShellServices.h"
+#include "Cloud/VantrelAccount.h"
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
 #include "Library/Library.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     QThreadPool::globalInstance()->waitForDone();
+    // The account reads the keyring on a thread of its own; the process does
+    // not end in the middle of that read.
+    pumpUntil([] { return !VantrelAccount::shared().restoring(); }, 20);
     w.delegate.reset();
     gWorld = nullptr;
     return result;
