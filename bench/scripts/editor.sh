@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# One edit (a zoom-marker drag step) on a three-hour project with 1,000 clips,
+# 500 markers, 2,000 captions and 10,000 words: the operation, the store's
+# change reaction and the debounced save's serialisation, on one core.
+# Last line: editor_edit_ms=<median>.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${VANTREL_BUILD_DIR:-build}
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j3 --target editor_bench >/dev/null
+pin=()
+command -v taskset >/dev/null 2>&1 && pin=(taskset -c 0)
+QT_QPA_PLATFORM=offscreen exec "${pin[@]}" "$build/bench/editor_bench" "$@"

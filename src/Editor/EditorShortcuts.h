@@ -1,0 +1,78 @@
+#pragma once
+// The editor's keyboard: the rows of the shortcuts sheet, the handler that
+// turns one key press into a playback or edit action of the store, and the
+// dispatcher an editor window installs to feed it. Keys never act while a text
+// field of the window has the focus: typing a title is not editing the video.
+//
+// Modifiers as the handler names them: "command" is Ctrl, "option" is Alt and
+// "control" is the Super (Meta) key, which the editor leaves to the system.
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <string>
+#include <vector>
+
+class QKeyEvent;
+class QWidget;
+
+namespace vantrel {
+
+class EditorStore;
+
+// One row of the shortcuts sheet.
+struct EditorShortcut {
+    std::string group;
+    std::string keys;
+    std::string label;
+    std::string id() const { return group + keys; }
+    bool operator==(const EditorShortcut&) const = default;
+};
+
+namespace EditorShortcuts {
+
+// The 25 rows, in the sheet's order. Display data only: the handler does not read it.
+const std::vector<EditorShortcut>& all();
+// The distinct groups in order of first appearance.
+std::vector<std::string> groups();
+
+// A key press as the handler sees it.
+struct KeyPress {
+    enum class Key { character, space, deleteBackward, deleteForward, escape, enter, left, right, up, down, home, end };
+    Key key = Key::character;
+    QString characters;  // what the press types, Shift applied ("Z" for Shift-z)
+    bool shift = false, command = false, option = false, control = false;
+    bool repeat = false;
+};
+
+// The press of a Qt key event (characters taken from the key itself when Ctrl
+// turned the text into a control character).
+KeyPress fromEvent(const QKeyEvent& event);
+
+// Performs the press on the store; false when it is not the editor's (the
+// press then goes on to the menus).
+bool handle(const KeyPress& press, EditorStore& store);
+
+}  // namespace EditorShortcuts
+
+// Installed by an editor window: every key press inside the window that no
+// text field takes goes to the handler, and a handled press stops there.
+class EditorShortcutDispatcher : public QObject {
+    Q_OBJECT
+public:
+    EditorShortcutDispatcher(QWidget* window, EditorStore& store);
+    ~EditorShortcutDispatcher() override;
+
+    // True when the widget takes typed text (line and text edits, spin boxes,
+    // editable combo boxes).
+    static bool isTextField(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<EditorStore> store_;
+};
+
+}  // namespace vantrel
