@@ -63,6 +63,7 @@ TEST(Program, StartsWithTheHomeWindow) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const ProgramRun r = runProgram(args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.trimmed(), "window: Vantrel");
+        EXPECT_TRUE(r.out.startsWith("window: Vantrel\n")) << r.out.toStdString();
+        EXPECT_EQ(r.out.count("window:"), 1);
     }
 }

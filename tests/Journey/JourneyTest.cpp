@@ -1,0 +1,176 @@
+// A user's first journey, in the application's own code with the real capture
+// program: the home window starts a take, the pointer moves and clicks for
+// about five seconds, the tray menu stops the take, the recording shows up in
+// the list with its picture, and the program started again lists it too.
+#include "App/AppDelegate.h"
+#include "App/HomeWindowController.h"
+#include "CaptureEnvironment.h"
+#include "Design/Springs.h"
+#include "Design/VBtn.h"
+#include "Home/HomeView.h"
+#include "Home/NewRecordingCard.h"
+#include "Home/RecordingCard.h"
+#include "Home/RecordingsColumn.h"
+#include "Library/Library.h"
+#include "Model/VantrelMeta.h"
+#include "Platform/Core/SettingsStore.h"
+#include "Recording/RecorderStore.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QThreadPool>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+
+#include <gtest/gtest.h>
+
+// Last: the X headers define names (None, Bool) that the others use.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using Kind = RecorderStore::Phase::Kind;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& done, double seconds) {
+    QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void pumpFor(double seconds) {
+    QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The private X server's pointer, driven through XTest.
+class Pointer {
+public:
+    Pointer() : dpy_(XOpenDisplay(CaptureEnvironment::get().display().c_str())) {}
+    ~Pointer() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool ok() const { return dpy_ != nullptr; }
+    void move(int x, int y) {
+        XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+        XSync(dpy_, False);
+    }
+    void click() {
+        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+        XSync(dpy_, False);
+    }
+
+private:
+    Display* dpy_;
+};
+
+QAction* itemTitled(QMenu& menu, const QString& title) {
+    for (QAction* a : menu.actions())
+        if (a->text() == title) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Journey, RecordFindAndFindAgainAfterARestart) {
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    RecorderStore& recorder = RecorderStore::shared();
+    HomeWindowController& home = HomeWindowController::shared();
+    ASSERT_TRUE(home.window()->isVisible());
+    ASSERT_EQ(recorder.displays().size(), 1u);
+    RecordingsColumn* list = home.view()->recordings();
+    EXPECT_TRUE(list->showsPlaceholder());
+
+    Pointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    pointer.move(100, 100);
+    home.newRecordingCard()->startButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return !recorder.phase().is(Kind::waitingForStart); }, 60));
+    ASSERT_TRUE(recorder.phase().is(Kind::recording)) << recorder.phase().failure.message;
+    EXPECT_FALSE(home.window()->isVisible());
+    pumpFor(0.4);  // the capture program watches input right after its start
+
+    // About five seconds of moves, with a click each second.
+    for (int i = 0; i < 10; ++i) {
+        pointer.move(200 + 80 * i, 150 + 40 * i);
+        pumpFor(0.25);
+        if (i % 2 == 1) pointer.click();
+        pumpFor(0.25);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return recorder.clickCount() == 5; }, 10));
+
+    // Stopped from the tray icon's menu.
+    QMenu menu;
+    app.fillStatusMenu(&menu);
+    QAction* stop = itemTitled(menu, "Stop Recording");
+    ASSERT_NE(stop, nullptr);
+    stop->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return recorder.phase().is(Kind::idle) || recorder.phase().is(Kind::failed); }, 120));
+    ASSERT_TRUE(recorder.phase().is(Kind::idle)) << recorder.phase().failure.message;
+
+    // Back on the home window, the recording is listed with its picture.
+    EXPECT_TRUE(home.window()->isVisible());
+    ASSERT_EQ(Library::shared().sessions().size(), 1u);
+    const Session session = Library::shared().sessions().front();
+    ASSERT_EQ(list->grid()->cards().size(), 1u);
+    RecordingCard* card = list->grid()->cards().front();
+    card->loadThumbnail();
+    ASSERT_TRUE(pumpUntil([&] { return card->thumbnail().has_value(); }, 30));
+    EXPECT_FALSE(card->thumbnail()->isNull());
+
+    std::string error;
+    const auto meta = VantrelMeta::read(session.directory, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_GT(meta->duration, 4.0);
+    EXPECT_LT(meta->duration, 30.0);
+    EXPECT_EQ(meta->clickTimestamps.size(), 5u);
+    EXPECT_FALSE(meta->cursorPositions.empty());
+    EXPECT_EQ(card->clicksText(), "5 clicks");
+
+    // The program started again (and quit at once) lists the same recording.
+    QProcess again;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_EXIT_AFTER_LAUNCH", "1");
+    again.setProcessEnvironment(env);
+    again.start(QStringLiteral(VANTREL_BIN_DIR "/vantrel"), {});
+    ASSERT_TRUE(again.waitForFinished(120000));
+    EXPECT_EQ(again.exitCode(), 0);
+    const QString out = QString::fromUtf8(again.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("window: Vantrel")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromStdString("recording: " + session.directory.string()))) << out.toStdString();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+int main(int argc, char** argv) {
+    // The private X and sound servers, and a private home, settings and
+    // library, before anything reads the environment.
+    CaptureEnvironment& env = CaptureEnvironment::get();
+    const std::string dir = env.dir();
+    ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    ::setenv("VANTREL_LIBRARY_DIR", (dir + "/library").c_str(), 1);
+    ::setenv("VANTREL_RECORDER", recorderPath().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qapp(argc, argv);
+    // A take without countdown, at 30 frames a second, with the sound server's
+    // system audio and no microphone.
+    SettingsStore& settings = SettingsStore::shared();
+    settings.setValue("countdown", false);
+    settings.setValue("fps", 30);
+    settings.setValue("mic", false);
+    Springs::setAnimationsEnabled(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    QThreadPool::globalInstance()->waitForDone();
+    env.stop();
+    return result;
+}
