@@ -27,6 +27,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QMessageBox>
@@ -233,13 +235,21 @@ void AppDelegate::openRecording() {
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setNameFilters({QStringLiteral("A recording's vantrel.meta.json or its video (*.json *.mp4 *.mov)"),
-                           QStringLiteral("All files (*)")});
-    panel->setLabelText(QFileDialog::LookIn,
-                        QStringLiteral("Choose a recording folder, its vantrel.meta.json, or its video."));
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
+    panel->setNameFilters({QStringLiteral("Recordings (*.json *.mp4 *.mov)"), QStringLiteral("All files (*)")});
+    panel->resize(760, 480);
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
+        auto* message = new QLabel(QStringLiteral("Choose a recording folder, its vantrel.meta.json, or its video."));
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!path.isEmpty()) openRecordingPath(path);
+    });
+    // Opening a recording's folder chooses it: the folder is the recording.
+    QPointer<QFileDialog> guard(panel);
+    connect(panel, &QFileDialog::directoryEntered, this, [this, guard](const QString& dir) {
+        if (!guard || !Session::load(dir.toStdString())) return;
+        guard->close();
+        openRecordingPath(dir);
     });
     openPanel_ = panel;
     panel->open();

@@ -108,3 +108,25 @@ TEST(Pictures, SettingsWindowInEachTheme) {
     savePicture(settings.window(), "settings-vezar-scrolled");
     EXPECT_TRUE(SymbolIcons::unknownRequested().isEmpty()) << SymbolIcons::unknownRequested().join(' ').toStdString();
 }
+
+TEST(Pictures, TheOpenPanelAndTheAlert) {
+    AppDelegate& d = launched();
+    Theme::shared().apply(Theme::Preset::vezar);
+    d.openRecording();
+    ASSERT_NE(d.openPanel(), nullptr);
+    EXPECT_EQ(d.openPanel()->windowTitle(), "Open a Vantrel recording");
+    EXPECT_EQ(d.openPanel()->directory().absolutePath().toStdString(), Session::root().string());
+    savePicture(d.openPanel(), "open-panel");
+    // Going into a recording's folder chooses that recording.
+    const Session s = makeRecording("20250105-100000", 4);
+    world().opened.clear();
+    // (what the panel announces when the user double-clicks the folder)
+    emit d.openPanel()->directoryEntered(QString::fromStdString(s.directory.string()));
+    ASSERT_EQ(world().opened.size(), 1u);
+    EXPECT_EQ(world().opened[0], s);
+    settle(0.05);
+    EXPECT_EQ(d.openPanel(), nullptr);  // closed and gone
+    d.openRecordingPath("/");
+    ASSERT_NE(d.lastAlert(), nullptr);
+    savePicture(d.lastAlert(), "not-a-recording");
+}

@@ -4,11 +4,14 @@
 // quitting during a take waits until it is saved.
 #include "ShellTestSupport.h"
 
+#include "App/EditorWindows.h"
 #include "App/HomeWindowController.h"
 #include "App/SettingsWindowController.h"
 #include "Library/Library.h"
 
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMessageBox>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -98,4 +101,33 @@ TEST(TakeWindows, QuitDuringATakeWaitsUntilItIsSaved) {
     d.applicationWillTerminate();
     EXPECT_TRUE(r.phase().is(Kind::idle));
     EXPECT_TRUE(std::filesystem::exists(folder / "vantrel.meta.json"));
+}
+
+TEST(Quit, DuringAnExportAsksFirst) {
+    AppDelegate& d = launched();
+    bool exporting = true;
+    EditorWindows::hooks().anyExporting = [&] { return exporting; };
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
+
+    d.requestQuit();
+    QMessageBox* box = d.lastAlert();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Quit Vantrel and cancel the export?");
+    QStringList buttons;
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Keep Exporting", "Quit Anyway"}));
+    savePicture(box, "quit-during-export");
+    // Keep Exporting: nothing ends.
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == "Keep Exporting") b->click();
+    pumpFor(0.05);
+    EXPECT_EQ(ready, 0);
+
+    d.requestQuit();
+    ASSERT_NE(d.lastAlert(), nullptr);
+    for (QAbstractButton* b : d.lastAlert()->buttons())
+        if (b->text() == "Quit Anyway") b->click();
+    EXPECT_EQ(ready, 1);
 }
