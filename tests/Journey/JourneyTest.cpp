@@ -5,6 +5,7 @@
 #include "App/AppDelegate.h"
 #include "App/HomeWindowController.h"
 #include "CaptureEnvironment.h"
+#include "Recording/RecordingTestSupport.h"
 #include "Design/Springs.h"
 #include "Design/VBtn.h"
 #include "Home/HomeView.h"
@@ -26,51 +27,13 @@
 #include <gtest/gtest.h>
 
 // Last: the X headers define names (None, Bool) that the others use.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "XTestPointer.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
 using Kind = RecorderStore::Phase::Kind;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& done, double seconds) {
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-void pumpFor(double seconds) {
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// The private X server's pointer, driven through XTest.
-class Pointer {
-public:
-    Pointer() : dpy_(XOpenDisplay(CaptureEnvironment::get().display().c_str())) {}
-    ~Pointer() {
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    bool ok() const { return dpy_ != nullptr; }
-    void move(int x, int y) {
-        XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
-        XSync(dpy_, False);
-    }
-    void click() {
-        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
-        XSync(dpy_, False);
-    }
-
-private:
-    Display* dpy_;
-};
 
 QAction* itemTitled(QMenu& menu, const QString& title) {
     for (QAction* a : menu.actions())
@@ -90,7 +53,7 @@ TEST(Journey, RecordFindAndFindAgainAfterARestart) {
     RecordingsColumn* list = home.view()->recordings();
     EXPECT_TRUE(list->showsPlaceholder());
 
-    Pointer pointer;
+    XTestPointer pointer;
     ASSERT_TRUE(pointer.ok());
     pointer.move(100, 100);
     home.newRecordingCard()->startButton()->click();
