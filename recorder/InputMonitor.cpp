@@ -244,6 +244,7 @@ bool InputMonitor::start() {
         return false;
     }
     d.root = xcb_setup_roots_iterator(xcb_get_setup(d.c)).data->root;
+    d.classifier.setServer(d.c);
 
     const xcb_query_extension_reply_t* xi = xcb_get_extension_data(d.c, &xcb_input_id);
     if (xi && xi->present && !d.options.ignoreXInput) {

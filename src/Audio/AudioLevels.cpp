@@ -20,12 +20,9 @@ void LevelAccumulator::add(const float* s, size_t n) {
     // depend on how the samples were split into chunks.
     float sum = sum_;
     int count = count_;
-    float peak = peak_;
     for (size_t i = 0; i < n; ++i) {
         float v = s[i];
         sum += v * v;
-        float a = std::fabs(v);
-        if (a > peak) peak = a;
         if (++count == kWindow) {
             float meanSquare = sum / float(kWindow);
             levels_.push_back(meanSquare >= 1e-9f ? 10.0f * std::log10(meanSquare) : kSilence);
@@ -35,7 +32,6 @@ void LevelAccumulator::add(const float* s, size_t n) {
     }
     sum_ = sum;
     count_ = count;
-    peak_ = peak;
 }
 
 }  // namespace detail
@@ -49,8 +45,6 @@ std::optional<AudioLevels> AudioLevels::measure(const std::filesystem::path& url
     while (reader->next(chunk)) acc.add(chunk[0].data(), chunk[0].size());
     AudioLevels out;
     out.db = std::move(acc.levels());
-    float peak = acc.peak();
-    out.peakDb = peak > 0 ? 20.0f * std::log10(peak) : kSilence;
     return out;
 }
 
@@ -75,13 +69,8 @@ std::pair<float, float> AudioLevels::floorAndSpeech() const {
 void to_json(nlohmann::json& j, const AudioLevels& l) {
     j = nlohmann::json::object();
     j["db"] = l.db;
-    if (l.peakDb) j["peakDb"] = *l.peakDb;
 }
 
-void from_json(const nlohmann::json& j, AudioLevels& l) {
-    l.db = j.at("db").get<std::vector<float>>();
-    if (auto it = j.find("peakDb"); it != j.end() && it->is_number()) l.peakDb = it->get<float>();
-    else l.peakDb.reset();
-}
+void from_json(const nlohmann::json& j, AudioLevels& l) { l.db = j.at("db").get<std::vector<float>>(); }
 
 }  // namespace vantrel

@@ -15,10 +15,6 @@ struct AudioLevels {
     // Element i is the level of the sound from 0.02 i to 0.02 (i + 1) s after
     // the start of the file's audio, in dB of full scale; -90 is silence.
     std::vector<float> db;
-    // The largest sample magnitude of the measured sound in dB of full scale,
-    // when it was measured. Levelling caps its gain with it so that speech
-    // peaks stay below -1 dBFS, which the 20 ms averages alone cannot promise.
-    std::optional<float> peakDb;
 
     bool operator==(const AudioLevels&) const = default;
 
@@ -46,11 +42,9 @@ class LevelAccumulator {
 public:
     void add(const float* samples, size_t count);
     std::vector<float>& levels() { return levels_; }
-    float peak() const { return peak_; }
 
 private:
     std::vector<float> levels_;
-    float peak_ = 0;
     float sum_ = 0;
     int count_ = 0;
 };

@@ -154,9 +154,6 @@ float loudnessGain(const AudioLevels& levels, float targetDb) {
     auto [floor, speech] = levels.floorAndSpeech();
     if (!(speech > floor + 6.0f)) return 1.0f;
     float peak = levels.db.empty() ? speech : *std::max_element(levels.db.begin(), levels.db.end());
-    // The 20 ms averages hide the sample peaks; with the loudest sample known,
-    // it is what must stay below -1 dBFS.
-    if (levels.peakDb && std::isfinite(*levels.peakDb)) peak = std::max(peak, *levels.peakDb);
     float db = std::min(-1.0f - peak, targetDb - speech);
     if (db >= 14.0f) return 5.0118723f;
     return std::pow(10.0f, std::max(db, -8.0f) / 20.0f);

@@ -49,8 +49,9 @@ std::vector<float> popSamples(double sampleRate);     // 0.12 s pop for overlay 
 std::vector<float> normalized(std::vector<float> samples, float target);
 
 // Linear gain that brings the speech level of `levels` to `targetDb` while the
-// loudest 20 ms (and, when known, the loudest sample) stays at or below -1 dB;
-// between -8 and +14 dB, and 1 when no speech stands out of the room noise.
+// loudest 20 ms stays at or below -1 dB; between -8 and +14 dB, and 1 when no
+// speech stands out of the room noise. Single loud samples (a plosive, a click)
+// do not lower it: the mix's peak limiter keeps them from clipping.
 float loudnessGain(const AudioLevels& levels, float targetDb);
 
 // The whooshes of the cut joins (0.08 s ahead of each join) and the pops of

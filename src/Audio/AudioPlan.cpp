@@ -2,6 +2,7 @@
 
 #include "Audio/FloatAudioFile.h"
 #include "Audio/MusicSynth.h"
+#include "Audio/PeakLimiter.h"
 #include "Audio/TempoStretch.h"
 #include "Model/Uuid.h"
 #include "Platform/Base/AtomicFile.h"
@@ -186,6 +187,40 @@ private:
     }
 };
 
+// The levelled voice through the peak limiter. The limiter looks ahead, so the
+// voice is read that far ahead of the other tracks and stays in step with them.
+class LimitedSource final : public AudioPlan::Source {
+public:
+    explicit LimitedSource(std::unique_ptr<AudioPlan::Source> voice) : voice_(std::move(voice)), limiter_(kRate) {}
+
+    uint64_t frameCount() const override { return voice_->frameCount(); }
+
+    void addInto(float* left, float* right, size_t n, uint64_t position) override {
+        if (!primed_) {
+            primed_ = true;
+            pull(limiter_.latency(), position);
+        }
+        pull(n, position + limiter_.latency());
+        for (size_t i = 0; i < n; ++i) {
+            left[i] += left_[i];
+            right[i] += right_[i];
+        }
+    }
+
+private:
+    std::unique_ptr<AudioPlan::Source> voice_;
+    PeakLimiter limiter_;
+    bool primed_ = false;
+    std::vector<float> left_, right_;
+
+    void pull(size_t n, uint64_t position) {
+        left_.assign(n, 0.0f);
+        right_.assign(n, 0.0f);
+        voice_->addInto(left_.data(), right_.data(), n, position);
+        limiter_.process(left_.data(), right_.data(), n);
+    }
+};
+
 // A generated track read back from its temporary file; mono files play on
 // both sides at full level. Music follows its volume ramps.
 class FileSource final : public AudioPlan::Source {
@@ -259,9 +294,11 @@ size_t AudioPlan::readFloat(float* out, size_t maxFrames) {
     left_.assign(n, 0.0f);
     right_.assign(n, 0.0f);
     for (auto& s : sources_) s->addInto(left_.data(), right_.data(), n, position_);
+    // Tracks that add up past full scale are clipped here, so the encoder is
+    // never handed a sample it would wrap or distort on its own.
     for (size_t i = 0; i < n; ++i) {
-        out[2 * i] = left_[i];
-        out[2 * i + 1] = right_[i];
+        out[2 * i] = std::clamp(left_[i], -1.0f, 1.0f);
+        out[2 * i + 1] = std::clamp(right_[i], -1.0f, 1.0f);
     }
     position_ += n;
     return n;
@@ -273,10 +310,7 @@ size_t AudioPlan::read(int16_t* out, size_t maxFrames) {
     while (total < maxFrames) {
         size_t n = readFloat(scratchL_.data(), std::min<size_t>(maxFrames - total, kBlock));
         if (n == 0) break;
-        for (size_t i = 0; i < 2 * n; ++i) {
-            float v = std::clamp(scratchL_[i], -1.0f, 1.0f);
-            out[2 * total + i] = int16_t(std::lrint(v * 32767.0f));
-        }
+        for (size_t i = 0; i < 2 * n; ++i) out[2 * total + i] = int16_t(std::lrint(scratchL_[i] * 32767.0f));
         total += n;
     }
     return total;
@@ -360,15 +394,19 @@ struct AudioBuilder {
                 segments.push_back(s);
             }
             float volume = 1.0f;
+            const bool levelled = r.voice && settings.loudnessNormalize && levels;
             if (r.voice) {
                 volume = micURL ? float(settings.micVolume) : 1.0f;
-                if (settings.loudnessNormalize && levels) volume *= AudioMix::loudnessGain(*levels, -15.0f);
+                if (levelled) volume *= AudioMix::loudnessGain(*levels, -15.0f);
             } else {
                 volume = float(settings.systemVolume);
             }
             plan->tracks_.push_back(
                 {r.voice ? AudioPlan::TrackKind::voice : AudioPlan::TrackKind::recording, volume, {}});
-            plan->sources_.push_back(std::make_unique<RecordedSource>(std::move(decoder), std::move(segments), volume));
+            std::unique_ptr<AudioPlan::Source> source =
+                std::make_unique<RecordedSource>(std::move(decoder), std::move(segments), volume);
+            if (levelled) source = std::make_unique<LimitedSource>(std::move(source));
+            plan->sources_.push_back(std::move(source));
         }
 
         auto addFile = [&](const std::filesystem::path& path, AudioPlan::TrackKind kind, float volume,

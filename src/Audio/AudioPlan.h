@@ -43,7 +43,8 @@ public:
     uint64_t frameCount() const { return frames_; }
 
     // The next frames of the mix, interleaved stereo, at most `maxFrames`;
-    // 0 at the end. The tracks add up; the 16-bit form clips to full scale.
+    // 0 at the end. The tracks add up and are clipped to full scale; the
+    // levelled voice has already been kept under -1 dBFS by a peak limiter.
     size_t read(int16_t* interleaved, size_t maxFrames);
     size_t readFloat(float* interleaved, size_t maxFrames);
 

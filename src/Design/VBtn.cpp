@@ -10,6 +10,8 @@
 #include <QtGui/QEnterEvent>
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/private/qwidget_p.h>
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {
@@ -91,6 +93,7 @@ void VBtn::setOptions(Options options) {
     setToolTip(o_.help ? *o_.help : o_.title ? *o_.title : QString());
     setText(o_.title.value_or(QString()));
     setSizePolicy(o_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    keepRoomOutsideLayout();
     updateGeometry();
     update();
 }
@@ -101,7 +104,32 @@ QMargins VBtn::overhang() const {
     return studioChrome(this) ? QMargins() : QMargins(int(kLift), int(kLift), 0, 0);
 }
 
-QRectF VBtn::frameRect() const { return QRectF(rect()).marginsRemoved(overhang().toMarginsF()); }
+void VBtn::keepRoomOutsideLayout() {
+    // Layouts place the resting frame, so a live button lines up with the
+    // tiles, fields and chips beside it; the room for the lift lies outside
+    // its layout cell (the same mechanism styles use for focus rings).
+    // Qt counts these margins from the widget's edge inwards to the layout
+    // cell, so room outside the cell is negative.
+    const QMargins o = overhang();
+    QWidgetPrivate::get(this)->setLayoutItemMargins(-o.left(), -o.top(), -o.right(), -o.bottom());
+}
+
+bool VBtn::event(QEvent* e) {
+    if (e->type() == studioChromeChangeEvent() || e->type() == QEvent::ParentChange) keepRoomOutsideLayout();
+    return QAbstractButton::event(e);
+}
+
+QRectF VBtn::frameRect() const {
+    // The room lies above and left of the frame, outside the layout cell. Where
+    // the parent's edge cuts it off, the widget is that much smaller: the frame
+    // keeps its size at the bottom right and the room is what is left.
+    const QMargins o = overhang();
+    const QSize hint = sizeHint();
+    const int top = std::clamp(height() - (hint.height() - o.top()), 0, o.top());
+    const int left = o_.fullWidth ? (x() > 0 ? o.left() : 0)  // flush with the parent's edge: cut off
+                                  : std::clamp(width() - (hint.width() - o.left()), 0, o.left());
+    return QRectF(left, top, width() - left, height() - top);
+}
 
 bool VBtn::lifted() const { return !studioChrome(this) && hovering_ && isEnabled() && !isDown(); }
 
@@ -155,7 +183,12 @@ void VBtn::changeEvent(QEvent* e) {
     QAbstractButton::changeEvent(e);
 }
 
-bool VBtn::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool VBtn::hitButton(const QPoint& pos) const {
+    // The resting frame, and where the lifted button shows while it is up.
+    QRectF hit = frameRect();
+    if (lifted()) hit = hit.united(hit.translated(-kLift, -kLift));
+    return hit.contains(pos);
+}
 
 void VBtn::refreshState() {
     lift_.animateTo(lifted() ? 1 : 0, Springs::lift());

@@ -59,6 +59,7 @@ public:
     bool hovering() const { return hovering_; }
     bool lifted() const;
     // The button's own rectangle at rest, without the room kept for the lift.
+    // Layouts see only this rectangle; the room lies outside the layout cell.
     QRectF frameRect() const;
     QMargins overhang() const;
 
@@ -71,8 +72,10 @@ protected:
     void leaveEvent(QEvent*) override;
     void changeEvent(QEvent*) override;
     bool hitButton(const QPoint& pos) const override;
+    bool event(QEvent*) override;
 
 private:
+    void keepRoomOutsideLayout();
     void refreshState();
     void paintBody(QPainter& p, const Tokens& t);
     QSizeF contentSize(const Tokens& t) const;

@@ -123,11 +123,30 @@ void VSwatchTile::setSelected(bool selected) {
     scale_.jumpTo(targetScale());
 }
 
-QRectF VSwatchTile::tileRect() const { return QRectF(rect()).adjusted(kOverhang, kOverhang, -kOverhang, -kOverhang); }
+namespace {
+constexpr double kTileGrowth = 1.05;
+constexpr double kRingReach = 3;
+// What the grown ring reaches beyond the grown tile, plus a pixel for its smoothed edge.
+constexpr double kFixedRoom = kTileGrowth * kRingReach + 1;
+}  // namespace
 
-QSize VSwatchTile::sizeHint() const { return QSize(64 + 2 * kOverhang, int(std::ceil(height_)) + 2 * kOverhang); }
+double VSwatchTile::roomAround(double extent) { return (kTileGrowth - 1) / 2 * extent + kFixedRoom; }
 
-QSize VSwatchTile::minimumSizeHint() const { return QSize(2 * kOverhang, sizeHint().height()); }
+QRectF VSwatchTile::tileRect() const {
+    // Widget extent = tile extent + 2 x roomAround(tile extent), solved for the tile.
+    const auto fit = [](double widgetExtent) { return std::max(0.0, (widgetExtent - 2 * kFixedRoom) / kTileGrowth); };
+    const double w = fit(width());
+    const double h = std::min(height_, fit(height()));
+    const QPointF c = QRectF(rect()).center();
+    return QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
+}
+
+QSize VSwatchTile::sizeHint() const {
+    const double w = 64, h = std::max(0.0, height_);
+    return QSize(int(std::ceil(w + 2 * roomAround(w))), int(std::ceil(h + 2 * roomAround(h))));
+}
+
+QSize VSwatchTile::minimumSizeHint() const { return QSize(int(std::ceil(2 * kFixedRoom)), sizeHint().height()); }
 
 void VSwatchTile::enterEvent(QEnterEvent* e) {
     hovering_ = true;

@@ -59,9 +59,12 @@ public:
     bool hovering() const { return hovering_; }
     double targetScale() const { return selected_ || hovering_ ? 1.05 : 1.0; }
     double cornerRadius() const { return studioChrome(this) ? 8 : 6; }
-    // The tile itself inside the room kept for its rings and growth.
+    // The tile itself, centred in the room kept for its rings and growth.
     QRectF tileRect() const;
-    static constexpr int kOverhang = 6;
+    // Room kept on each side of a tile `extent` wide (or high): the selection
+    // ring reaches 3 points out and the tile grows by 5 % of its size, so the
+    // room grows with the tile.
+    static double roomAround(double extent);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

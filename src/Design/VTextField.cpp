@@ -6,6 +6,7 @@
 #include "Design/Theme.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLineEdit>
 #include <cmath>
@@ -76,16 +77,26 @@ void VTextField::mousePressEvent(QMouseEvent*) { edit_->setFocus(Qt::MouseFocusR
 
 bool VTextField::event(QEvent* e) {
     if (e->type() == studioChromeChangeEvent() || e->type() == QEvent::ParentChange) restyle();
+    // Back in the window: focus may have been moved elsewhere while it was away.
+    if (e->type() == QEvent::WindowActivate && focused_ && window()->focusWidget() != edit_) setFocused(false);
     return QWidget::event(e);
 }
 
 bool VTextField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
         if (event->type() == QEvent::FocusIn) setFocused(true);
-        else if (event->type() == QEvent::FocusOut) setFocused(false);
+        else if (event->type() == QEvent::FocusOut) focusLeft(static_cast<QFocusEvent*>(event)->reason());
         else if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) restyle();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VTextField::focusLeft(Qt::FocusReason reason) {
+    // A context menu or another window only borrows the keyboard: the field is
+    // still its window's focus and gets it back, so it keeps its focused look.
+    const bool borrowed = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+    if (borrowed && window()->focusWidget() == edit_) return;
+    setFocused(false);
 }
 
 void VTextField::setFocused(bool f) {

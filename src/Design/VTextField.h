@@ -45,6 +45,7 @@ protected:
 
 private:
     void setFocused(bool f);
+    void focusLeft(Qt::FocusReason reason);
     void restyle();
 
     QLineEdit* edit_;

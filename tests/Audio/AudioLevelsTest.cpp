@@ -20,8 +20,6 @@ TEST(AudioLevels, WholeWindowsOnlyAndSineLevel) {
         ASSERT_TRUE(levels) << c.frames;
         EXPECT_EQ(levels->db.size(), c.levels) << c.frames;
         for (float db : levels->db) EXPECT_NEAR(db, -9.03, 0.1);
-        ASSERT_TRUE(levels->peakDb);
-        EXPECT_NEAR(*levels->peakDb, -6.02, 0.05);
     }
 }
 
@@ -110,10 +108,10 @@ TEST(AudioLevels, FloorAndSpeech) {
 }
 
 TEST(AudioLevels, Json) {
-    AudioLevels l{{-90, -12.5f}, -3.0f};
+    AudioLevels l{{-90, -12.5f}};
     nlohmann::json j = l;
-    EXPECT_EQ(j.at("db").size(), 2u);
+    EXPECT_EQ(j, nlohmann::json::parse(R"({"db":[-90,-12.5]})"));
     EXPECT_EQ(j.get<AudioLevels>(), l);
-    EXPECT_EQ(nlohmann::json::parse(R"({"db":[-1]})").get<AudioLevels>(), (AudioLevels{{-1}, std::nullopt}));
+    EXPECT_EQ(nlohmann::json::parse(R"({"db":[-1]})").get<AudioLevels>(), (AudioLevels{{-1}}));
     EXPECT_THROW(nlohmann::json::parse(R"({"levels":[]})").get<AudioLevels>(), nlohmann::json::exception);
 }

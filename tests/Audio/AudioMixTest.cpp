@@ -77,16 +77,31 @@ TEST(AudioMixGain, LevellingTargetsAndLimits) {
     for (auto& c : cases) EXPECT_NEAR(AudioMix::loudnessGain(c.l, -15), c.gain, 1e-6) << c.l.db.size();
 }
 
-TEST(AudioMixGain, SamplePeakCapsTheGain) {
-    // Speech at -30 with 20 ms peaks of -6 would get +5 dB, pushing a sample
-    // peak of -3 dBFS to +2 dBFS; the sample peak caps it at +2 dB (-1 dBFS).
-    std::vector<float> db(10, -60.0f);
-    db.insert(db.end(), 80, -30.0f);
-    db.push_back(-6);
-    AudioLevels l{db, -3.0f};
-    float gain = AudioMix::loudnessGain(l, -15);
-    EXPECT_NEAR(20 * std::log10(gain), 2.0, 1e-4);
-    EXPECT_LE(-3.0 + 20 * std::log10(gain), -1.0 + 1e-4);
+TEST(AudioMixGain, SingleLoudSamplesDoNotHoldTheLevellingBack) {
+    // Measured from sound: a tenth of room noise at -60 dB, speech at -30 dB,
+    // its loudest 20 ms at -6 dB, and one sample (a plosive) at -1 dBFS. The
+    // 20 ms levels decide: min(-1 - (-6), -15 - (-30)) = +5 dB.
+    TempDir dir;
+    const int rate = 16000;
+    const double a = std::sqrt(2.0);  // sine amplitude of a given RMS
+    std::vector<float> s;
+    auto add = [&](double seconds, double rmsDb) {
+        auto part = sine(400, a * std::pow(10.0, rmsDb / 20), rate, size_t(seconds * rate));
+        s.insert(s.end(), part.begin(), part.end());
+    };
+    add(0.5, -60);
+    add(3.0, -30);
+    add(0.02, -6);
+    add(0.48, -30);
+    s[size_t(1.5 * rate) + 3] = std::pow(10.0f, -1.0f / 20.0f);
+    writeWav(dir / "voice.wav", rate, {s});
+    auto levels = AudioLevels::measure(dir / "voice.wav");
+    ASSERT_TRUE(levels);
+    auto [floor, speech] = levels->floorAndSpeech();
+    EXPECT_NEAR(floor, -60, 0.05);
+    EXPECT_NEAR(speech, -30, 0.05);
+    EXPECT_NEAR(*std::max_element(levels->db.begin(), levels->db.end()), -6, 0.05);
+    EXPECT_NEAR(20 * std::log10(AudioMix::loudnessGain(*levels, -15)), 5.0, 0.01);
 }
 
 TEST(AudioMixTracks, PlacementRoundingSkipsAndClipping) {

@@ -343,28 +343,56 @@ TEST(AudioPlan, SixteenBitOutputClipsAndEmptyEditsStayQuiet) {
     EXPECT_EQ(empty.plan->frameCount(), 0u);
 }
 
-TEST(AudioPlan, LevellingKeepsSamplePeaksBelowMinusOneDb) {
-    // Quiet speech (-30 dB) with a short loud click (-3 dBFS) that the 20 ms
-    // averages barely see: levelling raises the speech but not the click past -1 dBFS.
+TEST(AudioPlan, LevelledVoiceWithClicksStaysUnderMinusOneDb) {
+    // Quiet speech (300 Hz bursts at -30 dB) with isolated clicks near full
+    // scale, which the 20 ms levels barely see: the voice gets the full gain of
+    // the loudness rule, and the limiter keeps the clicks under -1 dBFS.
     TempDir dir;
     std::vector<float> s(6 * kRate);
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> noise(-0.001f, 0.001f);
     for (auto& v : s) v = noise(rng);
     for (double t : {0.0, 2.0, 4.0}) addTone(s, t, t + 1, 300, 0.045);
-    addTone(s, 2.5, 2.502, 1000, 0.7);
-    auto mic = makeAudioFile(dir, "mic.m4a", s);
+    for (double t : {0.5, 2.25, 2.2501, 4.7}) s[size_t(t * kRate)] = 0.95f;
+    s[size_t(2.6 * kRate)] = -0.97f;
+    const auto mic = dir / "mic.wav";
+    writeWav(mic, kRate, {s});
     VantrelMeta meta;
     meta.hasAudio = true;
     auto settings = quietSettings();
     settings.loudnessNormalize = true;
     auto build = buildAudio(dir / "none.mp4", mic, meta, settings, OutputClock::make({{0, 6}}, 1, {}));
     ASSERT_TRUE(build.plan);
-    float gain = build.plan->tracks()[0].volume;
-    EXPECT_GT(gain, 1.0f);  // the speech is raised
+    const float gain = build.plan->tracks()[0].volume;
+    EXPECT_FLOAT_EQ(gain, AudioMix::loudnessGain(*AudioLevels::measure(mic), -15));
+    EXPECT_GT(20 * std::log10(gain), 10.0);  // about +14 dB: far more than the clicks would allow unlimited
     auto mix = readAll(*build.plan);
     float peak = 0;
     for (float v : mix.left) peak = std::max(peak, std::fabs(v));
-    EXPECT_LT(20 * std::log10(peak), -0.8);
-    EXPECT_GT(20 * std::log10(peak), -3.0);
+    EXPECT_LE(20 * std::log10(peak), -1.0 + 1e-4);
+    // Away from the clicks the speech is raised by the whole gain, in step with the source.
+    const double raised = rmsDb(mix.left, size_t(0.05 * kRate), size_t(0.45 * kRate)) -
+                          rmsDb(s, size_t(0.05 * kRate), size_t(0.45 * kRate));
+    EXPECT_NEAR(raised, 20 * std::log10(gain), 0.1);
+    for (size_t i = size_t(4.1 * kRate); i < size_t(4.2 * kRate); ++i) ASSERT_NEAR(mix.left[i], s[i] * gain, 1e-4) << i;
+}
+
+TEST(AudioPlan, FloatMixNeverExceedsFullScale) {
+    // Tracks that add up past full scale without levelling (a microphone at four
+    // times its level plus the screen's sound) are clipped before the encoder.
+    TempDir dir;
+    std::vector<float> loud(kRate / 2, 0.0f);
+    addTone(loud, 0, 0.5, 440, 0.9);
+    const auto screen = dir / "screen.wav";
+    writeWav(screen, kRate, {loud});
+    VantrelMeta meta;
+    auto settings = quietSettings();
+    settings.micVolume = 4;
+    settings.systemVolume = 1;
+    auto build = buildAudio(screen, screen, meta, settings, OutputClock::make({{0, 0.5}}, 1, {}));
+    ASSERT_TRUE(build.plan);
+    auto mix = readAll(*build.plan);
+    ASSERT_EQ(mix.left.size(), size_t(kRate / 2));
+    EXPECT_EQ(*std::max_element(mix.left.begin(), mix.left.end()), 1.0f);
+    EXPECT_EQ(*std::min_element(mix.right.begin(), mix.right.end()), -1.0f);
 }

@@ -319,7 +319,8 @@ struct Probe {
         auto sheet = std::make_unique<Sheet>();
         if (studio) setStudioChrome(sheet.get(), true);
         auto* layout = new QVBoxLayout(sheet.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        // A little margin, as every window has: a live button's lift draws into it.
+        layout->setContentsMargins(6, 6, 6, 6);
         layout->addWidget(w, 0, Qt::AlignLeft | Qt::AlignTop);
         if (fixed.isValid()) w->setFixedSize(fixed);
         // Away from the pointer (it rests at the screen's corner) and without
@@ -406,6 +407,70 @@ TEST(GalleryProbes, ButtonLiftShadowAndDisabledFill) {
     EXPECT_FALSE(b->lifted());
     expectColour(render(b), {int(f.center().x()), int(f.top()) + 4}, over(t.accent, 0.5, t.paper), 2,
                  "disabled accent at half opacity");
+}
+
+TEST(GalleryProbes, RestingOutlinesLineUpInARow) {
+    // A live button keeps the room for its lift outside its layout cell, so in
+    // a row (or a column) its resting outline starts where the option tile, the
+    // text field and the chip beside it start.
+    Theme::shared().apply(Theme::Preset::vezar);
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "each in a cell of its own" : "side by side");
+        Sheet sheet;
+        auto* column = new QVBoxLayout(&sheet);
+        column->setContentsMargins(20, 16, 20, 20);
+        auto* r = new QHBoxLayout;
+        r->setSpacing(12);
+        r->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        column->addLayout(r);
+        auto add = [&](QWidget* w) {
+            if (!nested) return r->addWidget(w, 0, Qt::AlignTop);
+            auto* cellBox = new QVBoxLayout;
+            cellBox->addWidget(w, 0, Qt::AlignLeft | Qt::AlignTop);
+            r->addLayout(cellBox);
+        };
+        auto* btn = new VBtn({.title = "Export", .variant = VButtonVariant::white});
+        auto* tile = new VOption(false, 6, {}, new QLabel("Tile"));
+        tile->setFixedSize(86, 40);
+        auto* field = new VTextField("Title", "Text");
+        field->setFixedWidth(120);
+        auto* under = new VBtn({.title = "Below", .variant = VButtonVariant::accent});
+        for (QWidget* w : {static_cast<QWidget*>(btn), static_cast<QWidget*>(tile), static_cast<QWidget*>(field)})
+            add(w);
+        column->addWidget(under, 0, Qt::AlignLeft);
+        sheet.resize(600, 200);
+        sheet.show();
+        QApplication::processEvents();
+        auto origin = [&](QWidget* w, QRectF frame) { return w->mapTo(&sheet, frame.topLeft().toPoint()); };
+        const QPoint b = origin(btn, btn->frameRect()), t = origin(tile, tile->tileRect()),
+                     f = origin(field, field->boxRect()), u = origin(under, under->frameRect());
+        EXPECT_EQ(b, QPoint(20, 16));
+        EXPECT_EQ(t.y(), b.y());
+        EXPECT_EQ(f.y(), b.y());
+        EXPECT_EQ(u.x(), b.x());
+        EXPECT_EQ(btn->frameRect().size(), QSizeF(btn->width() - 3, btn->height() - 3));
+
+        // Lifted, the button draws into the room above and left of its cell.
+        hover(btn);
+        QApplication::processEvents();
+        const QImage lifted = sheet.grab().toImage();
+        expectColour(lifted, {b.x() - 3, b.y() + 10}, Tokens::live().ink, 10, "lifted outline left of the cell");
+        if (!nested) expectColour(lifted, {b.x() + 10, b.y() - 3}, Tokens::live().ink, 10, "above the cell");
+    }
+    // Flush with the window's edge the room is cut off, the resting frame is not.
+    for (bool fullWidth : {false, true}) {
+        Sheet sheet;
+        auto* column = new QVBoxLayout(&sheet);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* btn = new VBtn({.title = "Export", .variant = VButtonVariant::white, .fullWidth = fullWidth});
+        column->addWidget(btn);
+        sheet.resize(sheet.sizeHint());
+        sheet.show();
+        QApplication::processEvents();
+        EXPECT_EQ(btn->frameRect().height(), 36) << fullWidth;
+        EXPECT_EQ(btn->mapTo(&sheet, btn->frameRect().topLeft().toPoint()), QPoint(0, 0)) << fullWidth;
+        EXPECT_EQ(btn->frameRect().right(), btn->width()) << fullWidth;
+    }
 }
 
 TEST(GalleryProbes, ButtonSizesIconOnlyTooltipAndStudioPress) {
@@ -616,6 +681,28 @@ TEST(GalleryProbes, DotsTilesFieldsAndTextures) {
     // Scaled 1.05 about the centre, the outer ring (3 outside) lies further out still.
     const double outer = tr.left() - (tr.width() / 2 + 3) * 0.05 - 3;
     expectColour(ti, {int(outer + 1), int(tr.center().y())}, t.ink, 60, "outer ring");
+    // Wide and tall tiles grow by more than the ring's 3 points: their room grows
+    // with them, so the grown ring is whole on every side, the widget's edge clear.
+    for (QSize size : {QSize(260, 60), QSize(90, 200), QSize(400, 300)}) {
+        SCOPED_TRACE(size.width());
+        auto* big = live.show(new VSwatchTile("Wide", true, size.height(), VSwatchTile::brushFill(rgbColor(0x34D399))));
+        big->setFixedWidth(size.width());
+        hover(big);
+        const QImage bi = render(big);
+        const QRectF br = big->tileRect();
+        EXPECT_NEAR(br.width() * 1.05 + 2 * 3.15, big->width(), 3.0);
+        // The middle of the grown ring's 2.1-point stroke on each side.
+        const QPointF c = br.center();
+        const double dx = (br.width() / 2 + 3) * 1.05 - 1.05, dy = (br.height() / 2 + 3) * 1.05 - 1.05;
+        auto px = [](double x, double y) { return QPoint(int(std::floor(x)), int(std::floor(y))); };
+        expectColour(bi, px(c.x() - dx, c.y()), t.ink, 60, "left ring");
+        expectColour(bi, px(c.x() + dx, c.y()), t.ink, 60, "right ring");
+        expectColour(bi, px(c.x(), c.y() - dy), t.ink, 60, "top ring");
+        expectColour(bi, px(c.x(), c.y() + dy), t.ink, 60, "bottom ring");
+        for (QPoint edge : {QPoint(0, int(c.y())), QPoint(big->width() - 1, int(c.y())), QPoint(int(c.x()), 0),
+                            QPoint(int(c.x()), big->height() - 1)})
+            expectColour(bi, edge, t.paper, 0, "widget edge");
+    }
 
     EXPECT_EQ(VTextField::font(true).family(), "Geist Mono");
     EXPECT_DOUBLE_EQ(VTextField::font(true).pointSizeF(), 12 * 0.75);

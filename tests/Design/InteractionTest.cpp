@@ -16,6 +16,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,53 @@ TEST(Interaction, TextFieldReportsEditsFocusAndCommit) {
     // Setting the text from outside is not an edit.
     field->setText("Set by owner");
     EXPECT_EQ(edits.size(), 3u);
+}
+
+TEST(Interaction, TextFieldKeepsFocusWhileAMenuOrAnotherWindowBorrowsTheKeyboard) {
+    Window win;
+    auto* field = win.add(new VTextField("Title", ""));
+    auto* other = win.add(new QLineEdit);
+    std::vector<bool> focus;
+    field->setOnFocusChange([&](bool f) { focus.push_back(f); });
+    win.show();
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(focus, (std::vector<bool>{true}));
+
+    // A context menu opens over the field and closes again.
+    QMenu menu;
+    menu.addAction("Paste");
+    menu.popup(field->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &menu; }));
+    EXPECT_TRUE(field->focused());
+    menu.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(field->focused());
+
+    // Another window comes to the front, then this one again.
+    QWidget elsewhere;
+    elsewhere.resize(200, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_TRUE(field->focused());
+    win.w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&win.w));
+    EXPECT_TRUE(field->focused());
+    EXPECT_EQ(focus, (std::vector<bool>{true}));  // no flicker reported
+
+    // Focus moved to another widget while the window was away: that is real.
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    other->setFocus(Qt::OtherFocusReason);
+    win.w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&win.w));
+    EXPECT_FALSE(field->focused());
+    EXPECT_EQ(focus, (std::vector<bool>{true, false}));
+
+    // And a click elsewhere in the window, as before.
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(focus, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST(Interaction, SecondColourWellTakesOverThePanel) {

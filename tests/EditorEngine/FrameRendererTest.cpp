@@ -340,6 +340,36 @@ TEST(FrameRenderer, OversizedSettingsStayInsideTheCanvas) {
     saveArtifact(sizeless.render(source, &cam, 1, z), "render-sizeless-meta");
 }
 
+TEST(FrameRenderer, HugeCornerRadiusRoundsNoMoreThanHalfTheShorterSide) {
+    // A hand-edited borderRadius of 99999 rounds the video (and the window with
+    // its bar and shadow) by half their shorter side and no more: the picture is
+    // the one of a radius at exactly that limit, a pill that shows the middle
+    // of every side of the video.
+    for (bool bar : {false, true}) {
+        for (double zoom : {1.0, 1.5}) {
+            SCOPED_TRACE(std::string(bar ? "bar" : "no bar") + " zoom " + std::to_string(zoom));
+            EditorSettings s = plain();
+            s.padding = 10;
+            s.backgroundColor = "#ffffff";
+            s.windowFrame = bar ? WindowFrame::macosLight : WindowFrame::none;
+            if (zoom > 1) s.zoomMarkers = {ZoomMarker{"z", 0, 5, zoom, 1, 1}};
+            s.borderRadius = 99999;
+            FrameRenderer huge(metaOf(960, 540), s);
+            const CanvasDims d = huge.dims(960);
+            const QImage out = huge.render(source, nullptr, 3, d).copy();
+            saveArtifact(out, std::string("render-huge-radius") + (bar ? "-bar" : "") + (zoom > 1 ? "-zoomed" : ""));
+            s.borderRadius = std::min(d.videoW, d.videoH + d.headerPx) / 2 / d.canvasW * 1000;
+            FrameRenderer limit(metaOf(960, 540), s);
+            EXPECT_EQ(out, limit.render(source, nullptr, 3, d));
+            if (zoom > 1) continue;
+            expectColor(out, at(d, 0.45, 0) + QPointF(0, 2), kRed, "top middle");
+            expectColor(out, at(d, 0.55, 1) - QPointF(0, 2), kYellow, "bottom middle");
+            expectColor(out, at(d, 0, 0.45) + QPointF(2, 0), kRed, "left middle");
+            expectColor(out, at(d, 1, 0.55) - QPointF(2, 0), kYellow, "right middle");
+        }
+    }
+}
+
 // Procedural content uses fixed seeds: a frame on the paper-grain wallpaper is
 // the same, byte for byte, when drawn afresh by another renderer.
 TEST(FrameRenderer, GrainFrameIsTheSameEveryTime) {

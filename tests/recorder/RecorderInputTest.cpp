@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -220,6 +222,55 @@ TEST_F(RecorderInput, CursorModes) {
     EXPECT_EQ(probe.wait(), 0);
     EXPECT_EQ(probe.rawLines(), std::vector<std::string>{R"({"t":"cursor","cursor":"pointer"})"});
     windows->closeInput();
+}
+
+// Cursors that carry no name: the X core cursor font's shapes as programs get
+// them from XCreateFontCursor, and a real xterm's I-beam. Without a cursor
+// theme they are the font's two-colour glyphs; with one, libXcursor turns font
+// cursors into named theme cursors, while xterm's recoloured pointer stays the
+// unnamed glyph. Either way the words match the shapes.
+TEST_F(RecorderInput, CursorWordsOfCoreFontCursorsAndXterm) {
+    const std::vector<std::pair<int, std::string>> shapes = {
+        {152, "text"},       // xterm
+        {58, "pointer"},     // hand1
+        {60, "pointer"},     // hand2
+        {34, "arrow"},       // crosshair: no word of its own, and not the I-beam
+        {108, "resize-ew"},  // sb_h_double_arrow
+        {116, "resize-ns"},  // sb_v_double_arrow
+    };
+    for (bool theme : {false, true}) {
+        SCOPED_TRACE(theme ? "with the cursor theme" : "without a cursor theme");
+        std::map<std::string, std::string> env{{"DISPLAY", gServer->display()}};
+        if (!theme) env["XCURSOR_PATH"] = dir_ + "/no-cursor-themes";
+        std::vector<std::string> args{kHelper};
+        for (size_t i = 0; i < shapes.size(); ++i)
+            for (const std::string& a : {std::string("window"), std::to_string(200 * i), std::string("0"),
+                                         std::string("200"), std::string("300"), std::string("ffffff"),
+                                         "font:" + std::to_string(shapes[i].first), std::string("0")})
+                args.push_back(a);
+        args.push_back("hold");
+        ChildProcess windows(args, env);
+        ASSERT_TRUE(helperReady(windows));
+        ChildProcess xterm({"xterm", "-geometry", "30x8+900+400"}, env);
+        ASSERT_EQ(gServer->run("timeout 20 xdotool search --sync --onlyvisible --class XTerm >/dev/null"), 0)
+            << "xterm did not show";
+
+        auto wordAt = [&](int x, int y) {
+            run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+            ChildProcess probe({recorderPath(), "--cursor-probe"}, env);
+            EXPECT_EQ(probe.wait(), 0);
+            const auto lines = probe.lines();
+            return lines.size() == 1 ? lines[0].value("cursor", "") : std::string("no line");
+        };
+        for (size_t i = 0; i < shapes.size(); ++i)
+            EXPECT_EQ(wordAt(int(200 * i + 100), 150), shapes[i].second) << "core font shape " << shapes[i].first;
+        EXPECT_EQ(wordAt(990, 450), "text") << "over the xterm";
+
+        xterm.signal(SIGTERM);
+        xterm.wait();
+        windows.closeInput();
+        windows.wait();
+    }
 }
 
 // The colour of one pixel of a decoded frame of the movie.

@@ -8,7 +8,10 @@
 //                   map a top-level window filled with the colour (AARRGGBB,
 //                   premultiplied: a translucent 32-bit window), with the
 //                   cursor CURSOR ("name:left_ptr" a named theme cursor,
-//                   "image:xterm" the theme picture without a name, "none")
+//                   "image:xterm" the theme picture without a name, "font:152"
+//                   the X core cursor font's shape 152 through XCreateFontCursor,
+//                   which is the theme's cursor when a theme is found, else the
+//                   font's two-colour glyph without a name; "none")
 //                   and _NET_WM_PID set to PID (0: leave it unset)
 //   hold            print "ready" and keep the windows until stdin closes
 //   compositor RRGGBB
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
                     c = XcursorImageLoadCursor(dpy, im);
                     XcursorImageDestroy(im);
                 }
+            } else if (cursor.rfind("font:", 0) == 0) {
+                c = XCreateFontCursor(dpy, unsigned(std::atoi(cursor.c_str() + 5)));
             }
             if (c != None) XDefineCursor(dpy, win, c);
             XMapRaised(dpy, win);
