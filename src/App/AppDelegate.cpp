@@ -129,6 +129,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     NotificationCenter::shared().observe(Notifications::statusItemChanged, this, [this] { applyStatusSetting(); });
     NotificationCenter::shared().observe(Notifications::themeChanged, this, [] { WindowStyle::applyToApplication(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    // Every window close is looked at: when none of Vantrel's windows is left.
+    qApp->installEventFilter(this);
     HomeWindowController::shared().show();
 }
 
@@ -210,6 +212,25 @@ void AppDelegate::waitForKeyring() {
     connect(&account, &VantrelAccount::restored, &loop, &QEventLoop::quit);
     QTimer::singleShot(kKeyringWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (hidesForRecording(w)) return;
+            lastWindowClosed();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::lastWindowClosed() {
+    // Closing the last window keeps Vantrel running only where the tray icon
+    // can bring it back; without one it would run on out of reach.
+    if (!atRest(recorder().phase())) return;
+    if (statusItem_ && QSystemTrayIcon::isSystemTrayAvailable()) return;
+    requestQuit();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -314,7 +335,6 @@ void AppDelegate::validate(QAction* action) {
                                                    : QStringLiteral("Stop Recording"));
     else if (action->isCheckable() && action->data().typeId() == QMetaType::QString)
         action->setChecked(action->data().toString() == Theme::rawValue(Theme::shared().preset()));
-    action->setEnabled(action->isEnabled());
 }
 
 // ---- Tray icon ----

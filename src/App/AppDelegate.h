@@ -42,6 +42,8 @@ public:
     void requestQuit();
     // The last moment before the process ends: no take is left unfinished.
     void applicationWillTerminate();
+    // The last visible window was closed.
+    void lastWindowClosed();
 
     // ---- Menu actions ----
     void newRecording();
@@ -74,6 +76,9 @@ public:
     // The last open panel and alert made (for tests and screen readers).
     QFileDialog* openPanel() const { return openPanel_; }
     QMessageBox* lastAlert() const { return alert_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A quit was asked for and the take (if any) is finished.

@@ -12,6 +12,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QSystemTrayIcon>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -129,5 +130,15 @@ TEST(Quit, DuringAnExportAsksFirst) {
     ASSERT_NE(d.lastAlert(), nullptr);
     for (QAbstractButton* b : d.lastAlert()->buttons())
         if (b->text() == "Quit Anyway") b->click();
+    EXPECT_EQ(ready, 1);
+}
+
+TEST(Quit, ClosingTheLastWindowWithoutATrayQuits) {
+    AppDelegate& d = launched();
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());  // the offscreen platform has none
+    HomeWindowController::shared().window()->close();
+    pumpFor(0.05);
     EXPECT_EQ(ready, 1);
 }
