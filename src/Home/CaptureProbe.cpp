@@ -57,7 +57,8 @@ std::optional<CaptureProbe::Result> CaptureProbe::parse(const QByteArray& output
 
 void CaptureProbe::check() {
     if (process_) return;
-    if (waylandWithoutX(env_)) {
+    const QProcessEnvironment env = env_.value_or(QProcessEnvironment::systemEnvironment());
+    if (waylandWithoutX(env)) {
         Result r;
         r.waylandOnly = true;
         finish(r);
@@ -65,8 +66,8 @@ void CaptureProbe::check() {
     }
     auto* process = new QProcess(this);
     process_ = process;
-    process->setProgram(programPath(env_));
-    process->setProcessEnvironment(env_);
+    process->setProgram(programPath(env));
+    process->setProcessEnvironment(env);
     process->setArguments({QStringLiteral("--probe")});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

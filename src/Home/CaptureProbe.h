@@ -36,7 +36,8 @@ public:
     // The capture program: $VANTREL_RECORDER when set, else "vantrel-recorder"
     // next to this program.
     static QString programPath(const QProcessEnvironment& env);
-    // The environment the probe reads and runs the program in (the process's own by default).
+    // The environment the probe reads and runs the program in; without one,
+    // the process's own as it is at each check.
     void setEnvironment(QProcessEnvironment env) { env_ = std::move(env); }
     // Reads the probe program's output; nothing when it holds no probe line.
     static std::optional<Result> parse(const QByteArray& output);
@@ -59,7 +60,7 @@ signals:
 private:
     void finish(Result result);
 
-    QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
+    std::optional<QProcessEnvironment> env_;
     std::optional<Result> result_;
     QPointer<QProcess> process_;
     int completed_ = 0;

@@ -150,7 +150,11 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : Q
 }
 
 void NewRecordingCard::rebuildDisplays() {
-    for (DisplayOption* d : displays_) d->deleteLater();
+    for (DisplayOption* d : displays_) {
+        displayRows_->removeWidget(d);
+        d->hide();
+        d->deleteLater();  // it may be the one being clicked
+    }
     displays_.clear();
     RecorderStore* r = &recorder_;
     for (const DisplayInfo& display : recorder_.displays()) {

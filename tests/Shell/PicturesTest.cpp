@@ -6,7 +6,9 @@
 #include "App/HomeWindowController.h"
 #include "App/SettingsWindowController.h"
 #include "Design/Theme.h"
+#include "Home/CaptureProbe.h"
 #include "Home/HomeView.h"
+#include "Home/PermissionsCard.h"
 #include "Home/RecordingCard.h"
 #include "Home/RecordingsColumn.h"
 #include "Library/Library.h"
@@ -129,4 +131,34 @@ TEST(Pictures, TheOpenPanelAndTheAlert) {
     d.openRecordingPath("/");
     ASSERT_NE(d.lastAlert(), nullptr);
     savePicture(d.lastAlert(), "not-a-recording");
+}
+
+TEST(Pictures, TheWholeLeftColumn) {
+    TempDir dir;
+    useProbeAnswer(dir, false);
+    launched();
+    world().devices->micList = {{"usb-1", "Desk Mic"}};
+    world().devices->cameraList = {{"cam-a", "Front Camera"}, {"cam-b", "Document Camera"}};
+    world().recorder->refresh();
+    world().recorder->setCamera(true);
+    HomeWindowController& home = HomeWindowController::shared();
+    home.show();
+    QWidget* left = home.view()->leftColumn();
+    ASSERT_TRUE(pumpUntil([] { return CaptureProbe::shared().result().has_value(); }));
+    settle(0.1);
+    for (Theme::Preset preset : Theme::allPresets) {
+        Theme::shared().apply(preset);
+        QWidget sheet;
+        sheet.setAutoFillBackground(true);
+        QPalette pal = sheet.palette();
+        pal.setColor(QPalette::Window, Theme::shared().paper());
+        sheet.setPalette(pal);
+        const QSize size(HomeView::leftColumnWidth, left->sizeHint().height());
+        sheet.resize(size);
+        QPixmap pixmap(size);
+        pixmap.fill(Theme::shared().paper());
+        left->render(&pixmap);
+        pixmap.save(QString(VANTREL_TEST_ARTIFACTS "/shell/home-left-column-%1.png").arg(themeName(preset)));
+    }
+    EXPECT_FALSE(home.view()->permissionsCard()->showsConfirmation());
 }
