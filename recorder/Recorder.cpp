@@ -19,6 +19,7 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 #include <algorithm>
@@ -644,6 +645,9 @@ int runRecorder(const RecordOptions& options) {
 
     // Standard error is for this program's own diagnostics.
     av_log_set_level(std::getenv("VANTREL_RECORDER_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
+    // No single allocation of FFmpeg's beyond 512 MB: far above a 4K frame,
+    // far below what a broken stream could ask for.
+    av_max_alloc(size_t(512) << 20);
 
     MainQueue& queue = MainQueue::shared();
     auto* recorder = new Recorder(options, ProtocolWriter::shared(), queue);  // lives until the process exits

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorder/DisplayIdentifier.h"
+#include "src/Platform/Base/DisplayIdentifier.h"
 
 #include <cstdint>
 #include <string>

@@ -10,7 +10,7 @@
 # wall times, the ratios and the peak memory of each run; the last line is
 # export_vs_ffmpeg_ratio=<our time / the filter graph's, full machine>.
 # Our export's peak memory is also shown for the recording played three times
-# over: it stays flat whatever the length.
+# over (it stays flat whatever the length) and for a 4K export of it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -102,6 +102,8 @@ for where in full two; do
 done
 read -r w m < <(timed "$tool" "$long" "$out/vantrel-long.mp4")
 printf 'peak memory of our export: %.1f MB for the 10 s recording, %.1f MB for 30 s (%.2f s)\n' "${mem[full.ours]}" "$m" "$w"
+read -r w m < <(timed "$tool" "$rec" "$out/vantrel-4k.mp4" --resolution 4k)
+printf 'peak memory of our 4K export: %.1f MB (target < 1500) (%.2f s)\n' "$m" "$w"
 for where in full two; do
   awk -v o="${wall[$where.ours]}" -v f="${wall[$where.filter_graph]}" -v d="${wall[$where.decode_encode]}" -v w="$where" \
     'BEGIN { printf "%s: ours/filter_graph=%.2f (target <= 0.80)  ours/decode_encode=%.2f (target <= 1.25)\n", w, o / f, o / d }'

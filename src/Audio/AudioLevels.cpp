@@ -1,6 +1,6 @@
 #include "Audio/AudioLevels.h"
 
-#include "Audio/AudioStreamReader.h"
+#include "Platform/Media/AudioDecoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +37,12 @@ void LevelAccumulator::add(const float* s, size_t n) {
 }  // namespace detail
 
 std::optional<AudioLevels> AudioLevels::measure(const std::filesystem::path& url) {
-    auto reader = detail::AudioStreamReader::open(url, 1, kRate);
-    if (!reader) return std::nullopt;
+    auto decoder = AudioDecoder::open(url.string(), {kRate, 1});
+    if (!decoder) return std::nullopt;
     detail::LevelAccumulator acc;
-    std::vector<std::vector<float>> chunk;
+    std::vector<float> chunk(4096);
     // A reading error in the middle ends the track early with what was measured.
-    while (reader->next(chunk)) acc.add(chunk[0].data(), chunk[0].size());
+    while (size_t n = decoder.value()->read(chunk.data(), chunk.size())) acc.add(chunk.data(), n);
     AudioLevels out;
     out.db = std::move(acc.levels());
     return out;

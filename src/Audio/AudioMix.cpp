@@ -159,20 +159,6 @@ float loudnessGain(const AudioLevels& levels, float targetDb) {
     return std::pow(10.0f, std::max(db, -8.0f) / 20.0f);
 }
 
-namespace {
-
-// The piece that holds source time `s`, matching piece ends within 0.5 ms;
-// nothing when `s` lies in a cut or outside the edit.
-const OutputClock::Piece* pieceHolding(const OutputClock& clock, double s) {
-    for (const auto& p : clock.pieces) {
-        if (p.start - 0.0005 > s) return nullptr;
-        if (p.end + 0.0005 >= s) return &p;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 std::vector<Event> transitionEvents(const OutputClock& clock, const std::vector<OverlayItem>& overlays,
                                     double sampleRate) {
     auto whoosh = whooshSamples(sampleRate);
@@ -185,12 +171,12 @@ std::vector<Event> transitionEvents(const OutputClock& clock, const std::vector<
     for (size_t k = 1; k < clock.ranges.size(); ++k) {
         double s = clock.ranges[k].start;
         if (!(s > clock.ranges[k - 1].end + 0.01)) continue;
-        if (const auto* p = pieceHolding(clock, s))
+        if (const auto* p = clock.pieceHolding(s))
             candidates.push_back({std::max(0.0, (s - p->start) / p->rate + p->outStart - 0.08), &whoosh});
     }
     for (const auto& o : overlays) {
         if (o.kind == OverlayKind::chapterBar) continue;
-        if (const auto* p = pieceHolding(clock, o.startTime))
+        if (const auto* p = clock.pieceHolding(o.startTime))
             candidates.push_back({(o.startTime - p->start) / p->rate + p->outStart, &pop});
     }
     std::stable_sort(candidates.begin(), candidates.end(),

@@ -3,11 +3,11 @@
 #include "Audio/FloatAudioFile.h"
 #include "Audio/MusicSynth.h"
 #include "Audio/PeakLimiter.h"
-#include "Audio/TempoStretch.h"
 #include "Model/Uuid.h"
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Media/AudioDecoder.h"
+#include "Platform/Media/TempoStretch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +88,7 @@ private:
     int64_t leadZeros_ = 0;  // silence before the file's first sample
     int64_t outDone_ = 0;    // output frames of the segment produced
     bool stretchFinished_ = false;
-    std::unique_ptr<detail::TempoStretch> stretch_;
+    std::unique_ptr<TempoStretch> stretch_;
     std::vector<float> srcL_, srcR_, inter_;
 
     // Positions the decoder at the segment's first source frame.
@@ -97,7 +97,7 @@ private:
         srcDone_ = outDone_ = leadZeros_ = 0;
         stretchFinished_ = false;
         stretch_.reset();
-        if (std::fabs(s.rate - 1) > 0.001) stretch_ = detail::TempoStretch::make(s.rate, AudioPlan::kSampleRate);
+        if (std::fabs(s.rate - 1) > 0.001) stretch_ = TempoStretch::make(s.rate, AudioPlan::kSampleRate);
         if (s.availFrames <= 0 || !decoder_) return;
         int64_t target = frameAt(s.start);
         int64_t cur = frameAt(decoder_->position());

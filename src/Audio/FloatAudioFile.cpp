@@ -1,11 +1,11 @@
 #include "Audio/FloatAudioFile.h"
 
 #include "Platform/Base/AtomicFile.h"
+#include "Platform/Base/FileBeside.h"
 
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 namespace vantrel {
 
@@ -44,37 +44,28 @@ std::string header(double rate, int channels, uint64_t frames) {
     return h;
 }
 
-std::filesystem::path hiddenSibling(const std::filesystem::path& path) {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    char tag[17];
-    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
-    return path.parent_path() / ("." + path.filename().string() + "." + tag + ".tmp");
-}
-
 }  // namespace
 
 FloatAudioFileWriter::FloatAudioFileWriter(const std::filesystem::path& path, double sampleRate, int channels)
-    : path_(path), temp_(hiddenSibling(path)), channels_(channels) {
-    file_ = std::fopen(temp_.c_str(), "wb");
+    : path_(path), channels_(channels) {
+    beside_ = FileBeside::create(path);
+    if (!beside_) throw FileWriteError(path_, errno, "cannot create the audio file");
+    file_ = ::fdopen(beside_->fd(), "wb");
     if (!file_) throw FileWriteError(path_, errno, "cannot create the audio file");
+    beside_->releaseFd();  // the stream owns it now
     std::string h = header(sampleRate, channels, 0);
     if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) fail("cannot write the audio file");
 }
 
 FloatAudioFileWriter::~FloatAudioFileWriter() {
-    if (file_) {
-        std::fclose(file_);
-        std::error_code ec;
-        std::filesystem::remove(temp_, ec);
-    }
+    if (file_) std::fclose(file_);
 }
 
 void FloatAudioFileWriter::fail(const char* what) {
     int e = errno ? errno : EIO;
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    std::error_code ec;
-    std::filesystem::remove(temp_, ec);
+    beside_.reset();
     throw FileWriteError(path_, e, what);
 }
 
@@ -101,17 +92,11 @@ void FloatAudioFileWriter::commit() {
     if (std::fclose(file_) != 0) {
         file_ = nullptr;
         int e = errno;
-        std::error_code ec;
-        std::filesystem::remove(temp_, ec);
+        beside_.reset();
         throw FileWriteError(path_, e, "cannot write the audio file");
     }
     file_ = nullptr;
-    std::error_code ec;
-    std::filesystem::rename(temp_, path_, ec);
-    if (ec) {
-        std::filesystem::remove(temp_, ec);
-        throw FileWriteError(path_, ec.value(), "cannot move the audio file into place");
-    }
+    if (!beside_->commit()) throw FileWriteError(path_, errno, "cannot move the audio file into place");
 }
 
 void writeFloatFile(const PcmBuffer& buffer, const std::filesystem::path& url) {

@@ -4,9 +4,12 @@
 // track of any length needs only one chunk of memory, and atomically: the
 // samples go to a hidden file in the same folder that is renamed into place
 // only when the last chunk is written.
+#include "Platform/Base/FileBeside.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,8 @@ public:
     void commit();
 
 private:
-    std::filesystem::path path_, temp_;
+    std::filesystem::path path_;
+    std::optional<FileBeside> beside_;  // the file, until it takes path_'s name
     FILE* file_ = nullptr;
     int channels_;
     uint64_t frames_ = 0;

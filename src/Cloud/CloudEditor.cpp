@@ -32,6 +32,33 @@ std::optional<AICredits> credits(const Json& answer) {
     return AICredits::decode(*it);
 }
 
+Job startedJob(const Json& answer) {
+    const auto id = answer.is_object() ? answer.find("jobId") : answer.end();
+    if (!answer.is_object() || id == answer.end() || !id->is_string()) throw Error(Failure::server(startFailedMessage));
+    Job job{id->get<std::string>(), 1, credits(answer)};
+    if (auto used = answer.find("creditsUsed"); used != answer.end()) {
+        try {
+            job.creditsUsed = JsonRead::integer(*used, "creditsUsed");
+        } catch (const DecodeError&) {}
+    }
+    return job;
+}
+
+std::vector<HeardLine> heardLines(const Json& answer) {
+    const auto member = answer.is_object() ? answer.find("lines") : answer.end();
+    if (!answer.is_object() || member == answer.end() || !(member->is_array() || member->is_object()))
+        throw Error(Failure::server(ServerPlan::nothingUsableMessage));
+    try {
+        if (!member->is_array()) throw DecodeError("\"lines\" is not a list");
+        std::vector<HeardLine> lines;
+        lines.reserve(member->size());
+        for (const auto& line : *member) lines.push_back(line.get<HeardLine>());
+        return lines;
+    } catch (const std::exception&) {
+        throw Error(Failure::server(ServerPlan::unreadableMessage));
+    }
+}
+
 namespace {
 
 // The answer of one step, judged by its status after its body was read.

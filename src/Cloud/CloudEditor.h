@@ -2,6 +2,7 @@
 // The request layer of the cloud AI edit: each step of the service's job
 // interface is one signed POST whose answer becomes either a JSON object or
 // one Failure. There is no retry at any level and no state between calls.
+#include "AI/AIEditCloud.h"
 #include "Cloud/AICredits.h"
 
 #include <QtCore/QObject>
@@ -9,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace vantrel {
 
@@ -43,6 +46,13 @@ struct Job {
     bool operator==(const Job&) const = default;
 };
 
+// A failure thrown by the blocking steps; what() is the text shown.
+class Error : public std::runtime_error {
+public:
+    explicit Error(Failure f) : std::runtime_error(f.errorDescription()), failure(std::move(f)) {}
+    Failure failure;
+};
+
 using Result = std::variant<Json, Failure>;
 using Done = std::function<void(Result)>;
 
@@ -56,6 +66,19 @@ void call(VantrelAccount& account, const std::string& path, const Json& body, do
 
 // The balance in an answer's "balance" member, or none when absent or unreadable.
 std::optional<AICredits> credits(const Json& answer);
+
+inline constexpr const char* startFailedMessage = "Couldn't start the edit. Try again.";
+inline constexpr const char* audioUnreadableMessage = "Couldn't read the recording's audio.";
+
+// The job a "start" answer describes: "jobId" must be a text; "creditsUsed"
+// is 1 unless a whole number; the balance is read when present. Throws Error
+// (startFailedMessage) without a text "jobId".
+Job startedJob(const Json& answer);
+
+// The "lines" of a "listen" answer. Throws Error with the plan's texts: one
+// for a member that is missing or neither a list nor an object, one for a
+// member that does not read as heard lines.
+std::vector<HeardLine> heardLines(const Json& answer);
 
 }  // namespace CloudEditor
 }  // namespace vantrel

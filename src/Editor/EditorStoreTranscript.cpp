@@ -1,6 +1,7 @@
 // The transcript: the recording's words, their selection, and cutting words
 // out of the video or bringing them back. A word counts as cut when the middle
 // of its time lies in a removed range, so cuts made anywhere show up here.
+#include "AI/SpeechAnalysis.h"
 #include "Editor/EditorStore.h"
 #include "Editor/MainThread.h"
 #include "Model/Transcript.h"
@@ -23,14 +24,11 @@ double middle(const CaptionWord& w) { return (w.start + w.end) / 2; }
 // neighbouring words. Nothing when it would be 0.05 s or shorter.
 std::optional<TimeRange> wordRunCut(const std::vector<CaptionWord>& words, int lo, int hi) {
     if (lo < 0 || hi >= int(words.size()) || lo > hi) return std::nullopt;
-    const auto& first = words[size_t(lo)];
-    const auto& last = words[size_t(hi)];
-    const double before = lo == 0 ? 0 : words[size_t(lo - 1)].end;
-    const double after = hi + 1 < int(words.size()) ? words[size_t(hi + 1)].start : last.end + 0.3;
-    const double start = std::max(before + kWordPad, first.start - kWordPad);
-    const double end = std::min(last.end + kWordPad, after - kWordPad);
-    if (!(end - start > 0.05)) return std::nullopt;
-    return TimeRange{start, end};
+    std::vector<int> run;
+    for (int i = lo; i <= hi; ++i) run.push_back(i);
+    const auto cuts = SpeechAnalysis::wordCuts(words, std::move(run), CutRange::Reason::mistake, kWordPad);
+    if (cuts.empty()) return std::nullopt;
+    return TimeRange{cuts.front().start, cuts.front().end};
 }
 
 void addCutPoint(std::vector<double>& points, double t) {

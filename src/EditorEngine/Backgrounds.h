@@ -5,7 +5,7 @@
 // origin) and kept in one shared cache of twelve images, so a compositor asking
 // for the same background every frame gets the same image back. A null image
 // means "nothing": the caller leaves that layer out.
-#include "EditorEngine/ImageCache.h"
+#include "Platform/Graphics/ImageCache.h"
 #include "Model/EditorEnums.h"
 #include "Model/RGB.h"
 

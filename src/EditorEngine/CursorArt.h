@@ -3,7 +3,7 @@
 // the other cursor shapes (I-beam, resize arrows, hands), each drawn once per
 // style, shape, size and colour into a square image with the hot spot at its
 // centre, and kept in a process-wide cache of 64 images.
-#include "EditorEngine/ImageCache.h"
+#include "Platform/Graphics/ImageCache.h"
 #include "Model/EditorEnums.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 // mask of the video and the window, the click-ripple ring, and the circle mask
 // and light ring of the webcam bubble. Each gives a premultiplied ARGB32 image
 // with its corner at the origin, or a null image when it cannot be made.
-#include "EditorEngine/ImageCache.h"
+#include "Platform/Graphics/ImageCache.h"
 
 #include <QImage>
 #include <QSizeF>

@@ -8,6 +8,7 @@
 #include "Model/RGB.h"
 #include "Overlays/CaptionRenderer.h"
 #include "Overlays/OverlayRenderer.h"
+#include "Timeline/PointerPaths.h"
 #include "Platform/Graphics/Blur.h"
 #include "Timeline/CursorDynamics.h"
 
@@ -35,30 +36,6 @@ QColor colorOf(std::uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb
 std::uint32_t parsed(const std::string& text, std::uint32_t fallback) {
     auto c = RGB::fromHex(text);
     return c ? c->value : fallback;
-}
-
-std::optional<double> aspectOf(AspectRatio a) {
-    switch (a) {
-        case AspectRatio::wide: return 16.0 / 9.0;
-        case AspectRatio::vertical: return 0.5625;
-        case AspectRatio::square: return 1.0;
-        case AspectRatio::classic: return 4.0 / 3.0;
-        case AspectRatio::auto_: break;
-    }
-    return std::nullopt;
-}
-
-QPointF anchorOf(const EditorSettings& s) {
-    switch (s.cursorAnchor) {
-        case CursorAnchorPreset::center: return {0.5, 0.5};
-        case CursorAnchorPreset::bottomCenter: return {0.5, 0.85};
-        case CursorAnchorPreset::left: return {0.25, 0.5};
-        case CursorAnchorPreset::right: return {0.75, 0.5};
-        case CursorAnchorPreset::custom:
-            return {CanvasGeometry::sanitized(s.cursorAnchorX, 0.5, 0, 1),
-                    CanvasGeometry::sanitized(s.cursorAnchorY, 0.5, 0, 1)};
-    }
-    return {0.5, 0.5};
 }
 
 bool usableDims(const CanvasDims& d) {
@@ -227,7 +204,7 @@ CanvasDims FrameRenderer::dims(double baseWidth) const {
     l.sourceW = sourceW_;
     l.sourceH = sourceH_;
     l.crop = userCrop();
-    l.aspect = aspectOf(settings_.aspectRatio);
+    l.aspect = outputAspect(settings_.aspectRatio);
     l.cursorFollow = settings_.cursorFollow;
     l.padding = settings_.padding;
     l.windowBar = settings_.windowFrame != WindowFrame::none;
@@ -255,14 +232,15 @@ QRectF FrameRenderer::visibleSource(double t) const {
     l.sourceW = sourceW_;
     l.sourceH = sourceH_;
     l.crop = C;
-    l.aspect = aspectOf(settings_.aspectRatio);
+    l.aspect = outputAspect(settings_.aspectRatio);
     l.cursorFollow = settings_.cursorFollow;
     const QRectF crop(C.x, C.y, C.width, C.height);
     if (!CanvasGeometry::followsCursor(l)) return crop;
 
     const double m = CanvasGeometry::sourceAspect(l);
     const double a = *l.aspect;
-    const QPointF A = anchorOf(settings_);
+    const auto [anchorX, anchorY] = followAnchor(settings_);
+    const QPointF A(anchorX, anchorY);
     const double fw = std::min(1.0, a / m), fh = std::min(1.0, m / a);
     const bool uncropped = !(C.width < 1) && !(C.height < 1);
 

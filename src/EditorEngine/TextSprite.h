@@ -2,7 +2,7 @@
 // Single lines of text drawn into small cached images: the watermark and the
 // plain ("pill") caption. Each is drawn once per text and size and then reused
 // from a process-wide cache of 64 images.
-#include "EditorEngine/ImageCache.h"
+#include "Platform/Graphics/ImageCache.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Composed canvases (32-bit B, G, R, X pixels, as QImage::Format_RGB32 lies in
 // memory) to the encoder's 4:2:0 planes with the ITU-R BT.709 matrix in video
-// range, the colours the movie is tagged with. The libyuv of Debian 12 only
+// range, the colours the movie is tagged with. The media layer's converter only
 // converts to YCbCr with the BT.601 matrix, which would shift every saturated
 // colour of a movie tagged BT.709.
 #include <cstdint>

@@ -2,15 +2,10 @@
 
 #include "Timeline/TimelineEdit.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantrel {
 
@@ -28,38 +23,17 @@ bool isSameFile(const fs::path& a, const fs::path& b) {
     return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
 }
 
-// A hidden file beside the destination that the writers fill; it takes the
-// destination's name only when the export is complete.
-struct PartialFile {
-    fs::path path;
-    bool kept = false;
-    ~PartialFile() {
-        if (!path.empty() && !kept) {
-            std::error_code ec;
-            fs::remove(path, ec);
-        }
+// Whether `file` lies inside `folder` (at any depth), links resolved.
+bool isInside(const fs::path& file, const fs::path& folder) {
+    std::error_code ec1, ec2;
+    const fs::path f = fs::weakly_canonical(file, ec1), d = fs::weakly_canonical(folder, ec2);
+    if (ec1 || ec2 || d.empty()) return false;
+    auto fi = f.begin();
+    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
+        if (di->empty()) continue;  // a trailing separator
+        if (fi == f.end() || *fi != *di) return false;
     }
-};
-
-bool makePartialFile(const fs::path& destination, PartialFile& out) {
-    fs::path folder = destination.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ".vantrel-export-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    // mkstemp makes the file private; an exported movie is an ordinary file.
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    out.path = pattern;
-    return true;
-}
-
-bool syncFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return fi != f.end();
 }
 
 }  // namespace
@@ -76,15 +50,26 @@ Exporter::Exporter(fs::path videoURL_, std::optional<fs::path> webcamURL_, std::
 
 Exporter::~Exporter() = default;
 
-std::shared_ptr<Exporter> Exporter::make(const Session& session, EditorSettings settings) {
+std::shared_ptr<Exporter> Exporter::make(const Session& session, EditorSettings settings,
+                                         std::optional<PointerPaths> paths) {
     const VantrelMeta& m = session.meta;
     std::optional<fs::path> webcam;
     if (m.webcam) webcam = session.directory / *m.webcam;
     const auto keep =
         TimelineEdit::keepRanges(m.duration, settings.trimStart, settings.trimEnd, settings.removedRanges);
     OutputClock clock = OutputClock::make(keep, settings.playbackSpeed, settings.speedRanges);
-    return std::make_shared<Exporter>(session.directory / m.video, std::move(webcam), session.micURL(), m,
-                                      std::move(settings), std::move(clock));
+    auto ex = std::make_shared<Exporter>(session.directory / m.video, std::move(webcam), session.micURL(), m,
+                                         std::move(settings), std::move(clock));
+    if (!paths) {
+        // The aspect of the part of the recording the edit shows.
+        const CropRect crop = ex->renderer.userCrop();
+        const double videoAspect =
+            ex->renderer.sourceW() * crop.width / std::max(ex->renderer.sourceH() * crop.height, 1.0);
+        paths = PointerPaths::compute(m.cursorPositions, ex->settings, videoAspect);
+    }
+    ex->renderer.setSmoothedPath(std::move(paths->smoothed));
+    ex->renderer.setFollowPath(std::move(paths->follow));
+    return ex;
 }
 
 int Exporter::baseSize(ExportResolution r) {
@@ -136,55 +121,49 @@ std::unique_ptr<FrameRenderer> Exporter::newRenderer() {
 }
 
 void Exporter::run(const fs::path& to, Progress progress, Completion completion) {
-    std::shared_ptr<Exporter> self;
-    try {
-        self = shared_from_this();
-    } catch (const std::bad_weak_ptr&) {
-        // Not shared: the caller keeps it alive for the run.
+    // The thread holds the exporter itself, never a bare pointer to it.
+    const std::shared_ptr<Exporter> self = weak_from_this().lock();
+    if (!self) {
+        const bool gif = settings.exportFormat == ExportFormat::gif;
+        if (completion)
+            completion(exportError(gif ? ExportError::cannotCreateGif : ExportError::cannotStartWriting,
+                                   "the exporter is not shared"));
+        return;
     }
-    Exporter* me = this;
-    std::thread([self, me, to, progress = std::move(progress), completion = std::move(completion)] {
-        auto result = me->runHere(to, progress);
+    std::thread([self, to, progress = std::move(progress), completion = std::move(completion)] {
+        auto result = self->runHere(to, progress);
         if (completion) completion(std::move(result));
     }).detach();
 }
 
-std::optional<VantrelError> Exporter::runHere(const fs::path& to, const Progress& progress) {
+std::optional<VantrelError> Exporter::refusal(const fs::path& to) const {
     const bool gif = settings.exportFormat == ExportFormat::gif;
-    const int createCode = gif ? 18 : 13;
-    const char* createMessage = gif ? "Could not create the GIF" : "Could not start writing";
-
-    // Never write over the recording itself: the export would read the file
-    // it is replacing.
-    for (const auto* own : {&videoURL, webcamURL ? &*webcamURL : nullptr, micURL ? &*micURL : nullptr}) {
-        if (own && isSameFile(to, *own))
-            return error(createCode,
-                         std::string(createMessage) + " (the destination is one of the recording's own files)");
-    }
+    const ExportError cannotCreate = gif ? ExportError::cannotCreateGif : ExportError::cannotStartWriting;
+    // Never write over the recording itself: not its movies (the export reads
+    // the file it would replace), nor any other file of its folder (its
+    // metadata or project replaced by a movie loses the recording).
+    const fs::path folder = videoURL.parent_path().empty() ? fs::path(".") : videoURL.parent_path();
     std::error_code ec;
-    if (fs::is_directory(to, ec))
-        return error(createCode, std::string(createMessage) + " (the destination is a folder)");
+    bool own = fs::exists(to, ec) && isInside(to, folder);
+    for (const auto* file : {&videoURL, webcamURL ? &*webcamURL : nullptr, micURL ? &*micURL : nullptr})
+        own = own || (file && isSameFile(to, *file));
+    if (own) return exportError(cannotCreate, "the destination is one of the recording's own files");
+    if (fs::is_directory(to, ec)) return exportError(cannotCreate, "the destination is a folder");
+    return std::nullopt;
+}
 
-    PartialFile partial;
+std::optional<VantrelError> Exporter::runHere(const fs::path& to, const Progress& progress) {
+    if (auto refused = refusal(to)) return refused;
+    const bool gif = settings.exportFormat == ExportFormat::gif;
     try {
-        if (!makePartialFile(to, partial)) return error(createCode, createMessage);
-        if (gif) writeGIF(partial.path, progress);
-        else writeMP4(partial.path, progress);
+        if (gif) writeGIF(to, progress);
+        else writeMP4(to, progress);
     } catch (const VantrelError& e) {
         return e;
     } catch (const std::exception& e) {
-        return error(gif ? 19 : 16, std::string(gif ? "Could not finish the GIF" : "Export failed while finishing") +
-                                        " (" + e.what() + ")");
+        return exportError(gif ? ExportError::cannotFinishGif : ExportError::failedWhileFinishing, e.what());
     }
-    if (cancelled.load()) return error(10, "Export cancelled");
-    // On disk before it takes the place of an older export, so that a crash
-    // right after cannot leave an empty file where a good one stood.
-    std::error_code rc;
-    if (!syncFile(partial.path)) rc = std::make_error_code(std::errc::io_error);
-    if (!rc) fs::rename(partial.path, to, rc);
-    if (rc) return error(gif ? 19 : 16, gif ? "Could not finish the GIF" : "Export failed while finishing");
-    partial.kept = true;
-    syncFile(partial.path.parent_path().empty() ? fs::path(".") : partial.path.parent_path());
+    if (cancelled.load()) return exportError(ExportError::cancelled);
     return std::nullopt;
 }
 

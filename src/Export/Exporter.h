@@ -14,14 +14,22 @@
 //
 // The file is written under a temporary name in the destination's folder and
 // takes the destination's name only when it is complete: a failed or cancelled
-// export leaves whatever stood at the destination as it was.
+// export leaves whatever stood at the destination as it was. It never takes
+// the name of a file of the recording itself (its movies, its metadata, its
+// project), which would lose the recording.
+//
+// The decoding and encoding are the media layer's (VideoSource, Mp4Encoder,
+// GifEncoder); this is the orchestration: the stages and their threads, the
+// clock, the renderers, progress, cancelling and naming the errors.
 #include "EditorEngine/CanvasDims.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Model/EditorSettings.h"
 #include "Model/Session.h"
 #include "Model/VantrelMeta.h"
+#include "Export/ExportError.h"
 #include "Platform/Base/VantrelError.h"
 #include "Timeline/OutputClock.h"
+#include "Timeline/PointerPaths.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,10 +57,13 @@ public:
     Exporter(const Exporter&) = delete;
     Exporter& operator=(const Exporter&) = delete;
 
-    // An exporter of a recording folder: the screen video, webcam movie and
-    // microphone file its metadata names, and the clock of the edit's keep
-    // ranges, playback speed and speed ranges.
-    static std::shared_ptr<Exporter> make(const Session& session, EditorSettings settings);
+    // A complete exporter of a recording folder: the screen video, webcam
+    // movie and microphone file its metadata names, the clock of the edit's
+    // keep ranges, playback speed and speed ranges, and the pointer paths in
+    // its renderer: those given (the editor's, already computed), else
+    // computed here from the metadata's pointer samples.
+    static std::shared_ptr<Exporter> make(const Session& session, EditorSettings settings,
+                                          std::optional<PointerPaths> paths = std::nullopt);
 
     const std::filesystem::path videoURL;
     const std::optional<std::filesystem::path> webcamURL;
@@ -71,7 +82,8 @@ public:
 
     // Starts the run on a thread of its own and returns at once. The exporter
     // must be owned by a std::shared_ptr: the run keeps it alive until its
-    // completion has been called.
+    // completion has been called. One that is not ends at once, on the
+    // calling thread, with code 13 (18 for a GIF).
     void run(const std::filesystem::path& to, Progress progress, Completion completion);
 
     // The same run on the calling thread; returns what `completion` would get.
@@ -97,8 +109,13 @@ public:
     std::unique_ptr<FrameRenderer> newRenderer();
 
 private:
-    void writeMP4(const std::filesystem::path& file, const Progress& progress);
-    void writeGIF(const std::filesystem::path& file, const Progress& progress);
+    // Write the movie or the GIF beside `destination` and give it that name
+    // once complete; throw VantrelError on failure. A cancelled run returns
+    // without a file.
+    void writeMP4(const std::filesystem::path& destination, const Progress& progress);
+    void writeGIF(const std::filesystem::path& destination, const Progress& progress);
+    // Why writing to `to` is refused, if it is.
+    std::optional<VantrelError> refusal(const std::filesystem::path& to) const;
 };
 
 }  // namespace vantrel

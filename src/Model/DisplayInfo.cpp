@@ -9,15 +9,6 @@
 
 namespace vantrel {
 
-std::uint32_t displayIdentifier(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : name) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    return hash == 0 ? 1 : hash;
-}
-
 std::vector<DisplayInfo> DisplayInfo::fromMonitors(const std::vector<Monitor>& monitors) {
     std::vector<const Monitor*> ordered;
     for (const Monitor& m : monitors) ordered.push_back(&m);

@@ -3,6 +3,8 @@
 // On X11 a display is a RandR monitor; its identifier is worked out from the
 // monitor's name the same way the capture program does, so that the chosen
 // identifier names the same monitor on both sides.
+#include "Platform/Base/DisplayIdentifier.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,8 +41,5 @@ struct DisplayInfo {
     // Orders the monitors (primary first, else the server's order) and labels them.
     static std::vector<DisplayInfo> fromMonitors(const std::vector<Monitor>& monitors);
 };
-
-// 32-bit FNV-1a over the bytes of the monitor's name; 0 becomes 1.
-std::uint32_t displayIdentifier(std::string_view monitorName);
 
 }  // namespace vantrel

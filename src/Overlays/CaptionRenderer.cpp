@@ -4,7 +4,7 @@
 #include "Model/RGB.h"
 #include "Overlays/OverlayText.h"
 #include "Platform/Base/NumberFormat.h"
-#include "Platform/Graphics/BoundedCache.h"
+#include "Platform/Graphics/ImageCache.h"
 #include "Platform/Graphics/Blur.h"
 
 #include <QtGui/QFontMetricsF>
@@ -25,13 +25,8 @@ constexpr CaptionLookSpec kKaraoke{0.062, false, 0.14, 1.14, 0.78, 0, 3, true};
 constexpr CaptionLookSpec kBold{0.078, true, 0.16, 1.12, 0.72, 0.66, 3, true};
 constexpr CaptionLookSpec kMinimal{0.042, false, 0.08, 1.0, 0.86, 0, 4, false};
 
-struct Cache {
-    std::mutex lock;
-    BoundedCache<QImage> images{64, std::size_t{128} << 20,
-                                [](const QImage& i) { return static_cast<std::size_t>(i.sizeInBytes()); }};
-};
-Cache& cache() {
-    static Cache instance;
+ImageCache& cache() {
+    static ImageCache instance{64, std::size_t{128} << 20};
     return instance;
 }
 
@@ -253,18 +248,9 @@ std::optional<Rendered> image(const CaptionSegment& segment, double t, CaptionLo
     const std::string hlText = highlight ? *highlight : std::string(defaultCaptionHighlight(look));
     const RGB hl = RGB::fromHex(hlText).value_or(RGB{0xFFD400});
     const std::string key = cacheKey(look, fs, video.width(), hl.value, active, words);
-    Cache& c = cache();
-    QImage img;
-    {
-        std::lock_guard guard(c.lock);
-        if (const QImage* hit = c.images.find(key)) img = *hit;
-    }
-    if (img.isNull()) {
-        img = drawBlock(words, active, spec, fs, hl, 0.88 * video.width());
-        if (img.isNull()) return std::nullopt;
-        std::lock_guard guard(c.lock);
-        c.images.set(key, img);
-    }
+    const QImage img =
+        cache().findOrDraw(key, [&] { return drawBlock(words, active, spec, fs, hl, 0.88 * video.width()); });
+    if (img.isNull()) return std::nullopt;
     const double w = img.width(), h = img.height();
     return Rendered{img, QRectF(video.center().x() - w / 2, video.top() + spec.centerY * video.height() - h / 2, w, h)};
 }

@@ -2,7 +2,7 @@
 
 #include "Overlays/Templates.h"
 #include "Platform/Base/NumberFormat.h"
-#include "Platform/Graphics/BoundedCache.h"
+#include "Platform/Graphics/ImageCache.h"
 
 #include <QtGui/QPainter>
 
@@ -14,16 +14,10 @@ namespace vantrel::OverlayRenderer {
 
 namespace {
 
-struct Cache {
-    std::mutex lock;
-    // 48 pictures; the byte ceiling keeps a few full-video 4K pictures from
-    // pinning gigabytes.
-    BoundedCache<QImage> images{48, std::size_t{384} << 20,
-                                [](const QImage& i) { return static_cast<std::size_t>(i.sizeInBytes()); }};
-};
-
-Cache& cache() {
-    static Cache instance;
+// 48 pictures; the byte ceiling keeps a few full-video 4K pictures from
+// pinning gigabytes.
+ImageCache& cache() {
+    static ImageCache instance{48, std::size_t{384} << 20};
     return instance;
 }
 
@@ -92,16 +86,7 @@ QImage paint(const Prepared& pr) {
 QImage still(const OverlayItem& item, const OverlayStyle& style, const Prepared& pr) {
     const std::string key =
         cacheKey(item, pr.integral.width(), pr.integral.height(), *pr.layout.stillKey + pr.cut, style);
-    Cache& c = cache();
-    {
-        std::lock_guard guard(c.lock);
-        if (const QImage* hit = c.images.find(key)) return *hit;
-    }
-    QImage image = paint(pr);
-    if (image.isNull()) return image;
-    std::lock_guard guard(c.lock);
-    c.images.set(key, image);
-    return image;
+    return cache().findOrDraw(key, [&] { return paint(pr); });
 }
 
 }  // namespace
@@ -160,10 +145,6 @@ void draw(QPainter& painter, const OverlayItem& item, const OverlayStyle& style,
 
 std::uint64_t paintCount() { return paints.load(std::memory_order_relaxed); }
 
-void clearCache() {
-    Cache& c = cache();
-    std::lock_guard guard(c.lock);
-    c.images.clear();
-}
+void clearCache() { cache().clear(); }
 
 }  // namespace vantrel::OverlayRenderer

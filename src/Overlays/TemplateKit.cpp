@@ -1,6 +1,6 @@
 #include "Overlays/TemplateKit.h"
 
-#include "Platform/Graphics/BoundedCache.h"
+#include "Platform/Graphics/ImageCache.h"
 #include "Platform/Graphics/Blur.h"
 
 #include <QtGui/QImage>
@@ -14,13 +14,8 @@ namespace {
 
 // Blurred shadows of axis-aligned shapes are reused by size: a panel that
 // slides into place keeps its size, so its shadow is blurred once.
-struct ShadowCache {
-    std::mutex mutex;
-    BoundedCache<QImage> cache{64, std::size_t{64} << 20,
-                               [](const QImage& i) { return static_cast<std::size_t>(i.sizeInBytes()); }};
-};
-ShadowCache& shadowCache() {
-    static ShadowCache instance;
+ImageCache& shadowCache() {
+    static ImageCache instance{64, std::size_t{64} << 20};
     return instance;
 }
 
@@ -74,18 +69,7 @@ void drawShadow(QPainter& p, const QPainterPath& path, double blur, double alpha
             "|" + std::to_string(std::lround(sigma * 8)) + "|" + std::to_string(path.elementCount()) + "|" +
             std::to_string(std::lround(frac.x() * 2)) + "," + std::to_string(std::lround(frac.y() * 2)) + "|" +
             std::to_string(static_cast<long long>(std::llround(path.length() * 4)));
-        auto& sc = shadowCache();
-        {
-            std::lock_guard lock(sc.mutex);
-            if (const QImage* hit = sc.cache.find(key)) shadow = *hit;
-        }
-        if (shadow.isNull()) {
-            shadow = make();
-            if (!shadow.isNull()) {
-                std::lock_guard lock(sc.mutex);
-                sc.cache.set(key, shadow);
-            }
-        }
+        shadow = shadowCache().findOrDraw(key, make);
     } else {
         shadow = make();
     }

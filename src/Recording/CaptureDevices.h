@@ -42,6 +42,10 @@ public:
     virtual std::optional<double> firstHostTime() const = 0;
     // Host-clock seconds at which writing began, when known.
     virtual std::optional<double> startedAt() const = 0;
+
+    // Called on the main thread when the camera stops during the take; the
+    // file written up to then is finished and kept.
+    std::function<void(const std::string& message)> onDeviceLost;
 };
 
 // Writes the microphone beside the screen. Every completion runs on the main thread.
@@ -54,6 +58,10 @@ public:
     virtual void start(const std::filesystem::path& file, double hostT0) = 0;
     virtual void setPaused(bool paused) = 0;
     virtual void stop(StopCompletion completion) = 0;
+
+    // Called on the main thread when the microphone stops during the take;
+    // the file written up to then is finished and kept.
+    std::function<void(const std::string& message)> onDeviceLost;
 };
 
 class CaptureDevices {

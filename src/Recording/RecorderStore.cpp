@@ -4,6 +4,8 @@
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Media/MovieReader.h"
+#include "Recording/CameraRecorder.h"
+#include "Recording/MicRecorder.h"
 #include "Recording/SystemCaptureDevices.h"
 
 #include <QtCore/QCoreApplication>
@@ -24,6 +26,8 @@ namespace {
 
 constexpr const char* kNoDisplay = "No display to record.";
 constexpr const char* kCameraOff = "Camera access is off — recording without the webcam.";
+constexpr const char* kNoWebcamFile = "The webcam could not be recorded.";
+constexpr const char* kNoMicFile = "The microphone could not be recorded.";
 
 double monotonicSeconds() {
     timespec ts{};
@@ -37,7 +41,9 @@ RecorderStore::Services withDefaults(RecorderStore::Services s) {
     if (!s.listDisplays) s.listDisplays = [] { return DisplayInfo::list(); };
     if (!s.newDirectory) s.newDirectory = [] { return Session::newDirectory(); };
     if (!s.hostClock) s.hostClock = monotonicSeconds;
-    if (!s.devices) s.devices = std::make_shared<SystemCaptureDevices>();
+    if (!s.devices)
+        s.devices = std::make_shared<SystemCaptureDevices>([] { return std::make_shared<CameraRecorder>(); },
+                                                           [] { return std::make_shared<MicRecorder>(); });
     return s;
 }
 
@@ -220,6 +226,9 @@ void RecorderStore::prepareCamera(bool enabled) {
         cameraRecorder_ = services_.devices->makeCameraRecorder();
         if (cameraRecorder_) {
             QPointer<RecorderStore> self(this);
+            cameraRecorder_->onDeviceLost = [self](const std::string& message) {
+                if (self) self->setWarning(message);
+            };
             cameraRecorder_->prepare(options_.cameraID, [self](const std::optional<std::string>& error) {
                 if (!self || !error) return;
                 self->setWarning("Camera: " + *error + " — recording without it.");
@@ -253,6 +262,9 @@ void RecorderStore::makeMicRecorder() {
     if (!recorder) return;
     micRecorder_ = recorder;
     QPointer<RecorderStore> self(this);
+    recorder->onDeviceLost = [self](const std::string& message) {
+        if (self) self->setWarning(message);
+    };
     std::weak_ptr<MicTakeRecorder> weak = recorder;
     recorder->prepare(options_.micID, [self, weak](const std::optional<std::string>& error) {
         if (!self || !error) return;
@@ -520,6 +532,10 @@ void RecorderStore::completeFinish(uint64_t generation, const RecorderResult& re
             meta.webcamOffset = *startedHost_ - *cameraRecorder_->startedAt();
         }
     }
+    // A recorder that ran through the take but left no file: say so rather
+    // than keep a take that silently lacks it.
+    if (cameraRecorder_ && !webcamFile) setWarning(kNoWebcamFile);
+    if (micRecorder_ && micSeparate_ && !micFile) setWarning(kNoMicFile);
     screenHostT0_.reset();
     if (micFile) meta.mic = micFile->filename().string();
     micRecorder_.reset();

@@ -82,14 +82,20 @@ OutputClock OutputClock::make(std::vector<TimeRange> ranges, double speed, const
     return clock;
 }
 
-std::optional<double> OutputClock::outputForSource(double t) const {
+const OutputClock::Piece* OutputClock::pieceHolding(double t) const {
     // Pieces are in source order, so their ends only grow: the first piece
     // whose end (with the tolerance) reaches t is found by bisection. Written
     // as the negation so that a time that is not a number finds no piece.
     auto it = std::partition_point(pieces.begin(), pieces.end(), [t](const Piece& p) { return !(p.end + kEdge >= t); });
-    if (it == pieces.end()) return std::nullopt;
-    if (it->start - t > kEdge) return std::nullopt;  // t lies in a cut
-    return it->outStart + (t - it->start) / it->rate;
+    if (it == pieces.end()) return nullptr;
+    if (it->start - t > kEdge) return nullptr;  // t lies in a cut
+    return &*it;
+}
+
+std::optional<double> OutputClock::outputForSource(double t) const {
+    const Piece* p = pieceHolding(t);
+    if (!p) return std::nullopt;
+    return p->outStart + (t - p->start) / p->rate;
 }
 
 double OutputClock::sourceForOutput(double t) const {

@@ -33,6 +33,10 @@ struct OutputClock {
     // The clock of keep ranges, a base speed and speed ranges.
     static OutputClock make(std::vector<TimeRange> ranges, double speed, const std::vector<SpeedRange>& ramps);
 
+    // The piece that holds source time `t`; nothing inside a cut, before the
+    // first or past the last piece. Piece ends match within 0.0005 s.
+    const Piece* pieceHolding(double t) const;
+
     // Output time of source time `t`; nothing inside a cut, before the first or
     // past the last piece. Piece ends match within 0.0005 s.
     std::optional<double> outputForSource(double t) const;

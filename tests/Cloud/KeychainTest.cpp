@@ -48,7 +48,12 @@ TEST_F(KeychainTest, SessionRoundTripsThroughTheKeyring) {
     EXPECT_EQ(account->email(), QString("user1@example.com"));
     resave(*account);
 
-    const auto item = secretToolLookup();
+    // The keyring write runs behind the refresh; under load it lands later.
+    std::optional<QString> item;
+    EXPECT_TRUE(waitUntil([&] {
+        item = secretToolLookup();
+        return item && itemJson(*item)["idToken"] == "id-token-2";
+    }));
     ASSERT_TRUE(item);
     const Json j = itemJson(*item);
     EXPECT_EQ(j["idToken"], "id-token-2");

@@ -4,6 +4,7 @@
 #include "MediaTestSupport.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <vector>
 
@@ -123,4 +124,43 @@ TEST(AudioDecoder, RefusesAnUnusableFormat) {
     auto decoder = AudioDecoder::open("/nonexistent.m4a", AudioFormat{0, 2});
     ASSERT_FALSE(decoder.ok());
     EXPECT_EQ(decoder.error().kind, MediaError::Kind::invalidArgument);
+}
+
+// A plain WAV names no channel positions; converting its rate must still give
+// every sample (a resampler made anew for each packet would drop its tail).
+TEST(AudioDecoderFormats, AWavWithoutChannelPositionsKeepsItsLength) {
+    TempDir dir;
+    const std::string path = dir.file("plain.wav");
+    {
+        const uint32_t frames = 48000, bytes = frames * 2 * 4;
+        std::ofstream f(path, std::ios::binary);
+        auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+        f.write("RIFF", 4);
+        u32(36 + bytes);
+        f.write("WAVEfmt ", 8);
+        u32(16);
+        u16(3);  // IEEE float, no channel mask
+        u16(2);
+        u32(48000);
+        u32(48000 * 8);
+        u16(8);
+        u16(32);
+        f.write("data", 4);
+        u32(bytes);
+        for (uint32_t i = 0; i < frames; ++i) {
+            const float v = static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * i / 48000.0));
+            f.write(reinterpret_cast<const char*>(&v), 4);
+            f.write(reinterpret_cast<const char*>(&v), 4);
+        }
+    }
+    for (AudioFormat out : {AudioFormat{16000, 1}, AudioFormat{44100, 2}, AudioFormat{48000, 2}}) {
+        SCOPED_TRACE(out.sampleRate);
+        auto decoder = AudioDecoder::open(path, out);
+        ASSERT_TRUE(decoder.ok()) << decoder.error().message;
+        std::vector<float> chunk(4096 * 2);
+        size_t total = 0;
+        while (size_t n = decoder.value()->read(chunk.data(), 4096)) total += n;
+        EXPECT_NEAR(double(total), double(out.sampleRate), 2.0);
+    }
 }

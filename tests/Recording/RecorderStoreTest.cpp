@@ -285,6 +285,29 @@ TEST_F(StoreTest, OptionalFieldsAreLeftOutAndTheWebcamFallsBackToTheHostDates) {
     devices->camera->completeStops();
     ASSERT_TRUE(waitFor(Kind::idle));
     EXPECT_FALSE(metaJson().contains("webcam"));
+    // ...and the user is told, rather than finding the webcam missing later.
+    EXPECT_EQ(store->warning(), "The webcam could not be recorded.");
+
+    // The same for a microphone recorded beside the screen.
+    make();
+    store->setCountdown(false);
+    store->setCamera(false);
+    store->setMic(true);
+    devices->withMic = true;
+    devices->mic->writeFile = false;
+    fake.script(takeScript("1"));
+    store->start(false);
+    ASSERT_TRUE(waitFor(Kind::recording));
+    // A device lost during the take becomes the take's warning at once.
+    ASSERT_TRUE(devices->lastMic);
+    devices->lastMic->onDeviceLost("The microphone stopped during the take");
+    EXPECT_EQ(store->warning(), "The microphone stopped during the take");
+    store->toggle();
+    ASSERT_TRUE(pumpUntil([&] { return devices->mic->stops.size() == 2; }));
+    devices->mic->completeStops();
+    ASSERT_TRUE(waitFor(Kind::idle));
+    EXPECT_FALSE(metaJson().contains("mic"));
+    EXPECT_EQ(store->warning(), "The microphone could not be recorded.");
 }
 
 TEST_F(StoreTest, SoundAndSizeComeFromTheRecordedMovieNotFromLaterOptions) {

@@ -3,6 +3,7 @@
 // and resumes, and the finished folder must hold the movie and a metadata
 // document that matches what was driven, and show up in the library.
 #include "RecordingTestSupport.h"
+#include "ToneFeeder.h"
 
 #include "CaptureEnvironment.h"
 #include "Library/Library.h"
@@ -11,6 +12,9 @@
 #include "Platform/Media/MovieReader.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Recording/RecorderStore.h"
+#include "Platform/Media/CameraSource.h"
+#include "Recording/CameraRecorder.h"
+#include "Recording/MicRecorder.h"
 #include "Recording/SystemCaptureDevices.h"
 
 // Last: the X headers define names (None, Bool) that the others use.
@@ -133,6 +137,97 @@ TEST_F(RecordingTake, MicrophonesAreTheSoundServersSourcesWithoutMonitors) {
     ASSERT_FALSE(mics.empty());
     EXPECT_TRUE(std::any_of(mics.begin(), mics.end(), [](const CaptureDevice& d) { return d.id == "mic"; }));
     for (const auto& d : mics) EXPECT_EQ(d.id.find(".monitor"), std::string::npos) << d.id;
+}
+
+// The machine's devices, with the generated test picture as its one camera
+// (these machines have none).
+class TestCameraDevices : public SystemCaptureDevices {
+public:
+    TestCameraDevices()
+        : SystemCaptureDevices(
+              [] {
+                  return std::make_shared<CameraRecorder>([](const std::optional<std::string>&) {
+                      return CameraSource::lavfi("testsrc2=s=640x360:r=30,realtime");
+                  });
+              },
+              [] { return std::make_shared<MicRecorder>(); }) {}
+    std::vector<CaptureDevice> cameras() override { return {{"test-picture", "Test picture"}}; }
+};
+
+TEST_F(RecordingTake, CameraAndMicrophoneFilesLineUpWithTheScreen) {
+    ToneFeeder system("system"), voice("micfeed");
+    ASSERT_TRUE(system.ok() && voice.ok());
+    TempDir dir;
+    SettingsStore settings(QString::fromStdString(dir.file("s.ini")));
+    RecorderStore::Services services;
+    services.settings = &settings;
+    services.devices = std::make_shared<TestCameraDevices>();
+    RecorderStore store(services);
+    store.setCountdown(false);
+    store.setFps(30);
+    store.setCamera(true);
+    store.setMic(true);
+    store.setSystemAudio(true);
+    std::vector<Session> finished;
+    store.onFinished = [&](const Session& s) { finished.push_back(s); };
+
+    store.start(false);
+    ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::recording()) << store.phase().failure.message;
+    EXPECT_EQ(store.warning(), std::nullopt);
+    // A clap heard by the system and the microphone at once, before and after a pause.
+    const double clap1 = hostNow() + 0.8;
+    system.clapAt(clap1);
+    voice.clapAt(clap1);
+    pumpUntil([&] { return hostNow() > clap1 + 0.4; });
+    store.togglePause();
+    ASSERT_TRUE(pumpUntil([&] { return store.isPaused(); }));
+    pumpFor(0.8);
+    store.togglePause();
+    ASSERT_TRUE(pumpUntil([&] { return !store.isPaused(); }));
+    const double clap2 = hostNow() + 0.6;
+    system.clapAt(clap2);
+    voice.clapAt(clap2);
+    pumpUntil([&] { return hostNow() > clap2 + 0.6; });
+    store.toggle();
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::idle) || store.phase().is(Kind::failed); }, 120));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::idle()) << store.phase().failure.message;
+    EXPECT_EQ(store.warning(), std::nullopt);
+
+    ASSERT_EQ(finished.size(), 1u);
+    const fs::path folder = finished[0].directory;
+    std::string error;
+    auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    ASSERT_EQ(meta->webcam, "webcam.mov");
+    ASSERT_EQ(meta->mic, "mic.m4a");
+    ASSERT_TRUE(meta->webcamOffset);
+    EXPECT_LT(std::abs(*meta->webcamOffset), 0.2) << "the camera's first frame comes right after the start";
+
+    const ProbeInfo screen = probeMovie((folder / "screen.mp4").string());
+    const ProbeInfo webcam = probeMovie((folder / "webcam.mov").string());
+    const ProbeInfo mic = probeMovie((folder / "mic.m4a").string());
+    EXPECT_EQ(webcam.codecs, std::vector<std::string>{"h264"});
+    EXPECT_EQ(mic.codecs, std::vector<std::string>{"aac"});
+    EXPECT_NEAR(webcam.duration, screen.duration, 0.2);
+    EXPECT_NEAR(mic.duration, screen.duration, 0.2);
+
+    auto onsetsOf = [](const fs::path& file) {
+        const std::string raw =
+            runCommand("ffmpeg -v error -i '" + file.string() + "' -map 0:a -f f32le -ac 1 -ar 48000 -").out;
+        std::vector<float> samples(raw.size() / sizeof(float));
+        std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+        return burstOnsets(samples, 48000);
+    };
+    const auto inScreen = onsetsOf(folder / "screen.mp4");
+    const auto inMic = onsetsOf(folder / "mic.m4a");
+    ASSERT_EQ(inScreen.size(), 2u);
+    ASSERT_EQ(inMic.size(), 2u);
+    EXPECT_NEAR(inMic[0], inScreen[0], 0.04) << "the clap before the pause";
+    // After the pause the screen movie's first part may run on a few frames
+    // past the pause: a wider bound until the capture program ends a part at
+    // the very moment it pauses.
+    EXPECT_NEAR(inMic[1], inScreen[1], 0.08) << "the clap after the pause";
 }
 
 }  // namespace

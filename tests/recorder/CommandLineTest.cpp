@@ -1,5 +1,5 @@
 #include "recorder/CommandLine.h"
-#include "recorder/DisplayIdentifier.h"
+#include "src/Platform/Base/DisplayIdentifier.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,30 @@ extern "C" {
 
 namespace vantrel {
 
+namespace {
+
+// Sound outside these rates or with more channels than this comes from a
+// broken or hostile header; converting it would cost gigabytes.
+constexpr int kMinSampleRate = 1000, kMaxSampleRate = 384000;
+constexpr int kMaxSourceChannels = 32;
+// Output frames one resampler call may produce, and frames decoded ahead of a
+// read: memory stays small whatever the packets look like.
+constexpr int kMaxConvertFrames = 16384;
+constexpr size_t kMaxFillFrames = 65536;
+// Times beyond this many seconds (about 30 years) cannot come from a
+// recording; their sample index would not fit in 64 bits at every rate.
+constexpr double kMaxSeconds = 1e9;
+
+bool rateUsable(int rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; }
+
+// The sample index of time t at `rate`, when t is a usable time.
+std::optional<int64_t> sampleIndex(double t, int rate) {
+    if (!std::isfinite(t) || std::fabs(t) > kMaxSeconds) return std::nullopt;
+    return std::llround(t * rate);
+}
+
+}  // namespace
+
 struct AudioDecoder::Impl {
     ffmpeg::FormatPtr fmt;
     ffmpeg::CodecPtr dec;
@@ -27,7 +51,8 @@ struct AudioDecoder::Impl {
 
     SwrContext* swr = nullptr;
     int swrInRate = 0, swrInFormat = -1;
-    AVChannelLayout swrInLayout{};
+    AVChannelLayout swrInLayout{};  // what the resampler was told
+    AVChannelLayout frameLayout{};  // what the decoder said, to notice changes
     AVAudioFifo* fifo = nullptr;
     std::vector<float> converted;
 
@@ -41,6 +66,7 @@ struct AudioDecoder::Impl {
     ~Impl() {
         if (swr) swr_free(&swr);
         av_channel_layout_uninit(&swrInLayout);
+        av_channel_layout_uninit(&frameLayout);
         if (fifo) av_audio_fifo_free(fifo);
     }
 
@@ -53,6 +79,8 @@ struct AudioDecoder::Impl {
 bool AudioDecoder::Impl::makeResampler(const AVFrame* f) {
     if (swr) swr_free(&swr);
     av_channel_layout_uninit(&swrInLayout);
+    av_channel_layout_uninit(&frameLayout);
+    av_channel_layout_copy(&frameLayout, &f->ch_layout);
     if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0)
         av_channel_layout_default(&swrInLayout, std::max(f->ch_layout.nb_channels, 1));
     else av_channel_layout_copy(&swrInLayout, &f->ch_layout);
@@ -79,19 +107,36 @@ bool AudioDecoder::Impl::makeResampler(const AVFrame* f) {
 }
 
 bool AudioDecoder::Impl::push(const uint8_t* const* data, int count) {
-    const int room = swr_get_out_samples(swr, count);
-    if (room <= 0) return true;
-    converted.resize(static_cast<size_t>(room) * format.channels);
-    uint8_t* out = reinterpret_cast<uint8_t*>(converted.data());
-    const int n = swr_convert(swr, &out, room, const_cast<const uint8_t**>(data), count);
-    if (n < 0) return false;
-    int skip = static_cast<int>(std::min<int64_t>(dropSamples, n));
-    dropSamples -= skip;
-    position += skip;
-    if (n > skip) {
-        void* start = converted.data() + static_cast<size_t>(skip) * format.channels;
-        if (av_audio_fifo_write(fifo, &start, n - skip) < n - skip) return false;
-    }
+    // The input goes in slices whose output stays within kMaxConvertFrames.
+    const int maxIn =
+        std::max(1, static_cast<int>(int64_t(kMaxConvertFrames - 64) * swrInRate / std::max(format.sampleRate, 1)));
+    const auto sampleFormat = static_cast<AVSampleFormat>(swrInFormat);
+    const bool planar = av_sample_fmt_is_planar(sampleFormat);
+    const int channels = swrInLayout.nb_channels;
+    const int step = av_get_bytes_per_sample(sampleFormat) * (planar ? 1 : channels);
+    int done = 0;
+    do {
+        const int k = std::min(count - done, maxIn);
+        const uint8_t* slice[kMaxSourceChannels] = {};
+        if (data)
+            for (int c = 0; c < (planar ? channels : 1); ++c) slice[c] = data[c] + static_cast<size_t>(done) * step;
+        const int room = std::min(swr_get_out_samples(swr, k), kMaxConvertFrames);
+        if (room <= 0) return true;
+        converted.resize(static_cast<size_t>(room) * format.channels);
+        uint8_t* out = reinterpret_cast<uint8_t*>(converted.data());
+        const int n = swr_convert(swr, &out, room, data ? slice : nullptr, data ? k : 0);
+        if (n < 0) return false;
+        // Samples before a seek target are dropped: never fewer than none,
+        // never more than were converted.
+        const int skip = static_cast<int>(std::clamp<int64_t>(dropSamples, 0, n));
+        dropSamples = std::max<int64_t>(dropSamples - skip, 0);
+        position += skip;
+        if (n > skip) {
+            void* start = converted.data() + static_cast<size_t>(skip) * format.channels;
+            if (av_audio_fifo_write(fifo, &start, n - skip) < n - skip) return false;
+        }
+        done += k;
+    } while (data && done < count);
     return true;
 }
 
@@ -112,24 +157,31 @@ bool AudioDecoder::Impl::fill(size_t need) {
         if (r == 0) {
             AVFrame* f = frame.get();
             if (!swr || f->sample_rate != swrInRate || f->format != swrInFormat ||
-                av_channel_layout_compare(&f->ch_layout, &swrInLayout) != 0) {
-                if (f->sample_rate <= 0 || !makeResampler(f)) {
+                av_channel_layout_compare(&f->ch_layout, &frameLayout) != 0) {
+                // A new resampler only when the sound really changes: each
+                // one made anew drops what the last one still held.
+                if (!rateUsable(f->sample_rate) || f->ch_layout.nb_channels > kMaxSourceChannels || !makeResampler(f)) {
                     error = MediaError{MediaError::Kind::decodeFailed, "The sound cannot be converted: " + path};
                     finished = true;
                     return false;
                 }
             }
             if (!positionKnown) {
-                int64_t pts = f->best_effort_timestamp;
-                const double t = pts == AV_NOPTS_VALUE ? (seekTarget ? *seekTarget : info.startTime)
-                                                       : ffmpeg::seconds(pts, stream->time_base);
-                const int64_t frameStart = std::llround(t * format.sampleRate);
+                const int64_t pts = f->best_effort_timestamp;
+                // A time stamp that cannot be a sample position reads as
+                // "here": the asked time after a seek, else the start.
+                const int64_t fallback = seekTarget ? *sampleIndex(*seekTarget, format.sampleRate)
+                                                    : *sampleIndex(info.startTime, format.sampleRate);
+                const int64_t frameStart =
+                    pts == AV_NOPTS_VALUE
+                        ? fallback
+                        : sampleIndex(ffmpeg::seconds(pts, stream->time_base), format.sampleRate).value_or(fallback);
                 position = frameStart;
                 if (seekTarget) {
                     // Samples keep to the asked time: those before it are
                     // dropped, and where the sound starts later, silence
                     // fills the gap (up to a minute) so position() holds.
-                    const int64_t target = std::llround(*seekTarget * format.sampleRate);
+                    const int64_t target = *sampleIndex(*seekTarget, format.sampleRate);
                     if (frameStart > target && frameStart - target <= 60LL * format.sampleRate) {
                         if (!writeSilence(frameStart - target)) return false;
                         position = target;
@@ -190,7 +242,7 @@ AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 AudioDecoder::~AudioDecoder() = default;
 
 MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string& path, const AudioFormat& format) {
-    if (format.sampleRate < 1000 || format.sampleRate > 768000 || format.channels < 1 || format.channels > 16)
+    if (!rateUsable(format.sampleRate) || format.channels < 1 || format.channels > 16)
         return MediaError{MediaError::Kind::invalidArgument, "Unusable sample rate or channel count"};
     auto opened = ffmpeg::openLocalInput(path);
     if (!opened) return opened.error();
@@ -205,7 +257,8 @@ MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string&
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         if (static_cast<int>(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
     const AVCodecParameters* par = d->stream->codecpar;
-    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+    if (!rateUsable(par->sample_rate) || par->ch_layout.nb_channels <= 0 ||
+        par->ch_layout.nb_channels > kMaxSourceChannels)
         return MediaError{MediaError::Kind::unreadable, "The sound's format is unusable: " + path};
     auto dec = ffmpeg::openDecoder(d->stream, 1);
     if (!dec) return MediaError{dec.error().kind, dec.error().message + ": " + path};
@@ -216,14 +269,21 @@ MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string&
     const AVRational tb = d->stream->time_base;
     d->info.sampleRate = par->sample_rate;
     d->info.channels = par->ch_layout.nb_channels;
-    d->info.startTime = d->stream->start_time != AV_NOPTS_VALUE ? ffmpeg::seconds(d->stream->start_time, tb) : 0.0;
-    if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0)
-        d->info.duration = ffmpeg::seconds(d->stream->duration, tb);
+    // Times that cannot be sample positions are not believed: such a stream
+    // is read from its first sample.
+    auto usable = [](double t) { return sampleIndex(t, kMaxSampleRate).has_value(); };
+    const double start = d->stream->start_time != AV_NOPTS_VALUE ? ffmpeg::seconds(d->stream->start_time, tb) : 0.0;
+    d->info.startTime = usable(start) ? start : 0.0;
+    const double streamDuration = d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0
+                                      ? ffmpeg::seconds(d->stream->duration, tb)
+                                      : 0.0;
+    if (streamDuration > 0 && usable(streamDuration)) d->info.duration = streamDuration;
     else if (fmt->duration > 0) d->info.duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
+    if (!usable(d->info.duration) || d->info.duration < 0) d->info.duration = 0;
     // Encoders pad the last packet (AAC to 1024 samples) and the decoder hands
     // the padding out; the stream's declared length is where the sound ends.
-    if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0 && std::isfinite(d->info.duration))
-        d->endPosition = std::llround((d->info.startTime + d->info.duration) * format.sampleRate);
+    if (streamDuration > 0 && usable(streamDuration) && usable(d->info.startTime + streamDuration))
+        d->endPosition = *sampleIndex(d->info.startTime + streamDuration, format.sampleRate);
     d->info.codec = avcodec_get_name(par->codec_id);
     return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(d)));
 }
@@ -235,15 +295,23 @@ const std::optional<MediaError>& AudioDecoder::error() const { return d_->error;
 size_t AudioDecoder::read(float* out, size_t maxFrames) {
     if (!out || maxFrames == 0) return 0;
     maxFrames = std::min<size_t>(maxFrames, 1 << 24);
-    d_->fill(maxFrames);
-    int64_t n = std::min<int64_t>(av_audio_fifo_size(d_->fifo), static_cast<int64_t>(maxFrames));
-    if (d_->endPosition >= 0) n = std::min(n, d_->endPosition - d_->position);
-    if (n <= 0) return 0;
-    void* dst = out;
-    const int got = av_audio_fifo_read(d_->fifo, &dst, static_cast<int>(n));
-    if (got <= 0) return 0;
-    d_->position += got;
-    return static_cast<size_t>(got);
+    // Decoded a slice at a time, so a large request does not hold the whole
+    // of it twice.
+    size_t total = 0;
+    while (total < maxFrames) {
+        const size_t want = std::min(maxFrames - total, kMaxFillFrames);
+        d_->fill(want);
+        int64_t n = std::min<int64_t>(av_audio_fifo_size(d_->fifo), static_cast<int64_t>(want));
+        if (d_->endPosition >= 0) n = std::min(n, d_->endPosition - d_->position);
+        if (n <= 0) break;
+        void* dst = out + total * d_->format.channels;
+        const int got = av_audio_fifo_read(d_->fifo, &dst, static_cast<int>(n));
+        if (got <= 0) break;
+        d_->position += got;
+        total += static_cast<size_t>(got);
+        if (static_cast<size_t>(got) < want) break;
+    }
+    return total;
 }
 
 std::vector<float> AudioDecoder::read(size_t maxFrames) {
@@ -255,7 +323,7 @@ std::vector<float> AudioDecoder::read(size_t maxFrames) {
 }
 
 bool AudioDecoder::seek(double t) {
-    if (!std::isfinite(t)) return false;
+    if (!sampleIndex(t, kMaxSampleRate)) return false;
     Impl& d = *d_;
     int64_t ts = ffmpeg::ticks(t, d.stream->time_base);
     int r = av_seek_frame(d.fmt.get(), d.streamIndex, ts, AVSEEK_FLAG_BACKWARD);
@@ -271,7 +339,7 @@ bool AudioDecoder::seek(double t) {
     d.demuxEnded = d.finished = d.positionKnown = false;
     d.seekTarget = t;
     d.dropSamples = 0;
-    d.position = std::llround(t * d.format.sampleRate);
+    d.position = *sampleIndex(t, d.format.sampleRate);
     d.error.reset();
     return true;
 }

@@ -9,15 +9,26 @@ extern "C" {
 #include <filesystem>
 #include <mutex>
 #include <regex>
+#include <vector>
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 namespace vantrel::ffmpeg {
 
-void quietLogging() {
+void prepareLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
         const char* debug = std::getenv("VANTREL_MEDIA_DEBUG");
         av_log_set_level(debug && *debug ? AV_LOG_VERBOSE : AV_LOG_QUIET);
+        av_max_alloc(kMaxAllocation);
     });
+}
+
+bool pictureSizeUsable(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           int64_t(width) * height <= kMaxPicturePixels;
 }
 
 std::string errorText(int averror) {
@@ -27,7 +38,7 @@ std::string errorText(int averror) {
 }
 
 MediaResult<FormatPtr> openLocalInput(const std::string& path) {
-    quietLogging();
+    prepareLibrary();
     namespace fs = std::filesystem;
     if (path.empty()) return MediaError{MediaError::Kind::missingFile, "No file was given"};
 
@@ -55,7 +66,12 @@ MediaResult<FormatPtr> openLocalInput(const std::string& path) {
     av_dict_free(&opts);
     if (r < 0) return MediaError{MediaError::Kind::unreadable, "Not a readable movie (" + errorText(r) + "): " + path};
     FormatPtr fmt(raw);
-    r = avformat_find_stream_info(fmt.get(), nullptr);
+    // Reading the stream headers may decode a frame: one whose declared size
+    // is absurd is refused by the decoder before its picture is allocated.
+    std::vector<AVDictionary*> streamOptions(fmt->nb_streams, nullptr);
+    for (auto& o : streamOptions) av_dict_set_int(&o, "max_pixels", kMaxPicturePixels, 0);
+    r = avformat_find_stream_info(fmt.get(), streamOptions.empty() ? nullptr : streamOptions.data());
+    for (auto& o : streamOptions) av_dict_free(&o);
     if (r < 0)
         return MediaError{MediaError::Kind::unreadable,
                           "The movie's streams cannot be read (" + errorText(r) + "): " + path};
@@ -73,6 +89,7 @@ MediaResult<CodecPtr> openDecoder(const AVStream* stream, int threads) {
     if (r < 0) return MediaError{MediaError::Kind::decodeFailed, "Unusable stream parameters: " + errorText(r)};
     ctx->pkt_timebase = stream->time_base;
     ctx->thread_count = threads;
+    ctx->max_pixels = kMaxPicturePixels;
     r = avcodec_open2(ctx.get(), codec, nullptr);
     if (r < 0) return MediaError{MediaError::Kind::decodeFailed, "The decoder does not start: " + errorText(r)};
     return ctx;

@@ -33,8 +33,21 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 
-// FFmpeg prints nothing unless VANTREL_MEDIA_DEBUG is set.
-void quietLogging();
+// Readies FFmpeg for this process, once, on the first use of the media layer
+// (every entry point calls it): it prints nothing unless VANTREL_MEDIA_DEBUG
+// is set, and no single allocation of its may exceed kMaxAllocation.
+void prepareLibrary();
+
+// The largest block FFmpeg may allocate at once: far above a 4K frame (33 MB)
+// or the largest picture we accept (256 MB as BGRA), far below what a hostile
+// header can ask a demuxer for.
+inline constexpr size_t kMaxAllocation = size_t(512) << 20;
+
+// Pictures larger than this come from broken or hostile headers: the largest
+// screen we record or export is well inside it.
+inline constexpr int kMaxPictureSide = 16384;
+inline constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
+bool pictureSizeUsable(int width, int height);
 
 std::string errorText(int averror);
 

@@ -16,8 +16,6 @@ namespace vantrel {
 
 namespace {
 
-// Pictures larger than this come from broken or hostile headers.
-constexpr int kMaxDimension = 16384;
 // Packets read after a seek before giving up on finding a key frame.
 constexpr int kMaxPacketsToKey = 256;
 
@@ -98,8 +96,7 @@ struct KeyFrameSampler::Impl {
     }
 
     std::optional<GreyPicture> convert(const AVFrame* f) {
-        if (f->width <= 0 || f->height <= 0 || f->width > kMaxDimension || f->height > kMaxDimension)
-            return std::nullopt;
+        if (!ffmpeg::pictureSizeUsable(f->width, f->height)) return std::nullopt;
         auto [w, h] = fitInside(f->width, f->height, maxSide);
         sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGRA, SWS_AREA,
                                    nullptr, nullptr, nullptr);
@@ -146,7 +143,7 @@ KeyFrameSampler::KeyFrameSampler(std::unique_ptr<Impl> impl) : d_(std::move(impl
 KeyFrameSampler::~KeyFrameSampler() = default;
 
 MediaResult<std::unique_ptr<KeyFrameSampler>> KeyFrameSampler::open(const std::string& path, int maxSide) {
-    if (maxSide <= 0 || maxSide > kMaxDimension)
+    if (maxSide <= 0 || maxSide > ffmpeg::kMaxPictureSide)
         return MediaError{MediaError::Kind::invalidArgument, "Unusable picture size"};
     auto opened = ffmpeg::openLocalInput(path);
     if (!opened) return opened.error();

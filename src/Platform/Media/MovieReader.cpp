@@ -19,8 +19,6 @@ namespace vantrel {
 
 namespace {
 
-// Pictures larger than this come from broken or hostile headers.
-constexpr int kMaxDimension = 16384;
 // Undecodable packets in a row before the stream counts as broken.
 constexpr int kMaxBadPackets = 64;
 
@@ -170,8 +168,7 @@ std::optional<VideoFrame> MovieReader::Impl::convert(const AVFrame* f) {
     QSize target = output.size;
     if (target.isEmpty())
         target = output.upright ? QSize(info.width, info.height) : QSize(info.codedWidth, info.codedHeight);
-    if (target.width() <= 0 || target.height() <= 0 || target.width() > kMaxDimension ||
-        target.height() > kMaxDimension) {
+    if (!ffmpeg::pictureSizeUsable(target.width(), target.height())) {
         error = MediaError{MediaError::Kind::invalidArgument, "Unusable output size"};
         return std::nullopt;
     }
@@ -268,10 +265,10 @@ MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& p
         if (static_cast<int>(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
 
     const AVCodecParameters* par = d->stream->codecpar;
-    if (par->width <= 0 || par->height <= 0 || par->width > kMaxDimension || par->height > kMaxDimension)
+    if (!ffmpeg::pictureSizeUsable(par->width, par->height))
         return MediaError{MediaError::Kind::unreadable, "The movie's picture size is unusable: " + path};
 
-    auto dec = ffmpeg::openDecoder(d->stream, 0);
+    auto dec = ffmpeg::openDecoder(d->stream, std::max(output.decodeThreads, 0));
     if (!dec) return MediaError{dec.error().kind, dec.error().message + ": " + path};
     d->dec = std::move(dec.value());
     d->packet.reset(av_packet_alloc());
@@ -309,14 +306,17 @@ const FrameOutput& MovieReader::output() const { return d_->output; }
 void MovieReader::setOutput(const FrameOutput& output) { d_->output = output; }
 const std::optional<MediaError>& MovieReader::error() const { return d_->error; }
 
+bool MovieReader::Impl::nextDecoded(AVFrame* out) {
+    if (queued.empty()) return decodeNext(out);
+    av_frame_unref(out);
+    av_frame_move_ref(out, queued.front().get());
+    queued.pop_front();
+    return true;
+}
+
 std::optional<VideoFrame> MovieReader::nextFrame() {
-    if (!d_->queued.empty()) {
-        ffmpeg::FramePtr f = std::move(d_->queued.front());
-        d_->queued.pop_front();
-        return d_->convert(f.get());
-    }
     ffmpeg::FramePtr f(av_frame_alloc());
-    if (!f || !d_->decodeNext(f.get())) return std::nullopt;
+    if (!f || !d_->nextDecoded(f.get())) return std::nullopt;
     return d_->convert(f.get());
 }
 

@@ -31,6 +31,9 @@ struct FrameOutput {
     bool upright = true;  // apply the stream's rotation, as a player shows it
     Format format = Format::automatic;
     int scaleThreads = 0;  // swscale threads; 0 picks from the processor count
+    // Decoding threads, when the reader is opened; 0 lets the decoder choose
+    // (one per processor, each holding frames of its own).
+    int decodeThreads = 0;
 
     bool operator==(const FrameOutput&) const = default;
 };
@@ -42,6 +45,7 @@ struct VideoFrame {
 };
 
 class FrameGrabber;
+class VideoSource;
 
 class MovieReader {
 public:
@@ -77,6 +81,8 @@ private:
     explicit MovieReader(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d_;
     friend class FrameGrabber;
+    friend class VideoSource;
+    class VideoSource;
 };
 
 }  // namespace vantrel

@@ -41,6 +41,9 @@ struct MovieReader::Impl {
     // set to its presentation time in stream ticks (extrapolated when the
     // stream gives none). False at the end or on an error.
     bool decodeNext(AVFrame* out);
+    // The next frame in presentation order, still decoded: those a seek
+    // positioned first, then decodeNext's.
+    bool nextDecoded(AVFrame* out);
     double timeOf(const AVFrame* f) const { return ffmpeg::seconds(f->pts, stream->time_base); }
     double durationOf(const AVFrame* f) const;
 

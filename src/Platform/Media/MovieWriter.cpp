@@ -1,5 +1,7 @@
 #include "Platform/Media/MovieWriter.h"
 
+#include "Platform/Base/FileBeside.h"
+
 #include "Platform/Media/FFmpegSupport.h"
 
 extern "C" {
@@ -11,8 +13,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 namespace vantrel {
@@ -40,19 +42,12 @@ std::string lowerExtension(const fs::path& p) {
     return ext;
 }
 
-std::string randomSuffix() {
-    std::random_device rd;
-    std::uniform_int_distribution<unsigned> dist(0, 0xffffff);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%06x", dist(rd));
-    return buf;
-}
-
 }  // namespace
 
 struct MovieWriter::Impl {
     MovieWriterOptions options;
-    fs::path finalPath, tempPath;
+    fs::path finalPath;
+    std::optional<FileBeside> file;  // the movie, until it takes finalPath's name
     AVFormatContext* oc = nullptr;
     ffmpeg::CodecPtr video, audio;
     AVStream* videoStream = nullptr;
@@ -71,10 +66,6 @@ struct MovieWriter::Impl {
     ~Impl() {
         if (sws) sws_freeContext(sws);
         closeMuxer();
-        if (!finished && !tempPath.empty()) {
-            std::error_code ec;
-            fs::remove(tempPath, ec);
-        }
     }
 
     void closeMuxer() {
@@ -137,7 +128,7 @@ MovieWriter::MovieWriter(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 MovieWriter::~MovieWriter() = default;
 
 MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string& path, const MovieWriterOptions& o) {
-    ffmpeg::quietLogging();
+    ffmpeg::prepareLibrary();
     auto bad = [](std::string m) { return MediaError{MediaError::Kind::invalidArgument, std::move(m)}; };
     if (o.width <= 0 || o.height <= 0 || o.width % 2 || o.height % 2 || o.width > 16384 || o.height > 16384)
         return bad("The picture size must be positive and even");
@@ -156,8 +147,9 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string&
     auto d = std::make_unique<Impl>();
     d->options = o;
     d->finalPath = finalPath;
-    const fs::path folder = finalPath.has_parent_path() ? finalPath.parent_path() : fs::path(".");
-    d->tempPath = folder / ("." + finalPath.filename().string() + ".partial-" + randomSuffix());
+    d->file = FileBeside::create(finalPath, "." + finalPath.filename().string() + ".partial-");
+    if (!d->file) return MediaError{MediaError::Kind::writeFailed, "The movie cannot be created: " + path};
+    d->file->closeFd();
 
     if (avformat_alloc_output_context2(&d->oc, nullptr, container, nullptr) < 0 || !d->oc)
         return MediaError{MediaError::Kind::writeFailed, "The movie container cannot be made"};
@@ -245,7 +237,7 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::create(const std::string&
         avcodec_parameters_from_context(d->audioStream->codecpar, a);
     }
 
-    const std::string url = "file:" + d->tempPath.string();
+    const std::string url = "file:" + d->file->path().string();
     r = avio_open(&d->oc->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (r < 0)
         return MediaError{MediaError::Kind::writeFailed,
@@ -341,15 +333,9 @@ std::optional<MediaError> MovieWriter::finish() {
         }
     }
     d.closeMuxer();
-    if (!d.error) {
-        std::error_code ec;
-        fs::rename(d.tempPath, d.finalPath, ec);
-        if (ec) d.fail("The movie cannot be moved into place: " + ec.message());
-    }
-    if (d.error) {
-        std::error_code ec;
-        fs::remove(d.tempPath, ec);
-    }
+    if (!d.error && !d.file->commit())
+        d.fail(std::string("The movie cannot be moved into place: ") + std::strerror(errno));
+    if (d.error) d.file.reset();  // nothing is left beside the destination
     d.finished = true;
     return d.error;
 }

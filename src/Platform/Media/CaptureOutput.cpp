@@ -1,0 +1,63 @@
+#include "Platform/Media/CaptureOutput.h"
+
+namespace vantrel::ffmpeg {
+
+namespace fs = std::filesystem;
+
+CaptureOutput::~CaptureOutput() {
+    if (!oc) return;
+    if (oc->pb) avio_closep(&oc->pb);
+    avformat_free_context(oc);
+    std::error_code ec;
+    fs::remove(partial, ec);  // dropped unfinished: nothing is left behind
+}
+
+std::string CaptureOutput::open(const fs::path& dest, CodecPtr c, AVDictionary** codecOptions) {
+    prepareLibrary();
+    destination = dest;
+    partial = dest.parent_path() / ("." + dest.filename().string() + ".partial");
+    codec = std::move(c);
+    const AVOutputFormat* format = av_guess_format(nullptr, dest.filename().string().c_str(), nullptr);
+    if (!format) return "No container for " + dest.filename().string();
+    int r = avformat_alloc_output_context2(&oc, format, nullptr, nullptr);
+    if (r < 0) return errorText(r);
+    if (format->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if ((r = avcodec_open2(codec.get(), codec->codec, codecOptions)) < 0) return "Encoder: " + errorText(r);
+    stream = avformat_new_stream(oc, nullptr);
+    if (!stream) return "Out of memory";
+    stream->time_base = codec->time_base;
+    avcodec_parameters_from_context(stream->codecpar, codec.get());
+    std::error_code ec;
+    fs::remove(partial, ec);
+    if ((r = avio_open(&oc->pb, partial.c_str(), AVIO_FLAG_WRITE)) < 0) return errorText(r);
+    if ((r = avformat_write_header(oc, nullptr)) < 0) return errorText(r);
+    return {};
+}
+
+bool CaptureOutput::encode(const AVFrame* frame) {
+    if (failed) return false;
+    int r = avcodec_send_frame(codec.get(), frame);
+    if (r < 0 && r != AVERROR_EOF) return !(failed = true);
+    while ((r = avcodec_receive_packet(codec.get(), packet.get())) == 0) {
+        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        if (av_interleaved_write_frame(oc, packet.get()) < 0) failed = true;
+    }
+    if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) failed = true;
+    return !failed;
+}
+
+bool CaptureOutput::finish() {
+    if (!oc || failed) return false;
+    encode(nullptr);
+    if (failed || av_write_trailer(oc) < 0) return false;
+    if (avio_closep(&oc->pb) < 0) return false;
+    std::error_code ec;
+    fs::rename(partial, destination, ec);
+    if (ec) return false;
+    avformat_free_context(oc);
+    oc = nullptr;
+    return true;
+}
+
+}  // namespace vantrel::ffmpeg

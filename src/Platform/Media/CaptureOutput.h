@@ -1,0 +1,31 @@
+#pragma once
+// Shared plumbing of the camera and microphone file writers: one encoder
+// feeding one stream of a file written under a hidden name beside its
+// destination, which takes the destination's name only when finished.
+// Not part of the media layer's interface.
+#include "Platform/Media/FFmpegSupport.h"
+
+#include <filesystem>
+#include <string>
+
+namespace vantrel::ffmpeg {
+
+struct CaptureOutput {
+    std::filesystem::path destination, partial;
+    AVFormatContext* oc = nullptr;
+    CodecPtr codec;
+    AVStream* stream = nullptr;
+    PacketPtr packet{av_packet_alloc()};
+    bool failed = false;
+
+    ~CaptureOutput();
+    // Opens the container (its kind from the destination's extension) and
+    // one stream for `codec`, already configured but not opened.
+    std::string open(const std::filesystem::path& destination, CodecPtr codec, AVDictionary** codecOptions);
+    // Sends a frame (null: the end) and writes every packet it yields.
+    bool encode(const AVFrame* frame);
+    // Flushes, writes the index and gives the file its name.
+    bool finish();
+};
+
+}  // namespace vantrel::ffmpeg

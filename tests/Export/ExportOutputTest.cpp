@@ -1,0 +1,246 @@
+// What the finished file looks like from outside: the index ahead of the
+// media data, the drawn pointer on the smoothed path, the follow window with
+// the pointer, and no export ever taking the place of a file of the recording.
+#include "ExportTestSupport.h"
+
+#include "Platform/Media/MovieReader.h"
+#include "Timeline/FollowPath.h"
+#include "Timeline/SmoothedPath.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+
+namespace vantrel::test {
+namespace {
+
+// The four-letter types of a file's top-level boxes, in order.
+std::vector<std::string> topLevelBoxes(const fs::path& file) {
+    std::vector<std::string> out;
+    std::ifstream in(file, std::ios::binary);
+    const uint64_t size = fs::file_size(file);
+    uint64_t at = 0;
+    while (at + 8 <= size) {
+        unsigned char head[16] = {};
+        in.seekg(std::streamoff(at));
+        in.read(reinterpret_cast<char*>(head), 16);
+        uint64_t len = (uint64_t(head[0]) << 24) | (uint64_t(head[1]) << 16) | (uint64_t(head[2]) << 8) | head[3];
+        if (len == 1)
+            for (int i = 8; i < 16; ++i) len = (len << 8 | head[i]) & (i == 8 ? 0xff : ~uint64_t(0));
+        if (len == 0) len = size - at;
+        if (len < 8) break;
+        out.emplace_back(reinterpret_cast<const char*>(head + 4), 4);
+        at += len;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> folderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out[e.path().filename()] = readAll(e.path());
+    return out;
+}
+
+// A copy of the export tests' recording with a project file, so that it can
+// be exported onto.
+fs::path recordingCopy(const TempDir& dir) {
+    const fs::path copy = dir.path() / "20260101-120000";
+    fs::copy(recordingFolder(), copy, fs::copy_options::recursive);
+    EditorSettings project;
+    EXPECT_TRUE(project.save(copy));
+    EXPECT_TRUE(fs::exists(copy / "project.json"));
+    return copy;
+}
+
+TEST(ExportOutput, TheIndexComesBeforeTheMediaData) {
+    TempDir out;
+    EditorSettings s;
+    s.exportResolution = ExportResolution::p720;
+    s.trimEnd = 3;  // one second is enough
+    auto ex = Exporter::make(*Session::load(recordingFolder()), s);
+    const fs::path dest = out.path() / "short.mp4";
+    auto outcome = runExport(ex, dest);
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    const auto boxes = topLevelBoxes(dest);
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+    const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    ASSERT_NE(moov, boxes.end());
+    ASSERT_NE(mdat, boxes.end());
+    EXPECT_LT(moov, mdat);
+}
+
+// Each file of the recording, movies, metadata and project alike, is refused
+// as a destination in both formats, and the folder stays byte for byte as it
+// was.
+TEST(ExportOutput, NoFileOfTheRecordingIsReplaced) {
+    TempDir dir;
+    const fs::path folder = recordingCopy(dir);
+    const auto before = folderBytes(folder);
+    for (const char* name : {"screen.mp4", "webcam.mov", "mic.m4a", "vantrel.meta.json", "project.json"}) {
+        for (ExportFormat format : {ExportFormat::mp4, ExportFormat::gif}) {
+            SCOPED_TRACE(std::string(name) + (format == ExportFormat::gif ? " as gif" : " as mp4"));
+            EditorSettings s;
+            s.exportFormat = format;
+            s.exportResolution = ExportResolution::p720;
+            auto ex = Exporter::make(*Session::load(folder), s);
+            auto outcome = runExport(ex, folder / name);
+            EXPECT_TRUE(isExportError(outcome.error, format == ExportFormat::gif ? ExportError::cannotCreateGif
+                                                                                 : ExportError::cannotStartWriting));
+            EXPECT_EQ(folderBytes(folder), before);
+        }
+    }
+    // A new file beside them is an ordinary destination.
+    EditorSettings s;
+    s.exportResolution = ExportResolution::p720;
+    s.trimEnd = 3.5;
+    auto outcome = runExport(Exporter::make(*Session::load(folder), s), folder / "export.mp4");
+    EXPECT_FALSE(outcome.error) << outcome.error->message();
+}
+
+TEST(ExportOutput, ErrorsHaveOneMessageEach) {
+    EXPECT_EQ(exportError(ExportError::cancelled).code(), 10);
+    EXPECT_EQ(exportError(ExportError::cancelled).message(), "Export cancelled");
+    EXPECT_EQ(exportError(ExportError::cannotFinishGif).code(), 19);
+    EXPECT_EQ(exportError(ExportError::cannotStartWriting, "why").message(), "Could not start writing (why)");
+    EXPECT_TRUE(isExportError(exportError(ExportError::noVideoTrack), ExportError::noVideoTrack));
+    EXPECT_FALSE(isExportError(std::nullopt, ExportError::noVideoTrack));
+}
+
+// A 2 s recording whose picture tells where on the source each pixel came
+// from (red rises from left to right), with a pointer that jumps from the
+// left to the right at 0.8 s.
+struct PointerRecording {
+    fs::path folder;
+    std::vector<CursorSample> samples;
+};
+
+const PointerRecording& pointerRecording() {
+    static TempDir dir;
+    static PointerRecording rec;
+    if (!rec.folder.empty()) return rec;
+    rec.folder = dir.path() / "20260101-130000";
+    fs::create_directories(rec.folder);
+    MovieWriterOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.fpsNum = 60;
+    o.quality = 10;
+    auto w = MovieWriter::create((rec.folder / "screen.mp4").string(), o);
+    EXPECT_TRUE(w.ok());
+    QImage picture(640, 360, QImage::Format_RGB32);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x) picture.setPixel(x, y, qRgb(x * 255 / 639, 200, 200));
+    for (int i = 0; i < 120; ++i) EXPECT_TRUE(w.value()->addFrame(picture));
+    EXPECT_FALSE(w.value()->finish());
+    for (int i = 0; i <= 120; ++i) {
+        const double t = i / 60.0;
+        rec.samples.push_back({t, t < 0.8 ? 0.15 : 0.85, 0.5, std::string("arrow")});
+    }
+    VantrelMeta meta;
+    meta.duration = 2;
+    meta.width = 640;
+    meta.height = 360;
+    meta.cursorPositions = rec.samples;
+    EXPECT_TRUE(meta.save(rec.folder));
+    return rec;
+}
+
+std::vector<VideoFrame> framesOf(const fs::path& file) {
+    std::vector<VideoFrame> out;
+    auto reader = MovieReader::open(file.string());
+    EXPECT_TRUE(reader.ok());
+    if (reader)
+        while (auto f = reader.value()->nextFrame()) out.push_back(*f);
+    return out;
+}
+
+// Where the drawn arrow is: the middle of its dark pixels inside the video's
+// rectangle of the canvas, as a source fraction. The arrow's picture is
+// centred on the pointer and about 0.017 of the video's width high.
+std::optional<QPointF> arrowAt(const QImage& canvas, const CanvasDims& d) {
+    int minX = canvas.width(), minY = canvas.height(), maxX = -1, maxY = -1;
+    for (int y = int(d.videoOffY); y < int(d.videoOffY + d.videoH); ++y)
+        for (int x = int(d.videoOffX); x < int(d.videoOffX + d.videoW); ++x) {
+            const QRgb p = canvas.pixel(x, y);
+            if (qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60) {
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+        }
+    if (maxX < 0) return std::nullopt;
+    return QPointF(((minX + maxX) / 2.0 - d.videoOffX) / d.videoW, ((minY + maxY) / 2.0 - d.videoOffY) / d.videoH);
+}
+
+TEST(ExportOutput, ThePointerIsDrawnOnTheSmoothedPath) {
+    const auto& rec = pointerRecording();
+    EditorSettings s;
+    s.exportResolution = ExportResolution::p720;
+    s.cursorSmoothing = CursorPresetName::slow;
+    s.syntheticCursor = true;
+    s.cursorPlayfulness = 0;  // upright, unstretched
+    s.padding = 0;
+    auto ex = Exporter::make(*Session::load(rec.folder), s);
+    const CanvasDims dims = ex->mp4Dims();
+    TempDir out;
+    auto outcome = runExport(ex, out.path() / "pointer.mp4");
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+
+    const SmoothedPath smoothed = computeSmoothedPath(rec.samples, s.cursorSmoothing);
+    const auto frames = framesOf(out.path() / "pointer.mp4");
+    ASSERT_EQ(frames.size(), 120u);
+    // Three moments where the smoothed pointer is far from the recorded one.
+    int probed = 0;
+    for (const auto& f : frames) {
+        const auto want = smoothedPosition(f.time, smoothed);
+        const auto raw = cursorAtTime(f.time, rec.samples);
+        ASSERT_TRUE(want && raw);
+        if (std::fabs(want->x - raw->x) < 0.15 || probed == 3) continue;
+        if (probed > 0 && f.time < 0.75) continue;  // spread them over the glide
+        SCOPED_TRACE(f.time);
+        const fs::path artifacts = fs::path(VANTREL_TEST_ARTIFACTS) / "export";
+        fs::create_directories(artifacts);
+        f.image.save(
+            QString::fromStdString((artifacts / ("smoothed-pointer-" + std::to_string(probed) + ".png")).string()));
+        const auto drawn = arrowAt(f.image, dims);
+        ASSERT_TRUE(drawn);
+        EXPECT_NEAR(drawn->x(), want->x, 0.025) << "the recorded pointer is at " << raw->x;
+        EXPECT_NEAR(drawn->y(), want->y, 0.05);
+        ++probed;
+    }
+    EXPECT_EQ(probed, 3);
+}
+
+TEST(ExportOutput, TheFollowWindowMovesWithThePointer) {
+    const auto& rec = pointerRecording();
+    EditorSettings s;
+    s.exportResolution = ExportResolution::p720;
+    s.aspectRatio = AspectRatio::vertical;
+    s.cursorFollow = true;
+    s.padding = 0;
+    auto ex = Exporter::make(*Session::load(rec.folder), s);
+    ASSERT_TRUE(ex->renderer.followPath());
+    const CanvasDims dims = ex->mp4Dims();
+    TempDir out;
+    auto outcome = runExport(ex, out.path() / "follow.mp4");
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+
+    const SmoothedPath follow = computeFollowPath(rec.samples, 16.0 / 9.0, 9.0 / 16.0, 0.5, 0.5);
+    const auto frames = framesOf(out.path() / "follow.mp4");
+    ASSERT_EQ(frames.size(), 120u);
+    // The source column at the middle of the picture, read from its red.
+    auto shownX = [&](const QImage& canvas) {
+        return qRed(canvas.pixel(int(dims.videoOffX + dims.videoW / 2), int(dims.videoOffY + dims.videoH * 0.9))) /
+               255.0;
+    };
+    // The window is 0.32 of the source wide: its centre stays within
+    // 0.16 .. 0.84 of it.
+    const double early = shownX(frames[20].image), late = shownX(frames[110].image);
+    EXPECT_NEAR(early, std::clamp(smoothedPosition(20 / 60.0, follow)->x, 0.16, 0.84), 0.04);
+    EXPECT_NEAR(late, std::clamp(smoothedPosition(110 / 60.0, follow)->x, 0.16, 0.84), 0.04);
+    EXPECT_GT(late - early, 0.4);
+}
+
+}  // namespace
+}  // namespace vantrel::test
