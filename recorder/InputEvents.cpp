@@ -31,6 +31,12 @@ InputEvents::InputEvents(Take take, DisplayRect display, PointerQuery pointer, C
 
 void InputEvents::emitPoint(const char* type, double t) {
     if (!take_.clock.accepting()) return;
+    writePoint(type, take_.clock.takeTime(t));
+}
+
+void InputEvents::pointerAt(double takeTime) { writePoint("m", takeTime); }
+
+void InputEvents::writePoint(const char* type, double takeTime) {
     const auto pos = pointer_();
     if (!pos) return;
     double x = (pos->x - display_.x) / display_.width;
@@ -39,7 +45,7 @@ void InputEvents::emitPoint(const char* type, double t) {
         return;
     x = std::clamp(x, 0.0, 1.0) + 0.0;  // + 0.0: never "-0.0000"
     y = std::clamp(y, 0.0, 1.0) + 0.0;
-    take_.emit(ProtocolLines::pointer(type, take_.clock.takeTime(t), x, y, cursor_()));
+    take_.emit(ProtocolLines::pointer(type, takeTime, x, y, cursor_()));
 }
 
 void InputEvents::pointerMoved(double t) {

@@ -68,8 +68,16 @@ public:
     void keyPressed(uint8_t keycode, KeyRole role, double t);
     void keyReleased(uint8_t keycode, KeyRole role);
 
+    // Writes an "m" line with where the pointer is now, stamped with take time
+    // `takeTime`, also while no events are taken: a pause and a resume mark the
+    // pointer's place at their own moments, so a pointer that was moved while
+    // the take was paused jumps there instead of gliding across the pause.
+    // Unlike the event calls, this may come from any thread.
+    void pointerAt(double takeTime);
+
 private:
     void emitPoint(const char* type, double t);
+    void writePoint(const char* type, double takeTime);
     void scrolled(double t);
     bool held(KeyRole r) const { return modifierDown_[size_t(r)] > 0; }
 

@@ -108,7 +108,8 @@ struct InputMonitor::Impl {
 
     CursorClassifier classifier;
     std::unordered_map<uint32_t, const char*> wordBySerial;
-    const char* cursorWord = "arrow";
+    // Read by pointerAt calls from other threads too.
+    std::atomic<const char*> cursorWord{"arrow"};
 
     PointerPosition lastPolled;
     bool rawMotionSinceTick = false;
@@ -283,7 +284,7 @@ bool InputMonitor::start() {
     }
 
     d.events = std::make_unique<InputEvents>(
-        d.take, d.options.display, [&d] { return d.queryPointer(); }, [&d] { return d.cursorWord; },
+        d.take, d.options.display, [&d] { return d.queryPointer(); }, [&d] { return d.cursorWord.load(); },
         d.options.pauseHotKey);
     if (auto p = d.queryPointer()) d.lastPolled = *p;
     xcb_flush(d.c);
@@ -294,6 +295,10 @@ bool InputMonitor::start() {
             d.tick();
             return hostClockNow() + kPollIntervalMs / 1000.0;
         });
+}
+
+void InputMonitor::markPointer(double takeTime) {
+    if (d_->events) d_->events->pointerAt(takeTime);
 }
 
 void InputMonitor::stop() {

@@ -39,6 +39,10 @@ public:
     bool start();
     void stop();
 
+    // An "m" line with the pointer's place now at take time `takeTime`, also
+    // while paused (see InputEvents::pointerAt). Any thread, after start().
+    void markPointer(double takeTime);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -21,6 +21,8 @@ public:
         if (TrayItem::wanted(std::getenv("VANTREL_NO_MENUBAR"))) tray_.start();  // no tray on this desktop: no item
     }
 
+    void markPointer(double takeTime) override { monitor_.markPointer(takeTime); }
+
 private:
     InputMonitor monitor_;
     TrayItem tray_;

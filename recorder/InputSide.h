@@ -38,6 +38,9 @@ struct TakeContext {
 class InputSide {
 public:
     virtual ~InputSide() = default;
+    /// Writes an "m" line with the pointer's place now at take time `takeTime`,
+    /// whether or not events are taken (a pause and a resume mark it). Any thread.
+    virtual void markPointer(double takeTime) = 0;
 };
 
 /// Installs the input side for a take; may return nullptr when there is nothing to watch.

@@ -113,6 +113,10 @@ bool PartWriter::open(const std::string& path, const MovieSettings& settings, st
     // Fragmented while recording: every key frame starts a fragment that is
     // written out at once, so what is on disk always plays.
     format_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    // Frame n is at n / fps exactly, the take time it was grabbed at. (By
+    // default the muxer moves every stream later by the audio encoder's
+    // priming, all but the first frame, which then lasts longer.)
+    format_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     rc = avformat_write_header(format_, &opts);
@@ -200,6 +204,8 @@ bool PartWriter::encodeAudioFrame(AVFrame* frame, std::string& error) {
     }
     return drain(audio_, audioStream_, error);
 }
+
+int PartWriter::audioLeadIn() const { return audio_ ? audio_->initial_padding : 0; }
 
 bool PartWriter::writeAudio(const float* samples, int frames, std::string& error) {
     if (!audio_) return true;

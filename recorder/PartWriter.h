@@ -55,6 +55,9 @@ public:
     /// Appends interleaved float stereo samples at the track's end.
     bool writeAudio(const float* samples, int frames, std::string& error);
     int64_t audioFrames() const { return audioWritten_; }
+    /// Samples of silence the audio encoder puts before the first sample handed
+    /// in (its priming): the sound plays that much later than it was handed in.
+    int audioLeadIn() const;
 
     /// Flushes the encoders and writes the end of the file.
     bool finish(std::string& error);

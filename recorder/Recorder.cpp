@@ -55,7 +55,9 @@ class Recorder;
 /// frame rate and hands it, converted, to an encoding thread through a short
 /// queue, so that a slow moment of the encoder does not make the grabs late.
 /// The encoding thread writes the pictures with the audio of the same stretch
-/// of host time into the part file, until the part is told to close.
+/// of host time into the part file, until the part is told to close. A part
+/// closed at a given moment lasts at least until then: slots the grabs did not
+/// reach show the last picture.
 class PartRun {
 public:
     struct Outcome {
@@ -65,9 +67,8 @@ public:
         std::string streamError;  // the picture could no longer be grabbed
     };
 
-    PartRun(std::string path, const MovieSettings& settings, FrameSource& source, AudioMixer* mixer, TakeClock& clock,
-            ProtocolWriter& writer)
-        : path_(std::move(path)), settings_(settings), source_(source), mixer_(mixer), clock_(clock), writer_(writer) {}
+    PartRun(std::string path, const MovieSettings& settings, FrameSource& source, AudioMixer* mixer)
+        : path_(std::move(path)), settings_(settings), source_(source), mixer_(mixer) {}
 
     ~PartRun() {
         close();
@@ -92,16 +93,24 @@ public:
         return true;
     }
 
-    void start(std::function<void(Outcome)> onFinished) {
+    /// `onStarted` runs on the grab thread with the host time of the part's
+    /// first picture, before any picture is handed on; `onFinished` runs on the
+    /// encoding thread once the part file is finished.
+    void start(std::function<void(double)> onStarted, std::function<void(Outcome)> onFinished) {
+        onStarted_ = std::move(onStarted);
         onFinished_ = std::move(onFinished);
         encoder_ = std::thread([this] { encode(); });
         grabber_ = std::thread([this] { grab(); });
     }
 
-    void close() {
+    /// Ends the part. With a host time `until` (a pause or a stop at that
+    /// moment) the movie covers the part up to it, so the take time the pause
+    /// announced is never beyond the part's end.
+    void close(double until = 0) {
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
+            closeAt_ = std::max(closeAt_, until);
         }
         wake_.notify_all();
     }
@@ -171,17 +180,12 @@ private:
             started_ = true;
         }
         if (mixer_) mixer_->discardBefore(sampleIndex(partStart));
-        clock_.setT0(partStart - clock_.closedSeconds());
-        if (clock_.paused()) {
-            clock_.setPaused(false);
-            writer_.resume(clock_.closedSeconds());
-        } else {
-            writer_.started(clock_.t0());
-        }
+        onStarted_(partStart);
         push(Entry{first, 0});
 
         std::string streamError;
-        for (int64_t n = 1;; ++n) {
+        int64_t n = 1;
+        for (;; ++n) {
             const double target = partStart + double(n) * interval;
             {
                 std::unique_lock lock(mutex_);
@@ -213,7 +217,23 @@ private:
             }
             push(Entry{f, n});
         }
+        if (streamError.empty()) repeatUntilClosed(partStart, interval, n);
         endGrabbing(streamError);
+    }
+
+    // The slots from `next` up to the moment the part was closed (a busy
+    // machine may have kept the grabs behind it) show the last picture again.
+    void repeatUntilClosed(double partStart, double interval, int64_t next) {
+        double until = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (!failure_.empty()) return;
+            until = closeAt_;
+        }
+        for (; partStart + double(next) * interval < until; ++next) {
+            ++duplicated_;
+            push(Entry{nullptr, next});
+        }
     }
 
     void endGrabbing(const std::string& streamError) {
@@ -249,7 +269,10 @@ private:
                 queue_.pop_front();
                 if (e.slot == 0) {
                     partStart = partStart_;
-                    audioPos_ = sampleIndex(partStart);
+                    // The encoder opens the track with a lead-in of its own;
+                    // the part's sound starts that far into the part, so
+                    // each sound plays at the take time it was heard.
+                    audioPos_ = sampleIndex(partStart) + movie_.audioLeadIn();
                 }
             }
             if (ok) {
@@ -301,16 +324,16 @@ private:
     MovieSettings settings_;
     FrameSource& source_;
     AudioMixer* mixer_;
-    TakeClock& clock_;
-    ProtocolWriter& writer_;
     PartWriter movie_;
     std::thread grabber_;
     std::thread encoder_;
+    std::function<void(double)> onStarted_;
     std::function<void(Outcome)> onFinished_;
 
     std::mutex mutex_;
     std::condition_variable wake_;
     bool closing_{};
+    double closeAt_{};  // host time the part lasts until; 0: as far as it got
     bool grabDone_{};
     bool started_{};
     double partStart_{};
@@ -359,6 +382,7 @@ private:
     void pause();
     void resume();
     void stop();
+    void partStarted(double partStart);
     void partFinished(PartRun::Outcome outcome);
     void finishTake();
     void report(double duration);
@@ -478,7 +502,7 @@ void Recorder::start() {
 }
 
 bool Recorder::startPart(const std::string& path, std::string& error) {
-    auto run = std::make_unique<PartRun>(path, settings_, *source_, mixer_.get(), clock_, writer_);
+    auto run = std::make_unique<PartRun>(path, settings_, *source_, mixer_.get());
     if (!run->open(error)) {
         run.reset();
         ::unlink(path.c_str());
@@ -486,8 +510,25 @@ bool Recorder::startPart(const std::string& path, std::string& error) {
     }
     part_ = std::move(run);
     recording_ = true;
-    part_->start([this](PartRun::Outcome outcome) { queue_.post([this, outcome] { partFinished(outcome); }); });
+    part_->start([this](double partStart) { partStarted(partStart); },
+                 [this](PartRun::Outcome outcome) { queue_.post([this, outcome] { partFinished(outcome); }); });
     return true;
+}
+
+// On the part's grab thread. Take time 0 of this part is the moment of its
+// first picture; the parts closed before it count on from where they ended.
+void Recorder::partStarted(double partStart) {
+    clock_.setT0(partStart - clock_.closedSeconds());
+    if (!clock_.paused()) {
+        writer_.started(clock_.t0());
+        return;
+    }
+    const double resumedAt = clock_.closedSeconds();
+    clock_.setPaused(false);
+    writer_.resume(resumedAt);
+    // The pointer may have moved while paused: where it is now holds from here.
+    // (A resume is only asked for after the input side is installed.)
+    if (input_) input_->markPointer(resumedAt);
 }
 
 void Recorder::onCaptureStarted() {
@@ -515,11 +556,17 @@ void Recorder::pause() {
         return;
     }
     if (!recording_) return;
+    const double at = hostClockNow();
     clock_.setPaused(true);
-    writer_.pause(clock_.now());
+    // The part lasts until the moment announced, so the resume's take time,
+    // which counts the closed parts, is never before it.
+    part_->close(at);
     closingSegment_ = true;
     recording_ = false;
-    part_->close();
+    const double pausedAt = clock_.takeTime(at);
+    // Where the pointer is at the pause holds until it, whenever it last moved.
+    if (input_) input_->markPointer(pausedAt);
+    writer_.pause(pausedAt);
 }
 
 void Recorder::resume() {
@@ -551,7 +598,8 @@ void Recorder::stop() {
     if (recording_) {
         recording_ = false;
         closingSegment_ = true;
-        part_->close();
+        // Events were taken up to now: the movie reaches this far too.
+        part_->close(hostClockNow());
     } else if (!closingSegment_) {
         finishTake();
     }

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j3 --target ai_bench >/dev/null
+[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+scripts/quietly cmake --build "$build" -j3 --target ai_bench
 if command -v taskset >/dev/null 2>&1; then
   exec taskset -c 0 "$build/bench/ai_bench"
 fi

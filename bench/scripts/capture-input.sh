@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j3 --target vantrel-recorder pointer_latency_bench >/dev/null
+[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+scripts/quietly cmake --build "$build" -j3 --target vantrel-recorder pointer_latency_bench
 
 work=$(mktemp -d /tmp/vantrel-bench-input.XXXXXX)
 xvfb_pid=""

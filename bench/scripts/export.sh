@@ -13,10 +13,11 @@
 # over (it stays flat whatever the length) and for a 4K export of it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/screen-clip.sh
 
 build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j3 --target export_tool >/dev/null
+[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+scripts/quietly cmake --build "$build" -j3 --target export_tool
 tool="$build/bench/export_tool"
 
 data="$build/bench-data/export"
@@ -24,29 +25,7 @@ rec="$data/recording"
 mkdir -p "$rec"
 if [ ! -s "$rec/screen.mp4" ] || [ ! -s "$rec/vantrel.meta.json" ]; then
   echo "making the 10 s 1080p60 screen-like recording (once)..." >&2
-  font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-  mono=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
-  ui="drawbox=x=0:y=0:w=280:h=1080:color=0xe2e8f0:t=fill"
-  ui+=",drawbox=x=280:y=0:w=1640:h=64:color=0xffffff:t=fill"
-  ui+=",drawbox=x=320:y=120:w=700:h=400:color=0xffffff:t=fill"
-  ui+=",drawbox=x=1060:y=120:w=820:h=400:color=0xdbeafe:t=fill"
-  ui+=",drawbox=x=320:y=560:w=1560:h=480:color=0xffffff:t=fill"
-  ui+=",drawbox=x=1100:y=200:w=300:h=48:color=0x2563eb:t=fill"
-  for i in 0 1 2 3 4 5 6 7 8 9 10 11; do
-    ui+=",drawtext=fontfile=$font:text='Item $i  Settings  Recordings  Library':x=24:y=$((96 + i * 44)):fontsize=20:fontcolor=0x334155"
-  done
-  for i in 0 1 2 3 4 5 6 7; do
-    ui+=",drawtext=fontfile=$font:text='The quick brown fox jumps over the lazy dog, line $i of the document':x=350:y=$((150 + i * 42)):fontsize=22:fontcolor=0x0f172a"
-  done
-  ui+=",drawtext=fontfile=$mono:text='%{pts\\:hms}':x=340:y=600:fontsize=36:fontcolor=0x334155"
-  ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i "color=c=0xf8fafc:s=1920x1080:r=60:d=10" \
-    -f lavfi -i "color=c=0x111827:s=20x28:r=60:d=10" \
-    -f lavfi -i "sine=f=330:d=10:sample_rate=48000" \
-    -filter_complex "[0:v]$ui[ui];[ui][1:v]overlay=x='400+600*(1+sin(t*0.8))':y='300+250*(1+cos(t*1.1))'[v]" \
-    -map "[v]" -map 2:a -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p \
-    -colorspace bt709 -color_primaries bt709 -color_trc bt709 -c:a aac -b:a 128k "$rec/screen.tmp.mp4"
-  mv "$rec/screen.tmp.mp4" "$rec/screen.mp4"
+  make_screen_clip "$rec/screen.mp4"
   printf '%s' '{"version":1,"video":"screen.mp4","duration":10,"width":1920,"height":1080,"displaySurface":"monitor","cliCursorBaked":false,"hasAudio":true,"cursorPositions":[],"clickTimestamps":[],"clickPositions":[],"zoomTimestamps":[]}' \
     > "$rec/vantrel.meta.json"
 fi

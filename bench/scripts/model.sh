@@ -7,8 +7,8 @@ cd "$(dirname "$0")/../.."
 build=${VANTREL_BUILD_DIR:-build}
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
-cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j3 --target timeline_bench >/dev/null
+scripts/quietly cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+scripts/quietly cmake --build "$build" -j3 --target timeline_bench
 # One core: the figures are for a single thread.
 pin=()
 command -v taskset >/dev/null 2>&1 && pin=(taskset -c 0)

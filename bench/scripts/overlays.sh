@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j3 --target overlay_bench >/dev/null
+[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+scripts/quietly cmake --build "$build" -j3 --target overlay_bench
 # One core, as the target says.
 exec taskset -c 0 "$build/bench/overlay_bench" "$@"

@@ -73,6 +73,8 @@ EditorStore::EditorStore(Session session, EditorServices services, QObject* pare
 
     seek(settings_.trimStart);
     computePaths();
+    loadThumbnails(kThumbnailCount);
+    loadWaveform(kWaveformBuckets);
 }
 
 EditorStore::~EditorStore() {

@@ -159,6 +159,38 @@ public:
     void setAudioLevels(std::optional<AudioLevels> levels);
     // Recomputes both cursor paths for the current settings, off the main thread.
     void computePaths();
+    static constexpr int kThumbnailCount = 32, kThumbnailWidth = 220, kThumbnailHeight = 124;
+    static constexpr int kWaveformBuckets = 600;
+    // Thumbnails at the middle of `count` equal slices of the whole recording.
+    void loadThumbnails(int count);
+    // The waveform, then the loudness track, of the voice.
+    void loadWaveform(int buckets);
+    static std::vector<double> thumbnailTimes(double duration, int count);
+    // Empty slots take the nearest earlier image (leading ones the first
+    // image); no image at all gives an empty list.
+    static std::vector<QImage> fillThumbnailGaps(std::vector<QImage> images);
+
+    // ---- live preview and still frames ---------------------------------------------------
+    // The settings the preview draws: the edit itself, or while the crop tool
+    // is open the whole uncropped frame without zooms or the follow window, so
+    // the crop rectangle can be drawn over it.
+    EditorSettings previewSettings() const;
+    // The renderer to draw the preview with: the store's own, or while the
+    // crop tool is open a renderer of `previewSettings` (made once per
+    // settings revision, always with the store's current pointer path).
+    FrameRenderer& previewRenderer();
+    // Generation of the pointer paths the renderer holds: it changes whenever
+    // a new computation reaches the renderer.
+    uint64_t pathsGeneration() const { return pathsGeneration_; }
+    // The frame at the playhead, rendered to fill `size` (points) at two
+    // pixels per point, for views drawn without a running player. Null when
+    // it cannot be made. The last one is kept and given again while size,
+    // time, revision and flags stay the same.
+    static constexpr double stillScale = 2;
+    // The canvas of `r` as large as fits inside `pixels`, at its own
+    // resolution (never narrower than 64 pixels).
+    static CanvasDims fittedDims(const FrameRenderer& r, QSizeF pixels);
+    QImage stillFrame(QSizeF size);
 
     // ---- clips, trims and speed ----------------------------------------------------------
     std::vector<TimelineEdit::Segment> segments() const;
@@ -380,6 +412,9 @@ private:
     std::vector<QImage> thumbnails_;
     std::vector<float> waveform_;
     std::optional<AudioLevels> audioLevels_;
+
+    std::optional<std::pair<std::string, QImage>> stillCache_;
+    std::optional<std::pair<uint64_t, std::unique_ptr<FrameRenderer>>> cropPreview_;
 
     std::vector<CaptionWord> transcriptWords_;
     bool transcriptLoading_ = false;

@@ -213,16 +213,17 @@ int ChildProcess::wait(double seconds) {
     }
 }
 
-std::optional<nlohmann::json> ChildProcess::waitFor(const std::string& type, double seconds) {
+std::optional<nlohmann::json> ChildProcess::waitFor(const std::string& type, double seconds, size_t nth) {
     std::unique_lock lock(mutex_);
     size_t seen = 0;
+    size_t found = 0;
     const auto until =
         std::chrono::steady_clock::now() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
         for (; seen < lines_.size(); ++seen) {
             auto j = nlohmann::json::parse(lines_[seen], nullptr, false);
-            if (j.is_object() && j.value("t", "") == type) return j;
+            if (j.is_object() && j.value("t", "") == type && ++found == nth) return j;
         }
         if (changed_.wait_until(lock, until) == std::cv_status::timeout) return std::nullopt;
     }

@@ -53,8 +53,9 @@ public:
     /// Waits for the exit; returns the status (128 + signal when killed), -1 on time-out.
     int wait(double seconds = 30);
 
-    /// Waits until a line with "t" equal to `type` has arrived; returns it.
-    std::optional<nlohmann::json> waitFor(const std::string& type, double seconds = 15);
+    /// Waits until the `nth` line (1: the first) with "t" equal to `type` has
+    /// arrived; returns it.
+    std::optional<nlohmann::json> waitFor(const std::string& type, double seconds = 15, size_t nth = 1);
     std::vector<nlohmann::json> lines();
     std::vector<std::string> rawLines();
     std::string errorText();

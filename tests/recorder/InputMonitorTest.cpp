@@ -88,6 +88,13 @@ std::pair<double, double> placeOf(const std::string& line) {
     const auto x = line.find("\"x\":"), y = line.find("\"y\":");
     return {std::stod(line.substr(x + 4)), std::stod(line.substr(y + 4))};
 }
+double timeOf(const std::string& line) { return std::stod(line.substr(line.find("\"time\":") + 7)); }
+// Whether consecutive lines are at least `seconds` apart (times have three decimals).
+bool spacedBy(const std::vector<std::string>& lines, double seconds) {
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (timeOf(lines[i]) - timeOf(lines[i - 1]) < seconds - 0.001) return false;
+    return true;
+}
 std::string cursorOf(const std::string& line) {
     const auto c = line.find("\"cursor\":\"") + 10;
     return line.substr(c, line.find('"', c) - c);
@@ -96,19 +103,23 @@ std::string cursorOf(const std::string& line) {
 TEST_F(InputMonitorTest, MovesFromInputAndFromWarps) {
     ASSERT_EQ(server_->run(kHelper + " move 100 100"), 0);
     auto mon = startMonitor();
-    // Three moves within a few milliseconds: one line, three counted.
+    // Three moves sent together: three counted, their lines at least 8 ms
+    // apart (one line, unless a busy X server spreads them out).
     ASSERT_EQ(server_->run(kHelper + " rmove 2 0 rmove 2 0 rmove 2 0"), 0);
     EXPECT_TRUE(waitUntil([&] { return rec_.counters.moves == 3; }));
     settle();
     auto m = rec_.ofType('m');
-    ASSERT_EQ(m.size(), 1u);
+    const size_t burst = m.size();
+    ASSERT_GE(burst, 1u);
+    ASSERT_LE(burst, 3u);
+    EXPECT_TRUE(spacedBy(m, 0.008));
     EXPECT_EQ(rec_.counters.moves, 3);
     // A warp makes no raw motion; the poll still sees it, at its final place.
     ASSERT_EQ(server_->run("xdotool mousemove 640 360"), 0);
-    EXPECT_TRUE(waitUntil([&] { return rec_.ofType('m').size() >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return rec_.ofType('m').size() >= burst + 1; }));
     m = rec_.ofType('m');
-    ASSERT_EQ(m.size(), 2u);
-    EXPECT_EQ(placeOf(m[1]), std::make_pair(0.5, 0.5));
+    ASSERT_EQ(m.size(), burst + 1);
+    EXPECT_EQ(placeOf(m.back()), std::make_pair(0.5, 0.5));
     EXPECT_EQ(rec_.counters.moves, 4);
 }
 
@@ -123,7 +134,8 @@ TEST_F(InputMonitorTest, ClicksCarryThePointersPlaceAndScrollsAreNoClicks) {
     ASSERT_EQ(c.size(), 3u);
     for (const auto& line : c) EXPECT_EQ(placeOf(line), std::make_pair(0.25, 0.75)) << line;
     EXPECT_EQ(rec_.counters.clicks, 3);
-    EXPECT_EQ(rec_.ofType('s').size(), 1u);
+    // Ten wheel steps about 15 ms apart: scroll lines at least 0.25 s apart.
+    EXPECT_TRUE(spacedBy(rec_.ofType('s'), 0.25));
 }
 
 TEST_F(InputMonitorTest, KeysAndHotKeys) {

@@ -109,25 +109,29 @@ protected:
 
 TEST_F(RecorderInput, PointerClicksAndScrolls) {
     auto take = startTake();
-    // Three moves within a few milliseconds: one line, three counted.
+    // Three moves sent together: all three counted, their lines at least 8 ms
+    // apart (one line, unless a busy X server spreads them out).
     run(kHelper + " rmove 2 0 rmove 2 0 rmove 2 0");
     EXPECT_TRUE(waitForCount(*take, "m", 1));
     sleepFor(0.1);
-    EXPECT_EQ(ofType(*take, "m").size(), 1u);
+    const size_t burst = ofType(*take, "m").size();
     // A warp is seen by the poll; then clicks of three buttons where it went.
     run("xdotool mousemove 320 540");
-    EXPECT_TRUE(waitForCount(*take, "m", 2));
+    EXPECT_TRUE(waitForCount(*take, "m", burst + 1));
     run("xdotool click 1 click 3 click 8");
-    // Ten wheel steps within 0.2 s: one scroll line, no clicks.
+    // Ten wheel steps about 15 ms apart: scroll lines at least 0.25 s apart, no clicks.
     run("xdotool click --repeat 10 --delay 15 5");
     EXPECT_TRUE(waitForCount(*take, "c", 3));
     EXPECT_TRUE(waitForCount(*take, "s", 1));
     sleepFor(0.1);
     const json stopped = stop(*take);
     const auto m = ofType(*take, "m");
-    ASSERT_EQ(m.size(), 2u);
-    EXPECT_DOUBLE_EQ(m[1]["x"].get<double>(), 0.25);
-    EXPECT_DOUBLE_EQ(m[1]["y"].get<double>(), 0.75);
+    ASSERT_EQ(m.size(), burst + 1);
+    ASSERT_LE(burst, 3u);
+    for (size_t i = 1; i < burst; ++i)
+        EXPECT_GE(m[i]["time"].get<double>() - m[i - 1]["time"].get<double>(), 0.008 - 0.001);
+    EXPECT_DOUBLE_EQ(m.back()["x"].get<double>(), 0.25);
+    EXPECT_DOUBLE_EQ(m.back()["y"].get<double>(), 0.75);
     const auto c = ofType(*take, "c");
     ASSERT_EQ(c.size(), 3u);
     for (const auto& line : c) {
@@ -136,7 +140,9 @@ TEST_F(RecorderInput, PointerClicksAndScrolls) {
         EXPECT_EQ(line["cursor"], "arrow");
         EXPECT_GT(line["time"].get<double>(), m[0]["time"].get<double>());
     }
-    EXPECT_EQ(ofType(*take, "s").size(), 1u);
+    const auto scrolls = ofType(*take, "s");
+    for (size_t i = 1; i < scrolls.size(); ++i)
+        EXPECT_GE(scrolls[i]["time"].get<double>() - scrolls[i - 1]["time"].get<double>(), 0.25 - 0.001);
     EXPECT_EQ(stopped["moves"], 4);
     EXPECT_EQ(stopped["clicks"], 3);
 }

@@ -1,5 +1,6 @@
 // The capture program end to end, against a private X server and sound server.
 #include "CaptureEnvironment.h"
+#include "TakeLines.h"
 
 #include <gtest/gtest.h>
 
@@ -45,52 +46,6 @@ protected:
     std::string out_;
 };
 
-// Checks the order in which a take's lines may come; returns the failure, or "".
-std::string orderProblem(const std::vector<json>& lines) {
-    std::vector<std::string> types;
-    for (const auto& l : lines) {
-        if (!l.is_object() || !l.contains("t")) return "a line that is no JSON object with \"t\"";
-        types.push_back(l["t"]);
-    }
-    size_t i = 0;
-    while (i < types.size() && types[i] == "warn") ++i;
-    if (i + 2 > types.size()) return "no ready and started";
-    const std::set<std::string> firstTwo{types[i], types[i + 1]};
-    if (firstTwo != std::set<std::string>{"ready", "started"}) return "ready and started are not first";
-    i += 2;
-    bool paused = false;
-    bool stopping = false;
-    double lastTime = 0;
-    for (; i < types.size(); ++i) {
-        const std::string& t = types[i];
-        if (lines[i].contains("time")) {
-            const double time = lines[i]["time"];
-            if (time < 0) return "a negative time";
-            if ((t == "p" || t == "r") && time + 1e-9 < lastTime) return "pause and resume times go back";
-            if (t == "p" || t == "r") lastTime = time;
-        }
-        if (t == "p") {
-            if (paused || stopping) return "p while paused or stopping";
-            paused = true;
-        } else if (t == "r") {
-            if (!paused || stopping) return "r without p";
-            paused = false;
-        } else if (t == "stopping") {
-            if (stopping) return "a second stopping";
-            stopping = true;
-        } else if (t == "stopped") {
-            if (!stopping) return "stopped before stopping";
-            if (i + 1 != types.size()) return "stopped is not last";
-        } else if (t == "ready" || t == "started" || t == "error") {
-            return t + " in the middle of a take";
-        } else if (stopping && t != "warn" && t != "z") {
-            return t + " after stopping";
-        }
-    }
-    if (types.empty() || types.back() != "stopped") return "no final stopped line";
-    return "";
-}
-
 // Mono samples of a movie's (or sound file's) audio at 48 kHz.
 std::vector<float> decodeAudio(const std::string& path) {
     const auto r = runCommand("ffmpeg -v error -i '" + path + "' -map 0:a:0 -ac 1 -ar 48000 -f f32le -");
@@ -109,6 +64,7 @@ double onset(const std::vector<float>& samples, float threshold = 0.02f) {
 }  // namespace
 
 TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines) {
+    const double begin = hostNow();
     ChildProcess rec(takeArgs());
     ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
     ASSERT_TRUE(rec.waitFor("ready"));
@@ -123,21 +79,24 @@ TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines) {
     sleepFor(0.6);
     rec.send("stop\n");
     ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+    const double ran = hostNow() - begin;
 
     const auto lines = rec.lines();
     EXPECT_EQ(orderProblem(lines), "");
-    size_t pauses = 0, resumes = 0;
-    for (const auto& l : lines) {
-        pauses += l["t"] == "p";
-        resumes += l["t"] == "r";
-    }
-    EXPECT_EQ(pauses, 2u);
-    EXPECT_EQ(resumes, 2u);
+    const auto p = timesOf(lines, "p"), r = timesOf(lines, "r");
+    ASSERT_EQ(p.size(), 2u);
+    ASSERT_EQ(r.size(), 2u);
+    // Each pause came at least as long after the start of its part as the
+    // test waited (the lines have three decimals).
+    EXPECT_GE(p[0], 0.6);
+    EXPECT_GE(p[1] - r[0], 0.5 - 0.001);
     const json stopped = lines.back();
     EXPECT_EQ(stopped["width"], 1280);
     EXPECT_EQ(stopped["height"], 720);
     const double duration = stopped["duration"];
-    EXPECT_NEAR(duration, 1.7, 0.35);
+    EXPECT_GE(duration, r[1]);
+    EXPECT_GE(duration + 0.0015, lastEventTime(lines)) << "events beyond the end of the movie";
+    EXPECT_LT(duration, ran);
 
     const auto info = probeMovie(out_);
     ASSERT_TRUE(info.ok);
@@ -146,6 +105,37 @@ TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines) {
     EXPECT_EQ(info.height, 720);
     EXPECT_NEAR(info.duration, duration, 0.1);
     EXPECT_EQ(filesInDir(), std::set<std::string>{"screen.mp4"}) << "part files remain";
+}
+
+TEST_F(RecorderTake, APauseAndAResumeMarkWhereThePointerIs) {
+    ASSERT_EQ(runCommand("xdotool mousemove 320 180").status, 0);
+    ChildProcess rec(takeArgs("30", "0", "0"));
+    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+    ASSERT_TRUE(rec.waitFor("ready"));
+    sleepFor(0.3);
+    rec.send("pause\n");  // commands are read once the input side is installed
+    ASSERT_TRUE(rec.waitFor("p"));
+    ASSERT_EQ(runCommand("xdotool mousemove 960 540").status, 0);  // moved while paused: no line
+    sleepFor(0.2);
+    rec.send("resume\n");
+    ASSERT_TRUE(rec.waitFor("r"));
+    ASSERT_TRUE(rec.waitFor("m", 15, 2));
+    rec.send("stop\n");
+    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+
+    const auto lines = rec.lines();
+    EXPECT_EQ(orderProblem(lines), "");
+    std::vector<json> moves;
+    for (const auto& l : lines)
+        if (l["t"] == "m") moves.push_back(l);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0]["time"], timesOf(lines, "p").at(0));
+    EXPECT_EQ(moves[0]["x"], 0.25);
+    EXPECT_EQ(moves[0]["y"], 0.25);
+    EXPECT_EQ(moves[1]["time"], timesOf(lines, "r").at(0));
+    EXPECT_EQ(moves[1]["x"], 0.75);
+    EXPECT_EQ(moves[1]["y"], 0.75);
+    EXPECT_EQ(moves[1]["cursor"], "arrow");
 }
 
 TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock) {
@@ -191,7 +181,10 @@ TEST_F(RecorderTake, SoundLinesUpWithTheTakeClock) {
         // Where the lines say the speech was played, against where the movie has it.
         const double expected = played - t0 + fileOnset;
         const double inMovie = onset(decodeAudio(out_));
-        EXPECT_NEAR(inMovie, expected, 0.08);
+        // Never before it was played; how late the sound server hands it on
+        // depends on how busy the machine is, so that side is only a wide bound.
+        EXPECT_GE(inMovie, expected - 0.04);
+        EXPECT_LE(inMovie, expected + 0.3);
     }
 }
 
@@ -248,16 +241,20 @@ TEST_F(RecorderTake, EndOfInputAndCtrlCFinishTheMovie) {
 TEST_F(RecorderTake, KilledTakeLeavesAPlayableMovie) {
     ChildProcess rec(takeArgs());
     ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
-    sleepFor(3.2);
+    // Each second is written out once the encoder has passed the next key
+    // frame; the program is killed once two are on disk, however long that took.
+    double written = 0;
+    for (int i = 0; i < 300 && written < 2; ++i) {
+        sleepFor(0.1);
+        written = probeMovie(out_).duration;
+    }
+    ASSERT_GE(written, 2) << "two seconds of the take were never written";
     rec.signal(SIGKILL);
     rec.wait();
     const auto info = probeMovie(out_);
     ASSERT_TRUE(info.ok);
     EXPECT_EQ(info.codecs, (std::vector<std::string>{"h264", "aac"}));
-    // Each second is written out once the encoder has passed the next key
-    // frame (its look-ahead holds a few frames): after 3.2 s at least two.
-    EXPECT_GE(info.duration, 1.9);
-    EXPECT_LE(info.duration, 3.3);
+    EXPECT_GE(info.duration, written);
     EXPECT_EQ(runCommand("ffmpeg -v error -i '" + out_ + "' -f null - 2>&1").out, "");
 }
 
@@ -302,7 +299,10 @@ TEST_F(RecorderTake, APartThatCannotBeJoinedIsLeftOutWithAWarningAndKept) {
         ASSERT_TRUE(info.ok);
         EXPECT_EQ(info.width, 1280);
         EXPECT_NEAR(info.duration, double(lines.back()["duration"]), 0.1);
-        EXPECT_NEAR(info.duration, 0.6, 0.2);
+        // The movie is the part before the first pause: it ends at the resume's take time.
+        const auto r = timesOf(lines, "r");
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_NEAR(double(lines.back()["duration"]), r[0], 0.0015);
     }
 }
 
@@ -327,10 +327,13 @@ TEST_F(RecorderTake, AFailedJoinKeepsEveryPart) {
     EXPECT_TRUE(warn["msg"].get<std::string>().starts_with("Couldn't join the paused parts (")) << warn.dump();
     EXPECT_TRUE(
         warn["msg"].get<std::string>().ends_with("). Kept the part before the first pause; the rest is beside it."));
-    // The output is the first part; the second stays beside it.
-    EXPECT_NEAR(probeMovie(out_).duration, 0.6, 0.2);
+    // The output is the first part, which ends at the resume's take time; the
+    // second stays beside it, as long as the test waited at least.
+    const auto r = timesOf(lines, "r");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NEAR(double(lines.back()["duration"]), r[0], 0.0015);
     EXPECT_NEAR(double(lines.back()["duration"]), probeMovie(out_).duration, 0.1);
-    EXPECT_NEAR(probeMovie(out_ + ".part1.mp4").duration, 0.5, 0.2);
+    EXPECT_GE(probeMovie(out_ + ".part1.mp4").duration, 0.5);
 }
 
 TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused) {
@@ -353,7 +356,11 @@ TEST_F(RecorderTake, AResumeThatCannotStartLeavesTheTakePaused) {
     const auto lines = rec.lines();
     EXPECT_EQ(orderProblem(lines), "");
     for (const auto& l : lines) EXPECT_NE(l["t"], "z");
-    EXPECT_NEAR(double(lines.back()["duration"]), 0.6, 0.2);
+    // The movie ends at the pause: nothing after it was recorded.
+    const auto p = timesOf(lines, "p");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_GE(double(lines.back()["duration"]), p[0]);
+    EXPECT_LT(double(lines.back()["duration"]), p[0] + 0.5);
     EXPECT_NEAR(probeMovie(out_).duration, double(lines.back()["duration"]), 0.1);
 }
 

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
         } else if (cmd == "rmove") {
             const int dx = std::atoi(arg(i)), dy = std::atoi(arg(i));
             XTestFakeRelativeMotionEvent(dpy, dx, dy, CurrentTime);
-            XSync(dpy, False);
+            // Moves in a row go out together: the server sees them within a
+            // millisecond however busy the machine is.
+            if (i + 1 >= argc || std::string(argv[i + 1]) != "rmove") XSync(dpy, False);
         } else if (cmd == "click") {
             const unsigned b = unsigned(std::atoi(arg(i)));
             XTestFakeButtonEvent(dpy, b, True, CurrentTime);

@@ -1,0 +1,115 @@
+#pragma once
+// The window of one open recording. Each recording folder has at most one:
+// opening a folder that is already open brings its window to the front. The
+// controller owns the window's editor store, picks the layout from
+// "editorLayout" when the window is made, follows theme changes, runs the
+// export panel, and asks before closing while an export runs.
+//
+// Until the editor's own views arrive the window shows the preview with play
+// and pause, the time, the export format and the export command.
+//
+// The application shell fills `hooks()` at launch (the home window, the
+// recorder's phase, the services a store opens with) and opens editors with
+// `show(session)`.
+#include "Editor/EditorServices.h"
+#include "Model/Session.h"
+#include "Recording/RecorderStore.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class QFileDialog;
+class QLabel;
+class QMessageBox;
+
+namespace vantrel {
+
+class EditorStore;
+class PreviewView;
+class VBtn;
+class VSegmented;
+
+class EditorWindowController : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The home window: shown after the last editor closed while no take
+        // runs, ordered out when a new editor opens.
+        std::function<void()> showHome, orderOutHome;
+        // The recorder's phase; empty: RecorderStore::shared().
+        std::function<RecorderStore::Phase()> recorderPhase;
+        // What each new store opens with; empty: the real player and sound,
+        // speech, AI edit and account.
+        std::function<EditorServices()> services;
+        // Selects a file in the file manager; empty: opens its folder.
+        std::function<void(const std::filesystem::path&)> reveal;
+        // The settings store "editorLayout" is read from; null: the shared one.
+        SettingsStore* settings = nullptr;
+    };
+    static Hooks& hooks();
+
+    // Opens the editor of a recording, or brings its open window forward.
+    static EditorWindowController* show(const Session& session);
+    // Pauses every open editor (a take begins).
+    static void pauseAll();
+    // Whether any open editor is exporting (quit asks first then).
+    static bool anyExporting();
+    // The open editors, in order of opening.
+    static const std::vector<EditorWindowController*>& openEditors();
+    // The editor whose window is active, if any.
+    static EditorWindowController* keyEditor();
+    // Idle and failed phases are at rest; every other phase is a running take.
+    static bool isAtRest(const RecorderStore::Phase& phase);
+
+    ~EditorWindowController() override;
+
+    EditorStore& store() { return *store_; }
+    PreviewView& preview() { return *preview_; }
+    bool isStudio() const { return studio_; }
+
+    // The export command: pauses and offers a save panel for the project's
+    // format; nothing while an export runs.
+    void exportVideo();
+    // Selects the recording's screen video in the file manager.
+    void revealRecording();
+
+    // The open export panel and closing question, if any (tests).
+    QFileDialog* exportPanel() const;
+    QMessageBox* closeQuestion() const;
+
+    static constexpr const char* keepExporting = "Keep Exporting";
+    static constexpr const char* cancelAndClose = "Cancel Export & Close";
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    explicit EditorWindowController(const Session& session);
+    void bringForward();
+    void applyStyle();
+    void buildContent();
+    void refreshPlayback();
+    void refreshExport();
+    void windowWillClose();
+    void askBeforeClosing();
+
+    std::unique_ptr<EditorStore> store_;
+    bool studio_ = false;
+    bool closing_ = false;  // the close was confirmed
+    PreviewView* preview_ = nullptr;
+    QWidget* stage_ = nullptr;
+    VBtn* playButton_ = nullptr;
+    QLabel* timeLabel_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    VSegmented* formatPicker_ = nullptr;
+    VBtn* exportButton_ = nullptr;
+    QPointer<QFileDialog> exportPanel_;
+    QPointer<QMessageBox> closeQuestion_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,205 @@
+#include "Editor/MoviePlayer.h"
+
+#include "Audio/AudioPlan.h"
+#include "Editor/PreviewMixer.h"
+#include "Platform/Base/VantrelError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel {
+
+MoviePlayer::MoviePlayer(const Session& session, std::shared_ptr<PreviewMixer> mixer, int decodeThreads)
+    : session_(session), mixer_(std::move(mixer)) {
+    const auto& meta = session_.meta;
+    screen_ = TrackDecoder::open((session_.directory / meta.video).string(), decodeThreads);
+    if (meta.webcam) webcam_ = TrackDecoder::open((session_.directory / *meta.webcam).string(), decodeThreads);
+    webcamOffset_ = meta.webcamOffset.value_or(0);
+    if (!std::isfinite(webcamOffset_)) webcamOffset_ = 0;
+    showStills(0);
+}
+
+MoviePlayer::~MoviePlayer() {
+    if (mixer_) {
+        mixer_->setProgram(nullptr);
+        mixer_->setBusy(false);
+    }
+}
+
+double MoviePlayer::outputTime() const {
+    std::lock_guard lock(mutex_);
+    if (!playing_) return runOut_;
+    const auto start = mixer_->runStart(programTicket_);
+    if (!start) return runOut_;
+    const uint64_t played = mixer_->output().playedFrames();
+    const double since = played > *start ? double(played - *start) / AudioOutput::kSampleRate : 0.0;
+    return std::min(runOut_ + since, planLength_);
+}
+
+double MoviePlayer::currentTime() const {
+    if (!playing_) {
+        std::lock_guard lock(mutex_);
+        return pausedAt_;
+    }
+    const double o = outputTime();
+    std::lock_guard lock(mutex_);
+    return clock_.sourceForOutput(o);
+}
+
+OutputClock MoviePlayer::clockFrom(const OutputClock& clock, double o) {
+    OutputClock part;
+    part.speed = clock.speed;
+    for (const auto& p : clock.pieces) {
+        if (p.outStart + p.outLen <= o) continue;
+        OutputClock::Piece q = p;
+        if (p.outStart < o) {
+            q.start = p.start + (o - p.outStart) * p.rate;
+            q.outLen = p.outLen - (o - p.outStart);
+            q.outStart = o;
+        }
+        q.outStart -= o;
+        part.pieces.push_back(q);
+        part.ranges.push_back({q.start, q.end});
+    }
+    return part;
+}
+
+void MoviePlayer::startRun(double from) {
+    const double o = clock_.outputForSource(from).value_or(0);
+    const auto& meta = session_.meta;
+    if (!plannedFor_ || !(*plannedFor_ == clock_)) {
+        // The plans are made again only when the kept pieces change.
+        screenPlan_ = webcamPlan_ = std::nullopt;
+        if (screen_)
+            screenPlan_ = PreviewComposition::build(clock_.pieces, screen_->info().startTime + screen_->info().duration,
+                                                    meta.duration, 0);
+        if (webcam_)
+            webcamPlan_ = PreviewComposition::build(clock_.pieces, webcam_->info().startTime + webcam_->info().duration,
+                                                    webcam_->info().duration, webcamOffset_);
+        plannedFor_ = clock_;
+    }
+    if (screen_) {
+        if (screenPlan_) screen_->run(*screenPlan_, o);
+        else screen_->halt();
+    }
+    if (webcam_) {
+        if (webcamPlan_) webcam_->run(*webcamPlan_, o);
+        else webcam_->halt();
+    }
+
+    // The recording's own sound along the same plan: the microphone at its
+    // volume and the screen's sound at the system volume, pitch kept where
+    // the edit speeds up. The preview's own sounds (music, clicks, whooshes)
+    // are the preview audio's.
+    std::unique_ptr<AudioPlan> program;
+    EditorSettings quiet = settings_;
+    quiet.clickSoundsEnabled = false;
+    quiet.transitionSounds = false;
+    quiet.musicTrack = MusicTrack::none;
+    quiet.loudnessNormalize = false;
+    try {
+        auto built = buildAudio(session_.directory / meta.video, session_.micURL(), meta, quiet, clockFrom(clock_, o));
+        program = std::move(built.plan);
+    } catch (const VantrelError&) {
+        // The sound cannot be read: the edit plays without it.
+    }
+    mixer_->setBusy(true);
+    mixer_->ensureRunning();
+    std::lock_guard lock(mutex_);
+    runOut_ = o;
+    planLength_ = clock_.outputLength();
+    programTicket_ = mixer_->setProgram(std::move(program));
+}
+
+void MoviePlayer::showStills(double t) {
+    {
+        std::lock_guard lock(mutex_);
+        pausedAt_ = t;
+    }
+    if (screen_) screen_->showStill(t);
+    if (webcam_) {
+        const double w = t + webcamOffset_;
+        const bool inside = w >= 0 && w <= webcam_->info().startTime + webcam_->info().duration;
+        webcamHidden_ = !inside;
+        if (inside) webcam_->showStill(w);
+        else webcam_->halt();
+    }
+}
+
+void MoviePlayer::play(double from, const OutputClock& clock) {
+    {
+        std::lock_guard lock(mutex_);
+        clock_ = clock;
+    }
+    webcamHidden_ = false;
+    playing_ = true;
+    startRun(from);
+}
+
+void MoviePlayer::pause() {
+    if (!playing_) return;
+    const double t = currentTime();
+    playing_ = false;
+    mixer_->setProgram(nullptr);
+    mixer_->setBusy(false);
+    showStills(t);
+}
+
+void MoviePlayer::seek(double t, bool playing) {
+    if (playing) {
+        {
+            std::lock_guard lock(mutex_);
+            pausedAt_ = t;
+        }
+        webcamHidden_ = false;
+        playing_ = true;
+        startRun(t);
+        return;
+    }
+    if (playing_) {
+        playing_ = false;
+        mixer_->setProgram(nullptr);
+        mixer_->setBusy(false);
+    }
+    showStills(t);
+}
+
+void MoviePlayer::editChanged(const EditorSettings&, const EditorSettings& now, const OutputClock& clock,
+                              double currentTime, bool playing) {
+    const bool soundChanged = now.micVolume != settings_.micVolume || now.systemVolume != settings_.systemVolume;
+    settings_ = now;
+    bool clockChanged;
+    {
+        std::lock_guard lock(mutex_);
+        clockChanged = !(clock == clock_);
+        clock_ = clock;
+    }
+    // A change that leaves the pieces and the sound alone (a colour, a zoom
+    // marker) keeps playback running as it is.
+    if (playing && playing_ && (clockChanged || soundChanged)) startRun(currentTime);
+}
+
+MoviePlayer::Frames MoviePlayer::newestFrames() {
+    Frames f;
+    const bool playing = playing_;
+    f.outputTime = outputTime();
+    {
+        std::lock_guard lock(mutex_);
+        f.sourceTime = playing ? clock_.sourceForOutput(f.outputTime) : pausedAt_;
+    }
+    auto usable = [](std::optional<TrackDecoder::Frame> frame) {
+        return frame && frame->picture ? frame : std::nullopt;
+    };
+    if (screen_) f.screen = usable(screen_->frameAt(f.outputTime));
+    if (webcam_ && (playing || !webcamHidden_)) f.webcam = usable(webcam_->frameAt(f.outputTime));
+    return f;
+}
+
+bool MoviePlayer::waitUntilReady(double t, double seconds) {
+    bool ok = true;
+    if (screen_) ok = screen_->waitUntilReady(t, seconds) && ok;
+    if (webcam_) ok = webcam_->waitUntilReady(t, seconds) && ok;
+    return ok;
+}
+
+}  // namespace vantrel

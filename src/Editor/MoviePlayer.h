@@ -1,0 +1,89 @@
+#pragma once
+// The editor's player over the media layer: the screen file and, when the
+// recording has one, the webcam file, each decoded on a thread of its own,
+// and the recording's sound mixed into the preview's sound stream. While
+// paused it shows exactly the frame of the playhead's source time (the webcam
+// at its offset). While playing it walks the playback plan of the edit's kept
+// pieces: its clock is the sound stream's, and the frames shown are those
+// that output time maps to.
+//
+// The live preview takes frames with newestFrames() from any thread.
+#include "Editor/PreviewComposition.h"
+#include "Editor/PreviewPlayer.h"
+#include "Editor/TrackDecoder.h"
+#include "Model/Session.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace vantrel {
+
+class PreviewMixer;
+
+class MoviePlayer final : public PreviewPlayer {
+public:
+    // `decodeThreads` per file: 0 lets the decoder choose.
+    MoviePlayer(const Session& session, std::shared_ptr<PreviewMixer> mixer, int decodeThreads = 0);
+    ~MoviePlayer() override;
+
+    double currentTime() const override;
+    void play(double from, const OutputClock& clock) override;
+    void pause() override;
+    void seek(double t, bool playing) override;
+    void editChanged(const EditorSettings& old, const EditorSettings& now, const OutputClock& clock, double currentTime,
+                     bool playing) override;
+
+    bool isPlaying() const { return playing_.load(); }
+    // The output time of the playback clock (the edit's time) while playing.
+    double outputTime() const;
+
+    struct Frames {
+        // The screen and webcam frames to show now; none where there is
+        // nothing to show (no file, a stretch the webcam did not record).
+        std::optional<TrackDecoder::Frame> screen, webcam;
+        double outputTime = 0;  // while playing
+        double sourceTime = 0;
+    };
+    // The newest frames for the clock's time now: the playhead's stills while
+    // paused. Safe from any thread.
+    Frames newestFrames();
+
+    // The decoders (none when the file has no readable video).
+    TrackDecoder* screen() { return screen_.get(); }
+    TrackDecoder* webcam() { return webcam_.get(); }
+    // The plans of the last run, when one was made.
+    const std::optional<PreviewComposition::Plan>& screenPlan() const { return screenPlan_; }
+    const std::optional<PreviewComposition::Plan>& webcamPlan() const { return webcamPlan_; }
+    // Waits until both decoders hold what the current request shows at
+    // output time `t` (paused: the stills). Tests and benchmarks.
+    bool waitUntilReady(double t, double seconds = 10);
+
+private:
+    void startRun(double from);
+    void showStills(double t);
+    // The part of the clock from output time `o` on, as a clock of its own
+    // that starts at output 0: the sound is built from it.
+    static OutputClock clockFrom(const OutputClock& clock, double o);
+
+    Session session_;
+    std::shared_ptr<PreviewMixer> mixer_;
+    EditorSettings settings_;
+    std::unique_ptr<TrackDecoder> screen_, webcam_;
+    double webcamOffset_ = 0;
+    OutputClock clock_;
+    std::optional<OutputClock> plannedFor_;
+    std::optional<PreviewComposition::Plan> screenPlan_, webcamPlan_;
+
+    std::atomic<bool> playing_{false};
+    mutable std::mutex mutex_;  // guards the run's clock values below
+    double pausedAt_ = 0;
+    double runOut_ = 0;  // output time at which the current run began
+    uint64_t programTicket_ = 0;
+    double planLength_ = 0;
+    std::atomic<bool> webcamHidden_{false};  // the paused playhead lies outside the webcam file
+};
+
+}  // namespace vantrel

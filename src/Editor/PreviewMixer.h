@@ -1,0 +1,93 @@
+#pragma once
+// The one sound stream of an editor window's preview: the recording's own
+// sound (the player's program), the background music and the short effect
+// sounds, added together and written to the audio output. The output's count
+// of frames heard is the playback clock. The output is started when something
+// needs it and stopped 4 s after it was last needed.
+#include "Platform/Audio/AudioOutput.h"
+#include "Platform/Core/Scheduler.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace vantrel {
+
+class AudioPlan;
+class MusicChunks;
+
+class PreviewMixer {
+public:
+    static constexpr double kIdleStop = 4.0;
+    enum class Voice { click, effect };
+
+    PreviewMixer(Scheduler& scheduler, std::unique_ptr<AudioOutput> output);
+    ~PreviewMixer();
+    PreviewMixer(const PreviewMixer&) = delete;
+    PreviewMixer& operator=(const PreviewMixer&) = delete;
+
+    AudioOutput& output() { return *output_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    // Starts the output when it is not running and re-arms the idle stop;
+    // false when the output cannot run.
+    bool ensureRunning();
+    // While set, the idle stop keeps re-arming (playback is running).
+    void setBusy(bool busy) { busy_ = busy; }
+
+    // The recording's sound from now on, replacing what played (none: quiet).
+    // Returns a ticket; `runStart(ticket)` then gives the frame of the stream
+    // at which the program's first frame is heard, once it was mixed.
+    uint64_t setProgram(std::unique_ptr<AudioPlan> program);
+    // The stream frame where program `ticket` began; none until it began or
+    // when another program has replaced it.
+    std::optional<uint64_t> runStart(uint64_t ticket) const;
+
+    // Music from `music`'s frame `fromFrame` on (none: music stops).
+    void setMusic(std::shared_ptr<MusicChunks> music, uint64_t fromFrame);
+    void setMusicVolume(float volume) { musicVolume_ = volume; }
+    float musicVolume() const { return musicVolume_; }
+    bool musicPlaying() const;
+
+    // Plays a mono sound once at `gain`; sounds of a voice overlap.
+    void play(Voice voice, std::shared_ptr<const std::vector<float>> samples, float gain);
+    // Silences every sound of a voice.
+    void stopVoice(Voice voice);
+
+    // Frames mixed so far (the same count as the output's rendered frames).
+    uint64_t mixedFrames() const { return mixed_.load(); }
+
+private:
+    void render(float* out, size_t frames);
+    void scheduleIdleStop();
+
+    struct Shot {
+        Voice voice;
+        std::shared_ptr<const std::vector<float>> samples;
+        float gain;
+        size_t position = 0;
+    };
+
+    Scheduler& scheduler_;
+    std::unique_ptr<AudioOutput> output_;
+    TaskHandle idleStop_;
+    std::atomic<bool> busy_{false};
+    std::atomic<float> musicVolume_{1};
+    std::atomic<uint64_t> mixed_{0};
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<AudioPlan> program_;
+    bool programPending_ = false;
+    uint64_t programTicket_ = 0;
+    std::optional<uint64_t> programStart_;
+    std::shared_ptr<MusicChunks> music_;
+    uint64_t musicFrame_ = 0;
+    std::vector<Shot> shots_;
+    std::vector<float> scratch_, musicL_, musicR_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,91 @@
+#pragma once
+// One movie file of the preview, decoded on a thread of its own. A request is
+// either a still (the frame shown at one file time, for a paused playhead) or
+// a run (the frames of a playback plan from an output time on, into a small
+// bounded queue the preview empties as the clock passes them). Every request
+// replaces the one before: frames of an older request are dropped, never
+// shown after a newer request's.
+#include "Editor/PreviewComposition.h"
+#include "Platform/Media/VideoInfo.h"
+#include "Platform/Media/VideoSource.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace vantrel {
+
+class TrackDecoder {
+public:
+    static constexpr size_t kQueueFrames = 8;
+
+    struct Frame {
+        double fileTime = 0;  // presentation time on the file's time line
+        double outTime = 0;   // output time it shows from (a still: 0)
+        double outEnd = 0;    // output time it shows until
+        uint64_t request = 0;
+        // Empty where the plan has nothing to show (a stretch without this file).
+        std::optional<VideoSource::Picture> picture;
+    };
+
+    // Nothing when the file has no readable video.
+    static std::unique_ptr<TrackDecoder> open(const std::string& path, int decodeThreads = 0);
+    ~TrackDecoder();
+    TrackDecoder(const TrackDecoder&) = delete;
+    TrackDecoder& operator=(const TrackDecoder&) = delete;
+
+    const VideoInfo& info() const { return info_; }
+
+    // Each returns the new request's number.
+    uint64_t showStill(double fileTime);
+    uint64_t run(PreviewComposition::Plan plan, double fromOut);
+    // Ends the current request; the last frame shown stays.
+    uint64_t halt();
+
+    // The newest frame of the current run at output time `t` (earlier frames
+    // are let go); for a still request, the still once it is decoded.
+    std::optional<Frame> frameAt(double t);
+    // The frame the last call of frameAt gave.
+    std::optional<Frame> shown() const;
+    // Waits (up to `seconds`) until the current request has decoded what
+    // output time `t` shows; false on time-out. For tests and benchmarks.
+    bool waitUntilReady(double t, double seconds = 10);
+    // Frames decoded by every request so far.
+    uint64_t decodedFrames() const;
+
+private:
+    TrackDecoder() = default;
+    struct Request {
+        uint64_t number = 0;
+        enum class Kind { none, still, run } kind = Kind::none;
+        double time = 0;  // still: file time; run: output start
+        PreviewComposition::Plan plan;
+    };
+    void loop(std::stop_token stop);
+    void decodeStill(const Request& r);
+    void decodeRun(const Request& r, std::stop_token stop);
+    // Waits for room in the queue; false when the request was replaced.
+    bool push(Frame frame, std::stop_token stop);
+    bool current(uint64_t number) const { return request_.number == number; }
+    uint64_t submit(Request r);
+
+    VideoInfo info_;
+    std::unique_ptr<VideoSource> source_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any changed_;
+    Request request_;
+    uint64_t taken_ = 0;  // the request number the thread works on
+    std::deque<Frame> queue_;
+    bool runEnded_ = false;
+    std::optional<Frame> still_;
+    std::optional<Frame> shown_;
+    uint64_t decoded_ = 0;
+    std::jthread thread_;
+};
+
+}  // namespace vantrel
