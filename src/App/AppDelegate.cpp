@@ -9,6 +9,7 @@
 #include "App/WindowStyle.h"
 #include "Cloud/VantrelAccount.h"
 #include "Design/Fonts/FontLoader.h"
+#include "Editor/EditorWindowController.h"
 #include "Home/AppActions.h"
 #include "Home/RecordingDate.h"
 #include "Library/Library.h"
@@ -29,6 +30,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QMessageBox>
@@ -107,6 +109,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     MainMenu::setDelegate(this);
 
     QPointer<AppDelegate> self(this);
+    connectEditorWindows();
     AppActions::openEditor = [](const Session& session) { EditorWindows::show(session); };
     AppActions::openRecordingPanel = [self] {
         if (self) self->openRecording();
@@ -132,6 +135,37 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Every window close is looked at: when none of Vantrel's windows is left.
     qApp->installEventFilter(this);
     HomeWindowController::shared().show();
+}
+
+void AppDelegate::connectEditorWindows() {
+    // The editor windows open recordings, pause for takes and report exports;
+    // a hook already filled (by a test) is kept.
+    EditorWindows::Hooks& h = EditorWindows::hooks();
+    if (!h.show)
+        h.show = [](const Session& session) {
+            EditorWindowController* editor = EditorWindowController::show(session);
+            if (editor && !editor->property("vantrel.menuBar").toBool()) {
+                QPointer<EditorWindowController> e(editor);
+                MainMenu::attach(editor, {[e] {
+                                              if (e) e->exportVideo();
+                                          },
+                                          [e] {
+                                              if (e) e->revealRecording();
+                                          }});
+                editor->setProperty("vantrel.menuBar", true);
+            }
+        };
+    if (!h.pauseAll) h.pauseAll = [] { EditorWindowController::pauseAll(); };
+    if (!h.anyExporting) h.anyExporting = [] { return EditorWindowController::anyExporting(); };
+
+    EditorWindowController::Hooks& e = EditorWindowController::hooks();
+    e.showHome = [] { HomeWindowController::shared().show(); };
+    e.orderOutHome = [] {
+        if (HomeWindowController::exists()) HomeWindowController::shared().window()->hide();
+    };
+    e.recorderPhase = [] { return ShellServices::current().recorder->phase(); };
+    e.reveal = [](const std::filesystem::path& path) { Desktop::reveal(QString::fromStdString(path.string())); };
+    e.settings = ShellServices::current().settings;
 }
 
 void AppDelegate::finishedTake(const Session& session) {

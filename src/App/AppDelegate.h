@@ -85,6 +85,7 @@ signals:
     void quitReady();
 
 private:
+    void connectEditorWindows();
     void finishedTake(const Session& session);
     void applyStatusSetting();
     void finishQuit();

@@ -1,8 +1,8 @@
 #pragma once
 // What the application shell asks of the editor windows: open a recording
 // (one window per recording folder), pause them all while a take runs, and
-// tell whether an export is running. The editor fills these in; until then
-// they do nothing and report no export.
+// tell whether an export is running. The application points these at the
+// editor windows at launch; a test may set its own first.
 #include "Model/Session.h"
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenuBar>
 
@@ -132,8 +133,11 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
     return bar;
 }
 
-void attach(QMainWindow* window, WindowCommands commands) {
-    if (AppDelegate* d = delegateSlot()) window->setMenuBar(build(*d, std::move(commands)));
+void attach(QWidget* window, WindowCommands commands) {
+    AppDelegate* d = delegateSlot();
+    if (!d) return;
+    if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(build(*d, std::move(commands)));
+    else if (QLayout* layout = window->layout()) layout->setMenuBar(build(*d, std::move(commands)));
 }
 
 }  // namespace vantrel::MainMenu

@@ -6,7 +6,7 @@
 // each time it opens.
 #include <functional>
 
-class QMainWindow;
+class QWidget;
 class QMenu;
 class QMenuBar;
 
@@ -31,8 +31,9 @@ QMenuBar* build(AppDelegate& delegate, WindowCommands commands = {});
 // The delegate that answers the menus; bars are attached only once it is set.
 void setDelegate(AppDelegate* delegate);
 AppDelegate* delegate();
-// Gives `window` a bar of its own (when a delegate is set).
-void attach(QMainWindow* window, WindowCommands commands = {});
+// Gives `window` a bar of its own (when a delegate is set): a main window's
+// menu bar, or the top of any other window's layout.
+void attach(QWidget* window, WindowCommands commands = {});
 
 }  // namespace MainMenu
 }  // namespace vantrel

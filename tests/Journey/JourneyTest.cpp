@@ -1,13 +1,19 @@
 // A user's first journey, in the application's own code with the real capture
 // program: the home window starts a take, the pointer moves and clicks for
 // about five seconds, the tray menu stops the take, the recording shows up in
-// the list with its picture, and the program started again lists it too.
+// the list with its picture and opens in its editor window, which plays it and
+// exports an MP4 with the default look that ffprobe reads at the expected size
+// and length; and the program started again lists the recording too.
 #include "App/AppDelegate.h"
 #include "App/HomeWindowController.h"
 #include "CaptureEnvironment.h"
 #include "Recording/RecordingTestSupport.h"
 #include "Design/Springs.h"
 #include "Design/VBtn.h"
+#include "Editor/EditorStore.h"
+#include "Editor/EditorWindowController.h"
+#include "Editor/PreviewView.h"
+#include "Export/Exporter.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"
 #include "Home/RecordingCard.h"
@@ -20,7 +26,9 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QThreadPool>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 
@@ -80,8 +88,9 @@ TEST(Journey, RecordFindAndFindAgainAfterARestart) {
     ASSERT_TRUE(pumpUntil([&] { return recorder.phase().is(Kind::idle) || recorder.phase().is(Kind::failed); }, 120));
     ASSERT_TRUE(recorder.phase().is(Kind::idle)) << recorder.phase().failure.message;
 
-    // Back on the home window, the recording is listed with its picture.
-    EXPECT_TRUE(home.window()->isVisible());
+    // The recording is listed with its picture (the home window makes way
+    // for the recording's editor window).
+    EXPECT_FALSE(home.window()->isVisible());
     ASSERT_EQ(Library::shared().sessions().size(), 1u);
     const Session session = Library::shared().sessions().front();
     ASSERT_EQ(list->grid()->cards().size(), 1u);
@@ -98,6 +107,43 @@ TEST(Journey, RecordFindAndFindAgainAfterARestart) {
     EXPECT_EQ(meta->clickTimestamps.size(), 5u);
     EXPECT_FALSE(meta->cursorPositions.empty());
     EXPECT_EQ(card->clicksText(), "5 clicks");
+
+    // The finished take opened in its editor window; the card opens the same one.
+    ASSERT_EQ(EditorWindowController::openEditors().size(), 1u);
+    EditorWindowController* editor = EditorWindowController::openEditors().front();
+    EXPECT_EQ(editor->store().session(), session);
+    EXPECT_TRUE(editor->isVisible());
+    home.show();
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 1u);
+    EXPECT_TRUE(home.window()->isVisible());  // an editor already open only comes forward
+
+    // It plays: the playhead moves and the preview draws new frames.
+    const uint64_t rendersBefore = editor->preview().renders();
+    editor->store().play();
+    ASSERT_TRUE(pumpUntil([&] { return editor->store().currentTime() > 1.0; }, 60));
+    EXPECT_GT(editor->preview().renders(), rendersBefore);
+    editor->store().pause();
+
+    // Export with the default look, through the window's export panel.
+    editor->exportVideo();
+    QFileDialog* panel = editor->exportPanel();
+    ASSERT_NE(panel, nullptr);
+    const std::string exported = CaptureEnvironment::get().dir() + "/journey.mp4";
+    emit panel->fileSelected(QString::fromStdString(exported));
+    ASSERT_TRUE(editor->store().exporting());
+    ASSERT_TRUE(pumpUntil([&] { return !editor->store().exporting(); }, 240));
+    ASSERT_TRUE(editor->store().exportedURL()) << editor->store().exportError().value_or("");
+    const CanvasDims dims = Exporter::make(session, editor->store().settings())->mp4Dims();
+    const ProbeInfo probe = probeMovie(exported);
+    ASSERT_TRUE(probe.ok);
+    ASSERT_FALSE(probe.codecs.empty());
+    EXPECT_EQ(probe.codecs[0], "h264");
+    EXPECT_EQ(probe.width, int(dims.canvasW));
+    EXPECT_EQ(probe.height, int(dims.canvasH));
+    EXPECT_NEAR(probe.duration, meta->duration, 0.25);
+    editor->close();
+    pumpFor(0.1);
 
     // The program started again (and quit at once) lists the same recording.
     QProcess again;
