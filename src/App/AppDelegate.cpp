@@ -10,6 +10,10 @@
 #include "Cloud/VantrelAccount.h"
 #include "Design/Fonts/FontLoader.h"
 #include "Editor/EditorWindowController.h"
+#include "Recording/CameraRecorder.h"
+#include "Recording/Windows/CameraBubble.h"
+#include "Recording/Windows/CountdownWindow.h"
+#include "Recording/Windows/RecordingToolbar.h"
 #include "Home/AppActions.h"
 #include "Home/RecordingDate.h"
 #include "Library/Library.h"
@@ -110,6 +114,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     QPointer<AppDelegate> self(this);
     connectEditorWindows();
+    connectRecordingWindows();
     AppActions::openEditor = [](const Session& session) { EditorWindows::show(session); };
     AppActions::openRecordingPanel = [self] {
         if (self) self->openRecording();
@@ -166,6 +171,37 @@ void AppDelegate::connectEditorWindows() {
     e.recorderPhase = [] { return ShellServices::current().recorder->phase(); };
     e.reveal = [](const std::filesystem::path& path) { Desktop::reveal(QString::fromStdString(path.string())); };
     e.settings = ShellServices::current().settings;
+}
+
+void AppDelegate::connectRecordingWindows() {
+    // The camera bubble, the recording toolbar and the countdown, over the
+    // shell's recording store; hooks already filled (by a test) are kept.
+    const ShellServices& s = ShellServices::current();
+    RecordingWindows::Hooks& h = RecordingWindows::hooks();
+    QPointer<AppDelegate> self(this);
+    if (!h.installCameraBubble) {
+        bubble_ = std::make_unique<CameraBubble>(*s.recorder, *s.settings, CameraRecorder::systemResolver());
+        h.installCameraBubble = [self] {
+            if (self)
+                self->bubble_->install([](const QWindow* w) {
+                    return HomeWindowController::exists() &&
+                           HomeWindowController::shared().window()->windowHandle() == w;
+                });
+        };
+        h.updateCameraBubble = [self] {
+            if (self) self->bubble_->update();
+        };
+    }
+    if (!h.showToolbar) {
+        toolbar_ = std::make_unique<RecordingToolbar>(*s.recorder, *s.scheduler);
+        h.showToolbar = [self](const std::optional<DisplayInfo>& display) {
+            if (self) self->toolbar_->show(display);
+        };
+        h.hideToolbar = [self] {
+            if (self) self->toolbar_->hide();
+        };
+        CountdownWindow::follow(*s.recorder);
+    }
 }
 
 void AppDelegate::finishedTake(const Session& session) {

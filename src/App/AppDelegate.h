@@ -19,7 +19,12 @@
 class QAction;
 class QMenu;
 
+#include <memory>
+
 namespace vantrel {
+
+class CameraBubble;
+class RecordingToolbar;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -71,6 +76,8 @@ public:
     // The tray tooltip and the time line of its menu, while recording.
     static QString elapsedTitle(double elapsed);
 
+    // The recording toolbar the shell shows during takes (none when a test set its own hooks).
+    RecordingToolbar* recordingToolbar() const { return toolbar_.get(); }
     // The windows hidden for the running take.
     const std::vector<QPointer<QWidget>>& hiddenForRecording() const { return hidden_; }
     // The last open panel and alert made (for tests and screen readers).
@@ -86,12 +93,15 @@ signals:
 
 private:
     void connectEditorWindows();
+    void connectRecordingWindows();
     void finishedTake(const Session& session);
     void applyStatusSetting();
     void finishQuit();
     void waitForKeyring();
     RecorderStore& recorder() const;
 
+    std::unique_ptr<CameraBubble> bubble_;
+    std::unique_ptr<RecordingToolbar> toolbar_;
     QPointer<QSystemTrayIcon> statusItem_;
     QPointer<QMenu> statusMenu_;
     TaskHandle statusTimer_;

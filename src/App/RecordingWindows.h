@@ -1,8 +1,8 @@
 #pragma once
 // The windows shown around a take that belong to the recording side: the
 // floating camera bubble and the recording toolbar. The shell calls these at
-// launch and on every change of the recording phase; they do nothing until
-// those windows are part of the build.
+// launch and on every change of the recording phase; the application points
+// them at those windows at launch, a test may set its own first.
 #include "Model/DisplayInfo.h"
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include "App/HomeWindowController.h"
 #include "App/SettingsWindowController.h"
 #include "Library/Library.h"
+#include "Recording/Windows/RecordingToolbar.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMainWindow>
@@ -45,6 +46,10 @@ TEST(TakeWindows, HiddenOnceDuringATakeAndBackAfterIt) {
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(onTop.isVisible());
     EXPECT_EQ(d.hiddenForRecording().size(), 2u);
+    // The recording toolbar is a panel of its own, shown on the recorded display.
+    ASSERT_NE(d.recordingToolbar(), nullptr);
+    ASSERT_NE(d.recordingToolbar()->panel(), nullptr);
+    EXPECT_TRUE(d.recordingToolbar()->panel()->isVisible());
 
     // The countdown runs out, the capture starts: nothing more is collected.
     world().clock.advance(3.5);
@@ -58,6 +63,7 @@ TEST(TakeWindows, HiddenOnceDuringATakeAndBackAfterIt) {
     EXPECT_TRUE(home->isVisible());
     EXPECT_TRUE(settings->isVisible());
     EXPECT_TRUE(d.hiddenForRecording().empty());
+    EXPECT_FALSE(d.recordingToolbar()->panel()->isVisible());
 
     // The finished take is in the list and was handed to the editor.
     ASSERT_EQ(world().opened.size(), 1u);
