@@ -17,8 +17,8 @@
 #include "Recording/MicRecorder.h"
 #include "Recording/SystemCaptureDevices.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+// Last: the X headers define names (None, Bool) that the others use.
+#include "XTestPointer.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -37,30 +37,7 @@ protected:
     }
 };
 
-// Drives the private X server's pointer through XTest.
-class Pointer {
-public:
-    Pointer() : dpy_(XOpenDisplay(CaptureEnvironment::get().display().c_str())) {}
-    ~Pointer() {
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    bool ok() const { return dpy_ != nullptr; }
-    // Host-clock time at which the server had the move.
-    double move(int x, int y) {
-        XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
-        XSync(dpy_, False);
-        return hostNow();
-    }
-    double click() {
-        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
-        XSync(dpy_, False);
-        return hostNow();
-    }
-
-private:
-    Display* dpy_;
-};
+using Pointer = XTestPointer;
 
 // The first sample within 2 pixels of (x, y) on the 1280x720 screen.
 template <class T>

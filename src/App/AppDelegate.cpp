@@ -1,0 +1,478 @@
+#include "App/AppDelegate.h"
+
+#include "App/EditorWindows.h"
+#include "App/HomeWindowController.h"
+#include "App/MainMenu.h"
+#include "App/RecordingWindows.h"
+#include "App/SettingsWindowController.h"
+#include "App/ShellServices.h"
+#include "App/WindowStyle.h"
+#include "Cloud/VantrelAccount.h"
+#include "Design/Fonts/FontLoader.h"
+#include "Editor/EditorWindowController.h"
+#include "Recording/CameraRecorder.h"
+#include "Recording/Windows/CameraBubble.h"
+#include "Recording/Windows/CountdownWindow.h"
+#include "Recording/Windows/RecordingToolbar.h"
+#include "Home/AppActions.h"
+#include "Home/RecordingDate.h"
+#include "Library/Library.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Core/SettingsStore.h"
+#include "Platform/Desktop/Desktop.h"
+#include "Platform/Icons/SymbolIcons.h"
+#include "Settings/RecordingSettingsCard.h"
+#include "Settings/SettingsView.h"
+#include "Timeline/FormatClock.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QSystemTrayIcon>
+
+namespace vantrel {
+
+namespace {
+
+using Kind = RecorderStore::Phase::Kind;
+
+bool atRest(const RecorderStore::Phase& p) { return p.is(Kind::idle) || p.is(Kind::failed); }
+
+// Most recordings the "Open Recent" submenu lists.
+constexpr size_t kRecentItems = 12;
+constexpr double kStatusInterval = 0.25;
+// How long a quit waits for a running take to finish and be saved.
+constexpr double kQuitWait = 20.0;
+// How long a quit waits for the keyring read started at launch.
+constexpr int kKeyringWaitMs = 5000;
+
+// Windows that go away during a take: visible, ordinary windows (no tool
+// panels, nothing kept above the others).
+bool hidesForRecording(const QWidget* w) {
+    if (!w->isWindow() || !w->isVisible()) return false;
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+        return false;
+    return !(w->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+QIcon trayIcon(bool recording) {
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (recording) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF, 0x3B, 0x30));
+        p.drawEllipse(QRectF(12, 12, 40, 40));
+    } else {
+        // A light disc behind the symbol keeps it visible on dark and light panels.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 230));
+        p.drawEllipse(QRectF(2, 2, 60, 60));
+        SymbolIcons::paint(p, QRectF(8, 8, 48, 48), QStringLiteral("record.circle"), QColor(0x1A, 0x1A, 0x1A));
+    }
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    if (MainMenu::delegate() == this) MainMenu::setDelegate(nullptr);
+    removeStatusItem();
+}
+
+RecorderStore& AppDelegate::recorder() const { return *ShellServices::current().recorder; }
+
+QString AppDelegate::presetTitle(Theme::Preset preset) {
+    switch (preset) {
+        case Theme::Preset::vezar: return QStringLiteral("Vezar");
+        case Theme::Preset::violet: return QStringLiteral("Vantrel Violet");
+        case Theme::Preset::vezarDark: return QStringLiteral("Vezar Dark");
+    }
+    return {};
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    const ShellServices& s = ShellServices::current();
+    FontLoader::registerBundledFonts();
+    WindowStyle::applyToApplication();
+    MainMenu::setDelegate(this);
+
+    QPointer<AppDelegate> self(this);
+    connectEditorWindows();
+    connectRecordingWindows();
+    AppActions::openEditor = [](const Session& session) { EditorWindows::show(session); };
+    AppActions::openRecordingPanel = [self] {
+        if (self) self->openRecording();
+    };
+    AppActions::showSettings = [self] {
+        if (self) self->showSettings();
+    };
+    AppActions::showHome = [] { HomeWindowController::shared().show(); };
+
+    s.recorder->onPhaseChange = [self](const RecorderStore::Phase& phase) {
+        if (self) self->phaseChanged(phase);
+    };
+    RecordingWindows::installCameraBubble();
+    // Not awaited: signed out, this asks nothing.
+    s.account->refreshCredits();
+    s.recorder->onFinished = [self](const Session& session) {
+        if (self) self->finishedTake(session);
+    };
+    applyStatusSetting();
+    NotificationCenter::shared().observe(Notifications::statusItemChanged, this, [this] { applyStatusSetting(); });
+    NotificationCenter::shared().observe(Notifications::themeChanged, this, [] { WindowStyle::applyToApplication(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    // Every window close is looked at: when none of Vantrel's windows is left.
+    qApp->installEventFilter(this);
+    HomeWindowController::shared().show();
+}
+
+void AppDelegate::connectEditorWindows() {
+    // The editor windows open recordings, pause for takes and report exports;
+    // a hook already filled (by a test) is kept.
+    EditorWindows::Hooks& h = EditorWindows::hooks();
+    if (!h.show)
+        h.show = [](const Session& session) {
+            EditorWindowController* editor = EditorWindowController::show(session);
+            if (editor && !editor->property("vantrel.menuBar").toBool()) {
+                QPointer<EditorWindowController> e(editor);
+                MainMenu::attach(editor, {[e] {
+                                              if (e) e->exportVideo();
+                                          },
+                                          [e] {
+                                              if (e) e->revealRecording();
+                                          }});
+                editor->setProperty("vantrel.menuBar", true);
+            }
+        };
+    if (!h.pauseAll) h.pauseAll = [] { EditorWindowController::pauseAll(); };
+    if (!h.anyExporting) h.anyExporting = [] { return EditorWindowController::anyExporting(); };
+
+    EditorWindowController::Hooks& e = EditorWindowController::hooks();
+    e.showHome = [] { HomeWindowController::shared().show(); };
+    e.orderOutHome = [] {
+        if (HomeWindowController::exists()) HomeWindowController::shared().window()->hide();
+    };
+    e.recorderPhase = [] { return ShellServices::current().recorder->phase(); };
+    e.reveal = [](const std::filesystem::path& path) { Desktop::reveal(QString::fromStdString(path.string())); };
+    e.settings = ShellServices::current().settings;
+}
+
+void AppDelegate::connectRecordingWindows() {
+    // The camera bubble, the recording toolbar and the countdown, over the
+    // shell's recording store; hooks already filled (by a test) are kept.
+    const ShellServices& s = ShellServices::current();
+    RecordingWindows::Hooks& h = RecordingWindows::hooks();
+    QPointer<AppDelegate> self(this);
+    if (!h.installCameraBubble) {
+        bubble_ = std::make_unique<CameraBubble>(*s.recorder, *s.settings, CameraRecorder::systemResolver());
+        h.installCameraBubble = [self] {
+            if (self)
+                self->bubble_->install([](const QWindow* w) {
+                    return HomeWindowController::exists() &&
+                           HomeWindowController::shared().window()->windowHandle() == w;
+                });
+        };
+        h.updateCameraBubble = [self] {
+            if (self) self->bubble_->update();
+        };
+    }
+    if (!h.showToolbar) {
+        toolbar_ = std::make_unique<RecordingToolbar>(*s.recorder, *s.scheduler);
+        h.showToolbar = [self](const std::optional<DisplayInfo>& display) {
+            if (self) self->toolbar_->show(display);
+        };
+        h.hideToolbar = [self] {
+            if (self) self->toolbar_->hide();
+        };
+        CountdownWindow::follow(*s.recorder);
+    }
+}
+
+void AppDelegate::finishedTake(const Session& session) {
+    ShellServices::current().library->reload();
+    EditorWindows::show(session);
+}
+
+void AppDelegate::phaseChanged(const RecorderStore::Phase& phase) {
+    if (!atRest(phase)) {
+        EditorWindows::pauseAll();
+        if (hidden_.empty()) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (hidesForRecording(w)) hidden_.emplace_back(w);
+            for (const auto& w : hidden_) w->hide();
+        }
+        RecordingWindows::showToolbar(recorder().currentDisplay());
+    } else {
+        RecordingWindows::hideToolbar();
+        auto taken = std::move(hidden_);
+        hidden_.clear();
+        if (phase.is(Kind::failed)) {
+            // The failure is shown on the home window; the rest stays hidden.
+            HomeWindowController::shared().show();
+        } else {
+            for (const auto& w : taken) {
+                if (!w) continue;
+                // Back in front, without taking the keyboard from whatever has it.
+                const bool was = w->testAttribute(Qt::WA_ShowWithoutActivating);
+                w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+                w->show();
+                w->raise();
+                w->setAttribute(Qt::WA_ShowWithoutActivating, was);
+            }
+        }
+    }
+    RecordingWindows::updateCameraBubble();
+    updateStatusItem();
+}
+
+// ---- Quit ----
+
+void AppDelegate::requestQuit() {
+    if (quitting_) return;
+    if (EditorWindows::anyExporting()) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("An export is still running"),
+                                    QStringLiteral("Quit Vantrel and cancel the export?"));
+        box->setInformativeText(QStringLiteral("The exported file is not finished yet; quitting now stops it."));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QPushButton* keep = box->addButton(QStringLiteral("Keep Exporting"), QMessageBox::RejectRole);
+        box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+        box->setDefaultButton(keep);
+        connect(box, &QMessageBox::buttonClicked, this, [this, keep](QAbstractButton* b) {
+            if (b != static_cast<QAbstractButton*>(keep)) finishQuit();
+        });
+        alert_ = box;
+        box->open();
+        return;
+    }
+    finishQuit();
+}
+
+void AppDelegate::finishQuit() {
+    quitting_ = true;
+    // A running take is stopped and given time to finish its movie and its
+    // metadata document, so quitting never leaves a recording half-written.
+    recorder().finishBeforeQuit(kQuitWait);
+    waitForKeyring();
+    emit quitReady();
+    QCoreApplication::quit();
+}
+
+void AppDelegate::waitForKeyring() {
+    // The stored session is read from the keyring on a thread of its own at
+    // launch; ending the process in the middle of that read is not safe.
+    VantrelAccount& account = *ShellServices::current().account;
+    if (!account.restoring()) return;
+    QEventLoop loop;
+    connect(&account, &VantrelAccount::restored, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kKeyringWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (hidesForRecording(w)) return;
+            lastWindowClosed();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::lastWindowClosed() {
+    // Closing the last window keeps Vantrel running only where the tray icon
+    // can bring it back; without one it would run on out of reach.
+    if (!atRest(recorder().phase())) return;
+    if (statusItem_ && QSystemTrayIcon::isSystemTrayAvailable()) return;
+    requestQuit();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    // Reached also when the session ends without a menu quit.
+    recorder().finishBeforeQuit(kQuitWait);
+}
+
+// ---- Menu actions ----
+
+void AppDelegate::newRecording() { HomeWindowController::shared().show(); }
+void AppDelegate::showHome() { HomeWindowController::shared().show(); }
+void AppDelegate::toggleRecording() { recorder().toggle(); }
+
+void AppDelegate::markZoom() {
+    if (RecorderProcess* p = recorder().recorder()) p->markZoom();
+}
+
+void AppDelegate::showSettings() { SettingsWindowController::shared().show(); }
+
+void AppDelegate::openRecording() {
+    auto* panel = new QFileDialog(nullptr, QStringLiteral("Open a Vantrel recording"),
+                                  QString::fromStdString(Session::root().string()));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setNameFilters({QStringLiteral("Recordings (*.json *.mp4 *.mov)"), QStringLiteral("All files (*)")});
+    panel->resize(760, 480);
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
+        auto* message = new QLabel(QStringLiteral("Choose a recording folder, its vantrel.meta.json, or its video."));
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty()) openRecordingPath(path);
+    });
+    // Opening a recording's folder chooses it: the folder is the recording.
+    QPointer<QFileDialog> guard(panel);
+    connect(panel, &QFileDialog::directoryEntered, this, [this, guard](const QString& dir) {
+        if (!guard || !Session::load(dir.toStdString())) return;
+        guard->close();
+        openRecordingPath(dir);
+    });
+    openPanel_ = panel;
+    panel->open();
+}
+
+void AppDelegate::openRecordingPath(const QString& path) {
+    // One spelling per folder ("…/take/" is "…/take"), so a recording is never two.
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (auto session = Session::load(clean.toStdString())) {
+        EditorWindows::show(*session);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vantrel"),
+                                QStringLiteral("That isn't a Vantrel recording"), QMessageBox::Ok);
+    box->setInformativeText(
+        QStringLiteral("Pick a folder recorded by Vantrel — it holds the video and a "
+                       "vantrel.meta.json with the cursor and click data."));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    alert_ = box;
+    box->open();
+}
+
+void AppDelegate::openRecent(const QString& path) {
+    // A recording removed since the menu was filled opens nothing.
+    if (auto session = Session::load(QDir::cleanPath(path).toStdString())) EditorWindows::show(*session);
+}
+
+void AppDelegate::chooseTheme(const QString& raw) {
+    if (auto preset = Theme::presetFromRawValue(raw)) Theme::shared().apply(*preset);
+}
+
+void AppDelegate::openHelp() { Desktop::openUrl(QUrl(QLatin1String(helpURL))); }
+
+void AppDelegate::showAbout() {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Vantrel"),
+                                QStringLiteral("Vantrel ") + SettingsView::versionText());
+    box->setInformativeText(SettingsView::aboutNote());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+void AppDelegate::fillRecentMenu(QMenu* menu) {
+    menu->clear();
+    const auto& sessions = ShellServices::current().library->sessions();
+    if (sessions.empty()) {
+        menu->addAction(QStringLiteral("No Recordings Yet"))->setEnabled(false);
+        return;
+    }
+    for (size_t i = 0; i < sessions.size() && i < kRecentItems; ++i) {
+        const Session& s = sessions[i];
+        const QString path = QString::fromStdString(s.directory.string());
+        QAction* a = menu->addAction(recordingDateText(s) + QStringLiteral(" — ") +
+                                     QString::fromStdString(formatClock(s.meta.duration)));
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+}
+
+void AppDelegate::validate(QAction* action) {
+    if (action->objectName() == QStringLiteral("toggleRecording"))
+        action->setText(atRest(recorder().phase()) ? QStringLiteral("Start Recording")
+                                                   : QStringLiteral("Stop Recording"));
+    else if (action->isCheckable() && action->data().typeId() == QMetaType::QString)
+        action->setChecked(action->data().toString() == Theme::rawValue(Theme::shared().preset()));
+}
+
+// ---- Tray icon ----
+
+void AppDelegate::applyStatusSetting() {
+    if (RecordingSettingsCard::statusItemWanted(*ShellServices::current().settings)) installStatusItem();
+    else removeStatusItem();
+}
+
+QString AppDelegate::elapsedTitle(double elapsed) {
+    return QStringLiteral("● ") + QString::fromStdString(formatElapsed(elapsed));
+}
+
+void AppDelegate::installStatusItem() {
+    if (statusItem_) return;
+    // Without a system tray the icon simply never shows; everything else works the same.
+    auto* item = new QSystemTrayIcon(this);
+    item->setIcon(trayIcon(false));
+    item->setToolTip(QStringLiteral("Vantrel"));
+    auto* menu = new QMenu;
+    menu->setAccessibleName(QStringLiteral("Vantrel"));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillStatusMenu(menu); });
+    connect(item, &QObject::destroyed, menu, &QObject::deleteLater);
+    item->setContextMenu(menu);
+    statusItem_ = item;
+    statusMenu_ = menu;
+    statusShowsTime_ = false;
+    item->show();
+    QPointer<AppDelegate> self(this);
+    statusTimer_ = ShellServices::current().scheduler->every(kStatusInterval, [self] {
+        if (self) self->updateStatusItem();
+    });
+}
+
+void AppDelegate::removeStatusItem() {
+    statusTimer_.reset();
+    if (statusItem_) {
+        statusItem_->hide();
+        delete statusItem_;
+    }
+    statusItem_ = nullptr;
+}
+
+void AppDelegate::updateStatusItem() {
+    if (!statusItem_) return;
+    if (recorder().phase().is(Kind::recording)) {
+        if (!statusShowsTime_) statusItem_->setIcon(trayIcon(true));
+        statusShowsTime_ = true;
+        statusItem_->setToolTip(QStringLiteral("Vantrel ") + elapsedTitle(recorder().elapsed()));
+    } else if (statusShowsTime_) {
+        statusShowsTime_ = false;
+        statusItem_->setIcon(trayIcon(false));
+        statusItem_->setToolTip(QStringLiteral("Vantrel"));
+    }
+}
+
+void AppDelegate::fillStatusMenu(QMenu* menu) {
+    menu->clear();
+    const auto& phase = recorder().phase();
+    if (phase.is(Kind::recording)) menu->addAction(elapsedTitle(recorder().elapsed()))->setEnabled(false);
+    menu->addAction(atRest(phase) ? QStringLiteral("Start Recording") : QStringLiteral("Stop Recording"), this,
+                    &AppDelegate::toggleRecording);
+    if (phase.is(Kind::recording)) menu->addAction(QStringLiteral("Mark Zoom Here"), this, &AppDelegate::markZoom);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Show Vantrel"), this, &AppDelegate::showHome);
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QStringLiteral("Quit Vantrel"), this, &AppDelegate::requestQuit);
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+}  // namespace vantrel

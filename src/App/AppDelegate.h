@@ -1,0 +1,115 @@
+#pragma once
+// The application itself: wires the subsystems together at launch, reacts to
+// the recording phase (hiding Vantrel's windows during a take and bringing
+// them back), opens finished takes in the editor, answers the menus and the
+// tray icon, and decides what happens at quit.
+#include "Design/Theme.h"
+#include "Platform/Core/Scheduler.h"
+#include "Recording/RecorderStore.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <vector>
+
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QSystemTrayIcon>
+
+class QAction;
+class QMenu;
+
+#include <memory>
+
+namespace vantrel {
+
+class CameraBubble;
+class RecordingToolbar;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // The address "Vantrel Help" opens.
+    static constexpr const char* helpURL = "https://vantrel.app/docs";
+    static QString presetTitle(Theme::Preset preset);
+
+    // The launch order: fonts, look, menus, hooks, the recording store's
+    // callbacks, the camera bubble, a credits refresh, the tray icon, the
+    // setting and theme observers, then the home window.
+    void applicationDidFinishLaunching();
+    // After every change of the recording phase.
+    void phaseChanged(const RecorderStore::Phase& phase);
+    // Quit from a menu: asks first while an export runs, lets a running take
+    // finish (bounded), then ends the event loop.
+    void requestQuit();
+    // The last moment before the process ends: no take is left unfinished.
+    void applicationWillTerminate();
+    // The last visible window was closed.
+    void lastWindowClosed();
+
+    // ---- Menu actions ----
+    void newRecording();
+    void showHome();
+    void toggleRecording();
+    void markZoom();
+    void showSettings();
+    void openRecording();
+    void openRecordingPath(const QString& path);
+    void openRecent(const QString& path);
+    void chooseTheme(const QString& raw);
+    void openHelp();
+    void showAbout();
+    // Fills the "Open Recent" submenu from the library.
+    void fillRecentMenu(QMenu* menu);
+    // Brings an item's title and check mark up to date.
+    void validate(QAction* action);
+
+    // ---- Tray icon ----
+    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    void installStatusItem();
+    void removeStatusItem();
+    void updateStatusItem();
+    void fillStatusMenu(QMenu* menu);
+    // The tray tooltip and the time line of its menu, while recording.
+    static QString elapsedTitle(double elapsed);
+
+    // The recording toolbar the shell shows during takes (none when a test set its own hooks).
+    RecordingToolbar* recordingToolbar() const { return toolbar_.get(); }
+    // The windows hidden for the running take.
+    const std::vector<QPointer<QWidget>>& hiddenForRecording() const { return hidden_; }
+    // The last open panel and alert made (for tests and screen readers).
+    QFileDialog* openPanel() const { return openPanel_; }
+    QMessageBox* lastAlert() const { return alert_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // A quit was asked for and the take (if any) is finished.
+    void quitReady();
+
+private:
+    void connectEditorWindows();
+    void connectRecordingWindows();
+    void finishedTake(const Session& session);
+    void applyStatusSetting();
+    void finishQuit();
+    void waitForKeyring();
+    RecorderStore& recorder() const;
+
+    std::unique_ptr<CameraBubble> bubble_;
+    std::unique_ptr<RecordingToolbar> toolbar_;
+    QPointer<QSystemTrayIcon> statusItem_;
+    QPointer<QMenu> statusMenu_;
+    TaskHandle statusTimer_;
+    bool statusShowsTime_ = false;
+    std::vector<QPointer<QWidget>> hidden_;
+    QPointer<QFileDialog> openPanel_;
+    QPointer<QMessageBox> alert_;
+    bool quitting_ = false;
+};
+
+}  // namespace vantrel

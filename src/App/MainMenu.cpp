@@ -1,0 +1,143 @@
+#include "App/MainMenu.h"
+
+#include "App/AppDelegate.h"
+#include "Design/Theme.h"
+#include "Recording/RecorderStore.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QActionGroup>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenuBar>
+
+namespace vantrel::MainMenu {
+
+namespace {
+
+QPointer<AppDelegate>& delegateSlot() {
+    static QPointer<AppDelegate> d;
+    return d;
+}
+
+QAction* item(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> action) {
+    QAction* a = menu->addAction(title);
+    if (!key.isEmpty()) a->setShortcut(key);
+    QObject::connect(a, &QAction::triggered, a, [action = std::move(action)] {
+        if (action) action();
+    });
+    return a;
+}
+
+// Edit commands go to the widget with the keyboard focus, when it has them.
+void toFocus(const char* slot) {
+    if (QWidget* w = QApplication::focusWidget()) {
+        if (w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) >=
+            0)
+            QMetaObject::invokeMethod(w, slot);
+    }
+}
+
+}  // namespace
+
+QMenu* recentMenu() {
+    static QPointer<QMenu> menu;
+    if (!menu) {
+        menu = new QMenu(QStringLiteral("Open Recent"));
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [] {
+            if (AppDelegate* d = delegateSlot()) d->fillRecentMenu(menu);
+        });
+    }
+    return menu;
+}
+
+void setDelegate(AppDelegate* d) { delegateSlot() = d; }
+AppDelegate* delegate() { return delegateSlot(); }
+
+QMenuBar* build(AppDelegate& d, WindowCommands commands) {
+    auto* bar = new QMenuBar;
+    AppDelegate* del = &d;
+
+    QMenu* app = bar->addMenu(QStringLiteral("Vantrel"));
+    item(app, QStringLiteral("About Vantrel"), {}, [del] { del->showAbout(); });
+    app->addSeparator();
+    item(app, QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")), [del] { del->showSettings(); });
+    app->addSeparator();
+    item(app, QStringLiteral("Quit Vantrel"), QKeySequence(QStringLiteral("Ctrl+Q")), [del] { del->requestQuit(); });
+
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    item(file, QStringLiteral("New Recording"), QKeySequence(QStringLiteral("Ctrl+N")), [del] { del->newRecording(); });
+    QAction* toggle = item(file, QStringLiteral("Start Recording"), QKeySequence(QStringLiteral("Ctrl+Shift+R")),
+                           [del] { del->toggleRecording(); });
+    toggle->setObjectName(QStringLiteral("toggleRecording"));
+    file->addSeparator();
+    item(file, QStringLiteral("Open Recording…"), QKeySequence(QStringLiteral("Ctrl+O")),
+         [del] { del->openRecording(); });
+    file->addMenu(recentMenu());
+    file->addSeparator();
+    item(file, QStringLiteral("Close Window"), QKeySequence(QStringLiteral("Ctrl+W")), [bar] {
+        if (QWidget* w = bar->window()) w->close();
+    });
+    file->addSeparator();
+    QAction* exportItem =
+        item(file, QStringLiteral("Export…"), QKeySequence(QStringLiteral("Ctrl+E")), commands.exportVideo);
+    exportItem->setEnabled(bool(commands.exportVideo));
+    QAction* reveal = item(file, QStringLiteral("Show Recording in File Manager"),
+                           QKeySequence(QStringLiteral("Ctrl+Alt+R")), commands.revealRecording);
+    reveal->setEnabled(bool(commands.revealRecording));
+    // The title follows the recording phase each time the menu opens.
+    QObject::connect(file, &QMenu::aboutToShow, toggle, [del, toggle] { del->validate(toggle); });
+
+    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    item(edit, QStringLiteral("Undo"), QKeySequence::Undo, [] { toFocus("undo"); });
+    item(edit, QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [] { toFocus("redo"); });
+    edit->addSeparator();
+    item(edit, QStringLiteral("Cut"), QKeySequence::Cut, [] { toFocus("cut"); });
+    item(edit, QStringLiteral("Copy"), QKeySequence::Copy, [] { toFocus("copy"); });
+    item(edit, QStringLiteral("Paste"), QKeySequence::Paste, [] { toFocus("paste"); });
+    item(edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [] { toFocus("selectAll"); });
+
+    QMenu* view = bar->addMenu(QStringLiteral("View"));
+    QMenu* theme = view->addMenu(QStringLiteral("Theme"));
+    for (Theme::Preset preset : Theme::allPresets) {
+        const QString raw = Theme::rawValue(preset);
+        QAction* a = item(theme, AppDelegate::presetTitle(preset), {}, [del, raw] { del->chooseTheme(raw); });
+        a->setCheckable(true);
+        a->setData(raw);
+    }
+    QObject::connect(theme, &QMenu::aboutToShow, theme, [del, theme] {
+        for (QAction* a : theme->actions()) del->validate(a);
+    });
+    view->addSeparator();
+    item(view, QStringLiteral("Enter Full Screen"), QKeySequence::FullScreen, [bar] {
+        if (QWidget* w = bar->window()) w->setWindowState(w->windowState() ^ Qt::WindowFullScreen);
+    });
+
+    QMenu* window = bar->addMenu(QStringLiteral("Window"));
+    item(window, QStringLiteral("Minimize"), QKeySequence(QStringLiteral("Ctrl+M")), [bar] {
+        if (QWidget* w = bar->window()) w->showMinimized();
+    });
+    item(window, QStringLiteral("Zoom"), {}, [bar] {
+        if (QWidget* w = bar->window()) w->setWindowState(w->windowState() ^ Qt::WindowMaximized);
+    });
+    window->addSeparator();
+    item(window, QStringLiteral("Home"), QKeySequence(QStringLiteral("Ctrl+0")), [del] { del->showHome(); });
+    window->addSeparator();
+    item(window, QStringLiteral("Bring All to Front"), {}, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !(w->windowFlags() & Qt::Tool)) w->raise();
+    });
+
+    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    item(help, QStringLiteral("Vantrel Help"), QKeySequence(QStringLiteral("Ctrl+?")), [del] { del->openHelp(); });
+    return bar;
+}
+
+void attach(QWidget* window, WindowCommands commands) {
+    AppDelegate* d = delegateSlot();
+    if (!d) return;
+    if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(build(*d, std::move(commands)));
+    else if (QLayout* layout = window->layout()) layout->setMenuBar(build(*d, std::move(commands)));
+}
+
+}  // namespace vantrel::MainMenu

@@ -1,0 +1,39 @@
+#pragma once
+// The menu bar of every Vantrel window: Vantrel, File, Edit, View, Window and
+// Help. Application actions go to the AppDelegate; "Export…" and "Show
+// Recording in File Manager" belong to an editor window and are disabled
+// elsewhere. The "Open Recent" submenu is one menu shared by all bars, filled
+// each time it opens.
+#include <functional>
+
+class QWidget;
+class QMenu;
+class QMenuBar;
+
+namespace vantrel {
+
+class AppDelegate;
+
+namespace MainMenu {
+
+// The commands of the window a bar belongs to (an editor window's own).
+struct WindowCommands {
+    std::function<void()> exportVideo;
+    std::function<void()> revealRecording;
+};
+
+// The "Open Recent" menu, made at first use.
+QMenu* recentMenu();
+
+// A complete bar for one window.
+QMenuBar* build(AppDelegate& delegate, WindowCommands commands = {});
+
+// The delegate that answers the menus; bars are attached only once it is set.
+void setDelegate(AppDelegate* delegate);
+AppDelegate* delegate();
+// Gives `window` a bar of its own (when a delegate is set): a main window's
+// menu bar, or the top of any other window's layout.
+void attach(QWidget* window, WindowCommands commands = {});
+
+}  // namespace MainMenu
+}  // namespace vantrel

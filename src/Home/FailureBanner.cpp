@@ -1,0 +1,67 @@
+#include "Home/FailureBanner.h"
+
+#include "Design/DesignFonts.h"
+#include "Design/Shapes.h"
+#include "Design/Surfaces.h"
+#include "Design/VBtn.h"
+#include "Home/SymbolView.h"
+#include "Home/ThemedLabel.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace vantrel {
+
+FailureBanner::FailureBanner(QWidget* parent) : QWidget(parent) {
+    repaintOnThemeChange(this);
+    const auto ink = [](const Tokens& t) { return t.ink; };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, ink), 0, Qt::AlignTop);
+    text_ = new ThemedLabel({}, DesignFonts::manrope(12, QFont::Medium), ink);
+    text_->setWrapping(true);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->addWidget(text_, 1);
+    column->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    settingsBtn_ = new VBtn(
+        {.title = QStringLiteral("Open System Settings"), .variant = VButtonVariant::white, .size = VButtonSize::xs},
+        [this] {
+            if (openSettings_) openSettings_();
+        });
+    dismissBtn_ = new VBtn(
+        {.title = QStringLiteral("Dismiss"), .variant = VButtonVariant::ghost, .size = VButtonSize::xs}, [this] {
+            if (dismiss_) dismiss_();
+        });
+    buttons->addWidget(settingsBtn_);
+    buttons->addWidget(dismissBtn_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    settingsBtn_->hide();
+}
+
+void FailureBanner::setText(const QString& text) {
+    text_->setText(text);
+    setAccessibleName(text);
+}
+
+QString FailureBanner::text() const { return text_->text(); }
+
+void FailureBanner::setShowSettings(bool show) { settingsBtn_->setVisible(show); }
+
+void FailureBanner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Tokens t = tokensFor(this);
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.roseSoft);
+    p.drawPath(continuousRoundedRect(rect(), 6));
+    paintInkBorder(p, t, rect(), 6, std::nullopt, 1);
+}
+
+}  // namespace vantrel

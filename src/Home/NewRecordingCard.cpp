@@ -1,0 +1,213 @@
+#include "Home/NewRecordingCard.h"
+
+#include "Design/KeyCap.h"
+#include "Design/Theme.h"
+#include "Design/VBtn.h"
+#include "Design/VCard.h"
+#include "Design/VSegmented.h"
+#include "Home/DeviceMenu.h"
+#include "Home/DisplayOption.h"
+#include "Home/FailureBanner.h"
+#include "Home/ThemedLabel.h"
+#include "Home/ToggleRow.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace vantrel {
+
+namespace {
+
+using Kind = RecorderStore::Phase::Kind;
+
+bool ready(const RecorderStore::Phase& phase) { return phase.is(Kind::idle) || phase.is(Kind::failed); }
+
+QVBoxLayout* section(VCard* card, const QString& label) {
+    auto* v = new QVBoxLayout;
+    v->setSpacing(6);
+    v->addWidget(fieldLabel(label));
+    card->contentLayout()->addLayout(v);
+    return v;
+}
+
+}  // namespace
+
+QString NewRecordingCard::failureText(const RecorderStore::RecordFailure& f) {
+    switch (f.kind) {
+        case RecorderStore::RecordFailure::Kind::tooShort: return QStringLiteral("That take was too short to keep.");
+        case RecorderStore::RecordFailure::Kind::needsScreenPermission:
+            // No settings page can grant this on Linux: the text says what to change.
+            return QStringLiteral(
+                "Vantrel couldn't capture the screen: it needs an X11 session whose X server offers the "
+                "shared-memory and cursor extensions. Log in to an Xorg session, then record again.");
+        case RecorderStore::RecordFailure::Kind::other: return QString::fromStdString(f.message);
+    }
+    return {};
+}
+
+bool NewRecordingCard::failureOffersSettings(const RecorderStore::RecordFailure&) { return false; }
+
+QString NewRecordingCard::micMenuName(const RecorderStore& recorder) {
+    if (const auto& id = recorder.options().micID)
+        for (const auto& m : recorder.mics())
+            if (m.id == *id) return QString::fromStdString(m.name);
+    return QStringLiteral("System default mic");
+}
+
+QString NewRecordingCard::cameraMenuName(const RecorderStore& recorder) {
+    if (const auto& id = recorder.options().cameraID)
+        for (const auto& c : recorder.cameras())
+            if (c.id == *id) return QString::fromStdString(c.name);
+    if (!recorder.cameras().empty()) return QString::fromStdString(recorder.cameras().front().name);
+    return QStringLiteral("Camera");
+}
+
+NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : QWidget(parent), recorder_(recorder) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    card_ = new VCard(QStringLiteral("New recording"), std::nullopt, 12);
+    followTheme(card_, [this] { card_->setBand(Theme::shared().accentSoft()); });
+    outer->addWidget(card_);
+    RecorderStore* r = &recorder_;
+
+    banner_ = new FailureBanner;
+    banner_->setDismiss([r] {
+        // Only a failure still showing is dismissed; a take started meanwhile stays.
+        r->dismissFailure();
+    });
+    card_->addWidget(banner_);
+
+    displayRows_ = section(card_, QStringLiteral("Display"));
+
+    QVBoxLayout* sound = section(card_, QStringLiteral("Sound & camera"));
+    mic_ = new ToggleRow(
+        QStringLiteral("Microphone"), {QStringLiteral("mic.fill"), QStringLiteral("mic.slash")},
+        [r] { return r->options().mic; }, [r] { r->setMic(!r->options().mic); });
+    micMenu_ = new DeviceMenu(QStringLiteral("mic"));
+    micMenu_->setToolTip(QStringLiteral(
+        "Your voice is saved on its own track, so you can balance it against system audio in the editor"));
+    micMenu_->setOnPick([r](const std::optional<std::string>& id) { r->setMicID(id); });
+    systemAudio_ = new ToggleRow(
+        QStringLiteral("System audio"), QStringLiteral("speaker.wave.2"), [r] { return r->options().systemAudio; },
+        [r] { r->setSystemAudio(!r->options().systemAudio); });
+    camera_ = new ToggleRow(
+        QStringLiteral("Camera"), {QStringLiteral("video.fill"), QStringLiteral("video.slash")},
+        [r] { return r->options().camera; }, [r] { r->setCamera(!r->options().camera); });
+    preview_ = new ToggleRow(
+        QStringLiteral("Preview bubble"), QStringLiteral("person.crop.circle"),
+        [r] { return r->options().cameraPreview; }, [r] { r->setCameraPreview(!r->options().cameraPreview); });
+    cameraMenu_ = new DeviceMenu(QStringLiteral("web.camera"));
+    cameraMenu_->setOnPick([r](const std::optional<std::string>& id) { r->setCameraID(id); });
+    for (QWidget* w : std::initializer_list<QWidget*>{mic_, micMenu_, systemAudio_, camera_, preview_, cameraMenu_})
+        sound->addWidget(w);
+
+    auto* fpsRow = new QHBoxLayout;
+    fpsRow->addWidget(fieldLabel(QStringLiteral("Frame rate")));
+    fpsRow->addStretch(1);
+    fps_ =
+        new VSegmented({{30, QStringLiteral("30 fps")}, {60, QStringLiteral("60 fps")}}, recorder_.options().fps, 30);
+    fps_->setAccessibleName(QStringLiteral("Frame rate"));
+    fps_->setOnSelect([r](const QVariant& v) { r->setFps(v.toInt()); });
+    fpsRow->addWidget(fps_);
+    card_->contentLayout()->addLayout(fpsRow);
+
+    countdown_ = new ToggleRow(
+        QStringLiteral("3-second countdown"), QStringLiteral("timer"), [r] { return r->options().countdown; },
+        [r] { r->setCountdown(!r->options().countdown); });
+    card_->addWidget(countdown_);
+
+    card_->contentLayout()->addSpacing(4);
+    start_ = new VBtn({.title = QStringLiteral("Start recording"),
+                       .systemImage = QStringLiteral("record.circle"),
+                       .kbd = QStringLiteral("Ctrl+Shift+R"),
+                       .variant = VButtonVariant::ink,
+                       .size = VButtonSize::lg,
+                       .fullWidth = true},
+                      [r] { r->toggle(); });
+    card_->addWidget(start_);
+    test_ = new VBtn({.title = QStringLiteral("Test 15 seconds"),
+                      .systemImage = QStringLiteral("checkmark.circle"),
+                      .variant = VButtonVariant::white,
+                      .size = VButtonSize::sm,
+                      .fullWidth = true,
+                      .help = QStringLiteral("A short practice take that stops itself — check your face, mic and "
+                                             "system audio in the editor")},
+                     [r] { r->start(true); });
+    test_->setAccessibleName(QStringLiteral("Test 15 seconds"));
+    card_->addWidget(test_);
+    warning_ = new VHint({}, 11);
+    card_->addWidget(warning_);
+    card_->addWidget(new VHint(QStringLiteral("Vantrel steps aside while you record — stop from the floating bar, the "
+                                              "tray icon, or Ctrl+Alt+S. Ctrl+Alt+P pauses, Ctrl+Alt+Z marks a zoom."),
+                               10.5));
+
+    connect(&recorder_, &RecorderStore::devicesChanged, this, &NewRecordingCard::rebuildDisplays);
+    for (auto signal : {&RecorderStore::phaseChanged, &RecorderStore::devicesChanged, &RecorderStore::optionsChanged,
+                        &RecorderStore::warningChanged})
+        connect(&recorder_, signal, this, &NewRecordingCard::sync);
+    rebuildDisplays();
+    sync();
+}
+
+void NewRecordingCard::rebuildDisplays() {
+    for (DisplayOption* d : displays_) {
+        displayRows_->removeWidget(d);
+        d->hide();
+        d->deleteLater();  // it may be the one being clicked
+    }
+    displays_.clear();
+    RecorderStore* r = &recorder_;
+    for (const DisplayInfo& display : recorder_.displays()) {
+        const int index = display.index;
+        auto* option = new DisplayOption(display, recorder_.options().displayIndex == index,
+                                         [r, index] { r->setDisplayIndex(index); });
+        displayRows_->addWidget(option);
+        displays_.push_back(option);
+    }
+}
+
+void NewRecordingCard::sync() {
+    const auto& phase = recorder_.phase();
+    const auto& o = recorder_.options();
+
+    banner_->setVisible(phase.is(Kind::failed));
+    if (phase.is(Kind::failed)) {
+        banner_->setText(failureText(phase.failure));
+        banner_->setShowSettings(failureOffersSettings(phase.failure));
+    }
+
+    for (DisplayOption* d : displays_) d->setOn(d->display().index == o.displayIndex);
+
+    for (ToggleRow* row : {mic_, systemAudio_, camera_, preview_, countdown_}) row->sync();
+
+    std::vector<DeviceMenu::Item> mics{{std::nullopt, QStringLiteral("System default")}};
+    for (const auto& m : recorder_.mics()) mics.push_back({m.id, QString::fromStdString(m.name)});
+    micMenu_->setItems(std::move(mics));
+    micMenu_->setCurrentName(micMenuName(recorder_));
+    micMenu_->setVisible(o.mic && !recorder_.mics().empty());
+
+    // The camera row keeps its value while no camera is attached, but cannot be switched.
+    camera_->setEnabled(!recorder_.cameras().empty());
+    preview_->setVisible(o.camera);
+    std::vector<DeviceMenu::Item> cameras;
+    for (const auto& c : recorder_.cameras()) cameras.push_back({c.id, QString::fromStdString(c.name)});
+    cameraMenu_->setItems(std::move(cameras));
+    cameraMenu_->setCurrentName(cameraMenuName(recorder_));
+    cameraMenu_->setVisible(o.camera && recorder_.cameras().size() >= 2);
+
+    fps_->setSelection(o.fps);
+
+    const bool atRest = ready(phase);
+    VBtn::Options s = start_->options();
+    s.title = atRest ? QStringLiteral("Start recording") : QStringLiteral("Stop recording");
+    s.systemImage = atRest ? QStringLiteral("record.circle") : QStringLiteral("stop.fill");
+    start_->setOptions(s);
+    start_->setAccessibleName(*s.title);
+    test_->setEnabled(atRest);
+
+    const auto& warning = recorder_.warning();
+    warning_->setText(warning ? QString::fromStdString(*warning) : QString());
+    warning_->setVisible(warning.has_value());
+}
+
+}  // namespace vantrel

@@ -1,0 +1,72 @@
+#pragma once
+// The card the home window starts takes from: why the last take failed, the
+// display, the sound and camera sources, the frame rate and the countdown, the
+// start/stop button, a 15-second test take and the store's warning. It keeps
+// nothing of its own: every value comes from the recording store, and every
+// control changes one of its options or calls one of its operations.
+#include "Recording/RecorderStore.h"
+
+#include <QtWidgets/QWidget>
+
+class QVBoxLayout;
+
+namespace vantrel {
+
+class DeviceMenu;
+class DisplayOption;
+class FailureBanner;
+class VBtn;
+class VCard;
+class VHint;
+class VSegmented;
+class ToggleRow;
+
+class NewRecordingCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit NewRecordingCard(RecorderStore& recorder, QWidget* parent = nullptr);
+
+    // The banner's text for a failure, and whether it offers a settings button.
+    static QString failureText(const RecorderStore::RecordFailure& failure);
+    static bool failureOffersSettings(const RecorderStore::RecordFailure& failure);
+    // The microphone and camera menus' labels for the store's choices.
+    static QString micMenuName(const RecorderStore& recorder);
+    static QString cameraMenuName(const RecorderStore& recorder);
+
+    FailureBanner* banner() const { return banner_; }
+    const std::vector<DisplayOption*>& displayOptions() const { return displays_; }
+    ToggleRow* micToggle() const { return mic_; }
+    DeviceMenu* micMenu() const { return micMenu_; }
+    ToggleRow* systemAudioToggle() const { return systemAudio_; }
+    ToggleRow* cameraToggle() const { return camera_; }
+    ToggleRow* previewToggle() const { return preview_; }
+    DeviceMenu* cameraMenu() const { return cameraMenu_; }
+    VSegmented* fpsControl() const { return fps_; }
+    ToggleRow* countdownToggle() const { return countdown_; }
+    VBtn* startButton() const { return start_; }
+    VBtn* testButton() const { return test_; }
+    VHint* warningHint() const { return warning_; }
+
+private:
+    void rebuildDisplays();
+    void sync();
+
+    RecorderStore& recorder_;
+    VCard* card_;
+    FailureBanner* banner_;
+    QVBoxLayout* displayRows_;
+    std::vector<DisplayOption*> displays_;
+    ToggleRow* mic_;
+    DeviceMenu* micMenu_;
+    ToggleRow* systemAudio_;
+    ToggleRow* camera_;
+    ToggleRow* preview_;
+    DeviceMenu* cameraMenu_;
+    VSegmented* fps_;
+    ToggleRow* countdown_;
+    VBtn* start_;
+    VBtn* test_;
+    VHint* warning_;
+};
+
+}  // namespace vantrel

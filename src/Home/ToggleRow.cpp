@@ -1,0 +1,28 @@
+#include "Home/ToggleRow.h"
+
+namespace vantrel {
+
+ToggleRow::ToggleRow(const QString& title, Symbols symbols, std::function<bool()> read, std::function<void()> flip,
+                     const QString& help, QWidget* parent)
+    : VToggleButton({title, symbols.off, {}, false, help.isEmpty() ? std::nullopt : std::optional<QString>(help)},
+                    false, {}, parent),
+      symbols_(std::move(symbols)),
+      read_(std::move(read)) {
+    setAccessibleName(title);
+    setAction([this, flip = std::move(flip)] {
+        flip();
+        sync();
+    });
+    sync();
+}
+
+void ToggleRow::sync() {
+    const bool on = read_();
+    Options o = options();
+    o.trailing = on ? QStringLiteral("On") : QStringLiteral("Off");
+    o.systemImage = on ? symbols_.on : symbols_.off;
+    if (o.trailing != options().trailing || o.systemImage != options().systemImage) setOptions(o);
+    setOn(on);
+}
+
+}  // namespace vantrel
