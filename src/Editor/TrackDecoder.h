@@ -51,6 +51,11 @@ public:
     bool waitUntilReady(double t, double seconds = 10);
     // Frames decoded by every request so far.
     uint64_t decodedFrames() const;
+    // Frames of the current run decoded and waiting to be shown.
+    size_t queuedFrames() const;
+    // Frames of runs that frameAt let go without ever giving them (the clock
+    // had passed them by the time they were asked for).
+    uint64_t skippedFrames() const;
 
 private:
     TrackDecoder() = default;
@@ -79,6 +84,7 @@ private:
     std::optional<Frame> still_;
     std::optional<Frame> shown_;
     uint64_t decoded_ = 0;
+    uint64_t skipped_ = 0;
     std::jthread thread_;
 };
 
