@@ -4,11 +4,8 @@
 # The last line is plan_2h_ms=<median milliseconds>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target ai_bench
-if command -v taskset >/dev/null 2>&1; then
-  exec taskset -c 0 "$build/bench/ai_bench"
-fi
-exec "$build/bench/ai_bench"
+bench_build ai_bench
+bench_pin 0
+exec "${pin[@]}" "$build/bench/ai_bench"

@@ -6,10 +6,9 @@
 # The last line is loudness_vs_ffmpeg_ratio=<our wall time / ffmpeg's>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target audio_bench
+bench_build audio_bench
 bench="$build/bench/audio_bench"
 
 "$bench" synth 60

@@ -5,10 +5,9 @@
 # The last line is pointer_line_latency_ms=<95th percentile>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target vantrel-recorder pointer_latency_bench
+bench_build vantrel-recorder pointer_latency_bench
 
 work=$(mktemp -d /tmp/vantrel-bench-input.XXXXXX)
 xvfb_pid=""

@@ -8,13 +8,12 @@
 # The last line is capture_cpu_vs_ffmpeg_ratio=<ours / ffmpeg's at 1080p30>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 
-build=${VANTREL_BUILD_DIR:-build}
 seconds=${CAPTURE_BENCH_SECONDS:-10}
 cores=${CAPTURE_BENCH_CORES:-0,1}
 preset=${VANTREL_RECORDER_PRESET:-ultrafast}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target vantrel-recorder vantrel-bench-animator
+bench_build vantrel-recorder vantrel-bench-animator
 recorder="$build/bin/vantrel-recorder"
 animator="$build/bench/vantrel-bench-animator"
 

@@ -8,10 +8,9 @@
 # The last line is compositor_1080p_ms=<median ms of the 2150x1430 frame on one core>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target compositor_bench
+bench_build compositor_bench
 bench="$build/bench/compositor_bench"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

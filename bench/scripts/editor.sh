@@ -5,11 +5,7 @@
 # Last line: editor_edit_ms=<median>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${VANTREL_BUILD_DIR:-build}
-generator=()
-[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
-scripts/quietly cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target editor_bench
-pin=()
-command -v taskset >/dev/null 2>&1 && pin=(taskset -c 0)
+. bench/Support/build.sh
+bench_build editor_bench
+bench_pin 0
 QT_QPA_PLATFORM=offscreen exec "${pin[@]}" "$build/bench/editor_bench" "$@"

@@ -13,31 +13,19 @@
 # over (it stays flat whatever the length) and for a 4K export of it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 . bench/Support/screen-clip.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target export_tool
+bench_build export_tool
 tool="$build/bench/export_tool"
 
 data="$build/bench-data/export"
 rec="$data/recording"
-mkdir -p "$rec"
-if [ ! -s "$rec/screen.mp4" ] || [ ! -s "$rec/vantrel.meta.json" ]; then
-  echo "making the 10 s 1080p60 screen-like recording (once)..." >&2
-  make_screen_clip "$rec/screen.mp4"
-  printf '%s' '{"version":1,"video":"screen.mp4","duration":10,"width":1920,"height":1080,"displaySurface":"monitor","cliCursorBaked":false,"hasAudio":true,"cursorPositions":[],"clickTimestamps":[],"clickPositions":[],"zoomTimestamps":[]}' \
-    > "$rec/vantrel.meta.json"
-fi
-rm -f "$rec/project.json"  # the default look
+make_screen_recording "$rec" 1
 # The same recording three times over, to show that memory does not grow
 # with the length of the recording.
 long="$data/long"
-if [ ! -s "$long/vantrel.meta.json" ]; then
-  mkdir -p "$long"
-  ffmpeg -nostdin -hide_banner -loglevel error -y -stream_loop 2 -i "$rec/screen.mp4" -c copy "$long/screen.mp4"
-  sed 's/"duration":10,/"duration":30,/' "$rec/vantrel.meta.json" > "$long/vantrel.meta.json"
-fi
+make_screen_recording "$long" 3
 
 preset=$("$tool" --preset)
 bitrate=28M

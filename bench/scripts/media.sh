@@ -5,10 +5,9 @@
 # (the grabber walks frameAt over every frame, as an export or the preview does).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target media_bench
+bench_build media_bench
 bench="$build/bench/media_bench"
 
 data="$build/bench-data"

@@ -4,9 +4,8 @@
 # The last line is overlay_frame_1080p_ms=<median>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target overlay_bench
+bench_build overlay_bench
 # One core, as the target says.
 exec taskset -c 0 "$build/bench/overlay_bench" "$@"

@@ -6,17 +6,14 @@
 # the seconds measured per size. Last line: preview_720p_fps=<median>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 . bench/Support/screen-clip.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake "$build" >/dev/null
-cmake --build "$build" -j3 --target preview_tool >/dev/null
+bench_build preview_tool
 seconds=${PREVIEW_SECONDS:-15}
 
 rec="$build/bench-data/preview/recording"
 make_screen_recording "$rec" 6
 
-pin=()
-command -v taskset >/dev/null 2>&1 && pin=(taskset -c 0,1)
+bench_pin 0,1
 QT_QPA_PLATFORM=offscreen exec "${pin[@]}" "$build/bench/preview_tool" "$rec" "$seconds"

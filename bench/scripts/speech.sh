@@ -6,10 +6,9 @@
 # The last line is speech_rtf=<recognition seconds per audio second>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/Support/build.sh
 
-build=${VANTREL_BUILD_DIR:-build}
-[ -f "$build/build.ninja" ] || scripts/quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-scripts/quietly cmake --build "$build" -j3 --target speech_bench
+bench_build speech_bench
 bench="$build/bench/speech_bench"
 
 data="$build/bench-data"

@@ -73,7 +73,8 @@ VideoSource::OutputMap outputMap(const OutputClock& clock) {
     return [&clock](double t) -> std::optional<VideoSource::Placement> {
         const OutputClock::Piece* piece = clock.pieceHolding(t);
         if (!piece) return std::nullopt;
-        return VideoSource::Placement{(t - piece->start) / piece->rate + piece->outStart, piece->rate};
+        return VideoSource::Placement{(t - piece->start) / piece->rate + piece->outStart, piece->rate, piece->start,
+                                      piece->outStart};
     };
 }
 

@@ -16,12 +16,14 @@ std::optional<std::string> readText(const std::filesystem::path& file, std::stri
     return bytes;
 }
 
+std::string text(const Json& doc) { return doc.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 bool save(const std::filesystem::path& file, const Json& doc, const char* notFiniteError, std::string* error) {
     if (!JsonRead::allNumbersFinite(doc)) {
         if (error) *error = notFiniteError;
         return false;
     }
-    return tryWriteFileAtomically(file, doc.dump(), error);
+    return tryWriteFileAtomically(file, text(doc), error);
 }
 
 }  // namespace vantrel::JsonFile

@@ -14,6 +14,10 @@ namespace vantrel::JsonFile {
 // is not a regular file or cannot be read.
 std::optional<std::string> readText(const std::filesystem::path& file, std::string* error);
 
+// The compact text of `doc`. A text value that is not valid UTF-8 is written
+// with U+FFFD in place of each broken sequence, so writing never throws.
+std::string text(const Json& doc);
+
 // Writes `doc` to `file` atomically. A document holding a number that is not
 // finite is not written: false, with `notFiniteError` in `error`; a failed
 // write leaves the previous file intact and gives its reason.

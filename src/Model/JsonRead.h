@@ -22,10 +22,11 @@ public:
 
 namespace JsonRead {
 
-// Parses a document whose numbers may lie beyond what a double holds (1e999):
-// each such number becomes a text, so it reads as an unreadable value of its
-// own key instead of breaking the whole document. Returns a discarded value
-// (is_discarded()) when the text is not JSON.
+// Parses a document by the JSON grammar. A number too large for a double
+// (1e999) reads as an infinite number, which every reader below refuses, so it
+// costs its own key only instead of the whole document; a number too small
+// reads as its nearest double (0 or a subnormal). Returns a discarded value
+// (is_discarded()) when the text is not JSON or nests unreasonably deep.
 Json parseDocument(std::string_view text);
 
 // True when every number in the document is finite. JSON cannot express the

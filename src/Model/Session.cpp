@@ -22,6 +22,20 @@ std::optional<Session::Clock::time_point> creationDate(const fs::path& path) {
     return Session::Clock::time_point(std::chrono::duration_cast<Session::Clock::duration>(since));
 }
 
+namespace {
+
+// One spelling per folder: absolute, without "." or ".." steps and without a
+// trailing separator, so that a recording has one id however it was reached.
+fs::path folderPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    fs::path normal = (ec ? path : absolute).lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+    return normal;
+}
+
+}  // namespace
+
 std::optional<fs::path> Session::micURL() const {
     if (!meta.mic) return std::nullopt;
     fs::path file = directory / *meta.mic;
@@ -82,7 +96,8 @@ fs::path Session::newDirectory() {
 
 std::optional<Session> Session::load(const fs::path& from) {
     std::error_code ec;
-    fs::path folder = fs::is_directory(from, ec) ? from : from.parent_path();
+    const fs::path path = folderPath(from);
+    fs::path folder = fs::is_directory(path, ec) ? path : path.parent_path();
     auto meta = VantrelMeta::read(folder);
     if (!meta) return std::nullopt;
     if (!fs::exists(folder / meta->video, ec)) return std::nullopt;
@@ -106,7 +121,7 @@ std::vector<Session> Session::listRecent(int limit) {
         auto meta = VantrelMeta::read(entry);
         if (!meta) continue;
         Session s;
-        s.directory = entry;
+        s.directory = folderPath(entry);
         s.meta = std::move(*meta);
         s.date = creationDate(entry).value_or(Clock::time_point::min());
         out.push_back(std::move(s));

@@ -1,5 +1,6 @@
 #include "Model/StyleLook.h"
 
+#include "Model/JsonFile.h"
 #include "Model/Uuid.h"
 #include "Platform/Core/SettingsStore.h"
 
@@ -34,7 +35,7 @@ std::optional<Json> storedEntries(SettingsStore& store, QByteArray* raw = nullpt
 }
 
 void store(SettingsStore& settings, const Json& entries) {
-    const std::string text = entries.dump();
+    const std::string text = JsonFile::text(entries);
     settings.setValue(kKey, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 

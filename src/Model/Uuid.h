@@ -1,6 +1,7 @@
 #pragma once
-// Fresh identifiers for overlays and saved looks: a random UUID in its
-// 36-character form, upper-case hexadecimal in groups of 8-4-4-4-12.
+// Fresh identifiers for everything stored (overlays, saved looks, automatic
+// zoom markers): a random UUID in its 36-character form, upper-case
+// hexadecimal in groups of 8-4-4-4-12.
 #include <string>
 
 namespace vantrel {

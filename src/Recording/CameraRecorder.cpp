@@ -76,10 +76,13 @@ void CameraRecorder::prepare(const std::optional<std::string>& deviceID, Prepare
 }
 
 void CameraRecorder::start(const fs::path& file) {
-    queue_.async([this, file] {
+    // Frames captured before this moment, still on their way, are not the take's.
+    const double from = hostClockNow();
+    queue_.async([this, file, from] {
         std::error_code ec;
         fs::remove(file, ec);  // a failure shows when the file is made
         url_ = file;
+        takeFrom_ = from;
         recording_ = true;
     });
 }
@@ -93,7 +96,7 @@ void CameraRecorder::setPaused(bool paused) {
 }
 
 void CameraRecorder::handleFrame(const CameraFrame& frame, double host) {
-    if (!recording_ || paused_ || !url_ || lost_) return;
+    if (!recording_ || paused_ || !url_ || lost_ || host < takeFrom_) return;
     if (!writer_) {
         writer_ = WebcamWriter::create(*url_, frame.width(), frame.height());
         if (!writer_) return;  // the next frame tries again
@@ -115,11 +118,7 @@ void CameraRecorder::handleFrame(const CameraFrame& frame, double host) {
 
 std::optional<fs::path> CameraRecorder::finishFile() {
     recording_ = false;
-    if (lostFile_) return lostFile_;
-    std::optional<fs::path> file;
-    if (writer_ && writer_->finish() && url_) file = url_;
-    writer_.reset();
-    return file;
+    return lostFile_ ? lostFile_ : finishWriter(writer_, url_);
 }
 
 void CameraRecorder::deviceLost(const std::string& reason) {
@@ -139,14 +138,10 @@ void CameraRecorder::deviceLost(const std::string& reason) {
 }
 
 void CameraRecorder::stop(StopCompletion completion) {
-    if (!stop_.add(std::move(completion))) return;
-    std::weak_ptr<CameraRecorder> weak = weak_from_this();
-    queue_.async([this, weak] {
+    stop_.stop(std::move(completion), queue_, weak_from_this(), [this] {
         const auto file = finishFile();
         detach();  // the camera stops unless the preview still shows it
-        runOnMainThread([weak, file] {
-            if (auto self = weak.lock()) self->stop_.finish(file);
-        });
+        return file;
     });
 }
 

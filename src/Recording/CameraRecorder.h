@@ -64,6 +64,7 @@ private:
     std::shared_ptr<CameraSource> source_;
     int sink_ = 0;
     std::optional<std::filesystem::path> url_;
+    double takeFrom_ = 0;  // host time the take started
     std::unique_ptr<WebcamWriter> writer_;
     bool recording_ = false, paused_ = false, resumed_ = false, lost_ = false;
     std::optional<std::filesystem::path> lostFile_;

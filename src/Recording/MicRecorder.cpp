@@ -155,11 +155,7 @@ void MicRecorder::handleChunk(const std::vector<float>& samples, double hostStar
 
 std::optional<fs::path> MicRecorder::finishFile() {
     recording_ = false;
-    if (lostFile_) return lostFile_;
-    std::optional<fs::path> file;
-    if (writer_ && writer_->finish() && url_) file = url_;
-    writer_.reset();
-    return file;
+    return lostFile_ ? lostFile_ : finishWriter(writer_, url_);
 }
 
 void MicRecorder::deviceLost(const std::string& reason) {
@@ -178,14 +174,10 @@ void MicRecorder::deviceLost(const std::string& reason) {
 }
 
 void MicRecorder::stop(StopCompletion completion) {
-    if (!stop_.add(std::move(completion))) return;
-    std::weak_ptr<MicRecorder> weak = weak_from_this();
-    queue_.async([this, weak] {
+    stop_.stop(std::move(completion), queue_, weak_from_this(), [this] {
         const auto file = finishFile();
         stream_.reset();
-        runOnMainThread([weak, file] {
-            if (auto self = weak.lock()) self->stop_.finish(file);
-        });
+        return file;
     });
 }
 

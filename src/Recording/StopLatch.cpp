@@ -1,5 +1,8 @@
 #include "Recording/StopLatch.h"
 
+#include "Platform/Base/SerialQueue.h"
+#include "Platform/Core/MainThread.h"
+
 namespace vantrel {
 
 bool StopLatch::add(StopCompletion completion) {
@@ -22,6 +25,17 @@ void StopLatch::finish(const std::optional<std::filesystem::path>& file) {
     waiters_.clear();
     for (auto& w : waiters)
         if (w) w(file);
+}
+
+void StopLatch::stop(StopCompletion completion, SerialQueue& queue, std::weak_ptr<const void> owner,
+                     std::function<std::optional<std::filesystem::path>()> finishTake) {
+    if (!add(std::move(completion))) return;
+    queue.async([this, owner, finishTake = std::move(finishTake)] {
+        const auto file = finishTake();
+        runOnMainThread([this, owner, file] {
+            if (auto alive = owner.lock()) finish(file);
+        });
+    });
 }
 
 }  // namespace vantrel

@@ -4,9 +4,13 @@
 // wait for the same end, and stops after it get the same file at once.
 #include "Recording/CaptureDevices.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace vantrel {
+
+class SerialQueue;
 
 class StopLatch {
 public:
@@ -15,11 +19,29 @@ public:
     // Finishing ended: every waiter gets `file`, in the order they came.
     void finish(const std::optional<std::filesystem::path>& file);
 
+    // The whole stop of a recorder whose take lives on `queue`: the first
+    // stop runs `finishTake` there (it ends the file and lets the device
+    // go), and its file reaches every stop on the main thread, as long as
+    // `owner` (the recorder that holds this latch) lives.
+    void stop(StopCompletion completion, SerialQueue& queue, std::weak_ptr<const void> owner,
+              std::function<std::optional<std::filesystem::path>()> finishTake);
+
 private:
     enum class State { running, stopping, done };
     State state_ = State::running;
     std::optional<std::filesystem::path> result_;
     std::vector<StopCompletion> waiters_;
 };
+
+// The file a take's writer leaves: `file` once the writer finished it,
+// nothing when finishing failed or there was no writer. The writer goes.
+template <class Writer>
+std::optional<std::filesystem::path> finishWriter(std::unique_ptr<Writer>& writer,
+                                                  const std::optional<std::filesystem::path>& file) {
+    std::optional<std::filesystem::path> finished;
+    if (writer && writer->finish() && file) finished = file;
+    writer.reset();
+    return finished;
+}
 
 }  // namespace vantrel

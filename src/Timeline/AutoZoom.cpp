@@ -1,12 +1,11 @@
 #include "Timeline/AutoZoom.h"
 
+#include "Model/Uuid.h"
 #include "Timeline/SmoothedPath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <random>
 #include <string>
 
 namespace vantrel {
@@ -38,23 +37,6 @@ struct Cluster {
     size_t count;
     bool typed;
 };
-
-// A version 4 UUID in its 36-character text form.
-std::string randomUuid() {
-    thread_local std::mt19937_64 engine = [] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-        return std::mt19937_64(seed);
-    }();
-    std::uint64_t hi = engine(), lo = engine();
-    hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
-    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
-                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
-                  static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-    return text;
-}
 
 double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
 
@@ -142,7 +124,7 @@ std::vector<ZoomMarker> generateAutoZoomMarkers(const std::vector<double>& click
             }
         }
         const double n = static_cast<double>(c.count);
-        markers.push_back({"auto-" + randomUuid(), s, len, amount, clamp01(c.sumX / n), clamp01(c.sumY / n)});
+        markers.push_back({"auto-" + newUuidString(), s, len, amount, clamp01(c.sumX / n), clamp01(c.sumY / n)});
     }
     return markers;
 }

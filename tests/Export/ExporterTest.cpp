@@ -145,6 +145,54 @@ TEST(Exporter, TrimCutAndDoubleSpeedWriteTheFramesTheClockPredicts) {
     EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), clock.outputLength(), 0.03);
 }
 
+// A stretch that starts between two frames shows from its first moment the
+// frame at or before its start, not the previous stretch's last frame until
+// its own first frame comes.
+TEST(Exporter, AStretchStartsWithTheFrameShownAtItsStart) {
+    struct Case {
+        double trimStart;
+        TimeRange cut;
+    };
+    const Case cases[] = {
+        {0.76, {1.0, 1.51}},    // the frame before the cut lands where the next stretch begins
+        {0, {0.998, 1.51}},     // a full gap after the frame before the cut
+        {0.75, {1.003, 1.52}},  // less than a gap after it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "trim " << c.trimStart << ", cut " << c.cut.start << " .. " << c.cut.end);
+        TempDir out;
+        const fs::path dest = out.path() / "cut.mp4";
+        EditorSettings s;
+        s.exportResolution = ExportResolution::p720;
+        s.webcamEnabled = false;
+        s.trimStart = c.trimStart;
+        s.removedRanges = {c.cut};
+        auto ex = exporterFor(s);
+        auto outcome = runExport(ex, dest);
+        ASSERT_FALSE(outcome.error) << outcome.error->message();
+        const auto frames = readFrames(dest);
+        ASSERT_FALSE(frames.empty());
+
+        const auto shownAt = [](double t) { return int(std::floor(t * 60 + 1e-6)); };
+        EXPECT_EQ(frames.front().barcode, shownAt(c.trimStart));
+        EXPECT_NEAR(frames.front().time, 0, 1.0 / 6000 + 1e-9);
+
+        const double joint = c.cut.start - c.trimStart;  // where the stretch after the cut begins
+        const double tick = 1.0 / 6000 + 1e-9;
+        auto after =
+            std::find_if(frames.begin(), frames.end(), [&](const ReadFrame& f) { return f.time > joint - tick; });
+        ASSERT_NE(after, frames.end());
+        EXPECT_NEAR(after->time, joint, tick);
+        EXPECT_EQ(after->barcode, shownAt(c.cut.end));
+        ASSERT_NE(after, frames.begin());
+        EXPECT_LE(std::prev(after)->barcode, shownAt(c.cut.start + 5e-4));
+        for (size_t k = 1; k < frames.size(); ++k) {
+            EXPECT_GE(frames[k].time - frames[k - 1].time, 0.0125 - tick) << "frame " << k;
+            EXPECT_GT(frames[k].barcode, frames[k - 1].barcode) << "frame " << k;
+        }
+    }
+}
+
 // A recording at the export's own size keeps its decoded pixels; what the look
 // draws over them (rounded corners, pointer, watermark) is converted in place:
 // every frame matches the renderer's own canvas.

@@ -62,9 +62,9 @@ TEST(VideoSource, HandsOutTheFramesAnOutputShows) {
 
     // Source 0 .. 0.25 s at speed 1, 0.25 .. 0.5 s cut, then twice as fast.
     auto map = [](double t) -> std::optional<VideoSource::Placement> {
-        if (t < 0.25 - 1e-6) return VideoSource::Placement{t, 1};
+        if (t < 0.25 - 1e-6) return VideoSource::Placement{t, 1, 0, 0};
         if (t < 0.5 - 1e-6) return std::nullopt;
-        return VideoSource::Placement{0.25 + (t - 0.5) / 2, 2};
+        return VideoSource::Placement{0.25 + (t - 0.5) / 2, 2, 0.5, 0.25};
     };
     VideoSource::OutputFrames frames(*opened.value(), map, 0.9, 0.0125);
     std::vector<int> shown;

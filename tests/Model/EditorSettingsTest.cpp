@@ -189,3 +189,91 @@ TEST(EditorSettings, FailedSavesReportAndKeepTheOldFile) {
     EXPECT_FALSE(good.save(folder / "plain", &error));
     EXPECT_FALSE(error.empty());
 }
+
+TEST(EditorSettings, NumbersBeyondADoubleCostTheirKeyAndBrokenTextCostsTheDocument) {
+    struct Case {
+        std::string text;
+        Status status;
+        std::function<void(EditorSettings&)> expected;  // changes from the defaults
+    };
+    const std::string tiny = "0." + std::string(330, '0') + "1";
+    const Case cases[] = {
+        // Where a text belongs, a number too large is as wrong as any other number.
+        {R"({"backgroundColor":1e999,"padding":8})", Status::repaired, [](EditorSettings& s) { s.padding = 8; }},
+        {R"({"captionHighlight":-1e999,"padding":8})", Status::repaired, [](EditorSettings& s) { s.padding = 8; }},
+        {R"({"overlays":[{"kind":"counter","id":"o1","title":1e999,"items":["a",1e999]}]})", Status::repaired,
+         [](EditorSettings& s) {
+             OverlayItem o;
+             o.id = "o1";
+             o.kind = OverlayKind::counter;
+             s.overlays = {o};
+         }},
+        // A number too small reads as zero; nothing needs repair.
+        {R"({"padding":)" + tiny + "}", Status::loaded, [](EditorSettings& s) { s.padding = 0; }},
+        {R"({"musicVolume":4.9e-324})", Status::loaded,
+         [](EditorSettings& s) { s.musicVolume = std::numeric_limits<double>::denorm_min(); }},
+        // Not JSON, however its numbers look.
+        {R"({1e999:1,"padding":8})", Status::unreadable, [](EditorSettings&) {}},
+        {R"({"padding":8,"musicVolume":1e999.-+e})", Status::unreadable, [](EditorSettings&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir folder;
+        std::ofstream(folder / "project.json", std::ios::binary) << c.text;
+        auto loaded = EditorSettings::load(folder.path());
+        EXPECT_EQ(loaded.status, c.status);
+        EditorSettings expected;
+        c.expected(expected);
+        EXPECT_EQ(loaded.settings, expected);
+        EXPECT_EQ(std::filesystem::exists(folder / "project.json.bak"), c.status != Status::loaded);
+
+        // What was read saves and reads back the same: no stand-in text is ever written.
+        ASSERT_TRUE(loaded.settings.save(folder.path()));
+        EXPECT_EQ(readText(folder / "project.json").find("non-finite"), std::string::npos);
+        auto again = EditorSettings::load(folder.path());
+        EXPECT_EQ(again.status, Status::loaded);
+        EXPECT_EQ(again.settings, expected);
+    }
+}
+
+TEST(EditorSettings, TextThatIsNotUtf8SavesWithReplacementCharacters) {
+    TempDir folder;
+    EditorSettings s;
+    OverlayItem o = sample(OverlayKind::titleCard);
+    o.title = "caf\xC3";  // cut inside a character
+    o.items = {"\xFF\xFE ok"};
+    s.overlays = {o};
+    s.captionHighlight = "#ff\x80";
+    std::string error;
+    ASSERT_NO_THROW(EXPECT_TRUE(s.save(folder.path(), &error)) << error);
+    auto loaded = EditorSettings::load(folder.path());
+    EXPECT_EQ(loaded.status, Status::loaded);
+    EXPECT_EQ(loaded.settings.captionHighlight, "#ff\uFFFD");
+    ASSERT_EQ(loaded.settings.overlays.size(), 1u);
+    EXPECT_EQ(loaded.settings.overlays[0].title, "caf\uFFFD");
+    EXPECT_EQ(loaded.settings.overlays[0].items, std::vector<std::string>{"\uFFFD\uFFFD ok"});
+}
+
+TEST(EditorSettings, StoredFuzzFindingsReadAsTheyShould) {
+    struct Case {
+        const char* file;
+        Status status;
+    };
+    const Case cases[] = {
+        {"J-parsedoc-accepts-non-json.min", Status::unreadable},
+        {"J-project-number-as-key-accepted.json", Status::unreadable},
+        {"J-project-malformed-number-accepted.json", Status::unreadable},
+        {"J-project-tiny-decimal-repaired.json", Status::loaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir folder;
+        std::filesystem::copy_file(
+            std::filesystem::path(VANTREL_SOURCE_DIR) / "tests/fuzz/corpus/project-file" / c.file,
+            folder / "project.json");
+        auto loaded = EditorSettings::load(folder.path());
+        EXPECT_EQ(loaded.status, c.status);
+        EXPECT_EQ(loaded.keptAside, c.status != Status::loaded);
+        EXPECT_EQ(loaded.settings.padding, c.status == Status::loaded ? 0 : EditorSettings().padding);
+    }
+}

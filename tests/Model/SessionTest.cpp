@@ -115,6 +115,44 @@ TEST(VantrelMeta, FullDocumentReadsAndWritesBackCompact) {
     EXPECT_EQ(written.size(), 12u);  // absent optionals are left out, never null
 }
 
+TEST(VantrelMeta, NumbersBeyondADoubleAreWrongValuesAndTinyOnesAreZero) {
+    const std::string head =
+        R"({"version":1,"duration":1.5,"width":1280,"height":720,"displaySurface":"monitor","cliCursorBaked":false,)"
+        R"("hasAudio":false,"clickTimestamps":[],"clickPositions":[],"zoomTimestamps":[],)";
+    const std::string tiny = "0." + std::string(330, '0') + "1";
+    struct Case {
+        std::string rest;
+        bool readable;
+    };
+    const Case cases[] = {
+        {R"("video":1e999,"cursorPositions":[]})", false},
+        {R"("video":"screen.mp4","cursorPositions":[{"time":0,"x":0.5,"y":0.5,"cursorType":1e999}]})", false},
+        {R"("video":"screen.mp4","cursorPositions":[{"time":0,"x":)" + tiny + R"(,"y":4.9e-324}]})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        TempDir folder;
+        writeText(folder / "vantrel.meta.json", head + c.rest);
+        auto meta = VantrelMeta::read(folder.path());
+        ASSERT_EQ(meta.has_value(), c.readable);
+        if (meta) {
+            EXPECT_EQ(meta->cursorPositions.at(0).x, 0);
+            EXPECT_EQ(meta->cursorPositions.at(0).y, std::numeric_limits<double>::denorm_min());
+        }
+    }
+}
+
+TEST(VantrelMeta, StoredFuzzFindingWithATinyNumberIsARecording) {
+    TempDir folder;
+    fs::copy_file(
+        fs::path(VANTREL_SOURCE_DIR) / "tests/fuzz/corpus/metadata/J-meta-tiny-decimal-rejects-recording.json",
+        folder / "vantrel.meta.json");
+    std::string error;
+    auto meta = VantrelMeta::read(folder.path(), &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_EQ(meta->cursorPositions.at(0).x, 0);
+}
+
 TEST(VantrelMeta, FailedWritesReportAndKeepTheOldDocument) {
     TempDir folder;
     VantrelMeta meta;
@@ -178,6 +216,25 @@ TEST_F(SessionTest, LoadOpensARecordingFromItsFolderOrAnyFileInIt) {
     std::set<std::string> ids;
     for (const Session& s : listed) ids.insert(s.id());
     EXPECT_EQ(ids, (std::set<std::string>{folder.string(), noVideo.string()}));
+}
+
+TEST_F(SessionTest, OneFolderHasOneIdHoweverItIsNamed) {
+    fs::path folder = makeRecording("20260101-120000");
+    const std::string listed = Session::listRecent(500).at(0).id();
+    EXPECT_EQ(listed, folder.string());
+
+    const fs::path before = fs::current_path();
+    fs::current_path(Session::root());
+    const fs::path names[] = {folder.string() + "/", folder / ".",       folder / ".." / folder.filename() / "",
+                              "20260101-120000",     "20260101-120000/", "./20260101-120000/vantrel.meta.json"};
+    for (const fs::path& name : names) {
+        SCOPED_TRACE(name);
+        auto session = Session::load(name);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->id(), listed);
+        EXPECT_EQ(session->directory, folder);
+    }
+    fs::current_path(before);
 }
 
 TEST_F(SessionTest, ListsTheNewestFirstUpToTheLimit) {

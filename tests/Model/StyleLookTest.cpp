@@ -117,3 +117,26 @@ TEST_F(StyleLookTest, BadDataAndBadNumbersLoseNothing) {
     EXPECT_FALSE(StyleLook::saveAll({broken}, store));
     EXPECT_EQ(StyleLook::loadAll(store), (std::vector<StyleLook>{look}));
 }
+
+TEST_F(StyleLookTest, NumberBeyondADoubleIsNoNameAndBrokenTextSaves) {
+    EditorSettings s;
+    Json good = StyleLook("Good", s);
+    Json huge = good;
+    huge["id"] = "H";
+    std::string text = Json::array({good, huge}).dump();
+    text.replace(text.rfind("\"name\":\"Good\""), 13, "\"name\":1e999");
+    storeText(text);
+    auto looks = StyleLook::loadAll(store);
+    ASSERT_EQ(looks.size(), 1u);  // the look without a name is hidden, not renamed
+    EXPECT_EQ(looks[0].name, "Good");
+
+    StyleLook broken("Caf\xC3", s);
+    broken.cursorColor = "#\xFF";
+    ASSERT_NO_THROW(EXPECT_TRUE(StyleLook::saveAll({broken}, store)));
+    looks = StyleLook::loadAll(store);
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_EQ(looks[1].name, "Caf\uFFFD");
+    EXPECT_EQ(looks[1].cursorColor, "#\uFFFD");
+    // The hidden look is still stored.
+    EXPECT_EQ(storedJson().size(), 3u);
+}

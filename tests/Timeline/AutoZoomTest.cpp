@@ -118,7 +118,8 @@ TEST(AutoZoom, WherePositionsComeFrom) {
 
 TEST(AutoZoom, IdentifiersAreFreshUuids) {
     const Take take{{1, 10}, {{0.1, 0.1}, {0.9, 0.9}}};
-    const std::regex form("auto-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    // Upper-case, like every identifier in stored files.
+    const std::regex form("auto-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     auto a = take.markers(), b = take.markers();
     ASSERT_EQ(a.size(), 2u);
     for (auto& m : a) EXPECT_TRUE(std::regex_match(m.id, form)) << m.id;

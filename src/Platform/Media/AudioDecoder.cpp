@@ -37,17 +37,11 @@ std::optional<int64_t> sampleIndex(double t, int rate) {
 
 }  // namespace
 
-struct AudioDecoder::Impl {
-    ffmpeg::FormatPtr fmt;
-    ffmpeg::CodecPtr dec;
-    AVStream* stream = nullptr;
-    int streamIndex = -1;
-    ffmpeg::PacketPtr packet{av_packet_alloc()};
+struct AudioDecoder::Impl : ffmpeg::InputStream {
     ffmpeg::FramePtr frame{av_frame_alloc()};
     AudioFormat format;
     AudioInfo info;
     std::optional<MediaError> error;
-    std::string path;
 
     SwrContext* swr = nullptr;
     int swrInRate = 0, swrInFormat = -1;
@@ -244,27 +238,17 @@ AudioDecoder::~AudioDecoder() = default;
 MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string& path, const AudioFormat& format) {
     if (!rateUsable(format.sampleRate) || format.channels < 1 || format.channels > 16)
         return MediaError{MediaError::Kind::invalidArgument, "Unusable sample rate or channel count"};
-    auto opened = ffmpeg::openLocalInput(path);
-    if (!opened) return opened.error();
     auto d = std::make_unique<Impl>();
-    d->fmt = std::move(opened.value());
-    d->path = path;
+    if (auto e = d->openInput(path, AVMEDIA_TYPE_AUDIO)) return *e;
     d->format = format;
     AVFormatContext* fmt = d->fmt.get();
-    d->streamIndex = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (d->streamIndex < 0) return MediaError{MediaError::Kind::noAudio, "The file has no audio track: " + path};
-    d->stream = fmt->streams[d->streamIndex];
-    for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (static_cast<int>(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
     const AVCodecParameters* par = d->stream->codecpar;
     if (!rateUsable(par->sample_rate) || par->ch_layout.nb_channels <= 0 ||
         par->ch_layout.nb_channels > kMaxSourceChannels)
         return MediaError{MediaError::Kind::unreadable, "The sound's format is unusable: " + path};
-    auto dec = ffmpeg::openDecoder(d->stream, 1);
-    if (!dec) return MediaError{dec.error().kind, dec.error().message + ": " + path};
-    d->dec = std::move(dec.value());
+    if (auto e = d->openStreamDecoder(1)) return *e;
     d->fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLT, format.channels, 4096);
-    if (!d->fifo || !d->packet || !d->frame) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
+    if (!d->fifo || !d->frame) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
 
     const AVRational tb = d->stream->time_base;
     d->info.sampleRate = par->sample_rate;
@@ -272,7 +256,7 @@ MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string&
     // Times that cannot be sample positions are not believed: such a stream
     // is read from its first sample.
     auto usable = [](double t) { return sampleIndex(t, kMaxSampleRate).has_value(); };
-    const double start = d->stream->start_time != AV_NOPTS_VALUE ? ffmpeg::seconds(d->stream->start_time, tb) : 0.0;
+    const double start = d->startSeconds();
     d->info.startTime = usable(start) ? start : 0.0;
     const double streamDuration = d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0
                                       ? ffmpeg::seconds(d->stream->duration, tb)

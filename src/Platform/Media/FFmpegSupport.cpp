@@ -4,6 +4,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,50 @@ MediaResult<CodecPtr> openDecoder(const AVStream* stream, int threads) {
     r = avcodec_open2(ctx.get(), codec, nullptr);
     if (r < 0) return MediaError{MediaError::Kind::decodeFailed, "The decoder does not start: " + errorText(r)};
     return ctx;
+}
+
+std::optional<MediaError> InputStream::openInput(const std::string& file, AVMediaType type) {
+    path = file;
+    auto opened = openLocalInput(file);
+    if (!opened) return opened.error();
+    fmt = std::move(opened.value());
+    if (type == AVMEDIA_TYPE_AUDIO) {
+        streamIndex = std::max(av_find_best_stream(fmt.get(), type, -1, -1, nullptr, 0), -1);
+    } else {
+        // Cover art inside audio files is a "video" stream of one picture.
+        for (unsigned i = 0; i < fmt->nb_streams && streamIndex < 0; ++i) {
+            const AVStream* st = fmt->streams[i];
+            if (st->codecpar->codec_type == type && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                streamIndex = int(i);
+        }
+    }
+    if (streamIndex < 0) {
+        if (type == AVMEDIA_TYPE_AUDIO)
+            return MediaError{MediaError::Kind::noAudio, "The file has no audio track: " + file};
+        return MediaError{MediaError::Kind::noVideo, "The movie has no video track: " + file};
+    }
+    stream = fmt->streams[streamIndex];
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (int(i) != streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
+    if (!packet) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
+    return std::nullopt;
+}
+
+std::optional<MediaError> InputStream::openStreamDecoder(int threads) {
+    auto opened = openDecoder(stream, threads);
+    if (!opened) return MediaError{opened.error().kind, opened.error().message + ": " + path};
+    dec = std::move(opened.value());
+    return std::nullopt;
+}
+
+double InputStream::startSeconds() const {
+    return stream->start_time != AV_NOPTS_VALUE ? seconds(stream->start_time, stream->time_base) : 0.0;
+}
+
+double InputStream::durationSeconds() const {
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) return seconds(stream->duration, stream->time_base);
+    if (fmt->duration > 0) return double(fmt->duration) / AV_TIME_BASE;
+    return 0;
 }
 
 ColorMatrix matrixOf(AVColorSpace space, int width, int height) {

@@ -60,6 +60,29 @@ MediaResult<FormatPtr> openLocalInput(const std::string& path);
 // (0 = automatic).
 MediaResult<CodecPtr> openDecoder(const AVStream* stream, int threads);
 
+// A local file opened to decode one of its streams: what every reader of the
+// media layer starts from. The demuxer drops the packets of the other streams.
+struct InputStream {
+    FormatPtr fmt;
+    CodecPtr dec;
+    AVStream* stream = nullptr;
+    int streamIndex = -1;
+    PacketPtr packet{av_packet_alloc()};
+    std::string path;
+
+    // Opens `path` (as openLocalInput does) and takes its stream of `type`:
+    // for video the first one that is not a cover picture, for audio the
+    // best one. The decoder is opened apart, once the reader has checked the
+    // stream's parameters.
+    std::optional<MediaError> openInput(const std::string& path, AVMediaType type);
+    // Opens the stream's decoder with `threads` threads (0 = automatic).
+    std::optional<MediaError> openStreamDecoder(int threads);
+    // Where the stream starts on the file's timeline, 0 when it does not say.
+    double startSeconds() const;
+    // How long it lasts: the stream's own length, else the file's, else 0.
+    double durationSeconds() const;
+};
+
 // Seconds of a timestamp in a time base, exact up to the final division.
 inline double seconds(int64_t ts, AVRational tb) { return static_cast<double>(ts) * tb.num / tb.den; }
 inline int64_t ticks(double seconds, AVRational tb) {

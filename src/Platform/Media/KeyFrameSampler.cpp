@@ -43,14 +43,8 @@ GreyPicture greyOf(const uint8_t* bgra, int stride, int width, int height, doubl
 
 }  // namespace
 
-struct KeyFrameSampler::Impl {
-    ffmpeg::FormatPtr fmt;
-    ffmpeg::CodecPtr dec;
-    AVStream* stream = nullptr;
-    int streamIndex = -1;
-    ffmpeg::PacketPtr packet{av_packet_alloc()};
+struct KeyFrameSampler::Impl : ffmpeg::InputStream {
     ffmpeg::FramePtr frame{av_frame_alloc()};
-    std::string path;
     int maxSide = 64;
     double start = 0;  // stream start, seconds on the file's timeline
     double duration = 0;
@@ -145,35 +139,18 @@ KeyFrameSampler::~KeyFrameSampler() = default;
 MediaResult<std::unique_ptr<KeyFrameSampler>> KeyFrameSampler::open(const std::string& path, int maxSide) {
     if (maxSide <= 0 || maxSide > ffmpeg::kMaxPictureSide)
         return MediaError{MediaError::Kind::invalidArgument, "Unusable picture size"};
-    auto opened = ffmpeg::openLocalInput(path);
-    if (!opened) return opened.error();
     auto d = std::make_unique<Impl>();
-    d->fmt = std::move(opened.value());
-    d->path = path;
+    if (auto e = d->openInput(path, AVMEDIA_TYPE_VIDEO)) return *e;
     d->maxSide = maxSide;
-    AVFormatContext* fmt = d->fmt.get();
-    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-        AVStream* st = fmt->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            d->stream = st;
-            d->streamIndex = int(i);
-            break;
-        }
-    }
-    if (!d->stream) return MediaError{MediaError::Kind::noVideo, "The file has no video: " + path};
     // One thread: each key frame is decoded on its own, and callers that want
     // speed run several samplers side by side.
-    auto dec = ffmpeg::openDecoder(d->stream, 1);
-    if (!dec) return dec.error();
-    d->dec = std::move(dec.value());
+    if (auto e = d->openStreamDecoder(1)) return *e;
     // Deblocking makes no difference to a 64-pixel grey picture.
     d->dec->skip_loop_filter = AVDISCARD_ALL;
     d->dec->flags2 |= AV_CODEC_FLAG2_FAST;
-    if (!d->packet || !d->frame) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
-    const AVStream* st = d->stream;
-    if (st->start_time != AV_NOPTS_VALUE) d->start = ffmpeg::seconds(st->start_time, st->time_base);
-    if (st->duration > 0) d->duration = ffmpeg::seconds(st->duration, st->time_base);
-    else if (fmt->duration > 0) d->duration = double(fmt->duration) / AV_TIME_BASE;
+    if (!d->frame) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
+    d->start = d->startSeconds();
+    d->duration = d->durationSeconds();
     return std::unique_ptr<KeyFrameSampler>(new KeyFrameSampler(std::move(d)));
 }
 

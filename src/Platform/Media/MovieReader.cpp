@@ -243,36 +243,17 @@ MovieReader::MovieReader(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 MovieReader::~MovieReader() = default;
 
 MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& path, const FrameOutput& output) {
-    auto opened = ffmpeg::openLocalInput(path);
-    if (!opened) return opened.error();
     auto d = std::make_unique<Impl>();
-    d->fmt = std::move(opened.value());
-    d->path = path;
+    if (auto e = d->openInput(path, AVMEDIA_TYPE_VIDEO)) return *e;
     d->output = output;
-
     AVFormatContext* fmt = d->fmt.get();
-    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-        const AVStream* st = fmt->streams[i];
-        // Cover art inside audio files is a "video" stream of one picture.
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
-            d->streamIndex < 0)
-            d->streamIndex = static_cast<int>(i);
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) d->info.hasAudio = true;
-    }
-    if (d->streamIndex < 0) return MediaError{MediaError::Kind::noVideo, "The movie has no video track: " + path};
-    d->stream = fmt->streams[d->streamIndex];
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (static_cast<int>(i) != d->streamIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
+        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) d->info.hasAudio = true;
 
     const AVCodecParameters* par = d->stream->codecpar;
     if (!ffmpeg::pictureSizeUsable(par->width, par->height))
         return MediaError{MediaError::Kind::unreadable, "The movie's picture size is unusable: " + path};
-
-    auto dec = ffmpeg::openDecoder(d->stream, std::max(output.decodeThreads, 0));
-    if (!dec) return MediaError{dec.error().kind, dec.error().message + ": " + path};
-    d->dec = std::move(dec.value());
-    d->packet.reset(av_packet_alloc());
-    if (!d->packet) return MediaError{MediaError::Kind::decodeFailed, "Out of memory"};
+    if (auto e = d->openStreamDecoder(std::max(output.decodeThreads, 0))) return *e;
 
     VideoInfo& info = d->info;
     const AVRational tb = d->stream->time_base;
@@ -284,10 +265,8 @@ MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& p
     info.height = quarterTurn ? par->width : par->height;
     info.timeBaseNum = tb.num;
     info.timeBaseDen = tb.den;
-    info.startTime = d->stream->start_time != AV_NOPTS_VALUE ? ffmpeg::seconds(d->stream->start_time, tb) : 0.0;
-    if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0)
-        info.duration = ffmpeg::seconds(d->stream->duration, tb);
-    else if (fmt->duration > 0) info.duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
+    info.startTime = d->startSeconds();
+    info.duration = d->durationSeconds();
     AVRational rate = d->stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = d->stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) info.fps = av_q2d(rate);

@@ -9,16 +9,10 @@ struct SwsContext;
 
 namespace vantrel {
 
-struct MovieReader::Impl {
-    ffmpeg::FormatPtr fmt;
-    ffmpeg::CodecPtr dec;
-    AVStream* stream = nullptr;
-    int streamIndex = -1;
-    ffmpeg::PacketPtr packet;
+struct MovieReader::Impl : ffmpeg::InputStream {
     VideoInfo info;
     FrameOutput output;
     std::optional<MediaError> error;
-    std::string path;
 
     bool demuxEnded = false;
     int64_t lastPacketDts = AV_NOPTS_VALUE;  // how far the demuxer has read

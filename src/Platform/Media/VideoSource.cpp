@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vantrel {
 
@@ -75,16 +76,55 @@ VideoSource::OutputFrames::OutputFrames(VideoSource& source, OutputMap map, doub
       minGap_(minGap),
       lastOut_(-std::numeric_limits<double>::infinity()) {}
 
+// Frames as they would show, before the gap between them is looked at.
+std::optional<VideoSource::OutputFrames::Candidate> VideoSource::OutputFrames::nextCandidate() {
+    for (;;) {
+        Decoded d;
+        if (pending_) {
+            d = std::move(*pending_);
+            pending_.reset();
+        } else {
+            auto frame = source_.next();
+            if (!frame || frame->time > endTime_) return std::nullopt;
+            d = Decoded{*frame, source_.picture()};
+        }
+        const auto place = map_(d.frame.time);
+        if (!place || !(place->rate > 0)) {
+            left_ = std::move(d);
+            continue;
+        }
+        const double shown = d.frame.duration > 0 ? d.frame.duration : 1.0 / 60;
+        Candidate c{
+            OutputFrame{d.frame.time, place->time, std::max(shown / place->rate, minGap_), std::move(d.picture)}};
+        if (left_ && d.frame.time > place->start + kTimeEpsilon) {
+            // The stretch starts between two frames: until its first frame
+            // it shows the one before its start, which the output left out.
+            pending_ = Decoded{d.frame, std::move(c.frame.picture)};
+            const double until = (d.frame.time - place->start) / place->rate;
+            c.frame =
+                OutputFrame{left_->frame.time, place->outStart, std::max(until, minGap_), std::move(left_->picture)};
+            c.opensStretch = true;
+        }
+        left_.reset();
+        return c;
+    }
+}
+
 std::optional<VideoSource::OutputFrame> VideoSource::OutputFrames::next() {
     for (;;) {
-        auto frame = source_.next();
-        if (!frame || frame->time > endTime_) return std::nullopt;
-        const auto place = map_(frame->time);
-        if (!place || !(place->rate > 0)) continue;
-        if (place->time - lastOut_ < minGap_) continue;
-        lastOut_ = place->time;
-        const double shown = frame->duration > 0 ? frame->duration : 1.0 / 60;
-        return OutputFrame{frame->time, place->time, std::max(shown / place->rate, minGap_), source_.picture()};
+        auto c = nextCandidate();
+        if (!c) return std::exchange(ready_, std::nullopt);
+        if (c->opensStretch && ready_ && c->frame.outTime - ready_->outTime < minGap_) {
+            // The first picture of a stretch replaces the frame let through
+            // just before it; the one before that stays at least a gap away.
+            c->frame.outTime = std::max(c->frame.outTime, ready_->outTime);
+            lastOut_ = c->frame.outTime;
+            ready_ = std::move(c->frame);
+            continue;
+        }
+        if (c->frame.outTime - lastOut_ < minGap_) continue;
+        lastOut_ = c->frame.outTime;
+        if (auto out = std::exchange(ready_, std::move(c->frame))) return out;
     }
 }
 

@@ -70,12 +70,15 @@ public:
     };
     Picture picture();
 
-    // Where a source time lands in an output: its output time and the rate
-    // (source seconds per output second) of the stretch that holds it;
-    // nothing when the output leaves that time out.
+    // Where a source time lands in an output: its output time, the rate
+    // (source seconds per output second) of the stretch that holds it and
+    // where that stretch begins, in source and in output time; nothing when
+    // the output leaves that time out.
     struct Placement {
         double time = 0;
         double rate = 1;
+        double start = 0;
+        double outStart = 0;
     };
     using OutputMap = std::function<std::optional<Placement>(double sourceTime)>;
 
@@ -88,18 +91,35 @@ public:
     };
     // The next frame an output shows: frames the map places, each at least
     // `minGap` of output time after the one before (a sped-up output keeps
-    // at most 1 / minGap frames a second). Nothing at the end, for frames
-    // past `endTime` or once the data can no longer be read.
+    // at most 1 / minGap frames a second). A stretch that follows frames the
+    // output leaves out (a cut, or the time before the first stretch) and
+    // whose first frame comes after its start begins with the frame shown at
+    // its start: the last one at or before it. That frame takes the place of
+    // one written less than `minGap` before it. Nothing at the end, for
+    // frames past `endTime` or once the data can no longer be read.
     class OutputFrames {
     public:
         OutputFrames(VideoSource& source, OutputMap map, double endTime, double minGap);
         std::optional<OutputFrame> next();
 
     private:
+        struct Decoded {
+            Frame frame;
+            Picture picture;
+        };
+        struct Candidate {
+            OutputFrame frame;
+            bool opensStretch = false;
+        };
+        std::optional<Candidate> nextCandidate();
+
         VideoSource& source_;
         OutputMap map_;
         double endTime_, minGap_;
-        double lastOut_;
+        double lastOut_;                    // output time of the last frame let through
+        std::optional<Decoded> left_;       // the last frame the output left out
+        std::optional<Decoded> pending_;    // a decoded frame still to place
+        std::optional<OutputFrame> ready_;  // let through, handed out on the next call
     };
 
     struct Impl;
