@@ -25,13 +25,14 @@ std::unique_ptr<TrackDecoder> TrackDecoder::open(const std::string& path, int de
     // never needs to interrupt the interface thread that takes its frames.
     std::promise<bool> opened;
     auto ok = opened.get_future();
-    d->thread_ = std::jthread([raw = d.get(), path, decodeThreads, &opened](std::stop_token stop) {
-        markBatchThread();
-        if (auto source = VideoSource::open(path, decodeThreads)) raw->source_ = std::move(source.value());
-        const bool usable = bool(raw->source_);
-        opened.set_value(usable);
-        if (usable) raw->loop(stop);
-    });
+    d->thread_ =
+        std::jthread([raw = d.get(), path, decodeThreads, opened = std::move(opened)](std::stop_token stop) mutable {
+            markBatchThread();
+            if (auto source = VideoSource::open(path, decodeThreads)) raw->source_ = std::move(source.value());
+            const bool usable = bool(raw->source_);
+            opened.set_value(usable);
+            if (usable) raw->loop(stop);
+        });
     if (!ok.get()) return nullptr;
     return d;
 }
