@@ -9,6 +9,7 @@
 #include "Editor/PreviewView.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -16,18 +17,38 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#include <sys/resource.h>
 #include <vector>
 
 using namespace vantrel;
 
 namespace {
 
-// Times every event the main thread handles at the top level.
+// How often this thread was taken off its processor while it could have run on.
+long preemptions() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
+
+// The processor time this thread has used, in milliseconds.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Times every event the main thread handles at the top level: the time it
+// took, and of that the processor time the thread used itself (the rest it
+// waited for a processor, taken by other threads).
 class TimedApplication final : public QApplication {
 public:
     using QApplication::QApplication;
-    double longestMs = 0;
-    QString longestWhat;  // the event type and receiver of the longest
+    double longestMs = 0, longestCpuMs = 0, mostCpuMs = 0;
+    int64_t events = 0, interrupted = 0;  // events, and those during which the thread was preempted
+    QString longestWhat;                  // the event type and receiver of the longest
     bool notify(QObject* receiver, QEvent* event) override {
         if (depth_ > 0) return QApplication::notify(receiver, event);
         ++depth_;
@@ -35,12 +56,19 @@ public:
         const QString className = QString::fromLatin1(receiver->metaObject()->className());
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
+        const long preempted = preemptions();
         const bool done = QApplication::notify(receiver, event);
+        ++events;
+        if (preemptions() != preempted) ++interrupted;
         const double ms = t.nsecsElapsed() / 1e6;
+        const double used = threadCpuMs() - cpu;
         if (ms > longestMs) {
             longestMs = ms;
+            longestCpuMs = used;
             longestWhat = QStringLiteral("event %1 to %2").arg(int(type)).arg(className);
         }
+        mostCpuMs = std::max(mostCpuMs, used);
         --depth_;
         return done;
     }
@@ -56,9 +84,18 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    double fps = 0, busyMs = 0;
+    double fps = 0, busyMs = 0, busyCpuMs = 0, mostCpuMs = 0;
+    int64_t events = 0, interrupted = 0;
     QString busiest;
 };
+
+void report(const char* size, double target, const Figures& f) {
+    std::printf("%s: %.1f frames per second (target %.0f), main thread busy at most %.1f ms at a time\n", size, f.fps,
+                target, f.busyMs);
+    std::printf("  longest: %s, %.1f ms of it working; the most work in one event %.1f ms\n", qPrintable(f.busiest),
+                f.busyCpuMs, f.mostCpuMs);
+    std::printf("  events preempted: %lld of %lld\n", (long long)f.interrupted, (long long)f.events);
+}
 
 Figures measure(TimedApplication& app, EditorStore& store, QSize size, double seconds) {
     QWidget window;
@@ -70,13 +107,27 @@ Figures measure(TimedApplication& app, EditorStore& store, QSize size, double se
     window.resize(size);
     window.show();
 
+    // The main thread waits for its events as in the application (a loop
+    // polling for them would keep it busy and have it preempted).
+    auto runFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // The recording plays over and over.
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        if (store.isPlaying()) return;
+        store.seek(0);
+        store.play();
+    });
+    again.start(50);
     store.seek(0);
     store.play();
     // The first second fills the decoders' queues; it is not counted.
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < 1000) app.processEvents(QEventLoop::AllEvents, 5);
-    app.longestMs = 0;
+    runFor(1000);
+    app.longestMs = app.longestCpuMs = app.mostCpuMs = 0;
+    app.events = app.interrupted = 0;
     app.longestWhat.clear();
 
     std::vector<double> perSecond;
@@ -84,19 +135,15 @@ Figures measure(TimedApplication& app, EditorStore& store, QSize size, double se
     for (int s = 0; s < int(seconds); ++s) {
         QElapsedTimer second;
         second.start();
-        while (second.elapsed() < 1000) {
-            if (!store.isPlaying()) {
-                store.seek(0);
-                store.play();
-            }
-            app.processEvents(QEventLoop::AllEvents, 5);
-        }
+        runFor(1000);
         const uint64_t now = view->paints();
         perSecond.push_back(double(now - painted) * 1000.0 / second.elapsed());
         painted = now;
     }
+    again.stop();
     store.pause();
-    return {median(perSecond), app.longestMs, app.longestWhat};
+    return {median(perSecond), app.longestMs,   app.longestCpuMs, app.mostCpuMs,
+            app.events,        app.interrupted, app.longestWhat};
 }
 
 }  // namespace
@@ -118,13 +165,9 @@ int main(int argc, char** argv) {
     EditorStore store(*session, std::move(services));
 
     const Figures hd = measure(app, store, QSize(1280, 720), seconds);
-    std::printf("1280x720: %.1f frames per second (target 60), main thread busy at most %.1f ms at a time\n", hd.fps,
-                hd.busyMs);
-    std::printf("  longest: %s\n", qPrintable(hd.busiest));
+    report("1280x720", 60, hd);
     const Figures fhd = measure(app, store, QSize(1920, 1080), seconds);
-    std::printf("1920x1080: %.1f frames per second (target 30), main thread busy at most %.1f ms at a time\n", fhd.fps,
-                fhd.busyMs);
-    std::printf("  longest: %s\n", qPrintable(fhd.busiest));
+    report("1920x1080", 30, fhd);
     std::printf("preview_1080p_fps=%.1f\n", fhd.fps);
     std::printf("preview_720p_fps=%.1f\n", hd.fps);
     return 0;

@@ -17,6 +17,7 @@ public:
     void seek(double t, bool playing) override;
     void editChanged(const EditorSettings&, const EditorSettings&, const OutputClock& clock, double currentTime,
                      bool playing) override;
+    PlayerFrames newestFrames() override { return {}; }
 
 private:
     void startAt(double sourceTime);

@@ -179,17 +179,15 @@ void MoviePlayer::editChanged(const EditorSettings&, const EditorSettings& now, 
     if (playing && playing_ && (clockChanged || soundChanged)) startRun(currentTime);
 }
 
-MoviePlayer::Frames MoviePlayer::newestFrames() {
-    Frames f;
+PlayerFrames MoviePlayer::newestFrames() {
+    PlayerFrames f;
     const bool playing = playing_;
     f.outputTime = outputTime();
     {
         std::lock_guard lock(mutex_);
         f.sourceTime = playing ? clock_.sourceForOutput(f.outputTime) : pausedAt_;
     }
-    auto usable = [](std::optional<TrackDecoder::Frame> frame) {
-        return frame && frame->picture ? frame : std::nullopt;
-    };
+    auto usable = [](std::optional<PlayerFrame> frame) { return frame && frame->picture ? frame : std::nullopt; };
     if (screen_) f.screen = usable(screen_->frameAt(f.outputTime));
     if (webcam_ && (playing || !webcamHidden_)) f.webcam = usable(webcam_->frameAt(f.outputTime));
     return f;

@@ -5,9 +5,8 @@
 // paused it shows exactly the frame of the playhead's source time (the webcam
 // at its offset). While playing it walks the playback plan of the edit's kept
 // pieces: its clock is the sound stream's, and the frames shown are those
-// that output time maps to.
-//
-// The live preview takes frames with newestFrames() from any thread.
+// that output time maps to. The live preview takes them with newestFrames()
+// from any thread.
 #include "Editor/PreviewComposition.h"
 #include "Editor/PreviewPlayer.h"
 #include "Editor/TrackDecoder.h"
@@ -40,16 +39,7 @@ public:
     // The output time of the playback clock (the edit's time) while playing.
     double outputTime() const;
 
-    struct Frames {
-        // The screen and webcam frames to show now; none where there is
-        // nothing to show (no file, a stretch the webcam did not record).
-        std::optional<TrackDecoder::Frame> screen, webcam;
-        double outputTime = 0;  // while playing
-        double sourceTime = 0;
-    };
-    // The newest frames for the clock's time now: the playhead's stills while
-    // paused. Safe from any thread.
-    Frames newestFrames();
+    PlayerFrames newestFrames() override;
 
     // The decoders (none when the file has no readable video).
     TrackDecoder* screen() { return screen_.get(); }

@@ -4,6 +4,7 @@
 // always source time); the player shows and sounds the recording there, in
 // whatever way it plays the edit (the recording itself, or only the kept
 // pieces back to back at their speeds).
+#include "Editor/PlayerFrame.h"
 #include "Model/EditorSettings.h"
 #include "Timeline/OutputClock.h"
 
@@ -26,6 +27,10 @@ public:
     // a player of the recording follows speed and volume changes.
     virtual void editChanged(const EditorSettings& old, const EditorSettings& now, const OutputClock& clock,
                              double currentTime, bool playing) = 0;
+    // The newest frames for the clock's time now (the playhead's stills while
+    // paused), for the live preview; safe from any thread. A player without
+    // pictures has none.
+    virtual PlayerFrames newestFrames() = 0;
 };
 
 }  // namespace vantrel

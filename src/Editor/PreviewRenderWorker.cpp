@@ -2,6 +2,7 @@
 
 #include "Editor/EditorStore.h"
 #include "EditorEngine/FrameRenderer.h"
+#include "Platform/Base/BatchThread.h"
 
 #include <chrono>
 #include <cmath>
@@ -38,6 +39,9 @@ bool PreviewRenderWorker::waitUntilIdle(double seconds) {
 }
 
 void PreviewRenderWorker::loop(std::stop_token stop) {
+    // Frames are handed over in the middle of the interface thread's events:
+    // waking up for one must not interrupt that thread.
+    markBatchThread();
     for (;;) {
         Job job;
         {

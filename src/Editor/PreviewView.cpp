@@ -2,7 +2,6 @@
 
 #include "Design/Tokens.h"
 #include "Editor/EditorStore.h"
-#include "Editor/MoviePlayer.h"
 #include "EditorEngine/FrameRenderer.h"
 
 #include <QtCore/QCoreApplication>
@@ -13,7 +12,7 @@ namespace vantrel {
 
 namespace {
 
-std::optional<PreviewRenderWorker::Picture> pictureOf(const std::optional<TrackDecoder::Frame>& frame) {
+std::optional<PreviewRenderWorker::Picture> pictureOf(const std::optional<PlayerFrame>& frame) {
     if (!frame || !frame->picture) return std::nullopt;
     return PreviewRenderWorker::Picture{*frame->picture, frame->request, frame->fileTime, frame->outTime};
 }
@@ -34,7 +33,6 @@ PreviewView::PreviewView(EditorStore& store, bool snapshot, QWidget* parent)
     setAutoFillBackground(false);
     if (snapshot_) return;
 
-    movie_ = dynamic_cast<MoviePlayer*>(&store_.player());
     QPointer<PreviewView> self(this);
     worker_ = std::make_unique<PreviewRenderWorker>(store_.session().meta, [self](PreviewRenderWorker::Frame frame) {
         QMetaObject::invokeMethod(
@@ -86,25 +84,24 @@ void PreviewView::displayFrame() {
     if (!worker_) return;
     bool fresh = false;
     double t = store_.currentTime();
-    if (movie_) {
-        auto frames = movie_->newestFrames();
-        auto screen = pictureOf(frames.screen);
-        auto cam = pictureOf(frames.webcam);
-        if (differs(screen, lastFrame_)) {
-            lastFrame_ = std::move(screen);
-            fresh = true;
-        }
-        if (differs(cam, lastCam_)) {
-            lastCam_ = std::move(cam);
-            fresh = true;
-        }
-        // A webcam stretch that ends takes the bubble away.
-        if (!frames.webcam && lastCam_) {
-            lastCam_.reset();
-            fresh = true;
-        }
-        if (std::isfinite(frames.sourceTime) && frames.sourceTime >= 0 && frames.screen) t = frames.sourceTime;
+    // A player without pictures gives none: nothing is drawn.
+    const PlayerFrames frames = store_.player().newestFrames();
+    auto screen = pictureOf(frames.screen);
+    auto cam = pictureOf(frames.webcam);
+    if (differs(screen, lastFrame_)) {
+        lastFrame_ = std::move(screen);
+        fresh = true;
     }
+    if (differs(cam, lastCam_)) {
+        lastCam_ = std::move(cam);
+        fresh = true;
+    }
+    // A webcam stretch that ends takes the bubble away.
+    if (!frames.webcam && lastCam_) {
+        lastCam_.reset();
+        fresh = true;
+    }
+    if (std::isfinite(frames.sourceTime) && frames.sourceTime >= 0 && frames.screen) t = frames.sourceTime;
 
     const Key key{devicePixels(), store_.settingsRevision(), store_.pathsReady(), store_.cropping(), t};
     if (!fresh && lastKey_ && *lastKey_ == key && lastFrame_) return;

@@ -22,7 +22,6 @@
 namespace vantrel {
 
 class EditorStore;
-class MoviePlayer;
 
 class PreviewView : public QWidget {
     Q_OBJECT
@@ -70,7 +69,6 @@ private:
 
     EditorStore& store_;
     const bool snapshot_;
-    MoviePlayer* movie_ = nullptr;  // the store's player when it shows pictures
     QTimer timer_;
     std::unique_ptr<PreviewRenderWorker> worker_;
 

@@ -1,9 +1,11 @@
 #include "Editor/TrackDecoder.h"
 
+#include "Platform/Base/BatchThread.h"
 #include "Platform/Media/MovieReader.h"
 
 #include <chrono>
 #include <cmath>
+#include <future>
 
 namespace vantrel {
 
@@ -16,12 +18,22 @@ constexpr double kSame = 1e-6;
 std::unique_ptr<TrackDecoder> TrackDecoder::open(const std::string& path, int decodeThreads) {
     auto reader = MovieReader::open(path);
     if (!reader) return nullptr;
-    auto source = VideoSource::open(path, decodeThreads);
-    if (!source) return nullptr;
     std::unique_ptr<TrackDecoder> d(new TrackDecoder());
     d->info_ = reader.value()->videoInfo();
-    d->source_ = std::move(source.value());
-    d->thread_ = std::jthread([raw = d.get()](std::stop_token stop) { raw->loop(stop); });
+    // The decoder opens on the decoding thread, so that the threads it starts
+    // are batch work like that thread: decoding runs ahead of the clock and
+    // never needs to interrupt the interface thread that takes its frames.
+    std::promise<bool> opened;
+    auto ok = opened.get_future();
+    d->thread_ =
+        std::jthread([raw = d.get(), path, decodeThreads, opened = std::move(opened)](std::stop_token stop) mutable {
+            markBatchThread();
+            if (auto source = VideoSource::open(path, decodeThreads)) raw->source_ = std::move(source.value());
+            const bool usable = bool(raw->source_);
+            opened.set_value(usable);
+            if (usable) raw->loop(stop);
+        });
+    if (!ok.get()) return nullptr;
     return d;
 }
 
@@ -169,6 +181,7 @@ std::optional<TrackDecoder::Frame> TrackDecoder::frameAt(double t) {
     }
     bool freed = false;
     while (!queue_.empty() && queue_.front().outTime <= t + kSame) {
+        if (freed) ++skipped_;
         shown_ = std::move(queue_.front());
         queue_.pop_front();
         freed = true;
@@ -195,6 +208,16 @@ bool TrackDecoder::waitUntilReady(double t, double seconds) {
         return queue_.size() >= kQueueFrames;
     };
     return changed_.wait_for(lock, std::chrono::duration<double>(seconds), ready);
+}
+
+size_t TrackDecoder::queuedFrames() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+uint64_t TrackDecoder::skippedFrames() const {
+    std::lock_guard lock(mutex_);
+    return skipped_;
 }
 
 uint64_t TrackDecoder::decodedFrames() const {

@@ -5,6 +5,7 @@
 // bounded queue the preview empties as the clock passes them). Every request
 // replaces the one before: frames of an older request are dropped, never
 // shown after a newer request's.
+#include "Editor/PlayerFrame.h"
 #include "Editor/PreviewComposition.h"
 #include "Platform/Media/VideoInfo.h"
 #include "Platform/Media/VideoSource.h"
@@ -24,14 +25,7 @@ class TrackDecoder {
 public:
     static constexpr size_t kQueueFrames = 8;
 
-    struct Frame {
-        double fileTime = 0;  // presentation time on the file's time line
-        double outTime = 0;   // output time it shows from (a still: 0)
-        double outEnd = 0;    // output time it shows until
-        uint64_t request = 0;
-        // Empty where the plan has nothing to show (a stretch without this file).
-        std::optional<VideoSource::Picture> picture;
-    };
+    using Frame = PlayerFrame;
 
     // Nothing when the file has no readable video.
     static std::unique_ptr<TrackDecoder> open(const std::string& path, int decodeThreads = 0);
@@ -57,6 +51,11 @@ public:
     bool waitUntilReady(double t, double seconds = 10);
     // Frames decoded by every request so far.
     uint64_t decodedFrames() const;
+    // Frames of the current run decoded and waiting to be shown.
+    size_t queuedFrames() const;
+    // Frames of runs that frameAt let go without ever giving them (the clock
+    // had passed them by the time they were asked for).
+    uint64_t skippedFrames() const;
 
 private:
     TrackDecoder() = default;
@@ -85,6 +84,7 @@ private:
     std::optional<Frame> still_;
     std::optional<Frame> shown_;
     uint64_t decoded_ = 0;
+    uint64_t skipped_ = 0;
     std::jthread thread_;
 };
 
