@@ -25,8 +25,6 @@
 #include "Settings/SettingsView.h"
 #include "Timeline/FormatClock.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -347,9 +345,7 @@ void AppDelegate::openRecording() {
 }
 
 void AppDelegate::openRecordingPath(const QString& path) {
-    // One spelling per folder ("…/take/" is "…/take"), so a recording is never two.
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (auto session = Session::load(clean.toStdString())) {
+    if (auto session = Session::load(path.toStdString())) {
         EditorWindows::show(*session);
         return;
     }
@@ -365,7 +361,7 @@ void AppDelegate::openRecordingPath(const QString& path) {
 
 void AppDelegate::openRecent(const QString& path) {
     // A recording removed since the menu was filled opens nothing.
-    if (auto session = Session::load(QDir::cleanPath(path).toStdString())) EditorWindows::show(*session);
+    if (auto session = Session::load(path.toStdString())) EditorWindows::show(*session);
 }
 
 void AppDelegate::chooseTheme(const QString& raw) {
