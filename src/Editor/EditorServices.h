@@ -24,7 +24,7 @@ struct EditorServices {
     std::function<std::unique_ptr<PreviewPlayer>(const Session&, Scheduler&)> makePlayer;
     std::function<std::unique_ptr<PreviewAudio>(Scheduler&)> makePreviewAudio;
     std::shared_ptr<WordTimings> wordTimings;
-    std::shared_ptr<Captioner> captioner;
+    std::shared_ptr<CaptionService> captioner;
     std::shared_ptr<AIEditService> aiEditor;
     std::shared_ptr<AccountService> account;
 };

@@ -79,7 +79,7 @@ void EditorStore::autoCaption() {
     assign(captioning_, true, &EditorStore::captioningChanged);
     assign(captionProgress_, std::string("Starting\u2026"), &EditorStore::captionProgressChanged);
 
-    auto finish = [this](Captioner::Result result) {
+    auto finish = [this](CaptionService::Result result) {
         assign(captioning_, false, &EditorStore::captioningChanged);
         if (auto* failure = std::get_if<VantrelError>(&result)) {
             assign(captionProgress_, failure->message(), &EditorStore::captionProgressChanged);
@@ -110,7 +110,7 @@ void EditorStore::autoCaption() {
                     self->assign(self->captionProgress_, stage, &EditorStore::captionProgressChanged);
             });
         },
-        [self, finish](Captioner::Result result) {
+        [self, finish](CaptionService::Result result) {
             postToMain([self, finish, result = std::move(result)]() mutable {
                 if (self) finish(std::move(result));
             });

@@ -1,6 +1,7 @@
 #include "Editor/SpeechAdapters.h"
 
-#include "Editor/SpeechCalls.h"
+#include "AI/AIEditor.h"
+#include "AI/Captioner.h"
 
 #include <QtCore/QThreadPool>
 
@@ -8,8 +9,8 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kSpeechErrorCode = 70;
-
+// Runs one recognition; a recogniser's own failure, or any other, reaches the
+// editor as a speech error.
 template <class T, class F>
 std::variant<T, VantrelError> attempt(F&& f) {
     try {
@@ -17,7 +18,7 @@ std::variant<T, VantrelError> attempt(F&& f) {
     } catch (const VantrelError& e) {
         return e;
     } catch (const std::exception& e) {
-        return VantrelError(kSpeechErrorCode, e.what());
+        return VantrelError(Captioner::errorCode, e.what());
     }
 }
 
@@ -26,7 +27,7 @@ std::variant<T, VantrelError> attempt(F&& f) {
 void RecognizedWordTimings::words(const Session& session, std::function<void(const std::string&)> progress,
                                   std::function<void(Result)> completion) {
     QThreadPool::globalInstance()->start([session, progress, completion] {
-        completion(attempt<std::vector<CaptionWord>>([&] { return SpeechCalls::words(session, progress); }));
+        completion(attempt<std::vector<CaptionWord>>([&] { return AIEditor::words(session, progress); }));
     });
 }
 
@@ -35,7 +36,7 @@ void RecognizedCaptioner::transcribe(const std::filesystem::path& url, double du
                                      std::function<void(Result)> completion) {
     QThreadPool::globalInstance()->start([url, duration, progress, completion] {
         completion(
-            attempt<std::vector<CaptionSegment>>([&] { return SpeechCalls::captions(url, duration, progress); }));
+            attempt<std::vector<CaptionSegment>>([&] { return Captioner::transcribe(url, duration, progress); }));
     });
 }
 

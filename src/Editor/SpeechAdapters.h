@@ -11,7 +11,7 @@ public:
                std::function<void(Result)> completion) override;
 };
 
-class RecognizedCaptioner : public Captioner {
+class RecognizedCaptioner : public CaptionService {
 public:
     void transcribe(const std::filesystem::path& url, double duration,
                     std::function<void(const std::string& stage)> progress,

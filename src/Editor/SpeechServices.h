@@ -28,10 +28,10 @@ public:
 };
 
 // Speech of a media file grouped into caption lines, times clipped to `duration`.
-class Captioner {
+class CaptionService {
 public:
     using Result = std::variant<std::vector<CaptionSegment>, VantrelError>;
-    virtual ~Captioner() = default;
+    virtual ~CaptionService() = default;
     virtual void transcribe(const std::filesystem::path& url, double duration,
                             std::function<void(const std::string& stage)> progress,
                             std::function<void(Result)> completion) = 0;

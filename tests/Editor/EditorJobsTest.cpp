@@ -86,7 +86,7 @@ TEST(EditorExport, RefusesToWriteOverTheRecording) {
 }
 
 // Speech engines stand in for the real ones: they answer from a list.
-struct StubCaptioner final : Captioner {
+struct StubCaptioner final : CaptionService {
     std::vector<Result> answers;
     std::filesystem::path heard;
     int calls = 0;
