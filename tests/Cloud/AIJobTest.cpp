@@ -293,16 +293,16 @@ TEST_F(AIJobTest, ListenFailsCleanlyOnBadRecordingsAndAnswers) {
 
     // A microphone that stopped early (or a stated length no sound has): the
     // sound there is is uploaded, all of it.
-    for (double stated : {2500.0, 1e12}) {
+    const std::string early = dir_.filePath("early.m4a").toStdString();
+    writeBeeps(early, 30);
+    for (double stated : {700.0, 1e12}) {
         SCOPED_TRACE(stated);
         const size_t before = fake_.chunks().size();
         fake_.restartReplies();
         fake_.listenReplies = {FakeAIJob::json({{"lines", Json::array()}})};
-        EXPECT_EQ(failureOf([&] { cloud_->listen(j, mic, stated, std::nullopt, {}); }), "no failure");
-        double covered = 0;
-        for (size_t i = before; i < fake_.chunks().size(); ++i) covered += fake_.chunks()[i].seconds;
-        EXPECT_EQ(fake_.chunks().size(), before + 3);
-        EXPECT_NEAR(covered, 1250, 0.2);
+        EXPECT_EQ(failureOf([&] { cloud_->listen(j, early, stated, std::nullopt, {}); }), "no failure");
+        ASSERT_EQ(fake_.chunks().size(), before + 1);
+        EXPECT_NEAR(fake_.chunks().back().seconds, 30, 0.1);
     }
     const int uploads = web_.count(FakeAIJob::listenPath);
 
