@@ -295,7 +295,8 @@ AudioPlan::~AudioPlan() = default;
 void AudioPlan::setRecordedVolumes(double micVolume, double systemVolume) {
     for (size_t i = 0; i < tracks_.size(); ++i) {
         auto& track = tracks_[i];
-        if (track.kind == TrackKind::voice) track.volume = (voiceIsMic_ ? float(micVolume) : 1.0f) * voiceLevelling_;
+        if (track.kind == TrackKind::voice)
+            track.volume = (voiceTakesMicVolume_ ? float(micVolume) : 1.0f) * voiceLevelling_;
         else if (track.kind == TrackKind::recording) track.volume = float(systemVolume);
         else continue;
         sources_[i]->setVolume(track.volume);
@@ -410,9 +411,11 @@ struct AudioBuilder {
             float volume = 1.0f;
             const bool levelled = r.voice && settings.loudnessNormalize && levels;
             if (r.voice) {
-                plan->voiceIsMic_ = r.url == micURL;
+                // A named microphone file sets the voice's volume, also when the
+                // screen's sound stands in for a microphone file without sound.
+                plan->voiceTakesMicVolume_ = micURL.has_value();
                 if (levelled) plan->voiceLevelling_ = AudioMix::loudnessGain(*levels, -15.0f);
-                volume = (plan->voiceIsMic_ ? float(settings.micVolume) : 1.0f) * plan->voiceLevelling_;
+                volume = (plan->voiceTakesMicVolume_ ? float(settings.micVolume) : 1.0f) * plan->voiceLevelling_;
             } else {
                 volume = float(settings.systemVolume);
             }

@@ -49,9 +49,10 @@ public:
     size_t readFloat(float* interleaved, size_t maxFrames);
 
     // Sets the recorded tracks' volumes from here on as the build chose them:
-    // a microphone voice at `micVolume` (times its levelling gain), the
-    // screen's own sound beside it at `systemVolume`; a screen sound that is
-    // the only voice stays as recorded. Not safe while another thread reads.
+    // the voice at `micVolume` (times its levelling gain) when a microphone
+    // file was named, the screen's own sound beside it at `systemVolume`; the
+    // screen's sound as the only voice of a take without a microphone file
+    // stays as recorded. Not safe while another thread reads.
     void setRecordedVolumes(double micVolume, double systemVolume);
 
     struct Source;  // one track's streaming reader
@@ -63,8 +64,8 @@ private:
     std::vector<std::unique_ptr<Source>> sources_;
     uint64_t frames_ = 0;
     uint64_t position_ = 0;
-    bool voiceIsMic_ = false;
-    float voiceLevelling_ = 1;  // the loudness gain of a levelled voice
+    bool voiceTakesMicVolume_ = false;  // a microphone file was named
+    float voiceLevelling_ = 1;          // the loudness gain of a levelled voice
     std::vector<float> left_, right_, scratchL_, scratchR_;
 };
 
