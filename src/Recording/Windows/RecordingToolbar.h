@@ -73,12 +73,14 @@ public:
     std::vector<VBtn*> buttons() const;
 
 signals:
+    // The row changed its size (the panel follows, queued).
     void wantsRefit();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void refreshRecordingRow();
