@@ -13,12 +13,12 @@
 #include "Design/VOption.h"
 #include "Home/BrandMark.h"
 #include "Home/SymbolView.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 #include "Home/ToggleRow.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Desktop/Desktop.h"
 #include "Settings/AISettingsCard.h"
-#include "Settings/ColorWell.h"
+#include "Design/ColorWell.h"
 #include "Settings/ThemeTile.h"
 
 #include <QtCore/QCoreApplication>
@@ -226,10 +226,10 @@ QWidget* SettingsView::appearanceCard() {
     texts->addWidget(
         new VHint(QStringLiteral("Re-tints buttons, selections and the timeline. Hard shadows and ink stay."), 10.5));
     accent->addLayout(texts, 1);
-    well_ = new ColorWell(44, 32);
-    well_->setOnChange([this](const QString& text) {
+    well_ = new ColorWell(QString(), 44, 32, [this](const QString& text) {
         if (auto color = colorFromHexString(text)) theme_.setAccent(*color, true);
     });
+    well_->setAccessibleName(QStringLiteral("Accent color"));
     accent->addWidget(well_, 0, Qt::AlignVCenter);
     reset_ =
         new VBtn({.title = QStringLiteral("Reset"), .variant = VButtonVariant::white, .size = VButtonSize::xs}, [this] {

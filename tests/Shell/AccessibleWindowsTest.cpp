@@ -11,7 +11,7 @@
 #include "Design/KeyboardFocus.h"
 #include "Design/Theme.h"
 #include "Editor/EditorStore.h"
-#include "Editor/EditorWindowController.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Editor/PlaybackServices.h"
 #include "Home/HomeView.h"
 #include "Library/Library.h"
