@@ -1,5 +1,9 @@
 #include "Editor/Inspector/PanelFactory.h"
 
+#include "Editor/Inspector/CaptionsPanel.h"
+#include "Editor/Inspector/ExportPanel.h"
+#include "Editor/Inspector/MusicPanel.h"
+#include "Editor/Inspector/OverlaysPanel.h"
 #include "Editor/Inspector/PanelStub.h"
 
 namespace vantrel {
@@ -14,10 +18,10 @@ QWidget* makeInspectorPanel(EditorTool tool, const PanelContext& context) {
         case EditorTool::background: return makePanelStub(tool, context);
         case EditorTool::frame: return makePanelStub(tool, context);
         case EditorTool::webcam: return makePanelStub(tool, context);
-        case EditorTool::captions: return makePanelStub(tool, context);
-        case EditorTool::overlays: return makePanelStub(tool, context);
-        case EditorTool::music: return makePanelStub(tool, context);
-        case EditorTool::export_: return makePanelStub(tool, context);
+        case EditorTool::captions: return new CaptionsPanel(context.store);
+        case EditorTool::overlays: return new OverlaysPanel(context.store);
+        case EditorTool::music: return new MusicPanel(context.store);
+        case EditorTool::export_: return new ExportPanel(context.store, context.onExport);
     }
     return nullptr;
 }
