@@ -108,7 +108,7 @@ void CaptionRow::closeGesture() {
     if (store_) store_->endGesture();
 }
 
-void CaptionRow::show(const CaptionSegment& caption) {
+void CaptionRow::display(const CaptionSegment& caption) {
     times_->setText(timesText(caption));
     // Typing writes the same text back, which leaves the field alone; an
     // undo shows its text even in a field in use.

@@ -27,7 +27,7 @@ public:
     ~CaptionRow() override;
 
     // Shows the stored segment of this row's id.
-    void show(const CaptionSegment& caption);
+    void display(const CaptionSegment& caption);
     const std::string& id() const { return id_; }
 
     // The new times a commit stores, from the segment as it is and the

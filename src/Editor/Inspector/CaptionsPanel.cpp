@@ -58,7 +58,7 @@ CaptionsPanel::CaptionsPanel(EditorStore& store, QWidget* parent) : QWidget(pare
         return c ? new CaptionRow(store_, *c) : nullptr;
     };
     rows.update = [this](QWidget* row, const std::string& id) {
-        if (const CaptionSegment* c = findCaption(store_.settings(), id)) static_cast<CaptionRow*>(row)->show(*c);
+        if (const CaptionSegment* c = findCaption(store_.settings(), id)) static_cast<CaptionRow*>(row)->display(*c);
     };
     rows.estimatedHeight = 112;
     rows_ = new KeyedRowList(rows, 8);

@@ -127,7 +127,7 @@ public:
     }
     QAccessible::Role accessibleRole() const override { return QAccessible::ButtonMenu; }
     QString accessibleText() const override { return QStringLiteral("Position: ") + text(); }
-    void show(const QString& name) {
+    void display(const QString& name) {
         if (name == text()) return;
         setText(name);
         Accessible::nameChanged(this);
@@ -297,7 +297,7 @@ OverlayRow::OverlayRow(EditorStore& store, const OverlayItem& item, bool selecte
     fields->addWidget(playhead_, 0, Qt::AlignLeft);
     stack->addWidget(editor_);
 
-    show(item, selected);
+    display(item, selected);
 }
 
 OverlayRow::~OverlayRow() {
@@ -408,7 +408,7 @@ void OverlayRow::resizeRows() {
     if (rows_->height() != h || rows_->minimumHeight() != h) rows_->setFixedHeight(h);
 }
 
-void OverlayRow::show(const OverlayItem& item, bool selected) {
+void OverlayRow::display(const OverlayItem& item, bool selected) {
     const bool reselected = selected != selected_;
     item_ = item;
     selected_ = selected;
@@ -433,7 +433,7 @@ void OverlayRow::show(const OverlayItem& item, bool selected) {
     }
     startReadout_->setText(readoutText(QStringLiteral("Start"), item.startTime));
     endReadout_->setText(readoutText(QStringLiteral("End"), item.endTime));
-    static_cast<PositionButton*>(position_)->show(overlayPositionName(item.position));
+    static_cast<PositionButton*>(position_)->display(overlayPositionName(item.position));
     if (reselected) update();
 }
 

@@ -46,7 +46,7 @@ public:
     OverlayRow(EditorStore& store, const OverlayItem& item, bool selected, QWidget* parent = nullptr);
     ~OverlayRow() override;
 
-    void show(const OverlayItem& item, bool selected);
+    void display(const OverlayItem& item, bool selected);
     const std::string& id() const { return item_.id; }
     bool selected() const { return selected_; }
 

@@ -144,7 +144,7 @@ OverlaysPanel::OverlaysPanel(EditorStore& store, QWidget* parent) : QWidget(pare
     };
     rows.update = [this](QWidget* row, const std::string& id) {
         if (const OverlayItem* o = findOverlay(store_.settings(), id))
-            static_cast<OverlayRow*>(row)->show(*o, store_.selectedOverlayID() == id);
+            static_cast<OverlayRow*>(row)->display(*o, store_.selectedOverlayID() == id);
     };
     rows.estimatedHeight = 60;
     rows_ = new KeyedRowList(rows, 8);

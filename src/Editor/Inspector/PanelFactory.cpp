@@ -1,5 +1,7 @@
 #include "Editor/Inspector/PanelFactory.h"
 
+#include "Cloud/VantrelAccount.h"
+#include "Editor/Inspector/AIEditPanel.h"
 #include "Editor/Inspector/CaptionsPanel.h"
 #include "Editor/Inspector/ExportPanel.h"
 #include "Editor/Inspector/MusicPanel.h"
@@ -11,7 +13,8 @@ namespace vantrel {
 // One line per tool, so each panel is wired in on its own line.
 QWidget* makeInspectorPanel(EditorTool tool, const PanelContext& context) {
     switch (tool) {
-        case EditorTool::ai: return makePanelStub(tool, context);
+        case EditorTool::ai:
+            return new AIEditPanel(context.store, context.account ? *context.account : VantrelAccount::shared());
         case EditorTool::transcript: return makePanelStub(tool, context);
         case EditorTool::zoom: return makePanelStub(tool, context);
         case EditorTool::cursor: return makePanelStub(tool, context);
