@@ -6,6 +6,7 @@
 #include "Editor/Inspector/ExportPanel.h"
 #include "Editor/Inspector/MusicPanel.h"
 #include "Editor/Inspector/OverlaysPanel.h"
+#include "Editor/Inspector/TranscriptPanel.h"
 #include "Editor/Inspector/PanelStub.h"
 
 namespace vantrel {
@@ -15,7 +16,7 @@ QWidget* makeInspectorPanel(EditorTool tool, const PanelContext& context) {
     switch (tool) {
         case EditorTool::ai:
             return new AIEditPanel(context.store, context.account ? *context.account : VantrelAccount::shared());
-        case EditorTool::transcript: return makePanelStub(tool, context);
+        case EditorTool::transcript: return new TranscriptPanel(context.store);
         case EditorTool::zoom: return makePanelStub(tool, context);
         case EditorTool::cursor: return makePanelStub(tool, context);
         case EditorTool::background: return makePanelStub(tool, context);
