@@ -51,6 +51,24 @@ VChip* tintedChip(ChipStyle style, std::function<QColor(const Tokens&)> tint) {
     return chip;
 }
 
+// A paragraph whose height follows the width it was given, so the box
+// layouts of a card grow it to every line it wraps onto.
+class Paragraph : public ThemedLabel {
+public:
+    using ThemedLabel::ThemedLabel;
+    QSize sizeHint() const override {
+        const QSize natural = ThemedLabel::sizeHint();
+        return {natural.width(), heightForWidth(width() > 1 ? width() : natural.width())};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        ThemedLabel::resizeEvent(e);
+        if (heightForWidth(width()) != height()) updateGeometry();
+    }
+};
+
 // The times of a cut over its note (at most two lines).
 class CutText : public QWidget, public AccessibleControl {
 public:
@@ -270,7 +288,7 @@ AIReportCard::AIReportCard(EditorStore& store, const AIEditReport& report, QWidg
     followTheme(this, [this] { setBand(tint(EditorTool::ai, Theme::shared())); });
 
     summary_ =
-        new ThemedLabel(QString(), DesignFonts::manrope(12.5, QFont::Medium), [](const Tokens& t) { return t.ink; });
+        new Paragraph(QString(), DesignFonts::manrope(12.5, QFont::Medium), [](const Tokens& t) { return t.ink; });
     summary_->setWrapping(true);
     addWidget(summary_);
     chips_ = new WrapRow(6);
