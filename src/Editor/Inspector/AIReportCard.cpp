@@ -16,6 +16,7 @@
 #include "Editor/Inspector/CappedScrollArea.h"
 #include "Editor/Inspector/DetailTile.h"
 #include "Editor/Inspector/PanelText.h"
+#include "Editor/Inspector/Paragraph.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Timeline/FormatClock.h"
 
@@ -50,24 +51,6 @@ VChip* tintedChip(ChipStyle style, std::function<QColor(const Tokens&)> tint) {
         });
     return chip;
 }
-
-// A paragraph whose height follows the width it was given, so the box
-// layouts of a card grow it to every line it wraps onto.
-class Paragraph : public ThemedLabel {
-public:
-    using ThemedLabel::ThemedLabel;
-    QSize sizeHint() const override {
-        const QSize natural = ThemedLabel::sizeHint();
-        return {natural.width(), heightForWidth(width() > 1 ? width() : natural.width())};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        ThemedLabel::resizeEvent(e);
-        if (heightForWidth(width()) != height()) updateGeometry();
-    }
-};
 
 // The times of a cut over its note (at most two lines).
 class CutText : public QWidget, public AccessibleControl {
@@ -289,7 +272,6 @@ AIReportCard::AIReportCard(EditorStore& store, const AIEditReport& report, QWidg
 
     summary_ =
         new Paragraph(QString(), DesignFonts::manrope(12.5, QFont::Medium), [](const Tokens& t) { return t.ink; });
-    summary_->setWrapping(true);
     addWidget(summary_);
     chips_ = new WrapRow(6);
     addWidget(chips_);

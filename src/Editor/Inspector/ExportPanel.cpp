@@ -8,6 +8,7 @@
 #include "Design/VOption.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
+#include "Editor/Inspector/Paragraph.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Timeline/FormatClock.h"
 
@@ -105,9 +106,8 @@ ExportPanel::ExportPanel(EditorStore& store, std::function<void()> onExport, QWi
     // Ready?
     VCard* ready = toolCard(EditorTool::export_, QStringLiteral("Ready?"), 10);
     auto* note =
-        new ThemedLabel(QStringLiteral("Exports render on this computer, faster than real time. Nothing is uploaded."),
-                        DesignFonts::manrope(13, QFont::Normal), [](const Tokens& t) { return t.muted; });
-    note->setWrapping(true);
+        new Paragraph(QStringLiteral("Exports render on this computer, faster than real time. Nothing is uploaded."),
+                      DesignFonts::manrope(13, QFont::Normal), [](const Tokens& t) { return t.muted; });
     ready->addWidget(note);
     summary_ =
         new ThemedLabel(QString(), DesignFonts::geistMono(11, QFont::DemiBold), [](const Tokens& t) { return t.ink; });

@@ -12,6 +12,7 @@
 #include "Design/VChip.h"
 #include "Design/VTextField.h"
 #include "Design/WindowPalette.h"
+#include "Design/WrapRow.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
 #include "Editor/Inspector/SymbolGlyph.h"
@@ -255,15 +256,17 @@ OverlayRow::OverlayRow(EditorStore& store, const OverlayItem& item, bool selecte
         fields->addWidget(rows_);
     }
 
-    auto* timing = plainRow(6);
+    // Start, End and the position on one line when the row is wide enough;
+    // in a narrow column the position menu goes onto a line of its own
+    // rather than squeezing the times into ellipses.
+    auto* timing = new WrapRow(6);
     timing->addWidget(nudgeControl(QStringLiteral("Start"), true, &startReadout_));
     timing->addWidget(nudgeControl(QStringLiteral("End"), false, &endReadout_));
-    timing->addStretch(1);
     auto* position = new PositionButton;
     position_ = position;
     connect(position_, &QAbstractButton::clicked, this, [this] { openPositionMenu(); });
     timing->addWidget(position_);
-    fields->addLayout(timing);
+    fields->addWidget(timing);
 
     auto smallButton = [](const QString& title, const QString& symbol, std::function<void()> action) {
         VBtn::Options o;

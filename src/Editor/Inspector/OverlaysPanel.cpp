@@ -35,9 +35,20 @@ const OverlayItem* findOverlay(const EditorSettings& s, const std::string& id) {
     return nullptr;
 }
 
+// A label that asks for its tile's full height, whatever its content needs.
+class TileLabel : public QWidget {
+public:
+    explicit TileLabel(int height) : height_(height) {}
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), height_}; }
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), height_}; }
+
+private:
+    int height_;
+};
+
 // An add button's label: the kind's symbol and name on one line, 30 points high.
 QWidget* addLabel(OverlayKind kind) {
-    auto* label = new QWidget;
+    auto* label = new TileLabel(30);
     auto* row = new QHBoxLayout(label);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(6);
