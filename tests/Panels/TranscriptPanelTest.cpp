@@ -12,6 +12,8 @@
 #include "Editor/Inspector/WordWidths.h"
 #include "Panels/PanelsTestSupport.h"
 
+#include <QtWidgets/QScrollBar>
+
 namespace vantrel::test {
 namespace {
 
@@ -195,6 +197,23 @@ TEST_F(TranscriptFixture, TheKeyboardMovesBetweenWordsAndPicksThem) {
     EXPECT_EQ(chips->accessiblePartCount(), int(store->transcriptWords().size()));
     EXPECT_EQ(chips->accessiblePart(0).name, "So");
     EXPECT_EQ(chips->accessiblePart(2).checked, std::optional(true));
+}
+
+TEST_F(TranscriptFixture, AFocusedLongTranscriptShowsTheFocusedWordNotItsMiddle) {
+    open(600);
+    std::vector<CaptionWord> words;
+    for (int i = 0; i < 1000; ++i) words.push_back({i % 2 ? "word" : "another", i * 0.5, i * 0.5 + 0.4});
+    store->setTranscriptWords(words);
+    auto* panel = new TranscriptPanel(*store);
+    PanelHost host(panel);
+    QScrollBar* bar = panel->listArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1000);
+    panel->chips()->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(panel->chips(), Qt::Key_End);
+    const QRect last = panel->chips()->chipRect(999).toAlignedRect();
+    EXPECT_TRUE(panel->chips()->visibleRegion().boundingRect().contains(last));
 }
 
 TEST_F(TranscriptFixture, EmptyStatesSayWhyThereAreNoWords) {

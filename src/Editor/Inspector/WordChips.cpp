@@ -270,6 +270,16 @@ void WordChips::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
+QVariant WordChips::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // A scroll area shows this rectangle of a focused widget rather than
+    // centring the whole (possibly very tall) list.
+    if (query == Qt::ImCursorRectangle) {
+        const QRectF r = chipRect(focus_);
+        if (!r.isEmpty()) return r.toAlignedRect();
+    }
+    return QWidget::inputMethodQuery(query);
+}
+
 bool WordChips::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip && store_) {
         auto* help = static_cast<QHelpEvent*>(e);

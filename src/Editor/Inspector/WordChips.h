@@ -51,6 +51,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The focused word, as the place a scroll area brings into view.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
     QAccessible::Role accessibleRole() const override { return QAccessible::List; }
     QString accessibleText() const override { return QStringLiteral("Words"); }
     bool accessiblePressable() const override { return false; }
