@@ -3,6 +3,8 @@
 // step, rows that keep their place and focus, overlay nudges, kinds and the
 // position menu, volume texts, the export summary, and pictures.
 #include "Design/CardIconButton.h"
+#include "Design/ColorWell.h"
+#include "Design/VSegmented.h"
 #include "Design/DesignFonts.h"
 #include "Design/InspectorAction.h"
 #include "Design/KeyCap.h"
@@ -14,6 +16,7 @@
 #include "Design/VSlider.h"
 #include "Design/VTextField.h"
 #include "Editor/Inspector/CappedScrollArea.h"
+#include "Editor/Inspector/CaptionLookPicker.h"
 #include "Editor/Inspector/CaptionRow.h"
 #include "Editor/Inspector/CaptionsPanel.h"
 #include "Editor/Inspector/DetailTile.h"
@@ -179,6 +182,38 @@ TEST_F(CaptionsFixture, AddingAtThePlayheadAndThePictures) {
     host->save("captions-rows");
     PanelHost studio(new CaptionsPanel(*store), true);
     studio.save("captions-rows-studio");
+}
+
+TEST_F(CaptionsFixture, TheLookPickerShowsTheHighlightAndTheTimingsHintWhenTheyApply) {
+    std::vector<CaptionSegment> byHand = {caption("a", 2, 5, "Hello")};
+    show(byHand);
+    CaptionLookPicker* picker = panel->lookPicker();
+    struct Case {
+        CaptionLook look;
+        bool well;
+        const char* shown;  // the well's colour when it shows
+        bool hint;
+    };
+    const Case cases[] = {
+        {CaptionLook::pill, false, "", false},         {CaptionLook::clean, false, "", true},
+        {CaptionLook::karaoke, true, "#ffd400", true}, {CaptionLook::bold, true, "#3dff8a", true},
+        {CaptionLook::minimal, false, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CaptionLookPicker::lookName(c.look).toStdString());
+        const int before = steps();
+        const auto rects = picker->looks()->segmentRects();
+        QTest::mouseClick(picker->looks(), Qt::LeftButton, {}, rects[size_t(c.look)].center().toPoint());
+        EXPECT_EQ(store->settings().captionLook, c.look);
+        EXPECT_EQ(steps(), before + (c.look == CaptionLook::pill ? 0 : 1));  // pill is the default
+        EXPECT_EQ(picker->highlightRow()->isVisible(), c.well);
+        if (c.well) EXPECT_EQ(picker->highlightWell()->colorText(), c.shown);
+        EXPECT_EQ(picker->timingsHint()->isVisible(), c.hint);
+        EXPECT_FALSE(store->settings().captionHighlight);  // nothing written until a colour is picked
+    }
+    // Word timings, even an empty list of them, quiet the hint.
+    store->edit([](EditorSettings& s) { s.captions[0].words = std::vector<CaptionWord>{}; });
+    EXPECT_FALSE(picker->timingsHint()->isVisible());
 }
 
 // ---- overlays -------------------------------------------------------------------------
