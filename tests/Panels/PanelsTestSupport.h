@@ -75,10 +75,10 @@ struct PanelFixture : ::testing::Test, Fixture {
         if (store) settle(*store);
         Theme::shared().apply(Theme::Preset::vezar);
     }
-    EditorStore& open(double duration = 30, bool hasAudio = true) {
+    EditorStore& open(double duration = 30, bool hasAudio = true, EditorServices services = {}) {
         meta = sampleMeta(duration);
         meta.hasAudio = hasAudio;
-        store = Fixture::open();
+        store = Fixture::open(std::move(services));
         return *store;
     }
     std::unique_ptr<EditorStore> store;

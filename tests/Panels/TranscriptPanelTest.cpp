@@ -10,6 +10,7 @@
 #include "Editor/Inspector/TranscriptPanel.h"
 #include "Editor/Inspector/WordChips.h"
 #include "Editor/Inspector/WordWidths.h"
+#include "Editor/SpeechAdapters.h"
 #include "Panels/PanelsTestSupport.h"
 
 #include <QtWidgets/QScrollBar>
@@ -229,15 +230,24 @@ TEST_F(TranscriptFixture, EmptyStatesSayWhyThereAreNoWords) {
         host.save("transcript-no-audio");
     }
     settle(*store);
-    // With sound but no recogniser here, the store's message shows under the
-    // button, which stays ready for another try.
-    open(30, true);
+    // The recogniser finds no sound file in this recording: it listens, then
+    // its message shows under the button, which is ready for another try.
+    EditorServices services;
+    services.wordTimings = std::make_shared<RecognizedWordTimings>();
+    open(30, true, services);
     auto* panel = new TranscriptPanel(*store);
     PanelHost host(panel);
     EXPECT_FALSE(panel->noAudioHint()->isVisible());
     ASSERT_TRUE(panel->loadAction()->isEnabled());
     QTest::mouseClick(panel->loadAction(), Qt::LeftButton);
+    EXPECT_TRUE(store->transcriptLoading());
+    EXPECT_EQ(panel->loadAction()->options().title, "Listening\u2026");
+    EXPECT_EQ(panel->loadAction()->options().systemImage, "waveform");
+    EXPECT_FALSE(panel->loadAction()->isEnabled());
+    host.save("transcript-loading");
+    ASSERT_TRUE(waitFor([&] { return !store->transcriptLoading(); }, 60));
     ASSERT_TRUE(store->transcriptError());
+    EXPECT_TRUE(store->transcriptWords().empty());
     EXPECT_TRUE(panel->errorHint()->isVisible());
     EXPECT_EQ(panel->errorHint()->text(), QString::fromStdString(*store->transcriptError()));
     EXPECT_TRUE(panel->loadAction()->isEnabled());
