@@ -6,6 +6,7 @@
 #include "Design/VSegmented.h"
 #include "Editor/ApplicationServices.h"
 #include "Editor/EditorLayout.h"
+#include "Editor/EditorShortcuts.h"
 #include "Editor/EditorStore.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/PreviewView.h"
@@ -16,7 +17,6 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPainter>
@@ -160,13 +160,10 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
     NotificationCenter::shared().observe(QString::fromLatin1(Notifications::themeChanged), this,
                                          [this] { applyStyle(); });
 
-    auto* undo = new QAction(QStringLiteral("Undo"), this);
-    undo->setShortcut(QKeySequence::Undo);
-    connect(undo, &QAction::triggered, this, [this] { store_->undo(); });
-    auto* redo = new QAction(QStringLiteral("Redo"), this);
-    redo->setShortcut(QKeySequence::Redo);
-    connect(redo, &QAction::triggered, this, [this] { store_->redo(); });
-    addActions({undo, redo});
+    // One owner per key: the editor's keys go to its handler; Undo, Redo,
+    // Export and the application's commands belong to the menu bar the
+    // application gives the window.
+    new EditorShortcutDispatcher(this, *store_);
 
     connect(store_.get(), &EditorStore::isPlayingChanged, this, [this] { refreshPlayback(); });
     connect(store_.get(), &EditorStore::currentTimeChanged, this, [this] { refreshPlayback(); });
@@ -214,7 +211,7 @@ void EditorWindowController::buildContent() {
     exportOptions.title = QStringLiteral("Export");
     exportOptions.systemImage = QStringLiteral("arrow.down.to.line");
     exportOptions.variant = VButtonVariant::accent;
-    exportOptions.kbd = QStringLiteral("Ctrl E");
+    exportOptions.kbd = QStringLiteral("Ctrl+E");
     exportButton_ = new VBtn(
         exportOptions, [this] { exportVideo(); }, this);
     exportButton_->setAccessibleName(QStringLiteral("Export"));
@@ -246,14 +243,6 @@ void EditorWindowController::buildContent() {
     statusLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bottom->addWidget(statusLabel_);
     column->addLayout(bottom);
-
-    auto* play = new QAction(QStringLiteral("Play or Pause"), this);
-    play->setShortcut(Qt::Key_Space);
-    connect(play, &QAction::triggered, this, [this] { store_->isPlaying() ? store_->pause() : store_->play(); });
-    auto* exportAction = new QAction(QStringLiteral("Export"), this);
-    exportAction->setShortcut(Qt::CTRL | Qt::Key_E);
-    connect(exportAction, &QAction::triggered, this, [this] { exportVideo(); });
-    addActions({play, exportAction});
 }
 
 void EditorWindowController::applyStyle() {
