@@ -97,11 +97,31 @@ void activate(QWidget* window) {
     settleFor(0.1);
 }
 
-// Types keys and lets the application take them.
-void type(const std::string& keys) {
+// Types keys; the application has taken them once `taken` holds (a wide
+// bound), and a moment later nothing more follows from them.
+void type(const std::string& keys, const std::function<bool()>& taken) {
     screen().press(keys);
-    settleFor(0.15);
+    EXPECT_TRUE(waitUntil(taken, 10)) << keys << " reached nothing";
+    settleFor(0.2);
 }
+
+// What an editor key can change, to see that a press was taken.
+struct EditorState {
+    double time;
+    bool playing, addingZoom, cropping, shortcuts, exportPanel;
+    int undo, redo;
+    std::optional<TimeRange> selected;
+    double timelineZoom;
+    EditorTool tool;
+    EditorSettings settings;
+    bool operator==(const EditorState&) const = default;
+    static EditorState of(EditorWindowController& e) {
+        EditorStore& s = e.store();
+        return {s.currentTime(),     s.isPlaying(),         s.addingZoom(), s.cropping(),
+                s.showShortcuts(),   bool(e.exportPanel()), s.undoDepth(),  s.redoDepth(),
+                s.selectedSegment(), s.timelineZoom(),      s.tool(),       s.settings()};
+    }
+};
 
 // The keys of a shortcut, written as the desktop's press() takes them.
 std::string keysOf(const QKeySequence& sequence) {
@@ -256,7 +276,8 @@ TEST_F(ShellDesktop, EveryEditorShortcutActsOnceThroughTheKeyboard) {
         SCOPED_TRACE(step.keys);
         if (step.before) step.before();
         depth = s.undoDepth();
-        type(step.keys);
+        const EditorState before = EditorState::of(*editor);
+        type(step.keys, [&] { return !(EditorState::of(*editor) == before); });
         step.check();
     }
     editor->exportPanel()->reject();
@@ -295,7 +316,7 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
         activate(editor);
         const int depth = editor->store().undoDepth();
         fired.clear();
-        type(keys);
+        type(keys, [&] { return fired[action] > 0; });
         EXPECT_EQ(fired[action], 1);
         int others = 0;
         for (const auto& [a, n] : fired) others += a != action ? n : 0;
@@ -377,9 +398,13 @@ TEST_F(ShellDesktop, EditUndoAndRedoClickedReachTheKeyEditorAndATextFieldKeepsIt
     ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 5));
     const int depth = second->store().undoDepth();
     const double time = second->store().currentTime();
-    for (const char* k : {"s", "space", "x", "j"}) type(k);
+    QString typed;
+    for (const char* k : {"s", "space", "x", "j"}) {
+        typed += std::string(k) == "space" ? QStringLiteral(" ") : QString::fromLatin1(k);
+        type(k, [&] { return field->text() == typed; });
+    }
     EXPECT_EQ(field->text(), "s xj");
-    type("ctrl+z");
+    type("ctrl+z", [&] { return field->text() != typed; });
     EXPECT_NE(field->text(), "s xj") << "Ctrl+Z in the field undoes the typing";
     EXPECT_EQ(second->store().undoDepth(), depth);
     EXPECT_EQ(second->store().settings().trimStart, 2);
