@@ -2,6 +2,7 @@
 #include "App/AppDelegate.h"
 #include "App/LaunchOptions.h"
 #include "App/SingleInstance.h"
+#include "Design/AccessibleControl.h"
 #include "Library/Library.h"
 
 #include <QtCore/QDir>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("vantrel");
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(":/vantrel/vantrel.svg"));
+    // Before any window: screen readers see every window through it.
+    vantrel::Accessible::install();
 
     // A second launch hands over to the copy that runs and ends here.
     vantrel::SingleInstance instance;

@@ -311,8 +311,11 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
     QObject::connect(&d, &AppDelegate::quitReady, [&] { ++quits; });
 
     for (QAction* action : actions) {
+        // Close Window takes the window and its bar with it: nothing of them
+        // is read after the key.
+        const QString t = action->text();
         const std::string keys = keysOf(action->shortcut());
-        SCOPED_TRACE(action->text().toStdString() + " " + keys);
+        SCOPED_TRACE(t.toStdString() + " " + keys);
         activate(editor);
         const int depth = editor->store().undoDepth();
         fired.clear();
@@ -321,10 +324,13 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
         int others = 0;
         for (const auto& [a, n] : fired) others += a != action ? n : 0;
         EXPECT_EQ(others, 0);
-        if (!action->text().contains("Undo") && !action->text().contains("Redo"))
+        if (t == "Close Window") {
+            EXPECT_TRUE(EditorWindowController::openEditors().empty());
+            continue;
+        }
+        if (!t.contains("Undo") && !t.contains("Redo"))
             EXPECT_EQ(editor->store().undoDepth(), depth) << "the editor's handler took the key too";
         // Put back what the command opened.
-        const QString t = action->text();
         if (t == "Start Recording") {
             EXPECT_TRUE(recorder.phase().is(Kind::countingDown));
             recorder.cancelCountdown();
@@ -345,8 +351,6 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
         } else if (t == "Enter Full Screen") {
             EXPECT_TRUE(waitUntil([&] { return editor->isFullScreen(); }, 5));
             editor->showNormal();
-        } else if (t == "Close Window") {
-            EXPECT_TRUE(EditorWindowController::openEditors().empty());
         } else if (t == "Quit Vantrel") {
             EXPECT_EQ(quits, 1);
         }
@@ -366,7 +370,7 @@ TEST_F(ShellDesktop, EditUndoAndRedoClickedReachTheKeyEditorAndATextFieldKeepsIt
     QMenuBar* bar = second->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
     QAction* editMenu = bar->actions()[2];
-    ASSERT_EQ(editMenu->text(), "Edit");
+    ASSERT_EQ(editMenu->text(), "&Edit");
     auto clickMenuItem = [&](const QString& title) {
         screen().click(bar->mapToGlobal(bar->actionGeometry(editMenu).center()));
         QMenu* menu = editMenu->menu();
