@@ -4,6 +4,7 @@
 #include "App/SingleInstance.h"
 #include "Design/AccessibleControl.h"
 #include "Library/Library.h"
+#include "Recording/RecorderStore.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
@@ -54,13 +55,15 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &vantrel::SingleInstance::reopenRequested, &delegate, &vantrel::AppDelegate::reopen);
     QTimer::singleShot(0, &delegate, [&delegate] {
         delegate.applicationDidFinishLaunching();
-        // For tests that start the program: report the windows shown at launch
-        // and the recordings listed, then quit.
+        // For tests that start the program: report the windows shown at launch,
+        // the recordings listed and the recording store's warning, then quit.
         if (qEnvironmentVariable("VANTREL_EXIT_AFTER_LAUNCH") == "1") {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible()) std::printf("window: %s\n", qPrintable(w->windowTitle()));
             for (const auto& s : vantrel::Library::shared().sessions())
                 std::printf("recording: %s\n", s.directory.c_str());
+            if (const auto& warning = vantrel::RecorderStore::shared().warning())
+                std::printf("warning: %s\n", warning->c_str());
             std::fflush(stdout);
             delegate.requestQuit();
         }

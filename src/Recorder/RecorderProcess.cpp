@@ -30,6 +30,9 @@ RecorderProcess::RecorderProcess() : process_(new QProcess) {
     reader_.onEvent = [this](const Event& event) {
         if (onEvent) onEvent(event);
     };
+    reader_.onLine = [this](std::string_view line) {
+        if (onLine) onLine(line);
+    };
     connect(process_, &QProcess::readyReadStandardOutput, this, &RecorderProcess::readOutput);
     connect(process_, &QProcess::readyReadStandardError, this, &RecorderProcess::readErrorOutput);
     connect(process_, &QProcess::finished, this,
@@ -101,6 +104,8 @@ void RecorderProcess::start(const std::string& outPath, const DisplayInfo& displ
 }
 
 bool RecorderProcess::isRunning() const { return process_->state() == QProcess::Running; }
+
+qint64 RecorderProcess::processId() const { return process_->processId(); }
 
 bool RecorderProcess::writeCommand(const char* command) {
     if (!isRunning()) return true;

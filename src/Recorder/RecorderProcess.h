@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QProcess;
 
@@ -56,8 +57,13 @@ public:
 
     // Receives every event on the main thread, in the order of the lines.
     std::function<void(const Event&)> onEvent;
+    // Sees every protocol line read (without its line feed), just before its
+    // event, so that the take's record can be kept outside the application.
+    std::function<void(std::string_view)> onLine;
 
     bool isRunning() const;
+    // The capture program's process id while it runs, else 0.
+    qint64 processId() const;
     // The take's end was reported, by "stopped" or by the process's end.
     bool isFinished() const { return finished_; }
     const RecorderResult& collected() const { return reader_.collected(); }
