@@ -544,7 +544,7 @@ int main(int argc, char** argv) {
             RecorderStore::Services s;
             s.scheduler = &w.clock;
             s.listDisplays = [display] { return std::vector<DisplayInfo>{display}; };
-            s.hostClock = [&w] { return w.clock.now(); };
+            s.hostClock = [] { return gWorld->clock.now(); };
             s.devices = w.devices;
             w.recorder = std::make_unique<RecorderStore>(s);
             w.recorder->refresh();
