@@ -29,8 +29,9 @@ RecorderProcess::RecorderProcess() : process_(new QProcess) {
     };
     connect(process_, &QProcess::readyReadStandardOutput, this, &RecorderProcess::readOutput);
     connect(process_, &QProcess::readyReadStandardError, this, &RecorderProcess::readErrorOutput);
-    connect(process_, &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus) { processEnded(exitCode); });
+    connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        processEnded(exitCode, status == QProcess::NormalExit);
+    });
 }
 
 RecorderProcess::~RecorderProcess() {
@@ -96,6 +97,8 @@ void RecorderProcess::start(const std::string& outPath, const DisplayInfo& displ
 
 bool RecorderProcess::isRunning() const { return process_->state() == QProcess::Running; }
 
+long long RecorderProcess::processId() const { return isRunning() ? process_->processId() : 0; }
+
 bool RecorderProcess::writeCommand(const char* command) {
     if (!isRunning()) return true;
     const QByteArray line = QByteArray(command) + '\n';
@@ -133,7 +136,8 @@ void RecorderProcess::readErrorOutput() {
     if (errorOutput_.size() > kErrorOutputLimit) errorOutput_.erase(0, errorOutput_.size() - kErrorOutputLimit);
 }
 
-void RecorderProcess::processEnded(int exitCode) {
+void RecorderProcess::processEnded(int exitCode, bool normalExit) {
+    if (normalExit) exitCode_ = exitCode;
     // The output is read to its end before the exit counts, so a "stopped"
     // line written just before the exit is never taken for a failure.
     if (reading_) readOutput();

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QProcess;
@@ -58,6 +59,11 @@ public:
     std::function<void(const Event&)> onEvent;
 
     bool isRunning() const;
+    // The capture program's process id while it runs, else 0.
+    long long processId() const;
+    // Its exit status once it has exited normally; none while it runs or
+    // after it was ended by a signal.
+    const std::optional<int>& exitCode() const { return exitCode_; }
     // The take's end was reported, by "stopped" or by the process's end.
     bool isFinished() const { return finished_; }
     const RecorderResult& collected() const { return reader_.collected(); }
@@ -67,7 +73,7 @@ public:
 private:
     void readOutput();
     void readErrorOutput();
-    void processEnded(int exitCode);
+    void processEnded(int exitCode, bool normalExit);
     bool writeCommand(const char* command);
 
     QProcess* process_;
@@ -75,6 +81,7 @@ private:
     bool reading_ = true;
     bool finished_ = false;
     std::string errorOutput_;
+    std::optional<int> exitCode_;
 };
 
 }  // namespace vantrel
