@@ -42,7 +42,8 @@ TEST(TrayItem, DocksShowsTheClockAndItsMenuActs) {
     XvfbServer server({}, 640, 480);
     ASSERT_TRUE(server.ok());
     TakeClock clock;
-    clock.setT0(hostClockNow() - 61.9);
+    const double t0 = hostClockNow() - 61.9;
+    clock.setT0(t0);
     Control control;
     {
         TrayItem none(clock, control, server.display());
@@ -55,7 +56,13 @@ TEST(TrayItem, DocksShowsTheClockAndItsMenuActs) {
     const std::string docked = tray.nextLine();
     ASSERT_EQ(docked.rfind("docked ", 0), 0u) << docked;
     const std::string id = docked.substr(7);
-    EXPECT_EQ(server.output("xprop -id " + id + " _NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"\u25CF REC 01:01\"\n");
+    // The take's time when the item docked, or at one of the ticks since: a
+    // busy machine may take more than the tenth of a second left before 01:02.
+    const std::string shown = server.output("xprop -id " + id + " _NET_WM_NAME");
+    bool showsTheClock = false;
+    for (int second = 61; second <= int(hostClockNow() - t0); ++second)
+        showsTheClock = showsTheClock || shown == "_NET_WM_NAME(UTF8_STRING) = \"" + TrayItem::title(second) + "\"\n";
+    EXPECT_TRUE(showsTheClock) << shown;
 
     // The menu opens where the item was clicked (kept on screen): a title row,
     // then "Stop Recording" and "Mark Zoom Here".
