@@ -5,6 +5,7 @@
 #include "Design/AccessibleControl.h"
 #include "Library/Library.h"
 #include "Recording/RecorderStore.h"
+#include "Snapshot/SnapshotRun.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
@@ -14,20 +15,6 @@
 #include <csignal>
 #include <cstdio>
 
-namespace {
-
-// Snapshot mode renders the windows and engine scenes into a folder without
-// showing anything. It is not part of this build yet: the run says so and
-// ends as a failed run, so no caller mistakes it for a passed one.
-int runSnapshots(const QString& outDir) {
-    std::printf("[snapshots] FAIL snapshot mode is not part of this build yet (output folder %s)\n",
-                qPrintable(outDir));
-    std::fflush(stdout);
-    return 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // Writing to a capture program that has already exited must not end the app.
     std::signal(SIGPIPE, SIG_IGN);
@@ -35,12 +22,13 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const auto options = vantrel::LaunchOptions::parse(arguments, QDir::currentPath());
-    if (options.snapshotsDir) return runSnapshots(*options.snapshotsDir);
-
-    QApplication app(argc, argv);
     QApplication::setApplicationName("Vantrel");
     QApplication::setOrganizationName("Vantrel");
     QApplication::setApplicationVersion(VANTREL_VERSION);
+    // Snapshot mode runs before any application object exists and ends the process itself.
+    if (options.snapshotsDir) vantrel::runSnapshots(argc, argv, *options.snapshotsDir);
+
+    QApplication app(argc, argv);
     QApplication::setDesktopFileName("vantrel");
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(":/vantrel/vantrel.svg"));

@@ -35,8 +35,9 @@ RecorderProcess::RecorderProcess() : process_(new QProcess) {
     };
     connect(process_, &QProcess::readyReadStandardOutput, this, &RecorderProcess::readOutput);
     connect(process_, &QProcess::readyReadStandardError, this, &RecorderProcess::readErrorOutput);
-    connect(process_, &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus) { processEnded(exitCode); });
+    connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        processEnded(exitCode, status == QProcess::NormalExit);
+    });
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::WriteError && stopAsked_) interrupt();
     });
@@ -105,7 +106,7 @@ void RecorderProcess::start(const std::string& outPath, const DisplayInfo& displ
 
 bool RecorderProcess::isRunning() const { return process_->state() == QProcess::Running; }
 
-qint64 RecorderProcess::processId() const { return process_->processId(); }
+long long RecorderProcess::processId() const { return isRunning() ? process_->processId() : 0; }
 
 bool RecorderProcess::writeCommand(const char* command) {
     if (!isRunning()) return true;
@@ -159,7 +160,8 @@ void RecorderProcess::readErrorOutput() {
     if (errorOutput_.size() > kErrorOutputLimit) errorOutput_.erase(0, errorOutput_.size() - kErrorOutputLimit);
 }
 
-void RecorderProcess::processEnded(int exitCode) {
+void RecorderProcess::processEnded(int exitCode, bool normalExit) {
+    if (normalExit) exitCode_ = exitCode;
     // The output is read to its end before the exit counts, so a "stopped"
     // line written just before the exit is never taken for a failure.
     if (reading_) readOutput();

@@ -113,6 +113,9 @@ public:
     const Phase& phase() const { return phase_; }
     double elapsed() const { return elapsed_; }
     bool isPaused() const { return isPaused_; }
+    // Normally follows the capture program's answers; snapshot mode sets it to
+    // picture the toolbar of a paused take.
+    void setIsPaused(bool v);
     int clickCount() const { return clickCount_; }
     int zoomMarks() const { return zoomMarks_; }
     bool isTest() const { return isTest_; }
@@ -202,7 +205,6 @@ private:
 
     void setPhase(Phase phase);
     void setElapsed(double v);
-    void setIsPaused(bool v);
     void setClickCount(int v);
     void setZoomMarks(int v);
     void setIsTest(bool v);
