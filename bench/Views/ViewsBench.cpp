@@ -25,6 +25,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 
 #include <algorithm>
 #include <chrono>

@@ -150,13 +150,13 @@ TEST_F(FrameFixture, TheRailAndTheInspectorFollowTheToolWhoeverSetsIt) {
     rail->button(EditorTool::background)->click();
     EXPECT_EQ(store->tool(), EditorTool::background);
     EXPECT_EQ(selected(), std::vector<EditorTool>{EditorTool::background});
-    EXPECT_TRUE(rail->button(EditorTool::background)->isChecked());
+    EXPECT_EQ(rail->button(EditorTool::background)->accessibleChecked(), std::optional<bool>(true));
     EXPECT_EQ(r->inspector()->header()->tool(), EditorTool::background);
     EXPECT_EQ(r->inspector()->panelsMade(), madeAtStart + 1);
     QWidget* panel = r->inspector()->panel();
     // Pressing the open tool again, and edits, keep the panel.
     rail->button(EditorTool::background)->click();
-    EXPECT_TRUE(rail->button(EditorTool::background)->isChecked());
+    EXPECT_EQ(rail->button(EditorTool::background)->accessibleChecked(), std::optional<bool>(true));
     store->edit([](EditorSettings& s) { s.padding = 8; });
     EXPECT_EQ(r->inspector()->panel(), panel);
     EXPECT_EQ(r->inspector()->panelsMade(), madeAtStart + 1);

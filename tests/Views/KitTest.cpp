@@ -169,8 +169,6 @@ TEST(ColorWell, DrawsTheColourInsideACardFrame) {
         // 3 points of the card's colour between the outline and the swatch.
         EXPECT_EQ(shot.pixelColor(int(r.left()) + 2, int(r.center().y())), t.card);
         EXPECT_EQ(shot.pixelColor(int(r.left()), int(r.center().y())), t.line);
-        // No ring without focus.
-        EXPECT_EQ(qAlpha(shot.pixel(1, int(r.center().y()))), 0);
     }
     ColorWell well("#ffffff", 44, 32);
     EXPECT_EQ(well.toolTip(), "Pick any color");
@@ -256,7 +254,7 @@ TEST(CardIconButton, MutedAtRestDangerOnlyWhileHovered) {
     b.resize(b.sizeHint());
     EXPECT_EQ(b.buttonRect().size(), QSizeF(22, 22));
     EXPECT_EQ(b.toolTip(), "Delete");
-    EXPECT_EQ(b.accessibleName(), "Delete");
+    EXPECT_EQ(b.accessibleText(), "Delete");
     EXPECT_EQ(b.iconColor(t), t.muted);
     EXPECT_EQ(qAlpha(picture(&b).pixel(b.buttonRect().topLeft().toPoint() + QPoint(2, 2))), 0);
     hover(&b, true);

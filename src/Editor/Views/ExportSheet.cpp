@@ -1,5 +1,6 @@
 #include "Editor/Views/ExportSheet.h"
 
+#include "Design/AccessibleControl.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
 #include "Design/Shapes.h"
@@ -28,6 +29,7 @@ public:
     ResultBadge(QString symbol, QColor Tokens::*fill, QWidget* parent = nullptr)
         : QWidget(parent), symbol_(std::move(symbol)), fill_(fill) {
         setFixedSize(32, 32);
+        Accessible::setDecorative(this);  // the title beside it says it
         repaintOnThemeChange(this);
     }
 
@@ -98,8 +100,15 @@ ExportProgressBar::ExportProgressBar(QWidget* parent) : QWidget(parent) {
 void ExportProgressBar::setProgress(double progress) {
     if (progress == progress_) return;
     progress_ = progress;
+    Accessible::valueChanged(this, std::isfinite(progress) ? progress : 0);
     update();
 }
+
+std::optional<AccessibleControl::Range> ExportProgressBar::accessibleRange() const {
+    return Range{std::isfinite(progress_) ? std::clamp(progress_, 0.0, 1.0) : 0.0, 0, 1, 0.01};
+}
+
+QString ExportProgressBar::accessibleValueText() const { return percentText(progress_); }
 
 double ExportProgressBar::fillWidth(double trackWidth, double progress) {
     const double p = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
@@ -128,6 +137,7 @@ void ExportProgressBar::paintEvent(QPaintEvent*) {
 
 ExportSheet::ExportSheet(EditorStore& store, FileAction reveal, FileAction open, QWidget* parent)
     : ModalCard(cardWidth, {}, parent), store_(store), revealFile_(std::move(reveal)), openFile_(std::move(open)) {
+    setAccessibleName(QStringLiteral("Export"));
     QVBoxLayout* column = contentLayout();
     running_ = runningPage();
     finished_ = finishedPage();
@@ -234,7 +244,6 @@ void ExportSheet::refresh() {
         const double p = store_.exportProgress();
         percent_->setText(percentText(p));
         bar_->setProgress(p);
-        bar_->setAccessibleDescription(percent_->text());
     } else if (s == State::finished) {
         file_->setText(QString::fromStdString(store_.exportedURL()->filename().string()));
     } else if (s == State::failed) {

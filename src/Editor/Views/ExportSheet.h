@@ -4,6 +4,7 @@
 // has finished (show it in the file manager, open it, Done), or the reason
 // when it failed (Close). It mirrors the store's export state and changes
 // only the running exporter's cancel flag and the store's export result.
+#include "Design/AccessibleControl.h"
 #include "Editor/Views/ModalCard.h"
 
 #include <filesystem>
@@ -17,7 +18,7 @@ class ThemedLabel;
 class VBtn;
 class VHint;
 
-class ExportProgressBar : public QWidget {
+class ExportProgressBar : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit ExportProgressBar(QWidget* parent = nullptr);
@@ -26,6 +27,9 @@ public:
     // The fill's width on a track `trackWidth` wide: at least an 8-point sliver.
     static double fillWidth(double trackWidth, double progress);
     QSize sizeHint() const override { return {200, 14}; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
+    std::optional<Range> accessibleRange() const override;
+    QString accessibleValueText() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

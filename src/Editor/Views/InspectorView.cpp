@@ -47,16 +47,17 @@ QString toolGroupTitle(EditorTool tool) {
 InspectorHeader::InspectorHeader(EditorTool tool, QWidget* parent) : QWidget(parent), tool_(tool) {
     setFixedHeight(headerHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text(label(tool)));
     repaintOnThemeChange(this);
 }
 
 void InspectorHeader::setTool(EditorTool tool) {
     if (tool == tool_) return;
     tool_ = tool;
-    setAccessibleName(text(label(tool)));
+    Accessible::nameChanged(this);
     update();
 }
+
+QString InspectorHeader::accessibleText() const { return text(label(tool_)); }
 
 QSize InspectorHeader::sizeHint() const { return QSize(InspectorView::columnWidth, headerHeight); }
 

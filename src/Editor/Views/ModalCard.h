@@ -5,6 +5,8 @@
 // there is one; clicks on the card stay on the card. A sheet may name what
 // Escape (its cancel action) and Return (its default action) do; the editor's
 // keyboard offers those keys to the top sheet first.
+#include "Design/AccessibleControl.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -16,7 +18,7 @@ class QVariantAnimation;
 
 namespace vantrel {
 
-class ModalCard : public QWidget {
+class ModalCard : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     // Lays itself over all of `parent`, hidden until present().
@@ -39,6 +41,9 @@ public:
     void relayout();
     // Escape runs the cancel action, Return and Enter the default one; true when the key was taken.
     bool handleKey(int key);
+
+    // A dialog to screen readers, named by its subclass (setAccessibleName).
+    QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,7 +1,7 @@
 #include "Editor/Views/ShortcutsSheet.h"
 
 #include "Design/DesignFonts.h"
-#include "Design/LayoutRoom.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/ThemedLabel.h"
@@ -45,7 +45,6 @@ public:
 
 ShortcutKeys::ShortcutKeys(const QString& keys, QWidget* parent) : QWidget(parent), keys_(keys) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(keys);
     repaintOnThemeChange(this);
 }
 
@@ -73,9 +72,8 @@ void ShortcutKeys::paintEvent(QPaintEvent*) {
 PlainIconButton::PlainIconButton(const QString& symbol, double size, const QString& name, std::function<void()> action,
                                  QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol), size_(size) {
-    setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(QRectF(rect()), 4); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(name);
     setToolTip(name);
     setCursor(Qt::PointingHandCursor);
     repaintOnThemeChange(this);
@@ -85,13 +83,8 @@ PlainIconButton::PlainIconButton(const QString& symbol, double size, const QStri
 }
 
 QSize PlainIconButton::sizeHint() const {
-    const int side = int(std::ceil(size_)) + 8;  // the symbol and room for the focus ring
+    const int side = int(std::ceil(size_)) + 8;  // the symbol with room to aim at
     return QSize(side, side);
-}
-
-bool PlainIconButton::event(QEvent* e) {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
-    return QAbstractButton::event(e);
 }
 
 void PlainIconButton::paintEvent(QPaintEvent*) {
@@ -101,13 +94,13 @@ void PlainIconButton::paintEvent(QPaintEvent*) {
     const QPointF c = QRectF(rect()).center();
     const QRectF icon(c.x() - size_ / 2, c.y() - size_ / 2, size_, size_);
     SymbolIcons::paint(p, icon, symbol_, t.muted);
-    if (hasFocus()) paintFocusRing(p, t, icon.adjusted(1, 1, -1, -1), 3);
 }
 
 // ---- sheet --------------------------------------------------------------------------
 
 ShortcutsSheet::ShortcutsSheet(std::function<void()> dismiss, QWidget* parent) : ModalCard(cardWidth, dismiss, parent) {
     setCancelAction(dismiss);
+    setAccessibleName(QStringLiteral("Keyboard Shortcuts"));
     QVBoxLayout* column = contentLayout();
 
     auto* title = new QHBoxLayout;

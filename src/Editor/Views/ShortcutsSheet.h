@@ -3,6 +3,7 @@
 // modal card 440 points wide. The close button, Escape and a click on the
 // backdrop all call `dismiss`; the list scrolls under a fixed title once it
 // is taller than 460 points.
+#include "Design/AccessibleControl.h"
 #include "Editor/Views/ModalCard.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -34,13 +35,15 @@ private:
 
 // A key cap as the sheet shows it: the keys in "Geist Mono" 11 on the paper
 // colour, outlined.
-class ShortcutKeys : public QWidget {
+class ShortcutKeys : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit ShortcutKeys(const QString& keys, QWidget* parent = nullptr);
     QString keys() const { return keys_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return keys_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -50,16 +53,17 @@ private:
 };
 
 // A symbol-only button without chrome (the sheets' close button).
-class PlainIconButton : public QAbstractButton {
+class PlainIconButton : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     PlainIconButton(const QString& symbol, double size, const QString& name, std::function<void()> action,
                     QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override { return toolTip(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    bool event(QEvent*) override;
 
 private:
     QString symbol_;

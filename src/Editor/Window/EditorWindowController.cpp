@@ -1,5 +1,6 @@
 #include "Editor/Window/EditorWindowController.h"
 
+#include "Design/KeyboardFocus.h"
 #include "Design/RecordingDate.h"
 #include "Design/Tokens.h"
 #include "Design/WindowPalette.h"
@@ -117,6 +118,9 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
     }
 
     buildContent();
+    // The focus rests on the window (Space plays) until Tab reaches a control;
+    // a click on a button leaves it there.
+    KeyboardFocus::setUpWindow(this);
     applyStyle();
     // A Studio window stays dark whatever the theme; a classic one follows it.
     NotificationCenter::shared().observe(QString::fromLatin1(Notifications::themeChanged), this,
