@@ -12,6 +12,7 @@
 #include "Design/KeyboardFocus.h"
 #include "Design/Theme.h"
 #include "Editor/EditorStore.h"
+#include "Editor/Views/EditorRootView.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/PlaybackServices.h"
 #include "Home/HomeView.h"
@@ -242,10 +243,10 @@ TEST(AccessibleWindows, TheEditorsOpenToolIsChosenAndAClickLeavesTheFocusAtRest)
     EXPECT_TRUE(checked(editor, "Background"));
     EXPECT_FALSE(checked(editor, "Zoom"));
 
-    // The focus rests on the window; clicking a rail button and the aspect
-    // choice leaves it there, so Space still plays.
+    // The focus rests on the editor's content; clicking a rail button and the
+    // aspect choice leaves it there, so Space still plays.
     QWidget* rest = QApplication::focusWidget();
-    EXPECT_EQ(rest, editor);
+    EXPECT_EQ(rest, &editor->root());
     for (const QString& name : {QStringLiteral("1:1"), QStringLiteral("Auto"), QStringLiteral("Music")}) {
         const AccessibleNode n = node(editor, name);
         QWidget* target = n.widget ? n.widget : qobject_cast<QWidget*>(n.iface->parent()->object());

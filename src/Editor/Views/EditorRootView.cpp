@@ -5,6 +5,7 @@
 #include "Design/WindowPalette.h"
 #include "Editor/EditorStore.h"
 #include "Editor/PreviewView.h"
+#include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/ExportSheet.h"
 #include "Editor/Views/ShortcutsSheet.h"
@@ -56,6 +57,9 @@ EditorRootView::EditorRootView(EditorStore& store, Actions actions, QWidget* par
 
     applyScheme();
     connect(&Theme::shared(), &Theme::changed, this, [this] { applyScheme(); });
+
+    // Around all of it, the editor's keyboard.
+    keyboard_ = new EditorKeyboard(this, store_, [this] { return topSheet(); });
 
     for (auto signal : {&EditorStore::showShortcutsChanged, &EditorStore::exportingChanged,
                         &EditorStore::exportErrorChanged, &EditorStore::exportedURLChanged})

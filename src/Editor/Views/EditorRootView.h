@@ -15,6 +15,7 @@
 
 namespace vantrel {
 
+class EditorKeyboard;
 class EditorStore;
 class EditorTopBar;
 class ExportSheet;
@@ -54,6 +55,8 @@ public:
     ShortcutsSheet* shortcutsSheet() const;
     ExportSheet* exportSheet() const;
     ModalCard* topSheet() const;
+    // The editor's keyboard, routing the keys that reach the root.
+    EditorKeyboard* keyboard() const { return keyboard_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -72,6 +75,7 @@ private:
     InspectorView* inspector_ = nullptr;
     QPointer<ShortcutsSheet> shortcuts_;
     QPointer<ExportSheet> export_;
+    EditorKeyboard* keyboard_ = nullptr;
 };
 
 }  // namespace vantrel

@@ -97,6 +97,12 @@ bool ModalCard::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
+bool ModalCard::handlesKey(int key) const {
+    if (key == Qt::Key_Escape) return bool(cancel_);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return bool(default_);
+    return false;
+}
+
 bool ModalCard::handleKey(int key) {
     if (key == Qt::Key_Escape && cancel_) {
         cancel_();

@@ -41,6 +41,8 @@ public:
     void relayout();
     // Escape runs the cancel action, Return and Enter the default one; true when the key was taken.
     bool handleKey(int key);
+    // Whether handleKey would take the key.
+    bool handlesKey(int key) const;
 
     // A dialog to screen readers, named by its subclass (setAccessibleName).
     QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }

@@ -117,10 +117,9 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
         move(frame.topLeft());
     }
 
+    // The root holds the focus (Space plays) until Tab reaches a control; a
+    // click on a button leaves it there.
     buildContent();
-    // The focus rests on the window (Space plays) until Tab reaches a control;
-    // a click on a button leaves it there.
-    KeyboardFocus::setUpWindow(this);
     applyStyle();
     // A Studio window stays dark whatever the theme; a classic one follows it.
     NotificationCenter::shared().observe(QString::fromLatin1(Notifications::themeChanged), this,
@@ -159,14 +158,6 @@ void EditorWindowController::buildContent() {
     actions.open = [](const std::filesystem::path& file) { open(file); };
     root_ = new EditorRootView(*store_, std::move(actions), this);
     layout->addWidget(root_);
-
-    auto* play = new QAction(QStringLiteral("Play or Pause"), this);
-    play->setShortcut(Qt::Key_Space);
-    connect(play, &QAction::triggered, this, [this] { store_->isPlaying() ? store_->pause() : store_->play(); });
-    auto* exportAction = new QAction(QStringLiteral("Export"), this);
-    exportAction->setShortcut(Qt::CTRL | Qt::Key_E);
-    connect(exportAction, &QAction::triggered, this, [this] { exportVideo(); });
-    addActions({play, exportAction});
 }
 
 void EditorWindowController::applyStyle() {
