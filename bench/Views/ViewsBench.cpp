@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
             }
             const double m = median(times);
             if (round == 1) {
-                const std::string_view name = label(b->tool());
+                const std::string_view name = rawValue(b->tool());
                 std::printf("tool_switch_%.*s_ms=%.3f\n", int(name.size()), name.data(), m);
                 if (m > slowest) slowest = m, slowestTool = name.data();
             }
@@ -146,10 +146,12 @@ int main(int argc, char** argv) {
         if (!store.isPlaying()) store.play();
     }
     const double growth = residentMB() - afterFirstMinute;
+    const double playhead = store.currentTime();
     store.pause();
 
     std::printf("slider_step_ms=%.3f (median of %zu, with the window painted)\n", median(steps), steps.size());
-    std::printf("playback_rss_growth_mb=%.2f (36,000 ticks after the first 3,600)\n", growth);
+    std::printf("playback_rss_growth_mb=%.2f (36,000 ticks after the first 3,600; playhead at %.1f s)\n", growth,
+                playhead);
     std::printf("slowest_tool=%s\n", slowestTool);
     std::printf("tool_switch_ms=%.3f\n", slowest);
     return 0;

@@ -206,7 +206,9 @@ TEST_F(FramePictures, RootInEachPresetAtTwoWidths) {
     EditorServices services;
     services.scheduler = &clock;
     services.settingsStore = &prefs;
-    EditorStore store(rec.session(), services);
+    Session session = rec.session();
+    session.date = Session::Clock::time_point(std::chrono::seconds(1710495000));  // 15 March 2024, 09:30 UTC
+    EditorStore store(session, services);
     store.seek(1.0);
     EditorRootView::Actions a;
     a.stillPreview = true;
