@@ -5,9 +5,9 @@
 
 #include "App/MainMenu.h"
 #include "Design/Theme.h"
+#include "Design/RecordingDate.h"
 #include "Editor/EditorStore.h"
-#include "Editor/EditorWindowController.h"
-#include "Home/RecordingDate.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Library/Library.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/SettingsStore.h"
