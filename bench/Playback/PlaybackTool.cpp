@@ -3,8 +3,8 @@
 // would, and composes each new frame with the default look at 1920x1080.
 // Prints frames shown per second, frames dropped (those the player let go
 // unshown), the time spent composing, and the A/V drift: how far the sound's
-// clock lies outside the time of the frame on screen. Last line:
-// playback_drift_ms=<max>.
+// clock lies outside the time of the frame on screen, with what went on at
+// the ten largest. Last line: playback_drift_ms=<max>.
 #include "EditorEngine/FrameRenderer.h"
 #include "Editor/MoviePlayer.h"
 #include "Editor/PreviewMixer.h"
@@ -20,26 +20,81 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vantrel;
 
 namespace {
 
-// The kernel's account of this thread: time run and time spent waiting for a
+// The kernel's account of one thread: time run and time spent waiting for a
 // processor while ready to run (shared machines make the second one large).
-struct SchedStat {
-    uint64_t runNs = 0, waitNs = 0;
-    static SchedStat ofThisThread() {
-        SchedStat s;
-        if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
-            unsigned long long run = 0, wait = 0;
-            if (std::fscanf(f, "%llu %llu", &run, &wait) == 2) s = {run, wait};
-            std::fclose(f);
-        }
-        return s;
+// Opened once on the thread it describes and read again at every display tick.
+class SchedStat {
+public:
+    SchedStat() : fd_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~SchedStat() {
+        if (fd_ >= 0) ::close(fd_);
     }
+    struct Reading {
+        uint64_t runNs = 0, waitNs = 0;
+    };
+    Reading read() const {
+        char text[128];
+        const ssize_t n = fd_ >= 0 ? ::pread(fd_, text, sizeof text - 1, 0) : -1;
+        if (n <= 0) return {};
+        text[n] = 0;
+        unsigned long long run = 0, wait = 0;
+        if (std::sscanf(text, "%llu %llu", &run, &wait) != 2) return {};
+        return {run, wait};
+    }
+
+private:
+    int fd_;
 };
+
+// What went on at the display tick where a frame's drift reached its worst,
+// kept so the largest drifts can be explained.
+struct Moment {
+    double wallMs = 0;          // since Play
+    double outTime = 0;         // the sound clock
+    double gapMs = 0;           // since the display tick before
+    double cpuWaitMs = 0;       // of that gap, the display thread ready to run but without a processor
+    double takeMs = 0;          // asking the player for its frames (clock and decoder locks)
+    double clockJumpMs = 0;     // the clock moved this much more than the wall clock since the tick before
+    double composeMs = 0;       // composition the drift was measured after (0: measured at the tick)
+    size_t queued = 0;          // decoded frames waiting
+    bool frameMissing = false;  // the clock had left the frame on screen and no later one was decoded
+};
+
+struct FrameDrift {
+    double drift = 0;
+    Moment at;
+};
+
+// The one thing that accounts for most of a drift.
+std::string causeOf(const FrameDrift& d) {
+    const Moment& m = d.at;
+    if (m.frameMissing) return "the next frame was not decoded yet";
+    struct Part {
+        double ms;
+        std::string what;
+    };
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer,
+                  "the display tick came %.1f ms after the one before (%.1f ms of it waiting "
+                  "for a processor)",
+                  m.gapMs, m.cpuWaitMs);
+    std::vector<Part> parts = {{m.gapMs - 4, buffer},
+                               {m.composeMs, "composing the new frame"},
+                               {m.takeMs, "taking the frame from the player"},
+                               {m.clockJumpMs, "the sound clock jumped ahead"}};
+    const auto worst = std::max_element(parts.begin(), parts.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
+    return worst->ms > 0.5 ? worst->what : "the frame's end fell between two display ticks";
+}
 
 }  // namespace
 
@@ -97,61 +152,90 @@ int main(int argc, char** argv) {
         if (o < onScreen->outTime) return onScreen->outTime - o;
         return std::max(0.0, o - onScreen->outEnd);
     };
-    std::vector<double> drifts;  // one per frame shown: the worst while it was up
-    double frameDrift = 0, maxDrift = 0, composeTotal = 0, composeMax = 0, longestTick = 0;
+    std::vector<FrameDrift> drifts;  // one per frame shown: the worst while it was up, and when
+    FrameDrift frameDrift;
+    auto note = [&](double drift, const Moment& at) {
+        if (drift > frameDrift.drift) frameDrift = {drift, at};
+    };
+    double maxDrift = 0, composeTotal = 0, composeMax = 0, longestTick = 0;
     int64_t shown = 0;
     QElapsedTimer wall, sinceTick;
     // PLAYBACK_TRACE=FILE writes one line per display tick: wall ms, clock,
-    // frames queued, the output and file time of the newest frame, and the
-    // composition's ms when it was new.
+    // frames queued, the output and file time of the newest frame, the
+    // composition's ms when it was new, the gap since the tick before and the
+    // display thread's wait for a processor in it (ms).
     std::FILE* trace = std::getenv("PLAYBACK_TRACE") ? std::fopen(std::getenv("PLAYBACK_TRACE"), "w") : nullptr;
+    const SchedStat displayThread;
+    SchedStat::Reading lastTick;
+    double lastWallMs = 0, lastClock = 0;
 
     QTimer display;
     display.setTimerType(Qt::PreciseTimer);
     QObject::connect(&display, &QTimer::timeout, [&] {
-        longestTick = std::max(longestTick, sinceTick.nsecsElapsed() / 1e6);
+        const double gap = sinceTick.nsecsElapsed() / 1e6;
+        longestTick = std::max(longestTick, gap);
         sinceTick.start();
+        const SchedStat::Reading now = displayThread.read();
+        Moment m;
+        m.wallMs = wall.nsecsElapsed() / 1e6;
+        m.gapMs = gap;
+        m.cpuWaitMs = (now.waitNs - lastTick.waitNs) / 1e6;
+        lastTick = now;
+        QElapsedTimer take;
+        take.start();
         const auto frames = player.newestFrames();
+        m.takeMs = take.nsecsElapsed() / 1e6;
         const double o = frames.outputTime;
         if (o >= length) {
             app.quit();
             return;
         }
-        frameDrift = std::max(frameDrift, driftAt(o));
+        m.outTime = o;
+        m.clockJumpMs = std::max(0.0, (o - lastClock) * 1000 - (m.wallMs - lastWallMs));
+        m.queued = player.screen()->queuedFrames();
+        lastClock = o;
+        lastWallMs = m.wallMs;
         const bool fresh =
             frames.screen && frames.screen->picture &&
             (!onScreen || frames.screen->fileTime != onScreen->fileTime || frames.screen->request != onScreen->request);
+        m.frameMissing = !fresh && onScreen && o >= onScreen->outEnd;
+        note(driftAt(o), m);
         double ms = 0;
         if (fresh) {
             ms = compose(*frames.screen);
             composeTotal += ms;
             composeMax = std::max(composeMax, ms);
-            frameDrift = std::max(frameDrift, driftAt(player.outputTime()));
+            Moment after = m;
+            after.composeMs = ms;
+            note(driftAt(player.outputTime()), after);
             if (onScreen) drifts.push_back(frameDrift);
-            maxDrift = std::max(maxDrift, frameDrift);
+            maxDrift = std::max(maxDrift, frameDrift.drift);
             onScreen = frames.screen;
-            frameDrift = driftAt(player.outputTime());
+            frameDrift = {driftAt(player.outputTime()), after};
             ++shown;
         }
         if (trace)
-            std::fprintf(trace, "%.3f %.4f %zu %.4f %.4f %.3f\n", wall.nsecsElapsed() / 1e6, o,
-                         player.screen()->queuedFrames(), frames.screen ? frames.screen->outTime : -1,
-                         frames.screen ? frames.screen->fileTime : -1, ms);
+            std::fprintf(trace, "%.3f %.4f %zu %.4f %.4f %.3f %.3f %.3f\n", m.wallMs, o, m.queued,
+                         frames.screen ? frames.screen->outTime : -1, frames.screen ? frames.screen->fileTime : -1, ms,
+                         m.gapMs, m.cpuWaitMs);
     });
-    const SchedStat before = SchedStat::ofThisThread();
+    const SchedStat::Reading before = displayThread.read();
     player.play(0, edit);
     wall.start();
     sinceTick.start();
+    lastTick = displayThread.read();
     display.start(4);  // polled faster than the frames come, as a display link would
     app.exec();
     const double elapsed = wall.nsecsElapsed() / 1e9;
     const double clock = player.outputTime();
-    const SchedStat after = SchedStat::ofThisThread();
+    const SchedStat::Reading after = displayThread.read();
     player.pause();
     if (trace) std::fclose(trace);
 
-    std::sort(drifts.begin(), drifts.end());
-    const auto quantile = [&](double q) { return drifts.empty() ? 0.0 : drifts[size_t(q * (drifts.size() - 1))]; };
+    std::sort(drifts.begin(), drifts.end(), [](const FrameDrift& a, const FrameDrift& b) { return a.drift < b.drift; });
+    const auto quantile = [&](double q) {
+        return drifts.empty() ? 0.0 : drifts[size_t(q * (drifts.size() - 1))].drift;
+    };
     const uint64_t dropped = player.screen()->skippedFrames();
     std::printf("played %.1f s of a %.0f fps recording in %.1f s of wall time\n", clock, fps, elapsed);
     std::printf("frames shown per second: %.1f\n", shown / std::max(clock, 1e-9));
@@ -163,6 +247,15 @@ int main(int argc, char** argv) {
     std::printf("display thread: longest gap between ticks %.1f ms; waited %.1f s for a processor, ran %.1f s\n",
                 longestTick, (after.waitNs - before.waitNs) / 1e9, (after.runNs - before.runNs) / 1e9);
     std::printf("sound clock against the wall clock: %.1f ms\n", (clock - elapsed) * 1000);
+    std::printf("the ten largest drifts (at the display tick where each was worst):\n");
+    for (size_t i = 0; i < std::min<size_t>(10, drifts.size()); ++i) {
+        const FrameDrift& d = drifts[drifts.size() - 1 - i];
+        std::printf(
+            "  %6.1f ms at %7.2f s: %s; tick gap %.1f ms (%.1f ms waiting for a processor), taking the "
+            "frame %.2f ms, clock jump %.1f ms, composing %.1f ms, %zu frames queued\n",
+            d.drift * 1000, d.at.outTime, causeOf(d).c_str(), d.at.gapMs, d.at.cpuWaitMs, d.at.takeMs, d.at.clockJumpMs,
+            d.at.composeMs, d.at.queued);
+    }
     std::printf("playback_drift_ms=%.1f\n", std::max(0.0, maxDrift) * 1000);
     return 0;
 }
