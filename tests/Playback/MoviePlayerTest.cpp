@@ -359,5 +359,30 @@ TEST(SilentOutput, WithoutASoundServerTheClockStillRuns) {
     EXPECT_GT(pulls, 100);
 }
 
+// The silent clock is heard continuously, not in steps of a pull: a frame
+// shown by it is never up to a pull late. It renders one pull ahead, like a
+// device, and what was rendered counts as heard once it stops.
+TEST(SilentOutput, TheClockRunsBetweenPullsAndStopsAtWhatWasRendered) {
+    VirtualScheduler clock;
+    NullAudioOutput output(clock, 0.01);
+    ASSERT_TRUE(output.start([](float*, size_t) {}));
+    for (const double t : {0.0, 0.004, 0.013, 0.0199, 0.5071}) {
+        SCOPED_TRACE(t);
+        clock.advanceTo(t);
+        EXPECT_EQ(output.playedFrames(), uint64_t(std::floor(t * AudioOutput::kSampleRate + 1e-6)));
+        EXPECT_GE(output.renderedFrames(), output.playedFrames());
+        EXPECT_LE(output.renderedFrames() - output.playedFrames(), uint64_t(0.01 * AudioOutput::kSampleRate));
+    }
+    output.stop();
+    const uint64_t rendered = output.renderedFrames();
+    EXPECT_EQ(output.playedFrames(), rendered);
+    clock.advance(1);
+    EXPECT_EQ(output.playedFrames(), rendered);
+    // A new run goes on from there.
+    ASSERT_TRUE(output.start([](float*, size_t) {}));
+    clock.advance(0.25);
+    EXPECT_EQ(output.playedFrames(), rendered + uint64_t(0.25 * AudioOutput::kSampleRate));
+}
+
 }  // namespace
 }  // namespace vantrel::test
