@@ -9,6 +9,7 @@
 #include "Editor/MoviePlayer.h"
 #include "Editor/PreviewMixer.h"
 #include "Platform/Audio/AudioOutput.h"
+#include "Platform/Core/RealtimePriority.h"
 #include "Platform/Core/Scheduler.h"
 
 #include <QtCore/QElapsedTimer>
@@ -56,44 +57,42 @@ private:
     int fd_;
 };
 
-// What went on at the display tick where a frame's drift reached its worst,
-// kept so the largest drifts can be explained.
-struct Moment {
-    double wallMs = 0;          // since Play
-    double outTime = 0;         // the sound clock
-    double gapMs = 0;           // since the display tick before
-    double cpuWaitMs = 0;       // of that gap, the display thread ready to run but without a processor
-    double takeMs = 0;          // asking the player for its frames (clock and decoder locks)
-    double clockJumpMs = 0;     // the clock moved this much more than the wall clock since the tick before
-    double composeMs = 0;       // composition the drift was measured after (0: measured at the tick)
-    size_t queued = 0;          // decoded frames waiting
-    bool frameMissing = false;  // the clock had left the frame on screen and no later one was decoded
-};
-
-struct FrameDrift {
-    double drift = 0;
-    Moment at;
+// What went on while one frame was on screen, kept so the largest drifts can
+// be explained: the display ticks that ran late (and how long the display
+// thread waited for a processor meanwhile), the frame hand-over, clock jumps,
+// composition, and whether the decoder kept up.
+struct FrameStory {
+    double drift = 0;          // the worst while it was up (the benchmark's drift)
+    double worstAt = 0;        // the sound clock then
+    double lateWhenTaken = 0;  // how far the clock had already passed its end when it was taken (ms)
+    double longestGapMs = 0;   // between two display ticks while it was up
+    double cpuWaitMs = 0;      // in that gap, the display thread ready to run but without a processor
+    double takeMs = 0;         // the longest hand-over from the player (clock and decoder locks)
+    double clockJumpMs = 0;    // the largest step of the clock beyond the wall clock's between two ticks
+    double composeMs = 0;      // composing the frame that replaced it (it stayed up meanwhile)
+    size_t fewestQueued = TrackDecoder::kQueueFrames;  // decoded frames waiting, at its ticks
+    bool nextMissing = false;                          // a tick found the clock past its end and no later frame decoded
 };
 
 // The one thing that accounts for most of a drift.
-std::string causeOf(const FrameDrift& d) {
-    const Moment& m = d.at;
-    if (m.frameMissing) return "the next frame was not decoded yet";
+std::string causeOf(const FrameStory& f) {
+    if (f.lateWhenTaken >= 0.5 * f.drift * 1000 && f.lateWhenTaken > 0.5)
+        return "decoded after its time: the decoder had fallen behind the clock";
+    if (f.nextMissing) return "the next frame was not decoded yet";
+    char gap[160];
+    std::snprintf(gap, sizeof gap,
+                  "a display tick %.1f ms after the one before (%.1f ms of it waiting for a processor)", f.longestGapMs,
+                  f.cpuWaitMs);
     struct Part {
         double ms;
         std::string what;
     };
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer,
-                  "the display tick came %.1f ms after the one before (%.1f ms of it waiting "
-                  "for a processor)",
-                  m.gapMs, m.cpuWaitMs);
-    std::vector<Part> parts = {{m.gapMs - 4, buffer},
-                               {m.composeMs, "composing the new frame"},
-                               {m.takeMs, "taking the frame from the player"},
-                               {m.clockJumpMs, "the sound clock jumped ahead"}};
+    const std::vector<Part> parts = {{f.longestGapMs - 4, gap},
+                                     {f.composeMs, "composing the frame that followed"},
+                                     {f.takeMs, "taking the frame from the player"},
+                                     {f.clockJumpMs, "the sound clock jumped ahead"}};
     const auto worst = std::max_element(parts.begin(), parts.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
-    return worst->ms > 0.5 ? worst->what : "the frame's end fell between two display ticks";
+    return worst->ms > 0.5 ? worst->what : "its end fell between two display ticks";
 }
 
 }  // namespace
@@ -152,10 +151,10 @@ int main(int argc, char** argv) {
         if (o < onScreen->outTime) return onScreen->outTime - o;
         return std::max(0.0, o - onScreen->outEnd);
     };
-    std::vector<FrameDrift> drifts;  // one per frame shown: the worst while it was up, and when
-    FrameDrift frameDrift;
-    auto note = [&](double drift, const Moment& at) {
-        if (drift > frameDrift.drift) frameDrift = {drift, at};
+    std::vector<FrameStory> drifts;  // one per frame shown
+    FrameStory story;                // of the frame on screen
+    auto note = [&](double drift, double o) {
+        if (drift > story.drift) story.drift = drift, story.worstAt = o;
     };
     double maxDrift = 0, composeTotal = 0, composeMax = 0, longestTick = 0;
     int64_t shown = 0;
@@ -176,51 +175,62 @@ int main(int argc, char** argv) {
         longestTick = std::max(longestTick, gap);
         sinceTick.start();
         const SchedStat::Reading now = displayThread.read();
-        Moment m;
-        m.wallMs = wall.nsecsElapsed() / 1e6;
-        m.gapMs = gap;
-        m.cpuWaitMs = (now.waitNs - lastTick.waitNs) / 1e6;
-        lastTick = now;
+        const double wallMs = wall.nsecsElapsed() / 1e6;
         QElapsedTimer take;
         take.start();
         const auto frames = player.newestFrames();
-        m.takeMs = take.nsecsElapsed() / 1e6;
+        const double takeMs = take.nsecsElapsed() / 1e6;
         const double o = frames.outputTime;
         if (o >= length) {
             app.quit();
             return;
         }
-        m.outTime = o;
-        m.clockJumpMs = std::max(0.0, (o - lastClock) * 1000 - (m.wallMs - lastWallMs));
-        m.queued = player.screen()->queuedFrames();
+        const size_t queued = player.screen()->queuedFrames();
+        const double cpuWaitMs = (now.waitNs - lastTick.waitNs) / 1e6;
+        if (gap > story.longestGapMs) {
+            story.longestGapMs = gap;
+            story.cpuWaitMs = cpuWaitMs;
+        }
+        story.takeMs = std::max(story.takeMs, takeMs);
+        story.clockJumpMs = std::max(story.clockJumpMs, (o - lastClock) * 1000 - (wallMs - lastWallMs));
+        story.fewestQueued = std::min(story.fewestQueued, queued);
+        lastTick = now;
         lastClock = o;
-        lastWallMs = m.wallMs;
+        lastWallMs = wallMs;
         const bool fresh =
             frames.screen && frames.screen->picture &&
             (!onScreen || frames.screen->fileTime != onScreen->fileTime || frames.screen->request != onScreen->request);
-        m.frameMissing = !fresh && onScreen && o >= onScreen->outEnd;
-        note(driftAt(o), m);
+        if (!fresh && onScreen && o >= onScreen->outEnd) story.nextMissing = true;
+        note(driftAt(o), o);
         double ms = 0;
         if (fresh) {
             ms = compose(*frames.screen);
             composeTotal += ms;
             composeMax = std::max(composeMax, ms);
-            Moment after = m;
-            after.composeMs = ms;
-            note(driftAt(player.outputTime()), after);
-            if (onScreen) drifts.push_back(frameDrift);
-            maxDrift = std::max(maxDrift, frameDrift.drift);
+            story.composeMs = ms;
+            const double after = player.outputTime();
+            note(driftAt(after), after);
+            if (onScreen) drifts.push_back(story);
+            maxDrift = std::max(maxDrift, story.drift);
             onScreen = frames.screen;
-            frameDrift = {driftAt(player.outputTime()), after};
+            story = {};
+            story.lateWhenTaken = std::max(0.0, o - onScreen->outEnd) * 1000;
+            note(driftAt(after), after);
             ++shown;
         }
         if (trace)
-            std::fprintf(trace, "%.3f %.4f %zu %.4f %.4f %.3f %.3f %.3f\n", m.wallMs, o, m.queued,
+            std::fprintf(trace, "%.3f %.4f %zu %.4f %.4f %.3f %.3f %.3f\n", wallMs, o, queued,
                          frames.screen ? frames.screen->outTime : -1, frames.screen ? frames.screen->fileTime : -1, ms,
-                         m.gapMs, m.cpuWaitMs);
+                         gap, cpuWaitMs);
     });
     const SchedStat::Reading before = displayThread.read();
     player.play(0, edit);
+    RealtimePriority::settle();
+    const pid_t displayTid = RealtimePriority::currentThread();
+    std::printf("display thread: %s\n", !RealtimePriority::isRealtime(displayTid) ? "normal scheduling"
+                                        : RealtimePriority::grantedTo(displayTid) == RealtimePriority::Granted::service
+                                            ? "realtime priority from the realtime service"
+                                            : "realtime priority, set by the process itself");
     wall.start();
     sinceTick.start();
     lastTick = displayThread.read();
@@ -232,7 +242,7 @@ int main(int argc, char** argv) {
     player.pause();
     if (trace) std::fclose(trace);
 
-    std::sort(drifts.begin(), drifts.end(), [](const FrameDrift& a, const FrameDrift& b) { return a.drift < b.drift; });
+    std::sort(drifts.begin(), drifts.end(), [](const FrameStory& a, const FrameStory& b) { return a.drift < b.drift; });
     const auto quantile = [&](double q) {
         return drifts.empty() ? 0.0 : drifts[size_t(q * (drifts.size() - 1))].drift;
     };
@@ -247,14 +257,15 @@ int main(int argc, char** argv) {
     std::printf("display thread: longest gap between ticks %.1f ms; waited %.1f s for a processor, ran %.1f s\n",
                 longestTick, (after.waitNs - before.waitNs) / 1e9, (after.runNs - before.runNs) / 1e9);
     std::printf("sound clock against the wall clock: %.1f ms\n", (clock - elapsed) * 1000);
-    std::printf("the ten largest drifts (at the display tick where each was worst):\n");
+    std::printf("the ten largest drifts, with what went on while each frame was up:\n");
     for (size_t i = 0; i < std::min<size_t>(10, drifts.size()); ++i) {
-        const FrameDrift& d = drifts[drifts.size() - 1 - i];
+        const FrameStory& f = drifts[drifts.size() - 1 - i];
+        std::printf("  %6.1f ms at %7.2f s: %s\n", f.drift * 1000, f.worstAt, causeOf(f).c_str());
         std::printf(
-            "  %6.1f ms at %7.2f s: %s; tick gap %.1f ms (%.1f ms waiting for a processor), taking the "
-            "frame %.2f ms, clock jump %.1f ms, composing %.1f ms, %zu frames queued\n",
-            d.drift * 1000, d.at.outTime, causeOf(d).c_str(), d.at.gapMs, d.at.cpuWaitMs, d.at.takeMs, d.at.clockJumpMs,
-            d.at.composeMs, d.at.queued);
+            "      longest tick gap %.1f ms (%.1f ms waiting for a processor), late when taken %.1f ms, "
+            "hand-over %.2f ms, clock jump %.1f ms, next composed in %.1f ms, fewest queued %zu\n",
+            f.longestGapMs, f.cpuWaitMs, f.lateWhenTaken, f.takeMs, std::max(0.0, f.clockJumpMs), f.composeMs,
+            f.fewestQueued);
     }
     std::printf("playback_drift_ms=%.1f\n", std::max(0.0, maxDrift) * 1000);
     return 0;

@@ -3,6 +3,7 @@
 #include "Audio/AudioPlan.h"
 #include "Editor/PreviewMixer.h"
 #include "Platform/Base/VantrelError.h"
+#include "Platform/Core/RealtimePriority.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ MoviePlayer::MoviePlayer(const Session& session, std::shared_ptr<PreviewMixer> m
 }
 
 MoviePlayer::~MoviePlayer() {
+    holdDisplayPriority(false);
     if (mixer_) {
         mixer_->setProgram(nullptr);
         mixer_->setBusy(false);
@@ -129,7 +131,18 @@ void MoviePlayer::showStills(double t) {
     }
 }
 
+void MoviePlayer::holdDisplayPriority(bool playing) {
+    if (playing && !displayThread_) {
+        displayThread_ = RealtimePriority::currentThread();
+        RealtimePriority::raise(displayThread_);
+    } else if (!playing && displayThread_) {
+        RealtimePriority::lower(displayThread_);
+        displayThread_ = 0;
+    }
+}
+
 void MoviePlayer::play(double from, const OutputClock& clock) {
+    holdDisplayPriority(true);
     {
         std::lock_guard lock(mutex_);
         clock_ = clock;
@@ -140,6 +153,7 @@ void MoviePlayer::play(double from, const OutputClock& clock) {
 }
 
 void MoviePlayer::pause() {
+    holdDisplayPriority(false);
     if (!playing_) return;
     const double t = currentTime();
     playing_ = false;
@@ -149,6 +163,7 @@ void MoviePlayer::pause() {
 }
 
 void MoviePlayer::seek(double t, bool playing) {
+    holdDisplayPriority(playing);
     if (playing) {
         {
             std::lock_guard lock(mutex_);

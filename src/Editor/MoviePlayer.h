@@ -6,7 +6,9 @@
 // at its offset). While playing it walks the playback plan of the edit's kept
 // pieces: its clock is the sound stream's, and the frames shown are those
 // that output time maps to. The live preview takes them with newestFrames()
-// from any thread.
+// from any thread. The thread that starts playback is the one that shows it:
+// while playing it asks for a modest realtime priority (RealtimePriority), so
+// a busy computer delays the frames' display as little as their sound.
 #include "Editor/PreviewComposition.h"
 #include "Editor/PreviewPlayer.h"
 #include "Editor/TrackDecoder.h"
@@ -17,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+#include <sys/types.h>
 
 namespace vantrel {
 
@@ -57,6 +61,7 @@ public:
 private:
     void startRun(double from);
     void showStills(double t);
+    void holdDisplayPriority(bool playing);
     // The part of the clock from output time `o` on, as a clock of its own
     // that starts at output 0: the sound is built from it.
     static OutputClock clockFrom(const OutputClock& clock, double o);
@@ -77,7 +82,8 @@ private:
     uint64_t programTicket_ = 0;
     double planLength_ = 0;
     uint64_t runsStarted_ = 0;
-    std::atomic<bool> webcamHidden_{false};  // the paused playhead lies outside the webcam file
+    std::atomic<bool> webcamHidden_{false};
+    pid_t displayThread_ = 0;  // raised while playing  // the paused playhead lies outside the webcam file
 };
 
 }  // namespace vantrel
