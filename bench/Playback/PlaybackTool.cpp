@@ -67,6 +67,7 @@ struct FrameStory {
     double lateWhenTaken = 0;  // how far the clock had already passed its end when it was taken (ms)
     double longestGapMs = 0;   // between two display ticks while it was up
     double cpuWaitMs = 0;      // in that gap, the display thread ready to run but without a processor
+    double ranMs = 0;          // and running (its own work, or a processor the machine held back)
     double takeMs = 0;         // the longest hand-over from the player (clock and decoder locks)
     double clockJumpMs = 0;    // the largest step of the clock beyond the wall clock's between two ticks
     double composeMs = 0;      // composing the frame that replaced it (it stayed up meanwhile)
@@ -161,8 +162,8 @@ int main(int argc, char** argv) {
     QElapsedTimer wall, sinceTick;
     // PLAYBACK_TRACE=FILE writes one line per display tick: wall ms, clock,
     // frames queued, the output and file time of the newest frame, the
-    // composition's ms when it was new, the gap since the tick before and the
-    // display thread's wait for a processor in it (ms).
+    // composition's ms when it was new, the gap since the tick before, and the
+    // display thread's wait for a processor and its running time in it (ms).
     std::FILE* trace = std::getenv("PLAYBACK_TRACE") ? std::fopen(std::getenv("PLAYBACK_TRACE"), "w") : nullptr;
     const SchedStat displayThread;
     SchedStat::Reading lastTick;
@@ -187,9 +188,11 @@ int main(int argc, char** argv) {
         }
         const size_t queued = player.screen()->queuedFrames();
         const double cpuWaitMs = (now.waitNs - lastTick.waitNs) / 1e6;
+        const double ranMs = (now.runNs - lastTick.runNs) / 1e6;
         if (gap > story.longestGapMs) {
             story.longestGapMs = gap;
             story.cpuWaitMs = cpuWaitMs;
+            story.ranMs = ranMs;
         }
         story.takeMs = std::max(story.takeMs, takeMs);
         story.clockJumpMs = std::max(story.clockJumpMs, (o - lastClock) * 1000 - (wallMs - lastWallMs));
@@ -219,9 +222,9 @@ int main(int argc, char** argv) {
             ++shown;
         }
         if (trace)
-            std::fprintf(trace, "%.3f %.4f %zu %.4f %.4f %.3f %.3f %.3f\n", wallMs, o, queued,
+            std::fprintf(trace, "%.3f %.4f %zu %.4f %.4f %.3f %.3f %.3f %.3f\n", wallMs, o, queued,
                          frames.screen ? frames.screen->outTime : -1, frames.screen ? frames.screen->fileTime : -1, ms,
-                         gap, cpuWaitMs);
+                         gap, cpuWaitMs, ranMs);
     });
     const SchedStat::Reading before = displayThread.read();
     player.play(0, edit);
@@ -262,9 +265,10 @@ int main(int argc, char** argv) {
         const FrameStory& f = drifts[drifts.size() - 1 - i];
         std::printf("  %6.1f ms at %7.2f s: %s\n", f.drift * 1000, f.worstAt, causeOf(f).c_str());
         std::printf(
-            "      longest tick gap %.1f ms (%.1f ms waiting for a processor), late when taken %.1f ms, "
-            "hand-over %.2f ms, clock jump %.1f ms, next composed in %.1f ms, fewest queued %zu\n",
-            f.longestGapMs, f.cpuWaitMs, f.lateWhenTaken, f.takeMs, std::max(0.0, f.clockJumpMs), f.composeMs,
+            "      longest tick gap %.1f ms (%.1f ms waiting for a processor, %.1f ms running), "
+            "late when taken %.1f ms, hand-over %.2f ms, clock jump %.1f ms, next composed in %.1f ms, "
+            "fewest queued %zu\n",
+            f.longestGapMs, f.cpuWaitMs, f.ranMs, f.lateWhenTaken, f.takeMs, std::max(0.0, f.clockJumpMs), f.composeMs,
             f.fewestQueued);
     }
     std::printf("playback_drift_ms=%.1f\n", std::max(0.0, maxDrift) * 1000);
