@@ -108,6 +108,12 @@ void MoviePlayer::startRun(double from) {
     } catch (const VantrelError&) {
         // The sound cannot be read: the edit plays without it.
     }
+    // The sound starts once the decoders hold the pictures of its first
+    // moments (they seek and decode while the sound is built), so a run never
+    // opens with pictures lagging behind what is heard while the decoders
+    // warm up. A decoder that takes longer does not hold the sound back
+    // further.
+    waitUntilReady(o, kPreroll, kPrerollAhead);
     mixer_->setBusy(true);
     mixer_->ensureRunning();
     std::lock_guard lock(mutex_);
@@ -214,10 +220,10 @@ PlayerFrames MoviePlayer::newestFrames() {
     return f;
 }
 
-bool MoviePlayer::waitUntilReady(double t, double seconds) {
+bool MoviePlayer::waitUntilReady(double t, double seconds, double ahead) {
     bool ok = true;
-    if (screen_) ok = screen_->waitUntilReady(t, seconds) && ok;
-    if (webcam_) ok = webcam_->waitUntilReady(t, seconds) && ok;
+    if (screen_) ok = screen_->waitUntilReady(t, seconds, ahead) && ok;
+    if (webcam_) ok = webcam_->waitUntilReady(t, seconds, ahead) && ok;
     return ok;
 }
 

@@ -5,7 +5,7 @@
 // paused it shows exactly the frame of the playhead's source time (the webcam
 // at its offset). While playing it walks the playback plan of the edit's kept
 // pieces: its clock is the sound stream's, and the frames shown are those
-// that output time maps to. The live preview takes them with newestFrames()
+// that output time maps to; each run's sound waits for its first pictures. The live preview takes them with newestFrames()
 // from any thread. The thread that starts playback is the one that shows it:
 // while playing it asks for a modest realtime priority (RealtimePriority), so
 // a busy computer delays the frames' display as little as their sound.
@@ -28,6 +28,11 @@ class PreviewMixer;
 
 class MoviePlayer final : public PreviewPlayer {
 public:
+    // A run's sound waits until the decoders hold this much of the pictures
+    // from its start (or a full queue), at most kPreroll (seconds).
+    static constexpr double kPrerollAhead = 0.1;
+    static constexpr double kPreroll = 1.0;
+
     // `decodeThreads` per file: 0 lets the decoder choose.
     MoviePlayer(const Session& session, std::shared_ptr<PreviewMixer> mixer, int decodeThreads = 0);
     ~MoviePlayer() override;
@@ -52,8 +57,9 @@ public:
     const std::optional<PreviewComposition::Plan>& screenPlan() const { return screenPlan_; }
     const std::optional<PreviewComposition::Plan>& webcamPlan() const { return webcamPlan_; }
     // Waits until both decoders hold what the current request shows at
-    // output time `t` (paused: the stills). Tests and benchmarks.
-    bool waitUntilReady(double t, double seconds = 10);
+    // output time `t` (paused: the stills), while playing with the frames up
+    // to `ahead` seconds after it; false on time-out.
+    bool waitUntilReady(double t, double seconds = 10, double ahead = 0);
     // How many runs were started (a run rebuilds the plans' decoding and the
     // recording's sound). Tests.
     uint64_t runsStarted() const { return runsStarted_; }

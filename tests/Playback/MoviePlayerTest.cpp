@@ -111,6 +111,27 @@ TEST_F(PlayerFixture, PlaybackShowsTheFrameTheClockMapsEachOutputTimeTo) {
     EXPECT_NEAR(player.currentTime(), edit.sourceForOutput(player.outputTime()), 1e-9);
 }
 
+// A run's sound waits for its first pictures: the moment Play (or a seek
+// while playing) returns, the frame of the playhead is there to be shown, so
+// the picture never starts out behind what is heard.
+TEST_F(PlayerFixture, ARunsFirstPictureIsReadyWhenItsSoundStarts) {
+    writeScreen(150);
+    ASSERT_FALSE(HasFatalFailure());
+    MoviePlayer player(sessionIn(folder, movieMeta(5)), mixer);
+    ASSERT_TRUE(player.screen());
+    Truth truth(folder / "screen.mp4");
+    const auto edit = OutputClock::make({{0, 1.5}, {2.5, 5}}, 1, {});
+    player.play(0.2, edit);
+    EXPECT_EQ(indexOf(player.newestFrames().screen), truth.at(0.2));
+    for (const double source : {3.1, 0.9, 4.4}) {
+        SCOPED_TRACE(source);
+        clock.advance(0.1);
+        player.seek(source, true);
+        EXPECT_NEAR(edit.sourceForOutput(player.newestFrames().outputTime), source, 1e-9);
+        EXPECT_EQ(indexOf(player.newestFrames().screen), truth.at(source));
+    }
+}
+
 TEST_F(PlayerFixture, TheLastOfOverlappingSeeksWinsAndNoOlderFrameFollowsANewerOne) {
     writeScreen(150);
     ASSERT_FALSE(HasFatalFailure());
