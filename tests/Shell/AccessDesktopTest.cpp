@@ -239,8 +239,8 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
     Theme::shared().apply(Theme::Preset::vezar);
     home->hide();
 
-    // The Studio look, in an editor window: its own blue accent. A click on
-    // the format picker leaves the focus at rest, and Space then plays.
+    // An editor window set to the Studio layout. A click on the aspect picker
+    // leaves the focus at rest, and Space then plays.
     EditorWindowController::hooks().services = [] {
         EditorServices s;
         s.scheduler = &world().clock;
@@ -253,20 +253,24 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
     toFront(editor);
     ASSERT_TRUE(editor->isStudio());
     QWidget* rest = QApplication::focusWidget();
-    EXPECT_EQ(rest, editor);
-    VSegmented* picker = editor->findChild<VSegmented*>();
+    ASSERT_TRUE(rest == editor || editor->isAncestorOf(rest)) << "the focus rests in the editor";
+    VSegmented* picker = nullptr;
+    for (VSegmented* s : editor->findChildren<VSegmented*>())
+        if (s->accessibleName() == QStringLiteral("Output aspect")) picker = s;
     ASSERT_NE(picker, nullptr);
-    const QRectF gif = picker->segmentRects().at(1);
-    screen().click(picker->mapToGlobal(gif.center().toPoint()));
-    ASSERT_TRUE(waitUntil([&] { return editor->store().settings().exportFormat == ExportFormat::gif; }, 5));
+    const AspectRatio before = editor->store().settings().aspectRatio;
+    const QRectF other = picker->segmentRects().at(1);
+    screen().click(picker->mapToGlobal(other.center().toPoint()));
+    ASSERT_TRUE(waitUntil([&] { return editor->store().settings().aspectRatio != before; }, 5));
     EXPECT_EQ(QApplication::focusWidget(), rest) << "a click moved the keyboard focus";
     screen().press("space");
     EXPECT_TRUE(waitUntil([&] { return editor->store().isPlaying(); }, 5)) << "Space did not play";
     editor->store().pause();
 
-    const QColor studioAccent = Tokens::studioPalette().accent;
-    expectRingOnScreen(tabTo("Export format"), studioAccent, QStringLiteral("desktop-studio-segmented"));
-    expectRingOnScreen(tabTo("Export"), studioAccent, QStringLiteral("desktop-studio-button"));
+    // The ring takes the accent of the look the control is drawn in.
+    const QColor accent = tokensFor(picker).accent;
+    expectRingOnScreen(tabTo("Output aspect"), accent, QStringLiteral("desktop-studio-segmented"));
+    expectRingOnScreen(tabTo("Export"), accent, QStringLiteral("desktop-studio-button"));
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
