@@ -1,6 +1,6 @@
 #include "Design/CardIconButton.h"
 
-#include "Design/LayoutRoom.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Tokens.h"
 #include "Platform/Icons/SymbolIcons.h"
@@ -13,15 +13,13 @@ namespace vantrel {
 namespace {
 constexpr double kIcon = 12;
 constexpr double kRadius = 4;
-const QMargins kRoom(focusRingRoom, focusRingRoom, focusRingRoom, focusRingRoom);
 }  // namespace
 
 CardIconButton::CardIconButton(Options options, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), action_(std::move(action)) {
-    setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(buttonRect(), kRadius); });
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    keepRoomOutsideLayout(this, kRoom);
     setOptions(std::move(options));
     repaintOnThemeChange(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -32,8 +30,7 @@ CardIconButton::CardIconButton(Options options, std::function<void()> action, QW
 void CardIconButton::setOptions(Options options) {
     o_ = std::move(options);
     setToolTip(o_.help);
-    setAccessibleName(o_.help);
-    setCheckable(false);
+    Accessible::nameChanged(this);
     update();
 }
 
@@ -49,11 +46,7 @@ std::optional<QColor> CardIconButton::fillColor(const Tokens& t) const {
     return std::nullopt;
 }
 
-QRectF CardIconButton::buttonRect() const { return shapeRect(this, kRoom); }
-
-QSize CardIconButton::sizeHint() const {
-    return QSize(int(side) + kRoom.left() + kRoom.right(), int(side) + kRoom.top() + kRoom.bottom());
-}
+QSize CardIconButton::sizeHint() const { return QSize(int(side), int(side)); }
 
 bool CardIconButton::hitButton(const QPoint& pos) const { return buttonRect().contains(pos); }
 
@@ -69,11 +62,6 @@ void CardIconButton::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
 }
 
-bool CardIconButton::event(QEvent* e) {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
-    return QAbstractButton::event(e);
-}
-
 void CardIconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -86,7 +74,6 @@ void CardIconButton::paintEvent(QPaintEvent*) {
     }
     const QPointF c = r.center();
     SymbolIcons::paint(p, QRectF(c.x() - kIcon / 2, c.y() - kIcon / 2, kIcon, kIcon), o_.symbol, iconColor(t));
-    if (hasFocus()) paintFocusRing(p, t, r, kRadius);
 }
 
 }  // namespace vantrel

@@ -3,6 +3,8 @@
 // again): a symbol centred in a 22-point square. Muted at rest; under the
 // pointer it turns ink on the soft accent, or the danger colour on a faint
 // danger fill when it removes something; `active` fills it with the accent.
+#include "Design/AccessibleControl.h"
+
 #include <QtWidgets/QAbstractButton>
 
 #include <functional>
@@ -12,7 +14,7 @@ namespace vantrel {
 
 struct Tokens;
 
-class CardIconButton : public QAbstractButton {
+class CardIconButton : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     struct Options {
@@ -33,7 +35,10 @@ public:
     QColor iconColor(const Tokens& t) const;
     // None: no fill.
     std::optional<QColor> fillColor(const Tokens& t) const;
-    QRectF buttonRect() const;
+    QRectF buttonRect() const { return QRectF(rect()); }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override { return o_.help; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -43,7 +48,6 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     bool hitButton(const QPoint& pos) const override;
-    bool event(QEvent*) override;
 
 private:
     Options o_;

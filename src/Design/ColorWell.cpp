@@ -2,13 +2,12 @@
 
 #include "Design/ColorPanelBridge.h"
 #include "Design/ColorText.h"
-#include "Design/LayoutRoom.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/Tokens.h"
 #include "Model/RGB.h"
 
-#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 
 #include <cmath>
@@ -17,16 +16,14 @@ namespace vantrel {
 
 namespace {
 constexpr unsigned kFallback = 0xF1F5F9;
-const QMargins kRoom(focusRingRoom, focusRingRoom, focusRingRoom, focusRingRoom);
 }  // namespace
 
 ColorWell::ColorWell(const QString& hex, double width, double height, OnChange onChange, QWidget* parent)
     : QAbstractButton(parent), size_(width, height), onChange_(std::move(onChange)) {
-    setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(wellRect(), 6); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Pick any color"));
-    keepRoomOutsideLayout(this, kRoom);
     setColorText(hex);
     repaintOnThemeChange(this);
     connect(this, &QAbstractButton::clicked, this, [this] { openPanel(); });
@@ -48,20 +45,13 @@ void ColorWell::setColorText(const QString& hex) {
     text_ = hex;
     // The colour itself, for screen readers, after the owner's name.
     setAccessibleDescription(shownColor(hex).name(QColor::HexRgb));
+    Accessible::nameChanged(this);
     update();
 }
 
-QSize ColorWell::sizeHint() const {
-    return QSize(int(std::ceil(size_.width())) + kRoom.left() + kRoom.right(),
-                 int(std::ceil(size_.height())) + kRoom.top() + kRoom.bottom());
-}
+QSize ColorWell::sizeHint() const { return QSize(int(std::ceil(size_.width())), int(std::ceil(size_.height()))); }
 
-QRectF ColorWell::wellRect() const { return QRectF(QPointF(kRoom.left(), kRoom.top()), size_); }
-
-bool ColorWell::event(QEvent* e) {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
-    return QAbstractButton::event(e);
-}
+QString ColorWell::accessibleText() const { return QStringLiteral("Color ") + shownColor(text_).name(QColor::HexRgb); }
 
 void ColorWell::openPanel() {
     // The panel reports to this well only while it exists: a pick after the
@@ -83,7 +73,6 @@ void ColorWell::paintEvent(QPaintEvent*) {
     p.setBrush(shownColor(text_));
     p.drawPath(continuousRoundedRect(r.adjusted(3, 3, -3, -3), 4));
     paintInkBorder(p, t, r, 6);
-    if (hasFocus()) paintFocusRing(p, t, r, 6);
 }
 
 }  // namespace vantrel

@@ -5,6 +5,8 @@
 // its owner gives it, and the owner decides what a reported colour changes.
 // Only the well opened last hears from the panel, and a well that is gone
 // hears nothing more.
+#include "Design/AccessibleControl.h"
+
 #include <QtWidgets/QAbstractButton>
 
 #include <functional>
@@ -12,7 +14,7 @@
 
 namespace vantrel {
 
-class ColorWell : public QAbstractButton {
+class ColorWell : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     using OnChange = std::function<void(const QString&)>;
@@ -34,12 +36,14 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-    // The swatch itself, without the room kept for the focus ring.
-    QRectF wellRect() const;
+    QRectF wellRect() const { return QRectF(rect()); }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // Without a name from its owner: the colour it shows.
+    QString accessibleText() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    bool event(QEvent*) override;
 
 private:
     void openPanel();

@@ -1,6 +1,7 @@
 #include "Design/InspectorAction.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/LayoutRoom.h"
 #include "Design/OpacityLayer.h"
 #include "Design/Shapes.h"
@@ -21,14 +22,15 @@ constexpr double kIcon = 13.5;
 constexpr double kSpacing = 8;
 constexpr double kPadding = 16;
 constexpr double kRadius = 6;
-const QMargins kRoom(focusRingRoom, focusRingRoom, focusRingRoom, focusRingRoom);
+// Room for the hard shadow, right and below.
+const QMargins kRoom(0, 0, 2, 2);
 
 QFont titleFont(bool bold) { return DesignFonts::manrope(14, bold ? QFont::Bold : QFont::Medium); }
 }  // namespace
 
 InspectorAction::InspectorAction(Options options, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), action_(std::move(action)) {
-    setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(buttonRect(), kRadius); });
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     keepRoomOutsideLayout(this, kRoom);
@@ -43,7 +45,7 @@ void InspectorAction::setOptions(Options options) {
     const bool resize = options.title != o_.title || options.systemImage != o_.systemImage || options.bold != o_.bold;
     o_ = std::move(options);
     setText(o_.title);
-    setAccessibleName(o_.title);
+    Accessible::nameChanged(this);
     if (resize) updateGeometry();
     update();
 }
@@ -89,11 +91,6 @@ void InspectorAction::changeEvent(QEvent* e) {
     QAbstractButton::changeEvent(e);
 }
 
-bool InspectorAction::event(QEvent* e) {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
-    return QAbstractButton::event(e);
-}
-
 void InspectorAction::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -123,7 +120,6 @@ void InspectorAction::paintEvent(QPaintEvent*) {
         p.setPen(fg);
         p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     });
-    if (hasFocus()) paintFocusRing(painter, t, r, kRadius);
 }
 
 }  // namespace vantrel

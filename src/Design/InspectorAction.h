@@ -4,6 +4,8 @@
 // button. `soft` gives it the soft accent at rest; `active` fills it with the
 // accent, sets its text on the accent and shows the hard shadow. Disabled, it
 // is drawn at half opacity and neither highlights nor reacts.
+#include "Design/AccessibleControl.h"
+
 #include <QtWidgets/QAbstractButton>
 
 #include <functional>
@@ -13,7 +15,7 @@ namespace vantrel {
 
 struct Tokens;
 
-class InspectorAction : public QAbstractButton {
+class InspectorAction : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     struct Options {
@@ -36,8 +38,11 @@ public:
     // Fill and text colour for the current state under `t`.
     QColor fillColor(const Tokens& t) const;
     QColor foregroundColor(const Tokens& t) const;
-    // The rounded button, without the room kept for its shadow and focus ring.
+    // The rounded button, without the room kept for its shadow.
     QRectF buttonRect() const;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override { return o_.title; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -48,7 +53,6 @@ protected:
     void leaveEvent(QEvent*) override;
     void changeEvent(QEvent*) override;
     bool hitButton(const QPoint& pos) const override;
-    bool event(QEvent*) override;
 
 private:
     Options o_;

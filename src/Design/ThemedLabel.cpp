@@ -61,6 +61,11 @@ void ThemedLabel::setShrinkable(bool shrinkable) {
     updateGeometry();
 }
 
+void ThemedLabel::setElideMode(Qt::TextElideMode mode) {
+    elide_ = mode;
+    update();
+}
+
 int ThemedLabel::heightForWidth(int width) const {
     const QFontMetricsF fm(font_);
     if (!wrap_) return int(std::ceil(fm.height()));
@@ -111,7 +116,7 @@ void ThemedLabel::paintEvent(QPaintEvent*) {
         advance = QFontMetricsF(f).horizontalAdvance(text_);
     }
     p.setFont(f);
-    const QString shown = QFontMetricsF(f).elidedText(text_, Qt::ElideRight, box.width());
+    const QString shown = QFontMetricsF(f).elidedText(text_, elide_, box.width());
     p.drawText(box, textFlags(false, align_), shown);
 }
 

@@ -30,6 +30,9 @@ public:
     // nothing) before anything beside it gives up room; the text is then cut
     // with an ellipsis.
     void setShrinkable(bool shrinkable);
+    // Where a one-line text too wide is cut (the end by default; the middle
+    // keeps a file name's extension).
+    void setElideMode(Qt::TextElideMode mode);
 
     bool hasHeightForWidth() const override { return wrap_; }
     int heightForWidth(int width) const override;
@@ -53,6 +56,7 @@ private:
     Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignVCenter;
     double minimumScale_ = 1;
     bool shrinkable_ = false;
+    Qt::TextElideMode elide_ = Qt::ElideRight;
 };
 
 // The small label over a group of fields ("Display", "Frame rate"): Manrope 12

@@ -229,7 +229,6 @@ QWidget* SettingsView::appearanceCard() {
     well_ = new ColorWell(QString(), 44, 32, [this](const QString& text) {
         if (auto color = colorFromHexString(text)) theme_.setAccent(*color, true);
     });
-    well_->setAccessibleName(QStringLiteral("Accent color"));
     accent->addWidget(well_, 0, Qt::AlignVCenter);
     reset_ =
         new VBtn({.title = QStringLiteral("Reset"), .variant = VButtonVariant::white, .size = VButtonSize::xs}, [this] {
@@ -291,7 +290,9 @@ QWidget* SettingsView::aboutCard() {
 
 void SettingsView::themeChanged() {
     for (ThemeTile* tile : tiles_) tile->setOn(tile->preset() == theme_.preset());
-    well_->setColorText(hexString(theme_.accent()).value_or(QStringLiteral("#FF7A1A")));
+    const QString accent = hexString(theme_.accent()).value_or(QStringLiteral("#FF7A1A"));
+    well_->setColorText(accent);
+    well_->setAccessibleName(QStringLiteral("Accent color ") + accent);
     reset_->setVisible(settings_.string(QStringLiteral("accentOverride")).has_value());
 }
 

@@ -150,13 +150,13 @@ TEST_F(FrameFixture, TheRailAndTheInspectorFollowTheToolWhoeverSetsIt) {
     rail->button(EditorTool::background)->click();
     EXPECT_EQ(store->tool(), EditorTool::background);
     EXPECT_EQ(selected(), std::vector<EditorTool>{EditorTool::background});
-    EXPECT_TRUE(rail->button(EditorTool::background)->isChecked());
+    EXPECT_EQ(rail->button(EditorTool::background)->accessibleChecked(), std::optional<bool>(true));
     EXPECT_EQ(r->inspector()->header()->tool(), EditorTool::background);
     EXPECT_EQ(r->inspector()->panelsMade(), madeAtStart + 1);
     QWidget* panel = r->inspector()->panel();
     // Pressing the open tool again, and edits, keep the panel.
     rail->button(EditorTool::background)->click();
-    EXPECT_TRUE(rail->button(EditorTool::background)->isChecked());
+    EXPECT_EQ(rail->button(EditorTool::background)->accessibleChecked(), std::optional<bool>(true));
     store->edit([](EditorSettings& s) { s.padding = 8; });
     EXPECT_EQ(r->inspector()->panel(), panel);
     EXPECT_EQ(r->inspector()->panelsMade(), madeAtStart + 1);
@@ -206,7 +206,9 @@ TEST_F(FramePictures, RootInEachPresetAtTwoWidths) {
     EditorServices services;
     services.scheduler = &clock;
     services.settingsStore = &prefs;
-    EditorStore store(rec.session(), services);
+    Session session = rec.session();
+    session.date = Session::Clock::time_point(std::chrono::seconds(1710495000));  // 15 March 2024, 09:30 UTC
+    EditorStore store(session, services);
     store.seek(1.0);
     EditorRootView::Actions a;
     a.stillPreview = true;

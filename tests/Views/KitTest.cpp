@@ -10,6 +10,8 @@
 #include "Design/Theme.h"
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
+#include "Design/ValueText.h"
+#include "Design/VSlider.h"
 #include "Design/WrapRow.h"
 #include "Views/ViewsTestSupport.h"
 
@@ -19,10 +21,43 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+#include <clocale>
+#include <cstdio>
 #include <map>
 
 namespace vantrel::test {
 namespace {
+
+// ---- numbers -----------------------------------------------------------------------
+
+TEST(ValueText, NumbersStayInTheCLocaleWhateverTheUsersIs) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is missing; scripts/install-deps makes it";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.4);
+    EXPECT_STREQ(printed, "2,4");  // the locale really is in force
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        const char* decimal;
+        const char* factor;
+        const char* percent;
+    };
+    for (const Case& c :
+         {Case{2.4, "2.4", "2.4×", "240%"}, Case{2, "2", "2×", "200%"}, Case{1.25, "1.25", "1.25×", "125%"},
+          Case{0.424, "0.42", "0.42×", "42%"}, Case{-0.001, "0", "0×", "0%"}, Case{nan, "0", "0×", "0%"}}) {
+        SCOPED_TRACE(c.decimal);
+        EXPECT_EQ(decimalText(c.value, 2), c.decimal);
+        EXPECT_EQ(factorText(c.value), QString::fromUtf8(c.factor));
+        EXPECT_EQ(percentText(c.value), c.percent);
+    }
+    VSliderRow row(QStringLiteral("Speed"), factorText(2.4), 2.4, 1, 4, 0.1);
+    EXPECT_EQ(row.valueText(), QString::fromUtf8("2.4×"));
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_ALL, before.c_str());
+}
 
 // ---- wrapping ----------------------------------------------------------------------
 
@@ -134,8 +169,6 @@ TEST(ColorWell, DrawsTheColourInsideACardFrame) {
         // 3 points of the card's colour between the outline and the swatch.
         EXPECT_EQ(shot.pixelColor(int(r.left()) + 2, int(r.center().y())), t.card);
         EXPECT_EQ(shot.pixelColor(int(r.left()), int(r.center().y())), t.line);
-        // No ring without focus.
-        EXPECT_EQ(qAlpha(shot.pixel(1, int(r.center().y()))), 0);
     }
     ColorWell well("#ffffff", 44, 32);
     EXPECT_EQ(well.toolTip(), "Pick any color");
@@ -221,7 +254,7 @@ TEST(CardIconButton, MutedAtRestDangerOnlyWhileHovered) {
     b.resize(b.sizeHint());
     EXPECT_EQ(b.buttonRect().size(), QSizeF(22, 22));
     EXPECT_EQ(b.toolTip(), "Delete");
-    EXPECT_EQ(b.accessibleName(), "Delete");
+    EXPECT_EQ(b.accessibleText(), "Delete");
     EXPECT_EQ(b.iconColor(t), t.muted);
     EXPECT_EQ(qAlpha(picture(&b).pixel(b.buttonRect().topLeft().toPoint() + QPoint(2, 2))), 0);
     hover(&b, true);

@@ -5,7 +5,10 @@
 #include "Design/WindowPalette.h"
 #include "Editor/EditorStore.h"
 #include "Editor/PreviewView.h"
+#include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorTopBar.h"
+#include "Editor/Views/ExportSheet.h"
+#include "Editor/Views/ShortcutsSheet.h"
 #include "Editor/Views/ToolRail.h"
 
 #include <QtGui/QPainter>
@@ -54,6 +57,44 @@ EditorRootView::EditorRootView(EditorStore& store, Actions actions, QWidget* par
 
     applyScheme();
     connect(&Theme::shared(), &Theme::changed, this, [this] { applyScheme(); });
+
+    // Around all of it, the editor's keyboard.
+    keyboard_ = new EditorKeyboard(this, store_, [this] { return topSheet(); });
+
+    for (auto signal : {&EditorStore::showShortcutsChanged, &EditorStore::exportingChanged,
+                        &EditorStore::exportErrorChanged, &EditorStore::exportedURLChanged})
+        connect(&store_, signal, this, [this] { refreshSheets(); });
+    refreshSheets();
+}
+
+ShortcutsSheet* EditorRootView::shortcutsSheet() const { return shortcuts_; }
+ExportSheet* EditorRootView::exportSheet() const { return export_; }
+
+ModalCard* EditorRootView::topSheet() const {
+    if (export_) return export_;
+    return shortcuts_.data();
+}
+
+void EditorRootView::refreshSheets() {
+    // Each sheet exists only while the store asks for it; the export sheet lies on top.
+    const bool shortcuts = store_.showShortcuts();
+    if (shortcuts && !shortcuts_) {
+        EditorStore* s = &store_;
+        shortcuts_ = new ShortcutsSheet([s] { s->setShowShortcuts(false); }, this);
+    } else if (!shortcuts && shortcuts_) {
+        shortcuts_->hide();
+        shortcuts_->deleteLater();
+        shortcuts_ = nullptr;
+    }
+    const bool exporting = store_.exporting() || store_.exportedURL() || store_.exportError();
+    if (exporting && !export_) {
+        export_ = new ExportSheet(store_, actions_.reveal, actions_.open, this);
+    } else if (!exporting && export_) {
+        export_->hide();
+        export_->deleteLater();
+        export_ = nullptr;
+    }
+    if (export_) export_->raise();
 }
 
 void EditorRootView::applyScheme() {

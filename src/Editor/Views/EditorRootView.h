@@ -7,6 +7,7 @@
 // dark preset.
 #include "Editor/Views/InspectorView.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <filesystem>
@@ -14,9 +15,13 @@
 
 namespace vantrel {
 
+class EditorKeyboard;
 class EditorStore;
 class EditorTopBar;
+class ExportSheet;
+class ModalCard;
 class PreviewView;
+class ShortcutsSheet;
 class ToolRail;
 
 class EditorRootView : public QWidget {
@@ -46,12 +51,19 @@ public:
     PreviewView& preview() const { return *preview_; }
     // Where the timeline panel goes.
     QWidget* timeline() const { return timeline_; }
+    // The sheets while they are shown, else null; the top one is the one keys reach first.
+    ShortcutsSheet* shortcutsSheet() const;
+    ExportSheet* exportSheet() const;
+    ModalCard* topSheet() const;
+    // The editor's keyboard, routing the keys that reach the root.
+    EditorKeyboard* keyboard() const { return keyboard_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     void applyScheme();
+    void refreshSheets();
 
     EditorStore& store_;
     Actions actions_;
@@ -61,6 +73,9 @@ private:
     PreviewView* preview_ = nullptr;
     QWidget* timeline_ = nullptr;
     InspectorView* inspector_ = nullptr;
+    QPointer<ShortcutsSheet> shortcuts_;
+    QPointer<ExportSheet> export_;
+    EditorKeyboard* keyboard_ = nullptr;
 };
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 #include "Editor/Views/EditorTopBar.h"
 
+#include "Design/AccessibleControl.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
 #include "Design/RecordingDate.h"
@@ -25,6 +26,7 @@ class TitleTile final : public QWidget {
 public:
     explicit TitleTile(QWidget* parent) : QWidget(parent) {
         setFixedSize(32, 32);
+        Accessible::setDecorative(this);
         repaintOnThemeChange(this);
     }
 
@@ -47,6 +49,7 @@ class SavedDot final : public QWidget {
 public:
     explicit SavedDot(QWidget* parent) : QWidget(parent) {
         setFixedSize(8, 8);
+        Accessible::setDecorative(this);
         repaintOnThemeChange(this);
     }
 

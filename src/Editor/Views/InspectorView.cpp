@@ -47,16 +47,17 @@ QString toolGroupTitle(EditorTool tool) {
 InspectorHeader::InspectorHeader(EditorTool tool, QWidget* parent) : QWidget(parent), tool_(tool) {
     setFixedHeight(headerHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text(label(tool)));
     repaintOnThemeChange(this);
 }
 
 void InspectorHeader::setTool(EditorTool tool) {
     if (tool == tool_) return;
     tool_ = tool;
-    setAccessibleName(text(label(tool)));
+    Accessible::nameChanged(this);
     update();
 }
+
+QString InspectorHeader::accessibleText() const { return text(label(tool_)); }
 
 QSize InspectorHeader::sizeHint() const { return QSize(InspectorView::columnWidth, headerHeight); }
 
@@ -86,10 +87,11 @@ void InspectorHeader::paintEvent(QPaintEvent*) {
     const double w = width() - 16 - x;
     const double blockH = gm.height() + 1 + nm.height();
     const double top = (contentH - blockH) / 2;
+    // As the design system's caption label draws it: in capitals, ink (muted under the Studio look).
     p.setFont(groupFont);
-    p.setPen(t.muted);
+    p.setPen(t.studio ? t.muted : t.ink);
     p.drawText(QRectF(x, top, w, gm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               gm.elidedText(toolGroupTitle(tool_), Qt::ElideRight, w));
+               gm.elidedText(toolGroupTitle(tool_).toUpper(), Qt::ElideRight, w));
     p.setFont(nameFont);
     p.setPen(t.ink);
     p.drawText(QRectF(x, top + gm.height() + 1, w, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -123,12 +125,12 @@ InspectorView::InspectorView(EditorStore& store, PanelMaker panels, QWidget* par
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setStyleSheet(QString());
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
     content_ = new QVBoxLayout(body);
     content_->setContentsMargins(16, 16, 16, 16);
     content_->setSpacing(16);
     content_->addStretch(1);
     scroll_->setWidget(body);
+    body->setAutoFillBackground(false);  // the paper shows through (setWidget turns it on)
     column->addWidget(scroll_, 1);
 
     connect(&store_, &EditorStore::toolChanged, this, [this] { showTool(); });

@@ -4,6 +4,7 @@
 // panel is made by the window's panel maker each time the tool changes (and
 // only then), so its local state starts afresh when the tool is opened again.
 // Colours follow the Studio flag (the header band keeps the live theme's).
+#include "Design/AccessibleControl.h"
 #include "Editor/EditorTool.h"
 
 #include <QtCore/QPointer>
@@ -24,7 +25,7 @@ using PanelMaker = std::function<QWidget*(EditorTool)>;
 // "Motion" for zoom and cursor, and so on: the group a tool belongs to.
 QString toolGroupTitle(EditorTool tool);
 
-class InspectorHeader : public QWidget {
+class InspectorHeader : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     static constexpr int headerHeight = 47;
@@ -32,6 +33,9 @@ public:
     void setTool(EditorTool tool);
     EditorTool tool() const { return tool_; }
     QSize sizeHint() const override;
+    // A heading to screen readers: the tool's name.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Heading; }
+    QString accessibleText() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,6 +1,7 @@
 #include "Editor/Views/ToolRail.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/LayoutRoom.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
@@ -20,27 +21,23 @@ constexpr double kRadius = 6;
 constexpr double kIcon = 16;
 constexpr double kLabelSize = 9.5;
 constexpr double kMinimumScale = 0.75;
-const QMargins kRoom(focusRingRoom, focusRingRoom, focusRingRoom, focusRingRoom);
+// Room for the hard shadow of the selected button, right and below.
+const QMargins kRoom(0, 0, 2, 2);
 
 QString labelText(EditorTool tool) { return QString::fromUtf8(std::string(label(tool)).c_str()); }
 }  // namespace
 
 RailButton::RailButton(EditorTool tool, bool selected, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), tool_(tool), selected_(selected), action_(std::move(action)) {
-    setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(buttonRect(), kRadius); });
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     keepRoomOutsideLayout(this, kRoom);
     const QString name = labelText(tool);
     setText(name);
     setToolTip(name);
-    setAccessibleName(name);
-    // Exposed as a checked button, the open tool being the checked one.
-    setCheckable(true);
-    setChecked(selected);
     repaintOnThemeChange(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        setChecked(selected_);  // the store decides; follow() sets the look
         if (action_) action_();
     });
 }
@@ -48,7 +45,7 @@ RailButton::RailButton(EditorTool tool, bool selected, std::function<void()> act
 void RailButton::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
-    setChecked(selected);
+    Accessible::checkedChanged(this);
     update();
 }
 
@@ -96,11 +93,6 @@ void RailButton::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
 }
 
-bool RailButton::event(QEvent* e) {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
-    return QAbstractButton::event(e);
-}
-
 void RailButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -128,7 +120,6 @@ void RailButton::paintEvent(QPaintEvent*) {
     p.setPen(fg);
     const QRectF textBox(r.left() + 2, top + 18 + 4, r.width() - 4, labelH);
     p.drawText(textBox, Qt::AlignHCenter | Qt::AlignVCenter, fm.elidedText(text(), Qt::ElideRight, textBox.width()));
-    if (hasFocus()) paintFocusRing(p, t, r, kRadius);
 }
 
 ToolRail::ToolRail(EditorStore& store, QWidget* parent) : QWidget(parent), store_(store) {

@@ -3,6 +3,7 @@
 // per tool in the tools' order. Pressing one opens that tool (and its
 // inspector panel); the selected look follows the store's tool, whoever set
 // it (the rail, a key, a store operation). Drawn from the live theme.
+#include "Design/AccessibleControl.h"
 #include "Editor/EditorTool.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -14,7 +15,7 @@ namespace vantrel {
 class EditorStore;
 struct Tokens;
 
-class RailButton : public QAbstractButton {
+class RailButton : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     static constexpr double buttonWidth = 52, buttonHeight = 50;
@@ -35,12 +36,16 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // One of a group, the open tool being the chosen one.
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    QString accessibleText() const override { return text(); }
+    std::optional<bool> accessibleChecked() const override { return selected_; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     bool hitButton(const QPoint& pos) const override;
-    bool event(QEvent*) override;
 
 private:
     EditorTool tool_;

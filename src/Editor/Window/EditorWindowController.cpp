@@ -1,10 +1,12 @@
 #include "Editor/Window/EditorWindowController.h"
 
+#include "Design/KeyboardFocus.h"
 #include "Design/RecordingDate.h"
 #include "Design/Tokens.h"
 #include "Design/WindowPalette.h"
 #include "Editor/ApplicationServices.h"
 #include "Editor/EditorLayout.h"
+#include "Editor/EditorShortcuts.h"
 #include "Editor/EditorStore.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/Inspector/PanelFactory.h"
@@ -15,7 +17,6 @@
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
@@ -116,19 +117,16 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
         move(frame.topLeft());
     }
 
+    // The root holds the focus (Space plays) until Tab reaches a control; a
+    // click on a button leaves it there.
     buildContent();
     applyStyle();
     // A Studio window stays dark whatever the theme; a classic one follows it.
     NotificationCenter::shared().observe(QString::fromLatin1(Notifications::themeChanged), this,
                                          [this] { applyStyle(); });
-
-    auto* undo = new QAction(QStringLiteral("Undo"), this);
-    undo->setShortcut(QKeySequence::Undo);
-    connect(undo, &QAction::triggered, this, [this] { store_->undo(); });
-    auto* redo = new QAction(QStringLiteral("Redo"), this);
-    redo->setShortcut(QKeySequence::Redo);
-    connect(redo, &QAction::triggered, this, [this] { store_->redo(); });
-    addActions({undo, redo});
+    // One owner per key: the editor's keys go to the keyboard of its root;
+    // Undo, Redo, Export and the application's commands belong to the menu
+    // bar the application gives the window.
 }
 
 EditorWindowController::~EditorWindowController() {
@@ -155,14 +153,6 @@ void EditorWindowController::buildContent() {
     actions.open = [](const std::filesystem::path& file) { open(file); };
     root_ = new EditorRootView(*store_, std::move(actions), this);
     layout->addWidget(root_);
-
-    auto* play = new QAction(QStringLiteral("Play or Pause"), this);
-    play->setShortcut(Qt::Key_Space);
-    connect(play, &QAction::triggered, this, [this] { store_->isPlaying() ? store_->pause() : store_->play(); });
-    auto* exportAction = new QAction(QStringLiteral("Export"), this);
-    exportAction->setShortcut(Qt::CTRL | Qt::Key_E);
-    connect(exportAction, &QAction::triggered, this, [this] { exportVideo(); });
-    addActions({play, exportAction});
 }
 
 void EditorWindowController::applyStyle() {
