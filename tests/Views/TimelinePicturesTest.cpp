@@ -157,6 +157,36 @@ TEST_F(Pictures, OutlinesHatchingAndPlayheadOnWholePixels) {
     EXPECT_NE(img.pixelColor(inPanel({x + 6, 7})).rgb(), t.ink.rgb());
 }
 
+// The lanes keep a picture of everything but the playhead; each change must
+// reach it.
+TEST_F(Pictures, TheKeptPictureFollowsEveryChange) {
+    EditorSettings s;
+    s.zoomMarkers = {{"a", 2, 10, 1.5, 0.5, 0.5}};
+    open(30, s, 91 + 600);  // k = 20
+    auto pixel = [&](QPointF at) { return lanes()->grab().toImage().pixelColor(at.toPoint()).rgb(); };
+    const QRectF pill = lanes()->layout().zoomPillRect(0);
+    const QPointF grip(pill.left() + 5, pill.center().y());
+    const QColor ink = Tokens::live().ink;
+    EXPECT_NE(pixel(grip), ink.rgb());  // dim while not hovered
+    hover(lanes(), pill.center());
+    EXPECT_EQ(pixel(grip), ink.rgb());
+    hover(lanes(), {500, 150});
+    EXPECT_NE(pixel(grip), ink.rgb());
+
+    const QPointF captionAt(410, 120);
+    EXPECT_EQ(pixel(captionAt), Tokens::live().card.rgb());
+    store->edit([](EditorSettings& e) { e.captions = {{"c", 20, 22, "", {}}}; });
+    EXPECT_EQ(pixel(captionAt), Tokens::live().mintSoft.rgb());
+
+    store->setSelectedMarkerID("a");  // rings beyond the pill
+    EXPECT_EQ(pixel({pill.left() - 2, pill.center().y()}), ink.rgb());
+
+    Theme::shared().apply(Theme::Preset::vezarDark);
+    EXPECT_EQ(pixel({500, 150}), Tokens::live().card.rgb());
+    store->setAddingZoom(true);
+    EXPECT_EQ(pixel({500, 150}), Tokens::live().accentSoft.rgb());
+}
+
 TEST_F(Pictures, AHugeDurationPaintsFewTicks) {
     open(1e12, EditorSettings{});
     QElapsedTimer clock;

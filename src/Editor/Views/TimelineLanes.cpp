@@ -1,6 +1,7 @@
 #include "Editor/Views/TimelineLanes.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Editor/Views/SpeedBadge.h"
 #include "Editor/Views/TimelineGeometry.h"
@@ -39,13 +40,16 @@ TimelineLanes::TimelineLanes(EditorStore& store, QWidget* parent) : QWidget(pare
 
     connect(&store_, &EditorStore::settingsChanged, this, [this] {
         rebuild();
-        update();
+        invalidate();
     });
     connect(&store_, &EditorStore::currentTimeChanged, this, &TimelineLanes::playheadMoved);
     for (auto signal : {&EditorStore::selectedSegmentChanged, &EditorStore::selectedMarkerIDChanged,
                         &EditorStore::addingZoomChanged, &EditorStore::timelineZoomChanged})
-        connect(&store_, signal, this, qOverload<>(&QWidget::update));
-    repaintOnThemeChange(this);
+        connect(&store_, signal, this, [this] { invalidate(); });
+    connect(&Theme::shared(), &Theme::changed, this, [this] {
+        sprites_.clear();
+        invalidate();
+    });
     rebuild();
 }
 
@@ -62,6 +66,26 @@ void TimelineLanes::rebuild() {
 void TimelineLanes::resizeEvent(QResizeEvent*) {
     layout_.setWidth(width());
     playheadColumn_ = snap(G::playheadColumn(store_.currentTime(), layout_.k()));
+    backdropValid_ = false;
+}
+
+void TimelineLanes::invalidate(const QRectF& r) {
+    if (r.isEmpty()) {
+        backdropValid_ = false;
+        update();
+    } else {
+        const QRect dirty = dirtyRect(r);
+        backdropDirty_ += dirty;
+        update(dirty);
+    }
+}
+
+QRectF TimelineLanes::markerArea(const std::string& id) const {
+    const auto& markers = store_.settings().zoomMarkers;
+    QRectF area;
+    for (size_t i = 0; i < markers.size(); ++i)
+        if (markers[i].id == id) area |= layout_.zoomPillRect(int(i)).adjusted(-4, -4, 4, 4);  // rings and shadow
+    return area;
 }
 
 QRect TimelineLanes::dirtyRect(const QRectF& r) const { return r.toAlignedRect().adjusted(-1, -1, 1, 1); }
@@ -103,6 +127,7 @@ void TimelineLanes::mousePressEvent(QMouseEvent* e) {
         case K::trimStart:
         case K::trimEnd:
             trimDrag_ = hit.kind == K::trimStart;
+            invalidate();  // the dragged handle darkens
             store_.beginGesture();
             applyTrim(at.x());
             break;
@@ -159,7 +184,7 @@ void TimelineLanes::finishDrags() {
     if (trimDrag_) {
         trimDrag_.reset();
         store_.endGesture();
-        update();
+        invalidate();
     }
     if (markerDrag_) {
         markerDrag_.reset();
@@ -208,13 +233,15 @@ void TimelineLanes::setHover(QPointF at) {
         shape = Qt::SizeHorCursor;
     }
     if (marker != hoveredMarker_) {
+        // The grips of the old and the new pill.
+        for (const auto& id : {hoveredMarker_, marker})
+            if (id) invalidate(markerArea(*id));
         hoveredMarker_ = marker;
-        update();  // the grips of the old and the new pill
     }
     const bool overAddMusic = hit.kind == K::addMusic;
     if (overAddMusic != addMusicHover_) {
         addMusicHover_ = overAddMusic;
-        update(dirtyRect(layout_.musicRect()));
+        invalidate(layout_.musicRect());
     }
     if (shape == Qt::ArrowCursor) unsetCursor();
     else setCursor(shape);
@@ -222,12 +249,12 @@ void TimelineLanes::setHover(QPointF at) {
 
 void TimelineLanes::clearHover() {
     if (hoveredMarker_) {
+        invalidate(markerArea(*hoveredMarker_));
         hoveredMarker_.reset();
-        update();
     }
     if (addMusicHover_) {
         addMusicHover_ = false;
-        update(dirtyRect(layout_.musicRect()));
+        invalidate(layout_.musicRect());
     }
     unsetCursor();
 }

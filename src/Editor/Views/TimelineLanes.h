@@ -4,6 +4,10 @@
 // clips, trim shades, speed badges, cut marks and trim handles, the Zoom,
 // Captions and Music lanes, and the playhead over all of them.
 //
+// Everything but the playhead is painted into a picture of the part in view
+// (and half a view either side), kept until something it shows changes; a
+// playhead step then only copies two columns from it and draws the playhead.
+//
 // It scrubs (ruler), seeks (empty lane space), selects clips, trims, moves and
 // resizes zoom markers and opens the captions and music tools, all through
 // the store. It paints only what meets the exposed rectangle, finding the
@@ -13,10 +17,15 @@
 #include "Editor/Views/LaneLayout.h"
 
 #include <QtGui/QFont>
+#include <QtGui/QPixmap>
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vantrel {
 
@@ -64,8 +73,15 @@ private:
     };
 
     void rebuild();
+    // Marks part of the kept picture (all of it for an empty rectangle) as out of date and schedules a paint.
+    void invalidate(const QRectF& r = {});
+    // Brings the kept picture up to date for a paint of `exposed`.
+    void refreshBackdrop(const QRect& exposed);
+    void paintBackdrop(QPainter& p, const QRectF& area);
     void playheadMoved();
     QRect dirtyRect(const QRectF& r) const;
+    // Where a zoom marker's pill is drawn, with its rings and shadow.
+    QRectF markerArea(const std::string& id) const;
     void setHover(QPointF point);
     void clearHover();
     void applyTrim(double x);
@@ -83,6 +99,10 @@ private:
     void paintCaptions(QPainter& p, const Tokens& t, const QRectF& exposed);
     void paintMusic(QPainter& p, const Tokens& t, const QRectF& exposed);
     void paintPlayhead(QPainter& p, const Tokens& t, const QRectF& exposed);
+    // Draws a small element that shows no text from a picture kept per look
+    // and size (at the timeline's widest zoom-out many look alike); `paint`
+    // draws it the first time, into a rectangle of the same size.
+    void drawSprite(QPainter& p, const QRectF& r, int look, const std::function<void(QPainter&, const QRectF&)>& paint);
     // `r` with its edges on whole device pixels, so 1-point outlines stay sharp.
     QRectF snap(const QRectF& r) const;
     double snapX(double x) const;
@@ -92,6 +112,11 @@ private:
     Fonts fonts_;
     double rulerLabelWidth_ = 0;
     QRectF playheadColumn_;
+    std::map<std::tuple<int, int, int, int>, QPixmap> sprites_;
+    QPixmap backdrop_;
+    QRect backdropRect_;
+    QRegion backdropDirty_;
+    bool backdropValid_ = false;
     std::optional<Press> press_;
     std::optional<MarkerDrag> markerDrag_;
     std::optional<bool> trimDrag_;

@@ -22,6 +22,9 @@ namespace G = TimelineGeometry;
 
 namespace {
 
+// Room around a kept element picture for its shadow and selection rings.
+constexpr double kSpriteMargin = 4;
+
 // Fills `shape` with hatching whose stripes start at `rect`'s top-left corner.
 void hatch(QPainter& p, const QPainterPath& shape, const QRectF& rect, const QColor& color, double stripe,
            double period) {
@@ -56,11 +59,39 @@ double drawLine(QPainter& p, const QFont& font, const QColor& color, const QRect
 }  // namespace
 
 void TimelineLanes::paintEvent(QPaintEvent* event) {
+    refreshBackdrop(event->rect());
     QPainter p(this);
-    const Tokens t = Tokens::live();
-    const QRectF exposed = QRectF(event->rect());
     p.setClipRect(event->rect());
-    p.fillRect(event->rect(), store_.addingZoom() ? t.accentSoft : t.card);
+    p.drawPixmap(backdropRect_.topLeft(), backdrop_);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintPlayhead(p, Tokens::live(), QRectF(event->rect()));
+}
+
+void TimelineLanes::refreshBackdrop(const QRect& exposed) {
+    const double ratio = devicePixelRatioF();
+    if (!backdropValid_ || !backdropRect_.contains(exposed) || backdrop_.devicePixelRatio() != ratio) {
+        // What is in view and half a view either side, so scrolling a little repaints nothing.
+        QRect area = visibleRegion().boundingRect();
+        area = area.adjusted(-area.width() / 2, 0, area.width() / 2, 0).united(exposed) & rect();
+        area.setTop(0), area.setBottom(height() - 1);
+        backdrop_ = QPixmap(area.size() * ratio);
+        backdrop_.setDevicePixelRatio(ratio);
+        backdropRect_ = area;
+        backdropValid_ = true;
+        backdropDirty_ = QRegion(area);
+    }
+    const QRect dirty = backdropDirty_.boundingRect() & backdropRect_;
+    backdropDirty_ = QRegion();
+    if (dirty.isEmpty()) return;
+    QPainter p(&backdrop_);
+    p.translate(-backdropRect_.topLeft());
+    p.setClipRect(dirty);
+    paintBackdrop(p, QRectF(dirty));
+}
+
+void TimelineLanes::paintBackdrop(QPainter& p, const QRectF& exposed) {
+    const Tokens t = Tokens::live();
+    p.fillRect(exposed, store_.addingZoom() ? t.accentSoft : t.card);
     p.setRenderHint(QPainter::Antialiasing);
     paintRuler(p, t, exposed);
     for (double y : G::boundaries)
@@ -74,7 +105,6 @@ void TimelineLanes::paintEvent(QPaintEvent* event) {
     paintZoomPills(p, t, exposed);
     paintCaptions(p, t, exposed);
     paintMusic(p, t, exposed);
-    paintPlayhead(p, t, exposed);
 }
 
 void TimelineLanes::paintRuler(QPainter& p, const Tokens& t, const QRectF& exposed) {
@@ -99,6 +129,26 @@ void TimelineLanes::paintRuler(QPainter& p, const Tokens& t, const QRectF& expos
     ticksPainted_ = int(ticks.size());
 }
 
+void TimelineLanes::drawSprite(QPainter& p, const QRectF& r, int look,
+                               const std::function<void(QPainter&, const QRectF&)>& paint) {
+    const double ratio = p.device()->devicePixelRatioF();
+    const auto key = std::make_tuple(look, int(std::lround(r.width() * ratio)), int(std::lround(r.height() * ratio)),
+                                     int(std::lround(ratio * 100)));
+    auto it = sprites_.find(key);
+    if (it == sprites_.end()) {
+        if (sprites_.size() > 512) sprites_.clear();
+        QPixmap sprite((r.size() + QSizeF(2 * kSpriteMargin, 2 * kSpriteMargin)).toSize() * ratio);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter sp(&sprite);
+        sp.setRenderHint(QPainter::Antialiasing);
+        paint(sp, QRectF(QPointF(kSpriteMargin, kSpriteMargin), r.size()));
+        sp.end();
+        it = sprites_.emplace(key, std::move(sprite)).first;
+    }
+    p.drawPixmap(r.topLeft() - QPointF(kSpriteMargin, kSpriteMargin), it->second);
+}
+
 void TimelineLanes::paintClips(QPainter& p, const Tokens& t, const QRectF& exposed) {
     if (exposed.bottom() < 30 || exposed.top() > 64) return;
     const auto& selected = store_.selectedSegment();
@@ -108,37 +158,42 @@ void TimelineLanes::paintClips(QPainter& p, const Tokens& t, const QRectF& expos
         const bool isSelected =
             selected && std::abs(selected->start - clip.start) < 0.01 && std::abs(selected->end - clip.end) < 0.01;
         const QRectF r = snap(layout_.clipRect(i));
-        const QPainterPath shape = continuousRoundedRect(r, 4);
-        paintPopShadow(p, t, r, 2, 4, isSelected);
-        if (clip.removed) {
-            fillShape(p, shape, t.roseSoft);
-            hatch(p, shape, r, withOpacity(t.rose, 0.55), 4, 9);
-        } else {
-            fillShape(p, shape, isSelected ? t.accentSoft : t.card);
-        }
+        auto pill = [&](QPainter& q, const QRectF& at) {
+            const QPainterPath shape = continuousRoundedRect(at, 4);
+            paintPopShadow(q, t, at, 2, 4, isSelected);
+            if (clip.removed) {
+                fillShape(q, shape, t.roseSoft);
+                hatch(q, shape, at, withOpacity(t.rose, 0.55), 4, 9);
+            } else {
+                fillShape(q, shape, isSelected ? t.accentSoft : t.card);
+            }
+            paintInkBorder(q, t, at, 4, t.ink, 1);
+        };
         // Where a speed badge lies over the pill's lower part, the text row
         // moves up into the part above it, so the badge never hides it.
         QRectF text = r.adjusted(6, 0, -6, 0);
-        if (!layout_.speedRanges().meeting(r.left(), r.right(), layout_.k()).empty()) text.setBottom(G::speedBadgeTop);
-        if (text.width() >= 4) {
-            p.save();
-            p.setClipRect(text, Qt::IntersectClip);
-            if (clip.removed) {
-                const QString label = QStringLiteral("\u2702 ") +
-                                      QString::fromStdString(formatFixed(clip.end - clip.start, 1)) +
-                                      QStringLiteral("s");
-                drawLine(p, fonts_.clipTitle, t.ink, text, label);
-            } else {
-                const double used = drawLine(p, fonts_.clipTitle, t.ink, text, QStringLiteral("Clip %1").arg(i + 1));
-                const QString length = QString::fromStdString(formatClock(clip.end - clip.start));
-                const QRectF rest = text.adjusted(used + 6, 0, 0, 0);
-                // The length shows whole or not at all.
-                if (used > 0 && lengthMetrics.horizontalAdvance(length) <= rest.width())
-                    drawLine(p, fonts_.clipLength, t.muted, rest, length);
-            }
-            p.restore();
+        if (text.width() < 4) {
+            // Too narrow for any text: the same few looks over and over.
+            drawSprite(p, r, 0x100 | (clip.removed ? 1 : 0) | (isSelected ? 2 : 0), pill);
+            continue;
         }
-        paintInkBorder(p, t, r, 4, t.ink, 1);
+        pill(p, r);
+        if (!layout_.speedRanges().meeting(r.left(), r.right(), layout_.k()).empty()) text.setBottom(G::speedBadgeTop);
+        p.save();
+        p.setClipRect(text, Qt::IntersectClip);
+        if (clip.removed) {
+            const QString label = QStringLiteral("\u2702 ") +
+                                  QString::fromStdString(formatFixed(clip.end - clip.start, 1)) + QStringLiteral("s");
+            drawLine(p, fonts_.clipTitle, t.ink, text, label);
+        } else {
+            const double used = drawLine(p, fonts_.clipTitle, t.ink, text, QStringLiteral("Clip %1").arg(i + 1));
+            const QString length = QString::fromStdString(formatClock(clip.end - clip.start));
+            const QRectF rest = text.adjusted(used + 6, 0, 0, 0);
+            // The length shows whole or not at all.
+            if (used > 0 && lengthMetrics.horizontalAdvance(length) <= rest.width())
+                drawLine(p, fonts_.clipLength, t.muted, rest, length);
+        }
+        p.restore();
     }
 }
 
@@ -193,32 +248,48 @@ void TimelineLanes::paintZoomPills(QPainter& p, const Tokens& t, const QRectF& e
         const bool isSelected = selectedID == m.id;
         const bool lit = isSelected || hoveredMarker_ == m.id;
         const QRectF r = snap(layout_.zoomPillRect(i));
-        paintPopShadow(p, t, r, 2, 4, isSelected);
-        fillShape(p, continuousRoundedRect(r, 4), t.accent);
-        const QColor grip = withOpacity(t.ink, lit ? 1 : 0.4);
-        const double gy = r.center().y() - 7.5;
-        fillShape(p, Pill{}.path(QRectF(r.left() + 4, gy, 3, 15)), grip);
-        fillShape(p, Pill{}.path(QRectF(r.right() - 7, gy, 3, 15)), grip);
-        if (G::markerShowsAmount(r.width()))
-            drawLine(p, fonts_.zoomAmount, t.onAccent, r.adjusted(8, 0, -8, 0),
-                     QString::fromStdString(formatFixed(m.amount, 1)) + QChar(0x00D7), Qt::AlignCenter);
-        paintInkBorder(p, t, r, 4, t.ink, 1);
-        if (isSelected) {
-            paintInkBorder(p, t, r.adjusted(-1, -1, 1, 1), 5, QColor(Qt::white), 1);
-            paintInkBorder(p, t, r.adjusted(-3, -3, 3, 3), 7, t.ink, 2);
-        }
+        const bool amount = G::markerShowsAmount(r.width());
+        auto pill = [&](QPainter& q, const QRectF& at) {
+            paintPopShadow(q, t, at, 2, 4, isSelected);
+            fillShape(q, continuousRoundedRect(at, 4), t.accent);
+            const QColor grip = withOpacity(t.ink, lit ? 1 : 0.4);
+            const double gy = at.center().y() - 7.5;
+            fillShape(q, Pill{}.path(QRectF(at.left() + 4, gy, 3, 15)), grip);
+            fillShape(q, Pill{}.path(QRectF(at.right() - 7, gy, 3, 15)), grip);
+            if (amount)
+                drawLine(q, fonts_.zoomAmount, t.onAccent, at.adjusted(8, 0, -8, 0),
+                         QString::fromStdString(formatFixed(m.amount, 1)) + QChar(0x00D7), Qt::AlignCenter);
+            paintInkBorder(q, t, at, 4, t.ink, 1);
+            if (isSelected) {
+                paintInkBorder(q, t, at.adjusted(-1, -1, 1, 1), 5, QColor(Qt::white), 1);
+                paintInkBorder(q, t, at.adjusted(-3, -3, 3, 3), 7, t.ink, 2);
+            }
+        };
+        if (amount) pill(p, r);
+        else drawSprite(p, r, 0x200 | (isSelected ? 1 : 0) | (lit ? 2 : 0), pill);
     }
 }
 
 void TimelineLanes::paintCaptions(QPainter& p, const Tokens& t, const QRectF& exposed) {
     if (exposed.bottom() < 108 || exposed.top() > 132) return;
     const auto& captions = store_.settings().captions;
+    auto capsule = [&](QPainter& q, const QRectF& at) {
+        fillShape(q, Pill{}.path(at), t.mintSoft);
+        q.setPen(QPen(t.ink, 1));
+        q.setBrush(Qt::NoBrush);
+        q.drawPath(Pill{0.5}.path(at));
+    };
     for (int i : layout_.captions().meeting(exposed.left(), exposed.right(), layout_.k(), 1)) {
         const QRectF r = snap(layout_.captionPillRect(i));
+        const QRectF text = r.adjusted(8, 0, -8, 0);
+        if (text.width() < 4) {
+            drawSprite(p, r, 0x300, capsule);
+            continue;
+        }
         fillShape(p, Pill{}.path(r), t.mintSoft);
         p.save();
-        p.setClipRect(r.adjusted(8, 0, -8, 0), Qt::IntersectClip);
-        drawLine(p, fonts_.caption, t.ink, r.adjusted(8, 0, -8, 0), QString::fromStdString(captions[size_t(i)].text));
+        p.setClipRect(text, Qt::IntersectClip);
+        drawLine(p, fonts_.caption, t.ink, text, QString::fromStdString(captions[size_t(i)].text));
         p.restore();
         p.setPen(QPen(t.ink, 1));
         p.setBrush(Qt::NoBrush);
