@@ -247,6 +247,20 @@ TEST_F(Lanes, ADragCutShortStillEndsItsStep) {
     lanes->hide();
     EXPECT_EQ(store->undoDepth(), 1);
     EXPECT_NEAR(marker("a").time, 4.95, 1e-9);  // moved 3 s, held 0.05 s before b
+
+    // A release that never arrived: the next move without the button, or the
+    // next press, closes the drag.
+    lanes->show();
+    press(lanes.get(), {150, 40});  // on the clip, never released
+    press(lanes.get(), {3, 40});    // the start handle
+    drag(lanes.get(), {30, 40});
+    hover(lanes.get(), {200, 150});
+    EXPECT_FALSE(lanes->trimDrag());
+    EXPECT_EQ(store->undoDepth(), 2);
+    press(lanes.get(), {40, 86});
+    press(lanes.get(), {200, 10});     // a second press before any release
+    EXPECT_EQ(store->undoDepth(), 2);  // the plain press on the pill changed nothing
+    release(lanes.get(), {200, 10});
 }
 
 }  // namespace

@@ -113,7 +113,12 @@ double TimelineLanes::snapX(double x) const {
 // ---- pointer --------------------------------------------------------------------------------
 
 void TimelineLanes::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || press_) return QWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    if (press_) {
+        // The release of the last press never came (a popup took it): that drag is over.
+        finishDrags();
+        press_.reset();
+    }
     const QPointF at = e->position();
     const LaneHit hit = layout_.hitTest(at);
     press_ = Press{hit, at};
@@ -149,7 +154,11 @@ void TimelineLanes::mousePressEvent(QMouseEvent* e) {
 
 void TimelineLanes::mouseMoveEvent(QMouseEvent* e) {
     const QPointF at = e->position();
-    if (!press_ || !(e->buttons() & Qt::LeftButton)) return setHover(at);
+    if (press_ && !(e->buttons() & Qt::LeftButton)) {
+        finishDrags();  // released where this widget never heard of it
+        press_.reset();
+    }
+    if (!press_) return setHover(at);
     if (press_->hit.kind == LaneHit::Kind::ruler) {
         store_.pause();
         store_.seek(std::max(at.x(), 0.0) / layout_.k());
