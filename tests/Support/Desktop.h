@@ -96,6 +96,9 @@ public:
     // "bracketleft", "Escape". A character that needs Shift on the keyboard
     // layout ("question", "Z") gets it added.
     void press(const std::string& keys) const;
+    // Turns the wheel at `point` by `notches` (positive: away from the user),
+    // holding the modifiers written as in press() ("ctrl", "ctrl+shift"; empty: none).
+    void scroll(QPoint point, int notches, const std::string& modifiers = {}) const;
 
     // ---- Other programs on this desktop ----
     // Starts a program with DISPLAY set to this desktop (and `env` added).

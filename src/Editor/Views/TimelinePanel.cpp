@@ -208,8 +208,10 @@ protected:
 };
 
 // A thin scroll bar laid over the foot of the lanes while the timeline is
-// zoomed, so the lane area keeps its exact height. It drives the scroll
-// area's own (hidden) horizontal bar.
+// zoomed, so the lane area keeps its exact height; it lies below the music
+// block. It drives the scroll area's own (hidden) horizontal bar.
+constexpr int kBarHeight = 5;
+
 class OverlayBar : public QWidget {
 public:
     OverlayBar(QScrollBar* bar, QWidget* parent) : QWidget(parent), bar_(bar) {
@@ -289,7 +291,7 @@ public:
         const int wide = zoom > 1 ? std::max(w, int(std::lround(w * zoom))) : w;
         lanes_->setFixedSize(wide, int(G::laneHeight));
         bar_->setVisible(zoom > 1);
-        bar_->setGeometry(0, height() - 7, width(), 7);
+        bar_->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
         bar_->raise();
     }
 
