@@ -228,3 +228,56 @@ TEST_F(Panel, NarrowToolbarCompactsAndKeepsItsZoomControls) {
 
 }  // namespace
 }  // namespace vantrel::test
+
+#include "Design/KeyboardFocus.h"
+#include "Support/AccessibleTree.h"
+
+namespace vantrel::test {
+namespace {
+
+// What a keyboard and screen-reader user meets in the toolbar.
+TEST_F(Panel, ControlsAreNamedInWordsAndReachedInReadingOrder) {
+    store->seek(20);
+    store->splitAtPlayhead();
+    store->selectSegment(store->segments()[0]);
+    store->seek(12.5);
+    QStringList names;
+    for (const auto& node : interactiveNodes(panel.get())) {
+        SCOPED_TRACE(node.name.toStdString());
+        EXPECT_TRUE(allowedInteractiveRole(node.role)) << node.role;
+        EXPECT_FALSE(node.name.isEmpty());
+        EXPECT_FALSE(looksLikeSymbolName(node.name));
+        names << node.name;
+    }
+    const QStringList expected{"Play",
+                               "Output speed 1×",
+                               "Output speed 1.5×",
+                               "Output speed 2×",
+                               "Split",
+                               "Cut clip",
+                               "Clip speed 1×",
+                               "Clip speed 2×",
+                               "Clip speed 3×",  // zoom out is disabled at 1
+                               "Reset timeline zoom, now 1.0×",
+                               "Zoom timeline in"};
+    EXPECT_EQ(names.join(" | ").toStdString(), expected.join(" | ").toStdString());
+    EXPECT_TRUE(findNode(panel.get(), "Output speed 1×").state.checked);
+    EXPECT_FALSE(findNode(panel.get(), "Output speed 2×").state.checked);
+    EXPECT_EQ(findNode(panel.get(), "0:12 / 1:05").role, QAccessible::StaticText);
+    store->seek(30);
+    EXPECT_EQ(findNode(panel.get(), "0:30 / 1:05").role, QAccessible::StaticText);
+    findNode(panel.get(), "Zoom timeline in").press();
+    EXPECT_EQ(store->timelineZoom(), 1.5);
+    EXPECT_TRUE(findNode(panel.get(), "Reset timeline zoom, now 1.5×").iface);
+
+    // Tab walks the enabled controls left to right.
+    QStringList order;
+    for (QWidget* w : KeyboardFocus::readingOrder(panel.get())) order << w->accessibleName();
+    EXPECT_EQ(order.first(), "Play");
+    EXPECT_EQ(order.indexOf("Split"), 4);
+    EXPECT_EQ(order.last(), "Zoom timeline in");
+    EXPECT_LT(order.indexOf("Cut clip"), order.indexOf("Zoom timeline out"));
+}
+
+}  // namespace
+}  // namespace vantrel::test

@@ -1,6 +1,7 @@
 #include "Editor/Views/SpeedBadge.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Platform/Base/NumberFormat.h"
@@ -80,16 +81,19 @@ void SpeedBadge::paint(QPainter& p, const QRectF& frame, double speed, const Tok
 
 SpeedBadge::SpeedBadge(SpeedRange range, double width, bool studio, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), range_(std::move(range)), width_(width), studio_(studio), action_(std::move(action)) {
-    setFocusPolicy(Qt::NoFocus);
     setText(text(range_.speed));
     setToolTip(helpText(range_.speed));
-    setAccessibleName(QStringLiteral("Sped up ") + text(range_.speed));
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(QRectF(rect()), radius); });
     const QSizeF s = frameSize(width_);
     setFixedSize(int(std::ceil(s.width())), int(s.height()));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();
     });
     if (!studio_) repaintOnThemeChange(this);
+}
+
+QString SpeedBadge::accessibleText() const {
+    return QStringLiteral("Sped up ") + text(range_.speed) + QStringLiteral(", select the clip");
 }
 
 QSize SpeedBadge::sizeHint() const {

@@ -4,6 +4,7 @@
 // them, so the look is a painter of its own; the widget is the same pill as a
 // clickable control. It knows nothing of the store: the caller passes the
 // range, the width it wants and the action, which selects the range's clip.
+#include "Design/AccessibleControl.h"
 #include "Design/Tokens.h"
 #include "Model/TimedRecords.h"
 
@@ -13,7 +14,7 @@
 
 namespace vantrel {
 
-class SpeedBadge : public QAbstractButton {
+class SpeedBadge : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     static constexpr double minWidth = 34, height = 15, radius = 7;
@@ -36,6 +37,8 @@ public:
                QWidget* parent = nullptr);
     const SpeedRange& range() const { return range_; }
     QSize sizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

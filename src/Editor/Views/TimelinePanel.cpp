@@ -1,7 +1,9 @@
 #include "Editor/Views/TimelinePanel.h"
 
+#include "Design/AccessibleControl.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
@@ -41,6 +43,7 @@ class Glyph : public QWidget {
 public:
     Glyph(QString name, double size, QWidget* parent = nullptr) : QWidget(parent), name_(std::move(name)), size_(size) {
         setFixedSize(int(std::ceil(size_)), int(std::ceil(size_)));
+        Accessible::setDecorative(this);
         repaintOnThemeChange(this);
     }
 
@@ -57,7 +60,7 @@ private:
 };
 
 // "0:12 / 1:05": the playhead in ink, the rest in the muted colour.
-class ClockText : public QWidget {
+class ClockText : public QWidget, public AccessibleControl {
 public:
     explicit ClockText(QWidget* parent = nullptr) : QWidget(parent), font_(DesignFonts::geistMono(13, QFont::Bold)) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -68,7 +71,7 @@ public:
         if (current == current_ && total == total_) return false;
         const bool longer = current.size() != current_.size() || total.size() != total_.size();
         current_ = current, total_ = total;
-        setAccessibleName(text());
+        Accessible::nameChanged(this);
         if (longer) updateGeometry();
         update();
         return true;
@@ -78,6 +81,8 @@ public:
         const QFontMetricsF fm(font_);
         return {int(std::ceil(fm.horizontalAdvance(text()))) + 1, int(std::ceil(fm.height()))};
     }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return text(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -98,14 +103,15 @@ private:
 };
 
 // A muted one-line text that gives way first when the toolbar runs short of room.
-class HintText : public QWidget {
+class HintText : public QWidget, public AccessibleControl {
 public:
     HintText(QString text, QWidget* parent = nullptr)
         : QWidget(parent), text_(std::move(text)), font_(DesignFonts::manrope(11, QFont::DemiBold)) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setAccessibleName(text_);
         repaintOnThemeChange(this);
     }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return text_; }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font_);
         return {int(std::ceil(fm.horizontalAdvance(text_))) + 1, int(std::ceil(fm.height()))};
@@ -127,16 +133,23 @@ private:
 };
 
 // The zoom factor as a plain button that resets it.
-class ZoomValueButton : public QAbstractButton {
+class ZoomValueButton : public QAbstractButton, public AccessibleControl {
 public:
     explicit ZoomValueButton(QWidget* parent = nullptr)
         : QAbstractButton(parent), font_(DesignFonts::geistMono(11, QFont::Bold)) {
-        setFocusPolicy(Qt::NoFocus);
         setFixedSize(44, 28);
         setToolTip(QStringLiteral("Reset timeline zoom"));
-        setAccessibleDescription(QStringLiteral("Reset timeline zoom"));
+        KeyboardFocus::attach(this, [this] { return continuousRoundedRect(QRectF(rect()), 6); });
         repaintOnThemeChange(this);
     }
+    void setZoomText(const QString& text) {
+        if (text == this->text()) return;
+        setText(text);
+        Accessible::nameChanged(this);
+        update();
+    }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override { return QStringLiteral("Reset timeline zoom, now ") + text(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -217,7 +230,8 @@ public:
     OverlayBar(QScrollBar* bar, QWidget* parent) : QWidget(parent), bar_(bar) {
         setAttribute(Qt::WA_Hover);
         setMouseTracking(true);
-        setAccessibleName(QStringLiteral("Timeline scroll position"));
+        // A pointer's shortcut only: the keys move along the timeline instead.
+        Accessible::setDecorative(this);
         connect(bar_, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
         connect(bar_, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
         repaintOnThemeChange(this);
@@ -565,8 +579,7 @@ void TimelinePanel::refreshClip() {
 void TimelinePanel::refreshZoom() {
     const double zoom = store_.timelineZoom();
     zoomOut_->setEnabled(zoom > minZoom);
-    zoomValue_->setText(zoomText(zoom));
-    zoomValue_->update();
+    static_cast<ZoomValueButton*>(zoomValue_)->setZoomText(zoomText(zoom));
     static_cast<LaneScrollArea*>(scroll_)->layoutLanes();
 }
 
