@@ -8,6 +8,7 @@
 #include "Design/Tokens.h"
 #include "Editor/Views/TimelineGeometry.h"
 #include "Editor/Views/TimelineLanes.h"
+#include "Design/VChip.h"
 #include "Editor/Views/TimelinePanel.h"
 #include "LaneTestSupport.h"
 
@@ -124,6 +125,14 @@ TEST_F(Pictures, ZoomedInAndNarrow) {
     open(60, editedProject(), 560);
     store->selectSegment(store->segments()[2]);
     save("minimum-width-clip-selected");
+
+    // Rings of keyboard focus on the toolbar's own controls.
+    open(60, editedProject());
+    store->selectSegment(store->segments()[1]);
+    panel->zoomValueButton()->setFocus(Qt::TabFocusReason);
+    save("focus-zoom-value");
+    panel->clipSpeedChips()[1]->setFocus(Qt::TabFocusReason);
+    save("focus-clip-speed");
 }
 
 TEST_F(Pictures, OutlinesHatchingAndPlayheadOnWholePixels) {
