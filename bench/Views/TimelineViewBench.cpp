@@ -1,15 +1,17 @@
-// The timeline panel under playback on a large project. Timed per tick: the
-// playhead's time changes (as the store's 60 Hz playback tick changes it), the
-// posted events run and the lanes paint their dirty columns. Each tick moves
-// the playhead by at least one pixel, so every tick paints. Also timed: a
-// change that repaints everything in view (a new selected marker), and the
-// same for a recording whose metadata claims a trillion seconds. Last line: timeline_tick_ms=<p99 of the
-// slower zoom>.
+// The timeline panel under playback on the largest project, 1,100 points
+// wide, on one core. Timed per tick: the playhead's time changes (as the
+// store's 60 Hz playback tick changes it), the posted events run and the
+// lanes paint their dirty columns. Each tick moves the playhead by at least
+// one pixel, so every tick paints. Also timed: a change that repaints
+// everything in view (a new selected marker), and the same for a recording
+// whose metadata claims a trillion seconds.
+// Last line: timeline_tick_ms=<p99 of the slower zoom>.
 #include "Editor/EditorStore.h"
 #include "Editor/Views/TimelineLanes.h"
 #include "Editor/Views/TimelinePanel.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
+#include "Support/BigProject.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -37,24 +39,11 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - 1)];
 }
 
-// Three hours with 1,000 clips (100 of them cut), 500 zoom markers, 2,000
-// captions with words, 50 sped-up ranges, music and both trims.
+// The editor benchmarks' worst project, with both trims and music on top.
 EditorSettings largeProject(double duration) {
-    EditorSettings s;
+    EditorSettings s = bench::bigEdit(duration);
     s.trimStart = 4;
     s.trimEnd = duration - 30;
-    for (int i = 1; i < 1000; ++i) s.cutPoints.push_back(duration * i / 1000);
-    for (int i = 0; i < 100; ++i)
-        s.removedRanges.push_back({s.cutPoints[size_t(i * 9)], s.cutPoints[size_t(i * 9 + 1)]});
-    for (int i = 0; i < 500; ++i)
-        s.zoomMarkers.push_back({"marker-" + std::to_string(i), duration * i / 500, 3, 1.5, 0.4, 0.6});
-    for (int i = 0; i < 2000; ++i) {
-        const double t = duration * i / 2000;
-        std::vector<CaptionWord> words;
-        for (int w = 0; w < 5; ++w) words.push_back({"word" + std::to_string(w), t + w * 0.4, t + w * 0.4 + 0.3});
-        s.captions.push_back({"caption-" + std::to_string(i), t, t + 2, "word0 word1 word2 word3 word4", words});
-    }
-    for (int i = 0; i < 50; ++i) s.speedRanges.push_back({"user-" + std::to_string(i), i * 200.0, i * 200.0 + 20, 2});
     s.musicTrack = MusicTrack::lofiTap;
     return s;
 }
@@ -113,12 +102,8 @@ Result run(EditorStore& store, TimelinePanel& panel, double zoom) {
     return {percentile(ticks, 0.5), percentile(ticks, 0.99), percentile(repaints, 0.5), percentile(repaints, 0.99)};
 }
 
-std::unique_ptr<EditorStore> openStore(const std::filesystem::path& folder, double duration, const EditorSettings& s,
-                                       EditorServices services) {
-    VantrelMeta meta;
-    meta.duration = duration;
-    meta.width = 1920;
-    meta.height = 1080;
+std::unique_ptr<EditorStore> openStore(const std::filesystem::path& folder, const VantrelMeta& meta,
+                                       const EditorSettings& s, EditorServices services) {
     auto store = std::make_unique<EditorStore>(Session{folder, meta, {}}, services);
     store->setSettings(s);
     return store;
@@ -135,10 +120,10 @@ int main(int argc, char** argv) {
     services.scheduler = &clock;
     services.settingsStore = &prefs;
 
-    const double duration = 3 * 3600;
+    const double duration = bench::bigDuration;
     const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "large";
     std::filesystem::create_directories(folder);
-    auto store = openStore(folder, duration, largeProject(duration), services);
+    auto store = openStore(folder, bench::bigMeta(duration), largeProject(duration), services);
     TimelinePanel panel(*store);
     panel.resize(1100, panel.height());
     panel.show();
@@ -155,7 +140,11 @@ int main(int argc, char** argv) {
     // A damaged metadata file: the first paint must not walk a trillion seconds of ruler.
     const std::filesystem::path damaged = std::filesystem::path(dir.path().toStdString()) / "damaged";
     std::filesystem::create_directories(damaged);
-    auto huge = openStore(damaged, 1e12, EditorSettings{}, services);
+    VantrelMeta hugeMeta;
+    hugeMeta.duration = 1e12;
+    hugeMeta.width = 1920;
+    hugeMeta.height = 1080;
+    auto huge = openStore(damaged, hugeMeta, EditorSettings{}, services);
     TimelinePanel hugePanel(*huge);
     hugePanel.resize(1100, hugePanel.height());
     hugePanel.show();
