@@ -1,18 +1,20 @@
-// The timeline panel on a private desktop with a window manager: the wheel
-// and the pointer as X11 delivers them (each wheel notch a press of button 4
-// or 5, Ctrl held on the keyboard), and the panel read from the screen.
+// The timeline panel in an editor window on a private desktop with a window
+// manager: the wheel and the pointer as X11 delivers them (each wheel notch a
+// press of button 4 or 5, Ctrl held on the keyboard), keys typed after a click
+// on the lanes, and the window read from the screen.
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
 #include "Design/Tokens.h"
 #include "Editor/EditorTestSupport.h"
+#include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/TimelineLanes.h"
 #include "Editor/Views/TimelinePanel.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Support/Desktop.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QVBoxLayout>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -21,59 +23,82 @@ namespace {
 
 QPoint onScreen(const QWidget* w, QPointF at) { return w->mapToGlobal(at.toPoint()); }
 
-TEST(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndClicksSelect) {
-    Desktop& d = *desktop();
-    Fixture f;
-    f.meta = sampleMeta(60);
-    auto store = f.open();
-    EditorSettings s;
-    s.cutPoints = {20, 40};
-    s.zoomMarkers = {{"a", 5, 5, 1.5, 0.5, 0.5}};
-    store->setSettings(s);
+struct TimelineDesktop : ::testing::Test {
+    TempDir dir;
+    VirtualScheduler clock;
+    SettingsStore prefs{QString::fromStdString(dir.file("prefs.ini"))};
 
-    QWidget window;
-    window.setWindowTitle("Timeline");
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* panel = new TimelinePanel(*store, &window);
-    column->addWidget(panel);
-    window.resize(1100, panel->height());
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return d.windowRect(window.winId()).has_value(); }));
+    void SetUp() override {
+        auto& h = EditorWindowController::hooks();
+        h = {};
+        h.services = [this] { return playerServices(clock, prefs); };
+        h.settings = &prefs;
+    }
+    void TearDown() override {
+        for (auto* c : std::vector(EditorWindowController::openEditors())) delete c;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleFor(0.1);
+        EditorWindowController::hooks() = {};
+    }
+};
+
+TEST_F(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndAClickSelectsAndKeepsTheEditorsKeys) {
+    Desktop& d = *desktop();
+    const Recording rec(dir / "20240315-093000", 300);  // ten seconds
+    EditorWindowController* editor = EditorWindowController::show(rec.session());
+    EditorStore& store = editor->store();
+    EditorSettings s = store.settings();
+    s.cutPoints = {3.5, 7};
+    s.zoomMarkers = {{"a", 1, 1.5, 1.5, 0.5, 0.5}};
+    store.setSettings(s);
+    ASSERT_TRUE(waitUntil([&] { return d.windowRect(editor->winId()).has_value(); }));
     settleFor(0.3);
-    const QRect shown = *d.windowRect(window.winId());
-    d.save(d.grab(shown), "timeline-panel");
-    // Drawn where Qt placed it: the toolbar's foot is a line of ink across the window.
-    const QImage screen = d.grab(shown);
-    EXPECT_EQ(screen.pixelColor(shown.width() / 2, TimelinePanel::toolbarHeight - 1).rgb(), Tokens::live().ink.rgb());
+
+    TimelinePanel* panel = editor->root().timeline();
+    const QRect shown = *d.windowRect(editor->winId());
+    d.save(d.grab(shown), "timeline-editor");
+    // The whole panel is on the screen, its foot too.
+    EXPECT_TRUE(QRect(QPoint(0, 0), d.size()).contains(QRect(onScreen(panel, {0, 0}), panel->size())))
+        << "the panel reaches past the screen's edge";
+    // Drawn where Qt placed it: the toolbar's foot is a line of ink across the panel.
+    const QPoint foot = onScreen(panel, {panel->width() / 2.0, TimelinePanel::toolbarHeight - 1.0});
+    EXPECT_EQ(d.grab(QRect(foot, QSize(1, 1))).pixelColor(0, 0).rgb(), Tokens::live().ink.rgb());
 
     TimelineLanes* lanes = panel->lanes();
-    const QPoint overLanes = onScreen(lanes, {300, 150});
+    const QPoint overLanes = onScreen(lanes, {300, 120});
     d.scroll(overLanes, -1, "ctrl");  // one notch towards the user: in by 0.08
-    ASSERT_TRUE(waitUntil([&] { return store->timelineZoom() != 1; }));
-    EXPECT_NEAR(store->timelineZoom(), 1.08, 1e-9);
+    ASSERT_TRUE(waitUntil([&] { return store.timelineZoom() != 1; }));
+    EXPECT_NEAR(store.timelineZoom(), 1.08, 1e-9);
     d.scroll(overLanes, -2, "ctrl");
-    ASSERT_TRUE(waitUntil([&] { return store->timelineZoom() > 1.2; }));
-    EXPECT_NEAR(store->timelineZoom(), 1.24, 1e-9);
+    ASSERT_TRUE(waitUntil([&] { return store.timelineZoom() > 1.2; }));
+    EXPECT_NEAR(store.timelineZoom(), 1.24, 1e-9);
     d.scroll(onScreen(panel->laneLabels(), {40, 100}), 1, "ctrl");  // the labels belong to the lane row
-    ASSERT_TRUE(waitUntil([&] { return store->timelineZoom() < 1.2; }));
-    EXPECT_NEAR(store->timelineZoom(), 1.16, 1e-9);
+    ASSERT_TRUE(waitUntil([&] { return store.timelineZoom() < 1.2; }));
+    EXPECT_NEAR(store.timelineZoom(), 1.16, 1e-9);
 
-    // Over the toolbar, Ctrl and the wheel do nothing to the zoom; without
-    // Ctrl the wheel moves along the zoomed timeline.
-    d.scroll(onScreen(panel->toolbar(), {600, 26}), -3, "ctrl");
+    // Over the toolbar and over the stage, Ctrl and the wheel leave the
+    // timeline's zoom alone; without Ctrl the wheel moves along the zoomed
+    // timeline.
+    d.scroll(onScreen(panel->toolbar(), {panel->width() / 2.0, 26}), -3, "ctrl");
+    d.scroll(onScreen(editor->root().stage(), {100, 100}), -3, "ctrl");
     auto* bar = panel->scrollArea()->horizontalScrollBar();
     d.scroll(overLanes, -3);
     ASSERT_TRUE(waitUntil([&] { return bar->value() > 0; })) << "the wheel did not scroll the zoomed lanes";
-    EXPECT_NEAR(store->timelineZoom(), 1.16, 1e-9);
+    EXPECT_NEAR(store.timelineZoom(), 1.16, 1e-9);
 
-    // A click on a clip selects it; a Ctrl+wheel after all that still zooms.
+    // A click on a clip selects it and leaves the keyboard with the editor:
+    // Space then plays and pauses.
     bar->setValue(0);
     settleFor(0.2);
-    d.click(onScreen(lanes, {lanes->layout().k() * 30, 40}));
-    ASSERT_TRUE(waitUntil([&] { return store->selectedSegment().has_value(); }));
-    EXPECT_EQ(*store->selectedSegment(), (TimeRange{20, 40}));
-    d.save(d.grab(*d.windowRect(window.winId())), "timeline-panel-clip-selected");
+    d.click(onScreen(lanes, {lanes->layout().k() * 5, 40}));
+    ASSERT_TRUE(waitUntil([&] { return store.selectedSegment().has_value(); }));
+    EXPECT_EQ(*store.selectedSegment(), (TimeRange{3.5, 7}));
+    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); }));
+    d.press("space");
+    EXPECT_TRUE(waitUntil([&] { return store.isPlaying(); }, 10)) << "Space did not reach the editor";
+    d.press("space");
+    EXPECT_TRUE(waitUntil([&] { return !store.isPlaying(); }, 10));
+    d.save(d.grab(*d.windowRect(editor->winId())), "timeline-editor-clip-selected");
 }
 
 }  // namespace
