@@ -98,6 +98,7 @@ TEST_F(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndAClickSelectsAndK
     EXPECT_TRUE(waitUntil([&] { return store.isPlaying(); }, 10)) << "Space did not reach the editor";
     d.press("space");
     EXPECT_TRUE(waitUntil([&] { return !store.isPlaying(); }, 10));
+    settleFor(0.2);  // the play button's new symbol on the screen
     d.save(d.grab(*d.windowRect(editor->winId())), "timeline-editor-clip-selected");
 }
 
