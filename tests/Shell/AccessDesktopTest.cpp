@@ -18,7 +18,7 @@
 #include "Design/VOption.h"
 #include "Design/VSegmented.h"
 #include "Editor/EditorStore.h"
-#include "Editor/EditorWindowController.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Editor/PlaybackServices.h"
 #include "Home/HomeView.h"
 #include "Home/RecordingCard.h"
