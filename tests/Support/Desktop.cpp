@@ -436,10 +436,13 @@ int runDesktopTests(int argc, char** argv, const std::function<void()>& beforeAp
     int status = 0;
     {
         QApplication app(argc, argv);
-        if (withApp) withApp();
+        // Listing the tests needs none of what they run against: what the
+        // program sets up beside the application is made only for a run, so
+        // nothing of it outlives the application when a listing ends.
+        if (withApp && !listing) withApp();
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
-        if (afterTests) afterTests();
+        if (afterTests && !listing) afterTests();
     }
     gDesktop = nullptr;
     return status;
