@@ -1,0 +1,148 @@
+// A crop drag on the classic stage: a 3840x2160 recording (a short movie the
+// program writes) shown in a 1440x900 window laid out as the editor lays it
+// (rail, inspector, top bar and timeline as blank room), crop mode on, and
+// 1,000 reports of one drag of the bottom-right handle sweeping most of the
+// video. Each report is timed from the pointer event to the window's repaint
+// being done: the store's write of the working rectangle, the layer's
+// repaint and whatever lies under the repainted part. Last line:
+// stage_drag_ms=<p99>.
+#include "Design/Fonts/FontLoader.h"
+#include "Design/Springs.h"
+#include "Editor/EditorStore.h"
+#include "Editor/Views/StageLayer.h"
+#include "Editor/Views/StageView.h"
+#include "Platform/Core/Scheduler.h"
+#include "Platform/Core/SettingsStore.h"
+#include "Platform/Media/MovieWriter.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+using namespace vantrel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - 1)];
+}
+
+QWidget* room(int w, int h) {
+    auto* r = new QWidget;
+    if (w) r->setFixedWidth(w);
+    if (h) r->setFixedHeight(h);
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    FontLoader::registerBundledFonts();
+    Springs::setAnimationsEnabled(false);
+    QTemporaryDir dir;
+    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "20240101-120000";
+    std::filesystem::create_directories(folder);
+
+    MovieWriterOptions o;
+    o.width = 3840;
+    o.height = 2160;
+    auto writer = MovieWriter::create((folder / "screen.mp4").string(), o);
+    if (!writer.ok()) return 1;
+    QImage screen(o.width, o.height, QImage::Format_RGB32);
+    screen.fill(QColor(200, 204, 210));
+    {
+        QPainter p(&screen);
+        p.fillRect(0, 0, o.width, 80, QColor(245, 245, 245));
+        for (int i = 0; i < 12; ++i)
+            p.fillRect(200 + i * 280, 300 + (i % 3) * 500, 240, 400, QColor(40 + i * 15, 90, 160));
+    }
+    for (int i = 0; i < 3; ++i)
+        if (!writer.value()->addFrame(screen)) return 1;
+    if (writer.value()->finish()) return 1;
+
+    VantrelMeta meta;
+    meta.duration = 0.1;
+    meta.video = "screen.mp4";
+    meta.width = o.width;
+    meta.height = o.height;
+    VirtualScheduler clock;
+    SettingsStore prefs(dir.filePath("prefs.ini"));
+    EditorServices services;
+    services.scheduler = &clock;
+    services.settingsStore = &prefs;
+    EditorStore store(Session{folder, meta, {}}, services);
+
+    // The editor's window: the stage between the rail and the inspector,
+    // under the top bar and over the timeline.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(room(0, 56));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(room(63, 0));
+    auto* stage = new StageView(store, true);
+    row->addWidget(stage, 1);
+    row->addWidget(room(319, 0));
+    column->addLayout(row, 1);
+    column->addWidget(room(0, 300));
+    window.resize(1440, 900);
+    window.show();
+    store.startCrop();
+    app.processEvents();
+    app.processEvents();
+
+    StageLayer& layer = stage->layer();
+    const CanvasDims d = layer.dims();
+    auto send = [&](QEvent::Type type, QPointF p) {
+        QMouseEvent e(type, p, layer.mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&layer, &e);
+    };
+    auto at = [&](double u, double v) { return QPointF(d.videoOffX + u * d.videoW, d.videoOffY + v * d.videoH); };
+
+    const CropRect start = store.cropRect();
+    const QPointF handle = at(start.x + start.width, start.y + start.height);
+    send(QEvent::MouseButtonPress, handle);
+    app.processEvents();
+    const uint64_t paintsBefore = layer.paints();
+    std::vector<double> times;
+    const int reports = 1000;
+    for (int i = 0; i < reports; ++i) {
+        // The handle sweeps between a quarter and the whole of the video.
+        const double a = i * 0.05;
+        const QPointF p = at(0.6 + 0.35 * std::cos(a), 0.6 + 0.35 * std::sin(a * 0.7));
+        const auto t0 = Clock::now();
+        send(QEvent::MouseMove, p);
+        app.processEvents();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    send(QEvent::MouseButtonRelease, handle);
+    app.processEvents();
+    if (layer.paints() - paintsBefore < uint64_t(reports) / 2) {
+        std::fprintf(stderr, "the layer painted %llu times for %d reports\n",
+                     static_cast<unsigned long long>(layer.paints() - paintsBefore), reports);
+        return 1;
+    }
+
+    std::printf("canvas=%gx%g video=%gx%g\n", d.canvasW, d.canvasH, d.videoW, d.videoH);
+    std::printf("drag_report_ms median=%.3f p95=%.3f max=%.3f (of %d)\n", percentile(times, 0.5),
+                percentile(times, 0.95), percentile(times, 1.0), reports);
+    std::printf("stage_drag_ms=%.3f\n", percentile(times, 0.99));
+    return 0;
+}
