@@ -80,7 +80,7 @@ TEST(StageGeometry, TheCardFitsInsideTheMarginsAndIsCentred) {
 
 TEST(StageGeometry, WebcamHitBoxIsTheBubblesSquare) {
     CanvasDims d;
-    d.canvasW = d.videoW = 1000;
+    d.videoW = 1000;
     d.canvasH = d.videoH = 562;
     d.videoOffX = 10;
     d.videoOffY = 20;
@@ -287,9 +287,11 @@ TEST(CropGeometry, MarksAndLabel) {
     d.videoOffY = 50;
     d.videoW = 1000;
     d.videoH = 562;
-    // Above the box from 28 points below the video's top, inside it closer to the top.
-    EXPECT_EQ(CropGeometry::labelOrigin(QRectF(120, 78, 300, 200), d), QPointF(120, 52));
-    EXPECT_EQ(CropGeometry::labelOrigin(QRectF(120, 77.9, 300, 200), d), QPointF(120, 83.9));
+    // Above the box from 28 points below the video's top, inside it closer to
+    // the top; never past the video's right edge.
+    EXPECT_EQ(CropGeometry::labelOrigin(QRectF(120, 78, 300, 200), d, 80), QPointF(120, 52));
+    EXPECT_EQ(CropGeometry::labelOrigin(QRectF(120, 77.9, 300, 200), d, 80), QPointF(120, 83.9));
+    EXPECT_EQ(CropGeometry::labelOrigin(QRectF(950, 100, 50, 50), d, 80), QPointF(920, 74));
 
     struct Size {
         int w, h;

@@ -183,6 +183,12 @@ TEST_F(StagePictures, EveryStateAndPreset) {
     store->setCropLock(CropAspectLock::free);
     store->setCropRect({0.42, 0.5, 0.06, 0.08});
     shot("cropping-small-box");
+    // Against the video's right edge the label stays on the video.
+    store->setCropRect({0.95, 0.5, 0.05, 0.08});
+    shot("cropping-right-edge");
+    const auto& meta = store->session().meta;
+    EXPECT_LE(CropOverlay::labelRect(dims(), store->cropRect(), meta.width, meta.height).right(),
+              dims().videoOffX + dims().videoW);
     store->setCropping(false);
 
     for (auto preset : Theme::allPresets) {

@@ -100,9 +100,10 @@ QString sizeText(int pixelWidth, int pixelHeight, const CropRect& r) {
            QString::number(wholePixels(pixelHeight * r.height));
 }
 
-QPointF labelOrigin(const QRectF& b, const CanvasDims& d) {
+QPointF labelOrigin(const QRectF& b, const CanvasDims& d, double width) {
     const double above = b.top() - 26;
-    return {b.left(), above >= d.videoOffY + 2 ? above : b.top() + 6};
+    return {std::max(0.0, std::min(b.left(), d.videoOffX + d.videoW - width)),
+            above >= d.videoOffY + 2 ? above : b.top() + 6};
 }
 
 }  // namespace vantrel::CropGeometry

@@ -70,8 +70,10 @@ double armLength(const QRectF& box);
 // half away from zero.
 QString sizeText(int pixelWidth, int pixelHeight, const CropRect& r);
 inline constexpr double kLabelHeight = 20, kLabelPadding = 8;
-// The label's top-left corner: 26 points above the box when that leaves 2
-// points below the video's top edge, else 6 points inside the box.
-QPointF labelOrigin(const QRectF& box, const CanvasDims& d);
+// The top-left corner of a label `width` points wide: at the box's left edge,
+// 26 points above the box when that leaves 2 points below the video's top
+// edge, else 6 points inside the box; moved left where it would reach past
+// the video's right edge (a small box against the right of the video).
+QPointF labelOrigin(const QRectF& box, const CanvasDims& d, double width);
 
 }  // namespace vantrel::CropGeometry

@@ -100,8 +100,8 @@ QRectF CropOverlay::labelRect(const CanvasDims& d, const CropRect& r, int pixelW
     if (!b) return {};
     const Figures figures(labelFont());
     const double w =
-        figures.width(CropGeometry::sizeText(pixelWidth, pixelHeight, r)) + 2 * CropGeometry::kLabelPadding;
-    return QRectF(CropGeometry::labelOrigin(*b, d), QSizeF(std::ceil(w), CropGeometry::kLabelHeight));
+        std::ceil(figures.width(CropGeometry::sizeText(pixelWidth, pixelHeight, r)) + 2 * CropGeometry::kLabelPadding);
+    return QRectF(CropGeometry::labelOrigin(*b, d, w), QSizeF(w, CropGeometry::kLabelHeight));
 }
 
 QRectF CropOverlay::paintedBounds(const CanvasDims& d, const CropRect& r, int pixelWidth, int pixelHeight) {
