@@ -190,6 +190,9 @@ TEST_F(StagePictures, EveryStateAndPreset) {
     EXPECT_LE(CropOverlay::labelRect(dims(), store->cropRect(), meta.width, meta.height).right(),
               dims().videoOffX + dims().videoW);
     store->setCropping(false);
+    view->tools().square(CanvasTools::crop).setFocus(Qt::TabFocusReason);
+    shot("tool-keyboard-focus");
+    view->tools().square(CanvasTools::crop).clearFocus();
 
     for (auto preset : Theme::allPresets) {
         Theme::shared().apply(preset);

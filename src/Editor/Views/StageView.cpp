@@ -51,6 +51,7 @@ public:
             paintInkBorder(p, t, card, kCornerRadius, t.ink, kOutlineWidth);
         });
         repaintOnThemeChange(this);
+        repaintOnThemeChange(layer_);
     }
 
     PreviewView* preview() const { return preview_; }
