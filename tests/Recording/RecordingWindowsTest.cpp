@@ -157,12 +157,12 @@ TEST_F(RecordingWindows, ToolbarInEachPhaseAndTheme) {
         const QRect before = bar.panel()->geometry();
         store->togglePause();
         ASSERT_TRUE(pumpUntil([&] { return store->isPaused(); }));
-        pumpFor(0.05);  // the refit is queued
-        const QSize paused = shoot(bar, "paused");
-        EXPECT_GT(paused.width(), running.width()) << "\"Paused\" and \"Resume\" widen it";
-        bar.refit();
+        // The panel refits itself: no show() in between.
+        ASSERT_TRUE(pumpUntil([&] { return bar.panel()->width() > running.width(); }, 5))
+            << "\"Paused\" and \"Resume\" widen it";
         EXPECT_NEAR(bar.panel()->geometry().center().x(), before.center().x(), 1) << "it grows around its middle";
         EXPECT_EQ(bar.panel()->geometry().bottom(), before.bottom()) << "and keeps its bottom edge";
+        shoot(bar, "paused");
 
         // Restart armed: the button says so; after 3 s it falls back.
         store->togglePause();
@@ -218,9 +218,13 @@ TEST_F(RecordingWindows, ToolbarButtonsReachTheStore) {
     bar.view()->restartClicked();
     const auto folder = takeDir();
     fake.script("wait stop\n");
+    fake.resetLog();
     bar.view()->restartClicked();
     EXPECT_FALSE(fs::exists(folder));
-    EXPECT_FALSE(store->phase().is(Kind::recording));
+    ASSERT_TRUE(pumpUntil([&] { return fake.started(); }, 10)) << "no new take started";
+    EXPECT_TRUE(store->phase().is(Kind::waitingForStart));
+    EXPECT_NE(takeDir(), folder);
+    EXPECT_TRUE(fs::exists(takeDir()));
 }
 
 TEST_F(RecordingWindows, BubbleInEachSizeAndItsRulesForShowing) {
@@ -266,10 +270,6 @@ TEST_F(RecordingWindows, BubbleInEachSizeAndItsRulesForShowing) {
         EXPECT_GT(qGray(img.pixel(points / 2, 1)), 220) << "the white ring";
         // Mirrored: the dark mark on the picture's left shows on the right.
         EXPECT_LT(qGray(img.pixel(points - points / 8 - points / 12, points / 2)), 60);
-        // The outline a window without a compositor is cut to: the same circle.
-        const QRegion circle(0, 0, points, points, QRegion::Ellipse);
-        EXPECT_TRUE(circle.contains(QPoint(points / 2, points / 2)));
-        EXPECT_FALSE(circle.contains(QPoint(2, 2)));
     }
     settings->setValue("cameraBubbleSize", 999);
     EXPECT_EQ(bubble.size(), CameraBubble::Size::medium) << "an unknown size reads as medium";

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,12 @@ XvfbServer::XvfbServer(std::vector<std::string> extraArgs, int width, int height
     std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
                                      "tcp",  "-noreset"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // The server ends with the test, also when the test is killed.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
         close(fds[0]);
         // Xvfb's own chatter is no test output.
         if (FILE* devnull = std::fopen("/dev/null", "w")) dup2(fileno(devnull), 2);

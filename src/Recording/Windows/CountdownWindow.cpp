@@ -99,7 +99,9 @@ void show(int n, const DisplayInfo& display) {
     }
     auto* digit = new CountdownDigit(n, w);
     layout->addWidget(digit);
-    layout->activate();
+    // The layout of a hidden window places nothing yet: the digit covers the
+    // window now, so its disc (and the outline cut from it) sits in the middle.
+    digit->setGeometry(w->rect());
     FloatingWindow::applyOutline(w, digit->outline().translated(digit->pos()));
     w->show();
     w->raise();

@@ -132,12 +132,9 @@ RecordingToolbarView::RecordingToolbarView(RecorderStore& store, Scheduler& sche
     connect(&store_, &RecorderStore::elapsedChanged, this, &RecordingToolbarView::refreshRecordingRow);
     connect(&store_, &RecorderStore::clickCountChanged, this, &RecordingToolbarView::refreshRecordingRow);
     connect(&store_, &RecorderStore::zoomMarksChanged, this, &RecordingToolbarView::refreshRecordingRow);
-    connect(&store_, &RecorderStore::isPausedChanged, this, [this] {
-        refreshRecordingRow();
-        // The label and the button's title change the width.
-        QMetaObject::invokeMethod(
-            this, [this] { emit wantsRefit(); }, Qt::QueuedConnection);
-    });
+    // The "Paused" label and the button's title change the width; the
+    // resize that follows refits the panel.
+    connect(&store_, &RecorderStore::isPausedChanged, this, &RecordingToolbarView::refreshRecordingRow);
     rebuild();
 }
 
@@ -185,7 +182,7 @@ void RecordingToolbarView::rebuild() {
         add(new VBtn(
             {.title = "Zoom",
              .systemImage = "plus.magnifyingglass",
-             .kbd = "⌃⌥Z",
+             .kbd = "Ctrl+Alt+Z",
              .variant = VButtonVariant::white,
              .size = VButtonSize::xs,
              .help = "Mark a zoom here"},
@@ -202,7 +199,7 @@ void RecordingToolbarView::rebuild() {
         add(new VBtn(
             {.title = "Stop",
              .systemImage = "stop.fill",
-             .kbd = "⌃⌥S",
+             .kbd = "Ctrl+Alt+S",
              .variant = VButtonVariant::ink,
              .size = VButtonSize::xs,
              .help = "Stop recording"},
@@ -236,14 +233,14 @@ void RecordingToolbarView::refreshRecordingRow() {
     if (paused)
         pause_->setOptions({.title = "Resume",
                             .systemImage = "play.fill",
-                            .kbd = "⌃⌥P",
+                            .kbd = "Ctrl+Alt+P",
                             .variant = VButtonVariant::accent,
                             .size = VButtonSize::xs,
                             .help = "Keep recording"});
     else
         pause_->setOptions({.title = "Pause",
                             .systemImage = "pause.fill",
-                            .kbd = "⌃⌥P",
+                            .kbd = "Ctrl+Alt+P",
                             .variant = VButtonVariant::white,
                             .size = VButtonSize::xs,
                             .help = "Pause: nothing is captured until you resume"});
@@ -267,23 +264,28 @@ void RecordingToolbarView::restartClicked() {
     }
     armedRestart_ = true;
     refreshRecordingRow();
-    emit wantsRefit();
     QPointer<RecordingToolbarView> self(this);
     disarm_ = scheduler_.after(kArmedSeconds, [self] {
         if (!self || !self->armedRestart_) return;
         self->armedRestart_ = false;
         self->refreshRecordingRow();
-        emit self->wantsRefit();
     });
+}
+
+void RecordingToolbarView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    emit wantsRefit();
 }
 
 QRectF RecordingToolbarView::cardRect() const { return QRectF(rect()).adjusted(2, 2, -2 - 6, -2 - 6); }
 
 QRegion RecordingToolbarView::outline() const {
-    QPainterPath shape;
-    shape.addRoundedRect(cardRect(), kRadius, kRadius);
-    shape.addRoundedRect(cardRect().translated(kShadow, kShadow), kRadius, kRadius);
-    return QRegion(shape.simplified().toFillPolygon().toPolygon()).translated(pos());
+    // Filled by winding: the card's outline and its shadow's together cover
+    // the whole inside, not only a ring along the edge.
+    QPainterPath card;
+    card.addRoundedRect(cardRect(), kRadius, kRadius);
+    const QRegion face(card.toFillPolygon().toPolygon(), Qt::WindingFill);
+    return (face + face.translated(kShadow, kShadow)).translated(pos());
 }
 
 void RecordingToolbarView::paintEvent(QPaintEvent*) {
@@ -328,19 +330,23 @@ void RecordingToolbar::show(const std::optional<DisplayInfo>& display) {
         panel_->setObjectName("RecordingToolbar");
         panel_->setAccessibleName("Recording toolbar");
         FloatingWindow::setUp(panel_);
-        auto* layout = new QHBoxLayout(panel_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
+        // No layout on the panel: its size changes only here and in refit(),
+        // together with its place and its outline, so it never grows from
+        // its top-left corner.
         view_ = new RecordingToolbarView(store_, scheduler_, panel_);
-        layout->addWidget(view_);
-        QObject::connect(view_, &RecordingToolbarView::wantsRefit, panel_, [this] { refit(); });
+        view_->move(0, 0);
+        // Every change of the row's size (the zoom chip, "Paused", "Throw
+        // away?") refits the panel around its middle and bottom edge.
+        QObject::connect(
+            view_, &RecordingToolbarView::wantsRefit, panel_, [this] { refit(); }, Qt::QueuedConnection);
     }
     view_->rebuild();
-    panel_->layout()->activate();
-    panel_->adjustSize();
-    const QSize size = panel_->sizeHint().isValid() ? panel_->sizeHint() : QSize(520, 64);
-    panel_->resize(size);
-    if (QScreen* screen = FloatingWindow::screenFor(display)) panel_->move(origin(screen->availableGeometry(), size));
+    view_->layout()->activate();
+    const QSize size = view_->size().isValid() && !view_->size().isEmpty() ? view_->size() : QSize(520, 64);
+    QRect frame(panel_->pos(), size);
+    if (QScreen* screen = FloatingWindow::screenFor(display))
+        frame.moveTopLeft(origin(screen->availableGeometry(), size));
+    panel_->setGeometry(frame);
     FloatingWindow::applyOutline(panel_, view_->outline());
     panel_->show();
     panel_->raise();
@@ -355,8 +361,9 @@ void RecordingToolbar::refit() {
     const QRect before = panel_->geometry();
     const int middle = before.x() + before.width() / 2;
     const int bottom = before.y() + before.height();
-    panel_->layout()->activate();
-    const QSize size = panel_->sizeHint();
+    view_->layout()->activate();
+    const QSize size = view_->size();
+    if (size == before.size()) return;
     panel_->setGeometry(middle - size.width() / 2, bottom - size.height(), size.width(), size.height());
     FloatingWindow::applyOutline(panel_, view_->outline());
 }

@@ -67,12 +67,14 @@ public:
     void restartClicked();
 
 signals:
+    // The row changed its size (the panel follows, queued).
     void wantsRefit();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void refreshRecordingRow();
