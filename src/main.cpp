@@ -1,6 +1,7 @@
 // Vantrel: a screen recorder and editor.
 #include "App/AppDelegate.h"
 #include "App/LaunchOptions.h"
+#include "Design/AccessibleControl.h"
 #include "Library/Library.h"
 
 #include <QtCore/QDir>
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("vantrel");
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(":/vantrel/vantrel.svg"));
+    // Before any window: screen readers see every window through it.
+    vantrel::Accessible::install();
 
     vantrel::AppDelegate delegate;
     QTimer::singleShot(0, &delegate, [&delegate] {

@@ -3,6 +3,7 @@
 #include "App/MainMenu.h"
 #include "App/ShellServices.h"
 #include "App/WindowStyle.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Theme.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"
@@ -37,6 +38,7 @@ HomeWindowController::HomeWindowController() {
     card_ = new NewRecordingCard(*s.recorder);
     view_ = new HomeView({s.library, s.probe, s.scheduler, card_});
     window_->setCentralWidget(view_);
+    KeyboardFocus::setUpWindow(view_);
     window_->setMinimumSize(minimumWidth, minimumHeight);
     MainMenu::attach(window_);
 

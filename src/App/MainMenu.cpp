@@ -55,17 +55,18 @@ void setDelegate(AppDelegate* d) { delegateSlot() = d; }
 AppDelegate* delegate() { return delegateSlot(); }
 
 QMenuBar* build(AppDelegate& d, WindowCommands commands) {
+    // Each title carries a mnemonic: Alt and its underlined letter open it.
     auto* bar = new QMenuBar;
     AppDelegate* del = &d;
 
-    QMenu* app = bar->addMenu(QStringLiteral("Vantrel"));
+    QMenu* app = bar->addMenu(QStringLiteral("V&antrel"));
     item(app, QStringLiteral("About Vantrel"), {}, [del] { del->showAbout(); });
     app->addSeparator();
     item(app, QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")), [del] { del->showSettings(); });
     app->addSeparator();
     item(app, QStringLiteral("Quit Vantrel"), QKeySequence(QStringLiteral("Ctrl+Q")), [del] { del->requestQuit(); });
 
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
     item(file, QStringLiteral("New Recording"), QKeySequence(QStringLiteral("Ctrl+N")), [del] { del->newRecording(); });
     QAction* toggle = item(file, QStringLiteral("Start Recording"), QKeySequence(QStringLiteral("Ctrl+Shift+R")),
                            [del] { del->toggleRecording(); });
@@ -88,7 +89,7 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
     // The title follows the recording phase each time the menu opens.
     QObject::connect(file, &QMenu::aboutToShow, toggle, [del, toggle] { del->validate(toggle); });
 
-    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     item(edit, QStringLiteral("Undo"), QKeySequence::Undo, [] { toFocus("undo"); });
     item(edit, QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [] { toFocus("redo"); });
     edit->addSeparator();
@@ -97,7 +98,7 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
     item(edit, QStringLiteral("Paste"), QKeySequence::Paste, [] { toFocus("paste"); });
     item(edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [] { toFocus("selectAll"); });
 
-    QMenu* view = bar->addMenu(QStringLiteral("View"));
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
     QMenu* theme = view->addMenu(QStringLiteral("Theme"));
     for (Theme::Preset preset : Theme::allPresets) {
         const QString raw = Theme::rawValue(preset);
@@ -113,7 +114,7 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
         if (QWidget* w = bar->window()) w->setWindowState(w->windowState() ^ Qt::WindowFullScreen);
     });
 
-    QMenu* window = bar->addMenu(QStringLiteral("Window"));
+    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
     item(window, QStringLiteral("Minimize"), QKeySequence(QStringLiteral("Ctrl+M")), [bar] {
         if (QWidget* w = bar->window()) w->showMinimized();
     });
@@ -128,7 +129,7 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
             if (w->isVisible() && !(w->windowFlags() & Qt::Tool)) w->raise();
     });
 
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     item(help, QStringLiteral("Vantrel Help"), QKeySequence(QStringLiteral("Ctrl+?")), [del] { del->openHelp(); });
     return bar;
 }

@@ -3,6 +3,7 @@
 #include "App/MainMenu.h"
 #include "App/ShellServices.h"
 #include "App/WindowStyle.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Theme.h"
 #include "Settings/RecordingSettingsCard.h"
 #include "Settings/SettingsView.h"
@@ -35,6 +36,7 @@ SettingsWindowController::SettingsWindowController() {
     view_ = new SettingsView({&Theme::shared(), s.settings, s.account, recording_});
     view_->setFixedSize(width, height);
     window_->setCentralWidget(view_);
+    KeyboardFocus::setUpWindow(view_);
     MainMenu::attach(window_);
     // A fixed size: the content's, plus the menu bar.
     window_->layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -20,6 +20,7 @@ KeyCap::KeyCap(const QString& text, QWidget* parent) : QWidget(parent), text_(te
 void KeyCap::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    if (accessibleName().isEmpty()) Accessible::nameChanged(this);
     updateGeometry();
     update();
 }
@@ -82,6 +83,7 @@ void KeyCap::paintEvent(QPaintEvent*) {
 
 VVDivider::VVDivider(double height, QWidget* parent) : QWidget(parent), height_(height) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Accessible::setDecorative(this);
     repaintOnThemeChange(this);
 }
 
@@ -134,7 +136,9 @@ VHint::VHint(const QString& text, double size, QWidget* parent) : QWidget(parent
 }
 
 void VHint::setText(const QString& text) {
+    if (text == text_) return;
     text_ = text;
+    if (accessibleName().isEmpty()) Accessible::nameChanged(this);
     updateGeometry();
     update();
 }

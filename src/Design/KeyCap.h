@@ -1,18 +1,22 @@
 #pragma once
 // Small display pieces without behaviour: a keyboard key cap, a 1-point vertical
 // rule, and muted explanatory text that wraps onto as many lines as it needs.
+#include "Design/AccessibleControl.h"
 #include "Design/Tokens.h"
 
 #include <QtWidgets/QWidget>
 
 namespace vantrel {
 
-class KeyCap : public QWidget {
+// KeyCap and VHint are labels to screen readers; the divider is decoration.
+class KeyCap : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit KeyCap(const QString& text = {}, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const { return text_; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return platformText(text_); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -45,12 +49,14 @@ private:
     double height_;
 };
 
-class VHint : public QWidget {
+class VHint : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit VHint(const QString& text = {}, double size = 12, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const { return text_; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return text_; }
     // The height the text needs at `width`. The size hint follows the width the
     // hint was last given, so plain box layouts grow it after one pass.
     int heightForWidth(int width) const override;

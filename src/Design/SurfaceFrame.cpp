@@ -1,5 +1,6 @@
 #include "Design/SurfaceFrame.h"
 
+#include "Design/AccessibleControl.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 
@@ -16,6 +17,7 @@ namespace {
 class FrameOutline : public QWidget {
 public:
     explicit FrameOutline(SurfaceFrame* frame) : QWidget(frame), frame_(frame) {
+        Accessible::setDecorative(this);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }

@@ -3,6 +3,7 @@
 #include "Design/ColorText.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/OpacityLayer.h"
 #include "Design/Shapes.h"
 #include "Platform/Icons/SymbolIcons.h"
@@ -76,8 +77,8 @@ VButtonColors buttonColors(VButtonVariant v, const Tokens& t, bool lit) {
 
 VBtn::VBtn(Options options, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), o_(std::move(options)), action_(std::move(action)), lift_(this, 0), press_(this, 0) {
-    // Chrome buttons never take keyboard focus: a click must not leave Space armed.
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never by a click: a click must not leave Space armed.
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(frameRect(), studioChrome(this) ? 8 : 6); });
     setAttribute(Qt::WA_Hover);
     setOptions(o_);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -89,13 +90,20 @@ VBtn::VBtn(Options options, std::function<void()> action, QWidget* parent)
 }
 
 void VBtn::setOptions(Options options) {
+    const QString before = accessibleText();
     o_ = std::move(options);
+    if (accessibleName().isEmpty() && accessibleText() != before) Accessible::nameChanged(this);
     setToolTip(o_.help ? *o_.help : o_.title ? *o_.title : QString());
     setText(o_.title.value_or(QString()));
     setSizePolicy(o_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     keepRoomOutsideLayout();
     updateGeometry();
     update();
+}
+
+QString VBtn::accessibleText() const {
+    if (o_.title && !o_.title->isEmpty()) return *o_.title;
+    return o_.help.value_or(QString());
 }
 
 QMargins VBtn::overhang() const {

@@ -3,6 +3,7 @@
 // in a row. Live look: outlined and flat, it lifts up and to the left on hover
 // over a hard shadow. Studio look: borderless and rounded, shrinking slightly
 // while pressed.
+#include "Design/AccessibleControl.h"
 #include "Design/AnimatedValue.h"
 #include "Design/Tokens.h"
 
@@ -36,7 +37,7 @@ struct VButtonMetrics {
 };
 VButtonMetrics buttonMetrics(VButtonSize size, bool studio);
 
-class VBtn : public QAbstractButton {
+class VBtn : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     struct Options {
@@ -65,6 +66,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // The title, else the help text: an icon-only button is named by what it does.
+    QString accessibleText() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -21,6 +21,7 @@ constexpr double kPadding = 14;
 class CardOutline : public QWidget {
 public:
     explicit CardOutline(QWidget* parent) : QWidget(parent) {
+        Accessible::setDecorative(this);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
@@ -65,7 +66,9 @@ double VCard::headingHeight() const {
 }
 
 void VCard::setTitle(std::optional<QString> title) {
+    const bool renamed = title != title_;
     title_ = std::move(title);
+    if (renamed && accessibleName().isEmpty()) Accessible::nameChanged(this);
     relayout();
     update();
 }

@@ -2,6 +2,7 @@
 // Groups related controls under an optional heading. Live look: an outlined card
 // with a heading strip in a band colour over an ink rule, then padded content.
 // Studio look: no surface at all, a small muted heading above the content.
+#include "Design/AccessibleControl.h"
 #include "Design/Tokens.h"
 
 #include <QtWidgets/QWidget>
@@ -12,7 +13,8 @@ class QVBoxLayout;
 
 namespace vantrel {
 
-class VCard : public QWidget {
+// To screen readers a group named by its heading.
+class VCard : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit VCard(std::optional<QString> title = std::nullopt, std::optional<QColor> band = std::nullopt,
@@ -25,6 +27,8 @@ public:
     void setTitle(std::optional<QString> title);
     void setBand(std::optional<QColor> band);
     const std::optional<QString>& title() const { return title_; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    QString accessibleText() const override { return title_.value_or(QString()); }
     // The heading strip's height in the current look (0 without a title).
     double headingHeight() const;
     static QFont headingFont(bool studio);

@@ -1,6 +1,7 @@
 #include "Design/VChip.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Platform/Icons/SymbolIcons.h"
 
@@ -74,7 +75,9 @@ VChip::VChip(ChipStyle style, QWidget* parent) : QWidget(parent), s_(std::move(s
 }
 
 void VChip::setStyle(ChipStyle style) {
+    const bool renamed = style.text != s_.text;
     s_ = std::move(style);
+    if (renamed && accessibleName().isEmpty()) Accessible::nameChanged(this);
     updateGeometry();
     update();
 }
@@ -102,7 +105,8 @@ VChipButton::VChipButton(const QString& text, bool selected, std::function<void(
       mono_(mono),
       height_(height),
       action_(std::move(action)) {
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::attach(
+        this, [this] { return studioChrome(this) ? continuousRoundedRect(chipRect(), 6) : Pill{}.path(chipRect()); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(text);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -115,6 +119,12 @@ void VChipButton::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
     update();
+    Accessible::checkedChanged(this);
+}
+
+QRectF VChipButton::chipRect() const {
+    const QSizeF size = Chip::size(currentStyle(), studioChrome(this));
+    return QRectF(0, (height() - size.height()) / 2, width(), size.height());
 }
 
 ChipStyle VChipButton::currentStyle() const {
@@ -165,7 +175,9 @@ VLabel::VLabel(const QString& text, double size, std::optional<QColor> color, QW
 }
 
 void VLabel::setText(const QString& text) {
+    if (text == text_) return;
     text_ = text;
+    if (accessibleName().isEmpty()) Accessible::nameChanged(this);
     updateGeometry();
     update();
 }

@@ -2,6 +2,7 @@
 // Small text elements: the chip (a label with an optional symbol on a capsule,
 // or a small rounded rectangle in the Studio look), the selectable chip button,
 // and the upper-case, letter-spaced caption over groups of controls.
+#include "Design/AccessibleControl.h"
 #include "Design/Tokens.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -27,7 +28,9 @@ QSizeF size(const ChipStyle& s, bool studio);
 void paint(QPainter& p, const Tokens& t, const QRectF& rect, const ChipStyle& s);
 }  // namespace Chip
 
-class VChip : public QWidget {
+// A label to screen readers: its text (or its accessible name, for a chip whose
+// text alone says too little, such as a bare count).
+class VChip : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit VChip(ChipStyle style, QWidget* parent = nullptr);
@@ -35,6 +38,8 @@ public:
     const ChipStyle& chipStyle() const { return s_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return s_.text; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -43,7 +48,8 @@ private:
     ChipStyle s_;
 };
 
-class VChipButton : public QAbstractButton {
+// A button to screen readers, checked while selected.
+class VChipButton : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     VChipButton(const QString& text, bool selected, std::function<void()> action = {}, bool mono = false,
@@ -54,8 +60,13 @@ public:
     bool hovering() const { return hovering_; }
     // The chip's fill and tint for the current state.
     ChipStyle currentStyle() const;
+    // The chip as drawn, centred in the widget.
+    QRectF chipRect() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override { return text_; }
+    std::optional<bool> accessibleChecked() const override { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -70,12 +81,16 @@ private:
     bool hovering_ = false;
 };
 
-class VLabel : public QWidget {
+// A label to screen readers, read as written (not upper-cased).
+class VLabel : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit VLabel(const QString& text, double size = 10, std::optional<QColor> color = std::nullopt,
                     QWidget* parent = nullptr);
     void setText(const QString& text);
+    QString text() const { return text_; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return text_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     static QFont font(double size, bool studio);

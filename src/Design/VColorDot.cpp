@@ -1,6 +1,8 @@
 #include "Design/VColorDot.h"
 
+#include "Design/ColorText.h"
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 
@@ -14,7 +16,12 @@ namespace vantrel {
 
 VColorDot::VColorDot(const QColor& color, bool selected, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), color_(color), selected_(selected), action_(std::move(action)), scale_(this, 1) {
-    setFocusPolicy(Qt::NoFocus);
+    // The focus ring runs outside the selection ring.
+    KeyboardFocus::attach(this, [this] {
+        QPainterPath ring;
+        ring.addEllipse(dotRect().adjusted(-3, -3, 3, 3));
+        return ring;
+    });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -33,7 +40,10 @@ void VColorDot::setSelected(bool selected) {
     selected_ = selected;
     // A change of selection is not animated.
     scale_.jumpTo(targetScale());
+    Accessible::checkedChanged(this);
 }
+
+QString VColorDot::accessibleText() const { return hexString(color_).value_or(QString()); }
 
 double VColorDot::targetScale() const { return hovering_ && !selected_ ? 1.1 : 1.0; }
 
@@ -90,7 +100,14 @@ VSwatchTile::VSwatchTile(const QString& name, bool selected, double height, Pain
       action_(std::move(action)),
       scale_(this, selected ? 1.05 : 1.0),
       caption_(this, 0) {
-    setFocusPolicy(Qt::NoFocus);
+    // The focus ring runs outside the selection rings of the grown tile.
+    KeyboardFocus::attach(this, [this] {
+        const QRectF tile = tileRect();
+        const double s = scale_.value();
+        const QSizeF grown = tile.size() * s;
+        const QRectF scaled(tile.center() - QPointF(grown.width() / 2, grown.height() / 2), grown);
+        return continuousRoundedRect(scaled.adjusted(-3, -3, 3, 3), cornerRadius() + 3);
+    });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     setToolTip(name);
@@ -121,6 +138,7 @@ void VSwatchTile::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
     scale_.jumpTo(targetScale());
+    Accessible::checkedChanged(this);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // Clickable samples for picking a look: a 24-point colour disc, and a rounded
 // tile showing any preview (a colour, a gradient, an image, or a painter of the
 // caller's). Both grow a little under the pointer and ring the selected sample.
+// To screen readers each is a radio button, checked while selected.
+#include "Design/AccessibleControl.h"
 #include "Design/AnimatedValue.h"
 #include "Design/Tokens.h"
 
@@ -12,7 +14,7 @@
 
 namespace vantrel {
 
-class VColorDot : public QAbstractButton {
+class VColorDot : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     VColorDot(const QColor& color, bool selected, std::function<void()> action = {}, QWidget* parent = nullptr);
@@ -27,6 +29,10 @@ public:
     QRectF dotRect() const;
     QSize sizeHint() const override { return {30, 30}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    // Without an accessible name, the colour's code ("#FF7A1A").
+    QString accessibleText() const override;
+    std::optional<bool> accessibleChecked() const override { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -42,7 +48,7 @@ private:
     AnimatedValue scale_;
 };
 
-class VSwatchTile : public QAbstractButton {
+class VSwatchTile : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     using Painter = std::function<void(QPainter&, const QRectF&)>;
@@ -67,6 +73,9 @@ public:
     static double roomAround(double extent);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    QString accessibleText() const override { return name_; }
+    std::optional<bool> accessibleChecked() const override { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,6 +1,7 @@
 #include "Design/VOption.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/OpacityLayer.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
@@ -8,6 +9,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 #include <cmath>
 
 namespace vantrel {
@@ -34,7 +36,7 @@ OptionTileColors optionTileColors(const Tokens& t, bool isOn, bool hovered, bool
 
 VOptionTile::VOptionTile(bool isOn, double radius, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), isOn_(isOn), radius_(radius), action_(std::move(action)), on_(this, isOn ? 1 : 0) {
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(tileRect(), drawnRadius()); });
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();
@@ -51,6 +53,7 @@ void VOptionTile::setOn(bool on) {
     on_.animateTo(on ? 1 : 0, studioChrome(this) ? Springs::easeOut012() : Springs::lift());
     stateChanged();
     update();
+    Accessible::checkedChanged(this);
 }
 
 void VOptionTile::setRadius(double radius) {
@@ -125,8 +128,17 @@ VOption::VOption(bool isOn, double radius, std::function<void()> action, QWidget
     if (label_) {
         label_->setParent(this);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The tile speaks for its label.
+        Accessible::setDecorative(label_);
     }
     stateChanged();
+}
+
+QString VOption::accessibleText() const {
+    if (!label_) return {};
+    if (auto* text = qobject_cast<QLabel*>(label_)) return text->text();
+    if (auto* control = dynamic_cast<AccessibleControl*>(label_)) return control->accessibleText();
+    return label_->accessibleName();
 }
 
 QSize VOption::sizeHint() const {
@@ -182,11 +194,15 @@ double toggleSymbolSize(bool studio) { return studio ? 12.5 : 13.5; }
 VToggleButton::VToggleButton(Options options, bool isOn, std::function<void()> action, QWidget* parent)
     : VOptionTile(isOn, 6, std::move(action), parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // An on/off switch.
+    setAccessibleRole(QAccessible::CheckBox);
     setOptions(std::move(options));
 }
 
 void VToggleButton::setOptions(Options options) {
+    const bool renamed = options.title != o_.title;
     o_ = std::move(options);
+    if (renamed && accessibleName().isEmpty()) Accessible::nameChanged(this);
     setText(o_.title);
     setToolTip(o_.help.value_or(o_.title));
     updateGeometry();

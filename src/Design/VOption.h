@@ -3,6 +3,7 @@
 // pointer, dimmed when disabled, shrinking slightly while pressed. VOption wraps
 // any label widget; VToggleButton draws a title, an optional symbol and an
 // optional trailing note. The caller owns the on/off state.
+#include "Design/AccessibleControl.h"
 #include "Design/AnimatedValue.h"
 #include "Design/Tokens.h"
 
@@ -24,8 +25,10 @@ struct OptionTileColors {
 OptionTileColors optionTileColors(const Tokens& t, bool isOn, bool hovered, bool enabled,
                                   std::optional<QColor> offFill);
 
-// The tile behaviour and drawing shared by VOption and VToggleButton.
-class VOptionTile : public QAbstractButton {
+// The tile behaviour and drawing shared by VOption and VToggleButton. To screen
+// readers a tile is a radio button (one choice of several) unless made a check
+// box (an on/off switch) with setAccessibleRole().
+class VOptionTile : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     explicit VOptionTile(bool isOn, double radius, std::function<void()> action, QWidget* parent = nullptr);
@@ -46,6 +49,10 @@ public:
     QMargins overhang() const { return QMargins(0, 0, 2, 2); }
     OptionTileColors colors() const;
 
+    void setAccessibleRole(QAccessible::Role role) { role_ = role; }
+    QAccessible::Role accessibleRole() const override { return role_; }
+    std::optional<bool> accessibleChecked() const override { return isOn_; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
@@ -64,6 +71,7 @@ private:
     std::function<void()> action_;
     bool hovering_ = false;
     AnimatedValue on_;  // 0 off, 1 on: the shadow's appearance
+    QAccessible::Role role_ = QAccessible::RadioButton;
 };
 
 class VOption : public VOptionTile {
@@ -71,6 +79,8 @@ class VOption : public VOptionTile {
 public:
     VOption(bool isOn, double radius, std::function<void()> action, QWidget* label, QWidget* parent = nullptr);
     QWidget* label() const { return label_; }
+    // The label's words: a QLabel's text, or what the label itself says.
+    QString accessibleText() const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -100,6 +110,7 @@ public:
     QSize minimumSizeHint() const override;
 
     double radius() const override { return studioChrome(this) ? 10 : 6; }
+    QString accessibleText() const override { return o_.title; }
 
 protected:
     void paintContent(QPainter&, const QRectF&, const Tokens&, const QColor&) override;

@@ -1,9 +1,11 @@
 #include "Design/VSegmented.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -23,6 +25,8 @@ VSegmented::VSegmented(std::vector<Option> options, QVariant selection, double h
     setAttribute(Qt::WA_Hover);
     lastStudio_ = studioChrome(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KeyboardFocus::attach(
+        this, [this] { return outline(); }, KeyboardFocus::Keys::arrows);
     repaintOnThemeChange(this);
 }
 
@@ -34,8 +38,31 @@ void VSegmented::setOptions(std::vector<Option> options) {
 }
 
 void VSegmented::setSelection(const QVariant& value) {
+    if (value == selection_) return;
+    const QVariant before = selection_;
     selection_ = value;
     update();
+    for (int i = 0; i < count(); ++i)
+        if (options_[size_t(i)].value == before || options_[size_t(i)].value == value)
+            Accessible::partCheckedChanged(this, i);
+}
+
+QPainterPath VSegmented::outline() const {
+    if (studioChrome(this)) return continuousRoundedRect(QRectF(0, 0, width(), height_), 10);
+    const auto rects = segmentRects();
+    const double w = rects.empty() ? width() : rects.back().right();
+    return continuousRoundedRect(QRectF(0, 0, w, height_), 6);
+}
+
+AccessibleControl::Part VSegmented::accessiblePart(int index) const {
+    Part part;
+    if (index < 0 || index >= count()) return part;
+    part.role = QAccessible::RadioButton;
+    part.name = options_[size_t(index)].label;
+    part.checked = isSelected(index);
+    const auto rects = segmentRects();
+    part.rect = rects[size_t(index)];
+    return part;
 }
 
 bool VSegmented::isSelected(int index) const {
@@ -111,14 +138,34 @@ void VSegmented::mousePressEvent(QMouseEvent* e) {
 
 void VSegmented::mouseReleaseEvent(QMouseEvent* e) {
     const int i = indexAt(e->position());
-    if (e->button() == Qt::LeftButton && i >= 0 && i == pressed_) {
-        const QVariant value = options_[size_t(i)].value;
-        selection_ = value;
-        update();
-        emit selectionChanged(value);
-        if (onSelect_) onSelect_(value);
-    }
+    if (e->button() == Qt::LeftButton && i >= 0 && i == pressed_) choose(i);
     pressed_ = -1;
+}
+
+void VSegmented::choose(int index) {
+    if (index < 0 || index >= count() || !isEnabled()) return;
+    const QVariant value = options_[size_t(index)].value;
+    setSelection(value);
+    emit selectionChanged(value);
+    if (onSelect_) onSelect_(value);
+}
+
+void VSegmented::keyPressEvent(QKeyEvent* e) {
+    int current = -1;
+    for (int i = 0; i < count() && current < 0; ++i)
+        if (isSelected(i)) current = i;
+    int next = current;
+    switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: next = current < 0 ? count() - 1 : std::max(0, current - 1); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: next = current < 0 ? 0 : std::min(count() - 1, current + 1); break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = count() - 1; break;
+        default: return QWidget::keyPressEvent(e);
+    }
+    // The selection follows the keys, as in a group of radio buttons.
+    if (next != current) choose(next);
 }
 
 void VSegmented::paintEvent(QPaintEvent*) {

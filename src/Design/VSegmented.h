@@ -2,6 +2,9 @@
 // Pick one of a few values shown side by side. Live look: a bordered bar, the
 // chosen segment filled with the accent. Studio look: a recessed track in which
 // the chosen segment is a raised card tile. Values are QVariants compared with ==.
+// One keyboard stop; the arrow keys, Home and End choose another segment. Screen
+// readers see a group of radio buttons.
+#include "Design/AccessibleControl.h"
 #include "Design/Tokens.h"
 
 #include <QtCore/QVariant>
@@ -12,7 +15,7 @@
 
 namespace vantrel {
 
-class VSegmented : public QWidget {
+class VSegmented : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     struct Option {
@@ -33,6 +36,13 @@ public:
     // Each segment's rectangle in the current look.
     std::vector<QRectF> segmentRects() const;
     int hoveredIndex() const { return hovered_; }
+    // The outline of the whole control in the current look.
+    QPainterPath outline() const;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    int accessiblePartCount() const override { return count(); }
+    Part accessiblePart(int index) const override;
+    void pressAccessiblePart(int index) override { choose(index); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,11 +55,14 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
     void leaveEvent(QEvent*) override;
     bool event(QEvent*) override;
 
 private:
     int indexAt(QPointF pos) const;
+    // Selects a segment as a click on it does.
+    void choose(int index);
 
     std::vector<Option> options_;
     QVariant selection_;

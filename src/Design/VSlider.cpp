@@ -1,6 +1,7 @@
 #include "Design/VSlider.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 
 #include <QtGui/QKeyEvent>
@@ -46,7 +47,8 @@ double SliderMath::valueAt(double x, double width, double thumb, double lower, d
 
 VSlider::VSlider(double value, double lower, double upper, std::optional<double> step, QWidget* parent)
     : QWidget(parent), value_(value), lower_(lower), upper_(upper), step_(step), grow_(this, 0) {
-    setFocusPolicy(Qt::StrongFocus);
+    KeyboardFocus::attach(
+        this, [this] { return Pill{}.path(frameRect()); }, KeyboardFocus::Keys::arrows);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     repaintOnThemeChange(this);
@@ -56,6 +58,17 @@ void VSlider::setValue(double value) {
     if (value == value_) return;
     value_ = value;
     update();
+    Accessible::valueChanged(this, value_);
+}
+
+std::optional<AccessibleControl::Range> VSlider::accessibleRange() const {
+    return Range{value_, lower_, upper_, step_ && *step_ > 0 ? *step_ : 0};
+}
+
+void VSlider::setAccessibleValue(double v) {
+    if (onEditingChanged_) onEditingChanged_(true);
+    write(SliderMath::snap(v, lower_, upper_, step_));
+    if (onEditingChanged_) onEditingChanged_(false);
 }
 
 void VSlider::setRange(double lower, double upper) {
@@ -86,6 +99,7 @@ void VSlider::setDragging(bool d) {
 void VSlider::write(double v) {
     value_ = v;
     update();
+    Accessible::valueChanged(this, v);
     emit valueEdited(v);
     if (onChange_) onChange_(v);
 }
@@ -117,17 +131,18 @@ void VSlider::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void VSlider::keyPressEvent(QKeyEvent* e) {
-    int dir = 0;
-    switch (e->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Down: dir = -1; break;
-        case Qt::Key_Right:
-        case Qt::Key_Up: dir = 1; break;
-        default: return QWidget::keyPressEvent(e);
-    }
     const double span = std::max(upper_ - lower_, 1e-7);
     const double by = step_ && *step_ > 0 ? *step_ : span / 100;
-    const double v = SliderMath::snap(value_ + dir * by, lower_, upper_, step_);
+    double v = value_;
+    switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Down: v = SliderMath::snap(value_ - by, lower_, upper_, step_); break;
+        case Qt::Key_Right:
+        case Qt::Key_Up: v = SliderMath::snap(value_ + by, lower_, upper_, step_); break;
+        case Qt::Key_Home: v = lower_; break;
+        case Qt::Key_End: v = SliderMath::snap(upper_, lower_, upper_, step_); break;
+        default: return QWidget::keyPressEvent(e);
+    }
     // One key press is one whole edit.
     if (onEditingChanged_) onEditingChanged_(true);
     write(v);
@@ -251,6 +266,10 @@ VSliderRow::VSliderRow(const QString& label, const QString& valueText, double va
     header->label = label;
     header_ = header;
     slider_ = new VSlider(value, lower, upper, step, this);
+    // The slider speaks for the row: its caption is the name, the text the value.
+    slider_->setAccessibleName(label);
+    slider_->setValueText(valueText);
+    Accessible::setDecorative(header_);
     auto* layout = new QVBoxLayout(this);
     // The slider keeps room for its thumb's growth; the header lines up with its frame.
     layout->setContentsMargins(0, 0, 0, 0);
@@ -263,6 +282,7 @@ VSliderRow::VSliderRow(const QString& label, const QString& valueText, double va
 
 void VSliderRow::setValueText(const QString& text) {
     valueText_ = text;
+    slider_->setValueText(text);
     header_->update();
 }
 

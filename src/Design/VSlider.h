@@ -3,6 +3,7 @@
 // clicked, or moved with the arrow keys) to set a number in a closed range,
 // optionally snapped to a step counted from the lower bound. VSliderRow puts a
 // caption and a formatted value above one.
+#include "Design/AccessibleControl.h"
 #include "Design/AnimatedValue.h"
 #include "Design/Tokens.h"
 
@@ -28,7 +29,9 @@ double valueAt(double x, double width, double thumb, double lower, double upper,
 double snap(double v, double lower, double upper, std::optional<double> step);
 }  // namespace SliderMath
 
-class VSlider : public QWidget {
+// To screen readers a slider with its value, range and step; its value text is
+// what the caller formats (a slider row passes its own).
+class VSlider : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     VSlider(double value, double lower, double upper, std::optional<double> step = std::nullopt,
@@ -58,6 +61,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    void setValueText(const QString& text) { valueText_ = text; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
+    std::optional<Range> accessibleRange() const override;
+    // A value set by a screen reader is one whole edit, snapped like a drag.
+    void setAccessibleValue(double v) override;
+    QString accessibleValueText() const override { return valueText_; }
+
 signals:
     void valueEdited(double value);
 
@@ -81,6 +91,7 @@ private:
     std::function<void(bool)> onEditingChanged_;
     bool dragging_ = false, hovering_ = false;
     AnimatedValue grow_;  // 0 rest, 1 hovered or dragging
+    QString valueText_;
 };
 
 class VSliderRow : public QWidget {

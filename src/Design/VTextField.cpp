@@ -22,6 +22,8 @@ VTextField::VTextField(const QString& placeholder, const QString& text, bool mon
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);
     edit_->setPlaceholderText(placeholder);
+    // Screen readers name the field by its placeholder unless the owner names lineEdit().
+    edit_->setAccessibleName(placeholder);
     edit_->setText(text);
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit_->installEventFilter(this);

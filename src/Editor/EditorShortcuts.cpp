@@ -1,5 +1,6 @@
 #include "Editor/EditorShortcuts.h"
 
+#include "Design/KeyboardFocus.h"
 #include "Editor/EditorStore.h"
 
 #include <QtGui/QKeyEvent>
@@ -246,6 +247,8 @@ bool EditorShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
     if (!target || target->window() != window_) return false;
     if (isTextField(window_->focusWidget()) || isTextField(target)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // A control reached with Tab keeps the keys it acts on (Space on a button).
+    if (KeyboardFocus::claimsKey(window_->focusWidget(), *key)) return false;
     if (!EditorShortcuts::handle(EditorShortcuts::fromEvent(*key), *store_)) return false;
     key->accept();
     return true;

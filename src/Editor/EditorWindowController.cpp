@@ -1,6 +1,7 @@
 #include "Editor/EditorWindowController.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
 #include "Design/VSegmented.h"
@@ -155,6 +156,9 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
     }
 
     buildContent();
+    // The focus rests on the window (Space plays) until Tab reaches a control;
+    // a click on a button leaves it there.
+    KeyboardFocus::setUpWindow(this);
     applyStyle();
     // A Studio window stays dark whatever the theme; a classic one follows it.
     NotificationCenter::shared().observe(QString::fromLatin1(Notifications::themeChanged), this,
@@ -237,8 +241,8 @@ void EditorWindowController::buildContent() {
         playOptions, [this] { store_->isPlaying() ? store_->pause() : store_->play(); }, this);
     bottom->addWidget(playButton_);
     timeLabel_ = new QLabel(this);
+    // Screen readers read the time itself, as it changes.
     timeLabel_->setFont(DesignFonts::geistMono(14, QFont::Medium));
-    timeLabel_->setAccessibleName(QStringLiteral("Time"));
     bottom->addWidget(timeLabel_);
     bottom->addStretch(1);
     statusLabel_ = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "Home/BrandMark.h"
 
+#include "Design/AccessibleControl.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/Tokens.h"
@@ -16,7 +17,8 @@ constexpr double kShadow = 2;  // offset of the hard shadow
 
 BrandMark::BrandMark(double size, QWidget* parent) : QWidget(parent), size_(size) {
     setFixedSize(sizeHint());
-    setAccessibleName(QStringLiteral("Vantrel"));
+    // Always beside the name in words: decoration to a screen reader.
+    Accessible::setDecorative(this);
     repaintOnThemeChange(this);
 }
 

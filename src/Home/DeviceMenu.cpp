@@ -1,6 +1,8 @@
 #include "Home/DeviceMenu.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
+#include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/Tokens.h"
 #include "Platform/Icons/SymbolIcons.h"
@@ -17,7 +19,9 @@ namespace {
 QFont labelFont() { return DesignFonts::manrope(12, QFont::Medium); }
 }  // namespace
 
-DeviceMenu::DeviceMenu(const QString& symbol, QWidget* parent) : QAbstractButton(parent), symbol_(symbol) {
+DeviceMenu::DeviceMenu(const QString& symbol, const QString& what, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol), what_(what) {
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(QRectF(rect()), 6); });
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintOnThemeChange(this);
@@ -27,8 +31,9 @@ DeviceMenu::DeviceMenu(const QString& symbol, QWidget* parent) : QAbstractButton
 void DeviceMenu::setItems(std::vector<Item> items) { items_ = std::move(items); }
 
 void DeviceMenu::setCurrentName(const QString& name) {
+    if (name == name_) return;
     name_ = name;
-    setAccessibleName(name);
+    Accessible::nameChanged(this);
     update();
 }
 
@@ -65,7 +70,6 @@ void DeviceMenu::paintEvent(QPaintEvent*) {
     p.setPen(t.ink);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(labelFont()).elidedText(name_, Qt::ElideRight, text.width()));
-    if (hasFocus()) paintInkBorder(p, t, rect(), 6, t.accent, 2);
 }
 
 }  // namespace vantrel

@@ -27,6 +27,8 @@ HomeView::HomeView(Parts parts, QWidget* parent) : QWidget(parent) {
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: a focused card control scrolls itself into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFixedWidth(leftColumnWidth);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

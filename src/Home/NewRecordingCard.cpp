@@ -83,7 +83,7 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : Q
     mic_ = new ToggleRow(
         QStringLiteral("Microphone"), {QStringLiteral("mic.fill"), QStringLiteral("mic.slash")},
         [r] { return r->options().mic; }, [r] { r->setMic(!r->options().mic); });
-    micMenu_ = new DeviceMenu(QStringLiteral("mic"));
+    micMenu_ = new DeviceMenu(QStringLiteral("mic"), QStringLiteral("Microphone"));
     micMenu_->setToolTip(QStringLiteral(
         "Your voice is saved on its own track, so you can balance it against system audio in the editor"));
     micMenu_->setOnPick([r](const std::optional<std::string>& id) { r->setMicID(id); });
@@ -96,7 +96,7 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : Q
     preview_ = new ToggleRow(
         QStringLiteral("Preview bubble"), QStringLiteral("person.crop.circle"),
         [r] { return r->options().cameraPreview; }, [r] { r->setCameraPreview(!r->options().cameraPreview); });
-    cameraMenu_ = new DeviceMenu(QStringLiteral("web.camera"));
+    cameraMenu_ = new DeviceMenu(QStringLiteral("web.camera"), QStringLiteral("Camera"));
     cameraMenu_->setOnPick([r](const std::optional<std::string>& id) { r->setCameraID(id); });
     for (QWidget* w : std::initializer_list<QWidget*>{mic_, micMenu_, systemAudio_, camera_, preview_, cameraMenu_})
         sound->addWidget(w);

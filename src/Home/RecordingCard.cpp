@@ -1,6 +1,7 @@
 #include "Home/RecordingCard.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/Tokens.h"
@@ -46,12 +47,11 @@ QRectF coverRect(const QSizeF& image, const QRectF& box) {
 
 RecordingCard::RecordingCard(Session session, Library& library, QWidget* parent)
     : QWidget(parent), session_(std::move(session)), library_(library), lift_(this, 0) {
-    setFocusPolicy(Qt::StrongFocus);
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(bodyRect(), kRadius); });
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     repaintOnThemeChange(this);
     thumb_ = SessionThumbnails::cached(session_);
-    updateAccessibleName();
 }
 
 void RecordingCard::setSession(Session session) {
@@ -61,15 +61,17 @@ void RecordingCard::setSession(Session session) {
         thumb_ = SessionThumbnails::cached(session_);
         asked_ = false;
     }
-    updateAccessibleName();
+    Accessible::nameChanged(this);
     update();
 }
 
-void RecordingCard::updateAccessibleName() {
+QString RecordingCard::accessibleText() const {
     QString name = QStringLiteral("Recording of ") + recordingDateText(session_) + QStringLiteral(", ") +
-                   durationText() + QStringLiteral(", ") + clicksText();
+                   durationText() + QStringLiteral(", ") +
+                   Accessible::countText(qint64(session_.meta.clickTimestamps.size()), QStringLiteral("click"),
+                                         QStringLiteral("clicks"));
     if (hasCameraBadge()) name += QStringLiteral(", with a camera track");
-    setAccessibleName(name);
+    return name;
 }
 
 int RecordingCard::heightFor(int width) {
@@ -176,7 +178,6 @@ void RecordingCard::paintEvent(QPaintEvent*) {
     }
     p.restore();
     paintInkBorder(p, t, body, kRadius, t.ink, 1);
-    if (hasFocus()) paintInkBorder(p, t, body.adjusted(-2, -2, 2, 2), kRadius + 2, t.accent, 2);
 }
 
 void RecordingCard::setHovering(bool on) {

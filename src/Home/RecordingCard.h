@@ -3,7 +3,9 @@
 // long it is, how many clicks it holds and whether it has a camera track.
 // Clicking opens it in the editor; its context menu also shows it in the file
 // manager or moves it to the Trash. Under the pointer the card lifts off a hard
-// shadow.
+// shadow. From the keyboard it is a Tab stop that Space or Return opens; to
+// screen readers a button whose Press opens it.
+#include "Design/AccessibleControl.h"
 #include "Design/AnimatedValue.h"
 #include "Model/Session.h"
 
@@ -19,7 +21,7 @@ namespace vantrel {
 class Library;
 struct Tokens;
 
-class RecordingCard : public QWidget {
+class RecordingCard : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     RecordingCard(Session session, Library& library, QWidget* parent = nullptr);
@@ -46,6 +48,12 @@ public:
     // Asks for the picture now, as a card coming into view does.
     void loadThumbnail();
 
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // "Recording of <date>, 0:12, 1 click"; with a camera track, said so.
+    QString accessibleText() const override;
+    bool accessiblePressable() const override { return true; }
+    void accessiblePress() override { open(); }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
@@ -61,7 +69,6 @@ private:
     void setHovering(bool on);
     QRectF bodyRect() const;  // at rest
     QRectF badgeRect(const QRectF& body) const;
-    void updateAccessibleName();
 
     Session session_;
     Library& library_;

@@ -109,9 +109,7 @@ RecordingsColumn::RecordingsColumn(Library& library, QWidget* parent) : QWidget(
     // In line with the cards, which keep room at their left for the lift.
     header->setContentsMargins(kLead, 0, 0, 0);
     header->setSpacing(8);
-    auto* title = new VLabel(QStringLiteral("Recordings"), 11);
-    title->setAccessibleName(QStringLiteral("Recordings"));
-    header->addWidget(title);
+    header->addWidget(new VLabel(QStringLiteral("Recordings"), 11));
     count_ = new VChip(ChipStyle{QStringLiteral("0"), {}, {}, true, 22});
     header->addWidget(count_);
     header->addStretch(1);
@@ -142,6 +140,7 @@ RecordingsColumn::RecordingsColumn(Library& library, QWidget* parent) : QWidget(
     stack_->addWidget(placeholder_);
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -165,7 +164,8 @@ void RecordingsColumn::rebuild() {
     ChipStyle s = count_->chipStyle();
     s.text = QString::number(sessions.size());
     count_->setStyle(s);
-    count_->setAccessibleName(s.text + QStringLiteral(" recordings"));
+    count_->setAccessibleName(
+        Accessible::countText(qint64(sessions.size()), QStringLiteral("recording"), QStringLiteral("recordings")));
 
     // Cards are kept per folder, so a card that already has its picture keeps it.
     std::map<std::string, RecordingCard*> kept;

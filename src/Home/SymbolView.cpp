@@ -1,5 +1,6 @@
 #include "Home/SymbolView.h"
 
+#include "Design/AccessibleControl.h"
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtGui/QPainter>
@@ -10,7 +11,7 @@ namespace vantrel {
 
 SymbolView::SymbolView(const QString& name, double size, Color color, double box, QWidget* parent)
     : QWidget(parent), name_(name), size_(size), box_(box), color_(std::move(color)) {
-    setAccessibleName(name);
+    Accessible::setDecorative(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     repaintOnThemeChange(this);
 }
@@ -18,7 +19,6 @@ SymbolView::SymbolView(const QString& name, double size, Color color, double box
 void SymbolView::setSymbol(const QString& name) {
     if (name == name_) return;
     name_ = name;
-    setAccessibleName(name);
     update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // One named system symbol in a colour of the live theme, centred in its box.
+// It stands beside words that say the same, so screen readers pass over it.
 #include "Design/Tokens.h"
 
 #include <QtWidgets/QWidget>

@@ -17,7 +17,6 @@ constexpr int textFlags(bool wrap, Qt::Alignment a) { return int(a) | (wrap ? in
 ThemedLabel::ThemedLabel(const QString& text, const QFont& font, Color color, QWidget* parent)
     : QWidget(parent), text_(text), font_(font), color_(std::move(color)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text);
     repaintOnThemeChange(this);
 }
 
@@ -28,7 +27,7 @@ QFont ThemedLabel::font(const QString& family, double size, QFont::Weight weight
 void ThemedLabel::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
-    setAccessibleName(text);
+    Accessible::nameChanged(this);
     updateGeometry();
     update();
 }

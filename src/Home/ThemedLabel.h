@@ -1,6 +1,7 @@
 #pragma once
 // A line (or a wrapping paragraph) of text in one font and one colour of the
 // live theme, redrawn when the theme changes. Screen readers read its text.
+#include "Design/AccessibleControl.h"
 #include "Design/Tokens.h"
 
 #include <QtWidgets/QWidget>
@@ -9,7 +10,7 @@
 
 namespace vantrel {
 
-class ThemedLabel : public QWidget {
+class ThemedLabel : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     using Color = std::function<QColor(const Tokens&)>;
@@ -32,6 +33,9 @@ public:
     QSize minimumSizeHint() const override;
 
     static QFont font(const QString& family, double size, QFont::Weight weight);
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return text_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

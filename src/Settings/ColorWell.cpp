@@ -2,6 +2,7 @@
 
 #include "Design/ColorPanelBridge.h"
 #include "Design/ColorText.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/Tokens.h"
@@ -15,6 +16,7 @@ namespace vantrel {
 ColorWell::ColorWell(double width, double height, QWidget* parent)
     : QAbstractButton(parent), size_(int(std::ceil(width)), int(std::ceil(height))) {
     setFixedSize(size_);
+    KeyboardFocus::attach(this, [this] { return continuousRoundedRect(QRectF(rect()), 6); });
     setCursor(Qt::PointingHandCursor);
     repaintOnThemeChange(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -41,7 +43,6 @@ void ColorWell::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(text_));
     p.drawPath(continuousRoundedRect(r, 6));
     paintInkBorder(p, t, r, 6, t.ink, 1);
-    if (hasFocus()) paintInkBorder(p, t, r.adjusted(2, 2, -2, -2), 4, t.card, 1);
 }
 
 }  // namespace vantrel

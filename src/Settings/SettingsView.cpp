@@ -1,5 +1,6 @@
 #include "Settings/SettingsView.h"
 
+#include "Design/AccessibleControl.h"
 #include "Design/ColorText.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
@@ -54,12 +55,12 @@ protected:
     }
 };
 
-// The gear in its card-coloured circle.
+// The gear in its card-coloured circle, beside the window's title in words.
 class GearBadge : public QWidget {
 public:
     GearBadge() {
         setFixedSize(28, 28);
-        setAccessibleName(QStringLiteral("Settings"));
+        Accessible::setDecorative(this);
         repaintOnThemeChange(this);
     }
 
@@ -74,13 +75,12 @@ protected:
     }
 };
 
-// A key combination on a small paper cap.
-class ShortcutKeys : public QWidget {
+// A key combination on a small paper cap; a label to screen readers.
+class ShortcutKeys : public QWidget, public AccessibleControl {
 public:
-    explicit ShortcutKeys(const QString& keys) : keys_(keys) {
-        setAccessibleName(keys);
-        repaintOnThemeChange(this);
-    }
+    explicit ShortcutKeys(const QString& keys) : keys_(keys) { repaintOnThemeChange(this); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return keys_; }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font());
         return {int(std::ceil(fm.horizontalAdvance(keys_) + 16)), int(std::ceil(fm.height() + 4))};
@@ -138,6 +138,8 @@ SettingsView::SettingsView(Parts parts, QWidget* parent)
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: a focused control scrolls itself into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

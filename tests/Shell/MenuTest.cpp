@@ -94,7 +94,7 @@ TEST(MenuBar, EveryWindowHasTheSixMenus) {
     QMenuBar* bar = MainMenu::build(*world().delegate);
     QStringList menus;
     for (QAction* a : bar->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"Vantrel", "File", "Edit", "View", "Window", "Help"}));
+    EXPECT_EQ(menus, (QStringList{"V&antrel", "&File", "&Edit", "&View", "&Window", "&Help"}));
     QMenu* file = bar->actions()[1]->menu();
     EXPECT_EQ(titles(file), (QStringList{"New Recording", "Start Recording", "-", "Open Recording…", "Open Recent", "-",
                                          "Close Window", "-", "Export…", "Show Recording in File Manager"}));

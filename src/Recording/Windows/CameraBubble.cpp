@@ -202,7 +202,7 @@ void CameraBubble::makePanel() {
     const int d = int(size());
     panel_ = new QWidget();
     panel_->setObjectName("CameraBubble");
-    panel_->setAccessibleName("Camera preview");
+    panel_->setWindowTitle("Camera preview");
     FloatingWindow::setUp(panel_);
     auto* box = new QVBoxLayout(panel_);
     box->setContentsMargins(0, 0, 0, 0);

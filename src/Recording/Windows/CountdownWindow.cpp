@@ -85,7 +85,7 @@ void show(int n, const DisplayInfo& display) {
     if (!w) {
         w = new QWidget();
         w->setObjectName("CountdownWindow");
-        w->setAccessibleName("Countdown");
+        w->setWindowTitle("Countdown");
         FloatingWindow::setUp(w, FloatingWindow::Input::passThrough);
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 // display about to be recorded, in a see-through window over everything that
 // lets every click through, so the user can keep arranging windows. It is
 // hidden before the capture program starts, so it never shows in the movie.
+#include "Design/AccessibleControl.h"
 #include "Model/DisplayInfo.h"
 
 #include <QtWidgets/QWidget>
@@ -31,7 +32,8 @@ void follow(RecorderStore& store);
 }  // namespace CountdownWindow
 
 // The disc with its number, growing from 70 % to full size as it fades in.
-class CountdownDigit : public QWidget {
+// To screen readers a label: "Recording starts in 3".
+class CountdownDigit : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     static constexpr double kDiameter = 200;
@@ -39,6 +41,7 @@ public:
 
     explicit CountdownDigit(int n, QWidget* parent = nullptr);
     int number() const { return n_; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     // The disc and its shadow, in this widget's coordinates (the window's outline).
     QRegion outline() const;
 

@@ -39,12 +39,13 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, Q
     return l;
 }
 
-// A symbol drawn in a colour, with a name for screen readers.
+// A symbol drawn in a colour, beside the words that say the same.
 class SymbolView : public QWidget {
 public:
     SymbolView(QString name, QColor color, int size, QWidget* parent)
         : QWidget(parent), name_(std::move(name)), color_(color), size_(size) {
         setFixedSize(size, size);
+        Accessible::setDecorative(this);
     }
 
 protected:
@@ -94,7 +95,7 @@ void PulsingRecDot::paintEvent(QPaintEvent*) {
 
 ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent) {
     setFixedSize(16, 16);
-    setAccessibleName("In progress");
+    Accessible::setDecorative(this);
     startTimer(50);
 }
 
@@ -156,9 +157,7 @@ void RecordingToolbarView::rebuild() {
     };
 
     if (phase.is(Kind::countingDown)) {
-        auto* timer = new SymbolView("timer", t.ink, 14, this);
-        timer->setAccessibleName("Countdown");
-        add(timer);
+        add(new SymbolView("timer", t.ink, 14, this));
         add(textLabel(QString("Recording in %1…").arg(phase.count), bold13, t.ink, this));
         add(new VBtn(
             {.title = "Cancel", .variant = VButtonVariant::white, .size = VButtonSize::xs},
@@ -210,8 +209,16 @@ void RecordingToolbarView::rebuild() {
             this));
         refreshRecordingRow();
     }
+    for (VBtn* b : buttons()) b->setFocusPolicy(Qt::NoFocus);
     row_->activate();
     update();
+}
+
+std::vector<VBtn*> RecordingToolbarView::buttons() const {
+    std::vector<VBtn*> out;
+    for (int i = 0; i < row_->count(); ++i)
+        if (auto* b = qobject_cast<VBtn*>(row_->itemAt(i)->widget())) out.push_back(b);
+    return out;
 }
 
 void RecordingToolbarView::refreshRecordingRow() {
@@ -224,11 +231,11 @@ void RecordingToolbarView::refreshRecordingRow() {
     ChipStyle c = clicks_->chipStyle();
     c.text = QString("%1 clicks").arg(store_.clickCount());
     clicks_->setStyle(c);
-    clicks_->setAccessibleName(c.text);
+    clicks_->setAccessibleName(Accessible::countText(store_.clickCount(), "click", "clicks"));
     ChipStyle z = zooms_->chipStyle();
     z.text = QString::number(store_.zoomMarks());
     zooms_->setStyle(z);
-    zooms_->setAccessibleName(QString("%1 zoom marks").arg(store_.zoomMarks()));
+    zooms_->setAccessibleName(Accessible::countText(store_.zoomMarks(), "zoom mark", "zoom marks"));
     zooms_->setVisible(store_.zoomMarks() >= 1);
     if (paused)
         pause_->setOptions({.title = "Resume",
@@ -328,7 +335,7 @@ void RecordingToolbar::show(const std::optional<DisplayInfo>& display) {
     if (!panel_) {
         panel_ = new QWidget();
         panel_->setObjectName("RecordingToolbar");
-        panel_->setAccessibleName("Recording toolbar");
+        panel_->setWindowTitle("Recording toolbar");
         FloatingWindow::setUp(panel_);
         // No layout on the panel: its size changes only here and in refit(),
         // together with its place and its outline, so it never grows from

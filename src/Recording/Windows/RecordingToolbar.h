@@ -5,6 +5,7 @@
 // Restart and Stop, and finally "Saving your take…". It never takes the
 // focus from the application being recorded and can be dragged by its
 // background. The hot keys it shows are caught by the capture program.
+#include "Design/AccessibleControl.h"
 #include "Model/DisplayInfo.h"
 #include "Platform/Core/Scheduler.h"
 
@@ -21,13 +22,15 @@ class RecorderStore;
 class VBtn;
 class VChip;
 
-// The record dot: the record colour, dimmed during odd seconds, or muted while paused.
-class PulsingRecDot : public QWidget {
+// The record dot: the record colour, dimmed during odd seconds, or muted while
+// paused. To screen readers a label, "Recording" or "Recording paused".
+class PulsingRecDot : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit PulsingRecDot(QWidget* parent = nullptr);
     void set(double elapsed, bool paused);
     QSize sizeHint() const override { return {12, 12}; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -37,7 +40,7 @@ private:
     bool paused_ = false;
 };
 
-// A small spinning progress ring.
+// A small spinning progress ring; decoration beside the words that say what runs.
 class ProgressSpinner : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +68,9 @@ public:
     void rebuild();
     // The restart button's action (first click arms, second throws the take away).
     void restartClicked();
+    // The buttons of the current row: pressable by pointer and screen reader,
+    // never by the keyboard focus, which stays with the recorded program.
+    std::vector<VBtn*> buttons() const;
 
 signals:
     // The row changed its size (the panel follows, queued).

@@ -1,0 +1,63 @@
+#pragma once
+// Keyboard focus for the controls that paint themselves.
+//
+// attach() makes a control a keyboard stop: Tab and Shift+Tab reach it, a click
+// never does (so a click leaves the focus where it was, and a window's own keys
+// such as the editor's Space keep working), Space, Return and Enter press a
+// button, and while it has the focus a ring shows around it: 2 points of the
+// look's accent, 1 point outside the control's outline. The ring is drawn by one
+// overlay above the control, in the nearest parent with room for it, so neither
+// the control's own rectangle nor a tight parent cuts it off. A focused control
+// inside a scroll area is scrolled into view.
+//
+// setUpWindow() is for a window's content: it holds the focus while no control
+// has it (the window opens without a ring on its first button; the first Tab
+// goes there), and Tab follows the reading order of its layouts, whatever order
+// the widgets were made in.
+#include <QtGui/QPainterPath>
+
+#include <functional>
+#include <vector>
+
+class QColor;
+class QKeyEvent;
+class QPainter;
+class QWidget;
+
+namespace vantrel::KeyboardFocus {
+
+// The control's outline in its own coordinates; the ring runs around it.
+using Shape = std::function<QPainterPath()>;
+
+enum class Keys {
+    press,   // Space, Return and Enter press the button
+    arrows,  // the arrows, Home and End move within the control
+};
+
+// Makes `control` a keyboard stop with a ring around `shape` (empty: its
+// rectangle with 6-point corners). The keys listed are the control's own while
+// it has the focus: no window shortcut takes them.
+void attach(QWidget* control, Shape shape = {}, Keys keys = Keys::press);
+
+// Whether `focus` keeps `key` for itself (window shortcuts then leave it alone).
+bool claimsKey(const QWidget* focus, const QKeyEvent& key);
+
+// The ring's geometry and look.
+constexpr double ringGap = 1, ringWidth = 2;
+// The area of the ring around `shape`.
+QPainterPath ringPath(const QPainterPath& shape);
+void paintRing(QPainter& p, const QColor& accent, const QPainterPath& shape);
+
+// The overlay that shows the ring now, if any; and the control it rings.
+QWidget* ringView();
+QWidget* ringedControl();
+
+// The content of a window: the focus rests on it (it takes no Tab stop of its
+// own) and Tab walks the controls in the order of its layouts.
+void setUpWindow(QWidget* content);
+
+// The keyboard stops under `root`, in reading order: the items of each layout in
+// turn, then widgets placed by hand, top to bottom and left to right.
+std::vector<QWidget*> readingOrder(QWidget* root);
+
+}  // namespace vantrel::KeyboardFocus
