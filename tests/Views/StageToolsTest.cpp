@@ -107,12 +107,13 @@ TEST_F(StageTools, EverySquareIsReachedByTabNamedAndPressedFromTheKeyboard) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ToolSquare& s = square(r.which);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&s);
+        ASSERT_NE(node, nullptr);
         EXPECT_EQ(s.focusPolicy(), Qt::TabFocus) << "a click leaves the focus where it was";
+        EXPECT_EQ(node->role(), QAccessible::Button);
         EXPECT_EQ(s.accessibleName(), QString::fromUtf8(r.name));
         EXPECT_FALSE(s.toolTip().isEmpty());
         EXPECT_EQ(QApplication::focusWidget(), &s) << "reached by Tab";
-        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&s);
-        ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(r.name));
         EXPECT_EQ(bool(node->state().checkable), r.checkable);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,5 +1,6 @@
 #include "Editor/Views/CanvasTools.h"
 
+#include "Design/AccessibleControl.h"
 #include "Design/Tokens.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Views/ToolSquare.h"
@@ -17,6 +18,7 @@ public:
     explicit ToolDivider(QWidget* parent) : QWidget(parent) {
         setFixedSize(5, 20);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        Accessible::setDecorative(this);
         repaintOnThemeChange(this);
     }
 

@@ -53,7 +53,7 @@ void StageHintPill::setHint(std::optional<QString> text, bool crop) {
     current_ = Shown{std::move(text), crop};
     in_.jumpTo(0);
     if (current_.text) in_.animateTo(1, hintMotion());
-    setAccessibleName(current_.text.value_or(QString()));
+    Accessible::nameChanged(this);
     setVisible(current_.text || out_.value() > 0);
     updateGeometry();
     update();

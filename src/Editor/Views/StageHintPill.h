@@ -6,6 +6,7 @@
 //
 // The widget spans from the top of the stage area to below the pill, so the
 // slide stays inside it and a change repaints only this strip.
+#include "Design/AccessibleControl.h"
 #include "Design/AnimatedValue.h"
 
 #include <QtWidgets/QWidget>
@@ -14,7 +15,7 @@
 
 namespace vantrel {
 
-class StageHintPill : public QWidget {
+class StageHintPill : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     // Room above the pill, padding around its text, its shadow's offset.
@@ -29,6 +30,8 @@ public:
     // The pill's own size for `text` (without the room above or the shadow).
     static QSizeF pillSize(const QString& text);
     QSize sizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return current_.text.value_or(QString()); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,5 +1,6 @@
 #include "Editor/Views/StageView.h"
 
+#include "Design/AccessibleControl.h"
 #include "Design/Surfaces.h"
 #include "Design/Textures.h"
 #include "Design/Tokens.h"
@@ -45,7 +46,8 @@ public:
         preview_->setMinimumSize(0, 0);
         preview_->setCornerRadius(kCornerRadius);
         layer_ = new StageLayer(store, this);
-        layer_->setAccessibleName(QStringLiteral("Canvas"));
+        // Pointer input over the preview, which names itself: nothing to read.
+        Accessible::setDecorative(layer_);
         layer_->setDecoration([](QPainter& p, const QRectF& card) {
             const Tokens t = Tokens::live();
             paintInkBorder(p, t, card, kCornerRadius, t.ink, kOutlineWidth);

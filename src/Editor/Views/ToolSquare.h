@@ -1,15 +1,18 @@
 #pragma once
 // One square icon button of the stage's canvas tools: the symbol on a
 // 32-point square, filled in the accent while its tool is on and in the soft
-// accent while hovered, outlined in ink in both cases. Reached by Tab, with a
-// ring while the keyboard brought the focus there; Space and Return press it.
+// accent while hovered, outlined in ink in both cases. A keyboard stop that
+// Space and Return press; a screen reader hears its name and, for a tool that
+// can be on, whether it is.
+#include "Design/AccessibleControl.h"
+
 #include <QtWidgets/QAbstractButton>
 
 #include <functional>
 
 namespace vantrel {
 
-class ToolSquare : public QAbstractButton {
+class ToolSquare : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     static constexpr int kSide = 32;
@@ -27,22 +30,21 @@ public:
 
     QSize sizeHint() const override { return {kSide, kSide}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override { return name_; }
+    std::optional<bool> accessibleChecked() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
-    void nextCheckState() override {}
 
 private:
-    QString symbol_;
+    QString symbol_, name_;
+    bool selectable_;
     std::function<void()> action_;
     bool selected_ = false;
     bool hovering_ = false;
-    bool ring_ = false;  // focus arrived from the keyboard
 };
 
 }  // namespace vantrel
