@@ -50,13 +50,17 @@ public:
     // Whether the account holds a stored sign-in. Must not block for long.
     virtual bool signedIn() = 0;
 
-    // The "start" step for a recording of `duration` seconds. When the answer
-    // carries a balance, it is shown on the account (on the main thread)
-    // before this returns, and stays shown whatever happens later.
-    virtual Job start(double duration) = 0;
+    // The "start" step for a recording of `duration` seconds whose voice is
+    // `voice`. A voice without readable sound is refused before the service
+    // is asked (and charges). When the answer carries a balance, it is shown
+    // on the account (on the main thread) before this returns, and stays
+    // shown whatever happens later, unless somebody else signed in meanwhile.
+    virtual Job start(double duration, const std::filesystem::path& voice) = 0;
 
-    // The "listen" step: uploads the sound of `voice` and returns the heard
-    // lines in time order. `progress` hears stage texts.
+    // The "listen" step: uploads the sound of `voice` (the first `duration`
+    // seconds, or all there is when it is shorter, as when the microphone
+    // stopped early) and returns the heard lines in time order. `progress`
+    // hears stage texts.
     virtual std::vector<HeardLine> listen(const Job& job, const std::filesystem::path& voice, double duration,
                                           const std::optional<AudioLevels>& levels, const Progress& progress) = 0;
 

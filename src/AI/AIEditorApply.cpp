@@ -6,6 +6,8 @@
 #include "Timeline/OutputClock.h"
 #include "Timeline/TimelineEdit.h"
 
+#include <QtCore/QString>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -170,13 +172,9 @@ std::string youtubeText(const AIEditReport& report, const EditorSettings& s, dou
 
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-    const auto isSpace = [](unsigned char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    size_t a = 0, b = text.size();
-    while (a < b && isSpace(text[a])) ++a;
-    while (b > a && isSpace(text[b - 1])) --b;
-    return text.substr(a, b - a);
+    // Texts from the web service may begin or end with white space of any
+    // script (no-break and ideographic spaces, line separators).
+    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 }  // namespace vantrel::AIEditor

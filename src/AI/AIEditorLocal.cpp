@@ -104,7 +104,10 @@ std::vector<OverlayItem> localOverlays(const std::vector<CaptionWord>& words, AI
     std::vector<OverlayItem> out;
     for (size_t i = 0; i < words.size(); ++i) {
         const auto& w = words[i];
-        const std::string& t = w.text;
+        // An amount that ends a sentence carries its full stop: the amount
+        // is the text before it.
+        std::string t = w.text;
+        while (!t.empty() && (t.back() == '.' || t.back() == '?' || t.back() == '!' || t.back() == ',')) t.pop_back();
         const bool marked = (!t.empty() && (t.front() == '$' || t.back() == '%' || t.back() == 'x' || t.back() == 'X'));
         if (!marked || !Templates::parseNumber(t)) continue;
         if (!out.empty() && out.back().endTime + 2 > w.start) continue;

@@ -95,7 +95,7 @@ AIEditPlan plan(const Session& session, const EditorSettings& settings, const AI
     if (!cloud) return localPlan(heardWords, levels, motion, meta, settings, options);
 
     AIEditCloud& service = *services.cloud;
-    const auto job = service.start(meta.duration);
+    const auto job = service.start(meta.duration, session.voiceURL());
     const auto lines = service.listen(job, session.voiceURL(), meta.duration, levels, progress);
     const EditMode mode = resolvedCloudMode(options.mode, lines, motion, meta.duration);
     const auto screen = service.watch(job, session, motion, progress);

@@ -1,5 +1,6 @@
 #include "AI/Captioner.h"
 
+#include "AI/SpokenText.h"
 #include "AI/UtterancePieces.h"
 #include "Audio/AudioLevels.h"
 #include "Model/Uuid.h"
@@ -174,7 +175,9 @@ std::vector<CaptionWord> transcribeWords(const std::filesystem::path& url, const
     for (size_t i = 0; i < pieces.size(); ++i)
         for (auto& w : heard[i])
             words.push_back({std::move(w.text), pieces[i].start + w.start, pieces[i].start + w.end});
-    return words;
+    // Everything downstream (captions, the transcript, the analysis) reads
+    // sentences, not the recogniser's bare dictionary words.
+    return SpokenText::readable(words);
 }
 
 std::vector<CaptionSegment> transcribe(const std::filesystem::path& url, double duration, const Progress& progress,

@@ -35,7 +35,7 @@ struct Engine {
 };
 
 // The words of the media file at `url`, in spoken order, with times in
-// seconds from the start of its sound. Throws VantrelError (code 70) with
+// seconds from the start of its sound, in readable form (SpokenText). Throws VantrelError (code 70) with
 // unavailableMessage when no recogniser can be made and with
 // unreadableMessage when the file has no readable sound; a recogniser's own
 // failure (SpeechError) passes through unchanged.

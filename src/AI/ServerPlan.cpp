@@ -41,6 +41,16 @@ bool clampSpan(double& start, double& end, double duration) {
     return end > start;
 }
 
+// A word's span clamped into [0, duration]. A word may start and end at once
+// (a short word the service timed to one instant); one that is not finite,
+// reversed or wholly outside the recording is dropped.
+bool clampWord(double& start, double& end, double duration) {
+    if (!finite({start, end}) || end < start || start > duration || end < 0) return false;
+    start = std::clamp(start, 0.0, duration);
+    end = std::clamp(end, 0.0, duration);
+    return true;
+}
+
 }  // namespace
 
 ServerPlan ServerPlan::sanitized(double duration) const {
@@ -50,7 +60,7 @@ ServerPlan ServerPlan::sanitized(double duration) const {
     for (const auto& t : tokens) {
         if (out.tokens.size() == Limits::tokens) break;
         Token v{capped(t.text, Limits::shortText), t.start, t.end};
-        if (clampSpan(v.start, v.end, duration)) out.tokens.push_back(std::move(v));
+        if (clampWord(v.start, v.end, duration)) out.tokens.push_back(std::move(v));
     }
     for (const auto& c : cuts) {
         if (out.cuts.size() == Limits::cuts) break;

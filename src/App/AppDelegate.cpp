@@ -273,11 +273,13 @@ void AppDelegate::finishQuit() {
 
 void AppDelegate::waitForKeyring() {
     // The stored session is read from the keyring on a thread of its own at
-    // launch; ending the process in the middle of that read is not safe.
+    // launch, and written or removed there after a sign-in or sign-out;
+    // ending the process in the middle is not safe, and a sign-out cut short
+    // would leave the session in the keyring. The wait is bounded.
     VantrelAccount& account = *ShellServices::current().account;
-    if (!account.restoring()) return;
+    if (!account.keyringBusy()) return;
     QEventLoop loop;
-    connect(&account, &VantrelAccount::restored, &loop, &QEventLoop::quit);
+    connect(&account, &VantrelAccount::keyringSettled, &loop, &QEventLoop::quit);
     QTimer::singleShot(kKeyringWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
 }

@@ -29,6 +29,8 @@ struct AudioPlan::Source {
     virtual ~Source() = default;
     virtual void addInto(float* left, float* right, size_t n, uint64_t position) = 0;
     virtual uint64_t frameCount() const = 0;
+    // The gain of a recorded track from here on; other tracks keep theirs.
+    virtual void setVolume(float) {}
 };
 
 namespace {
@@ -52,6 +54,7 @@ public:
     }
 
     uint64_t frameCount() const override { return total_; }
+    void setVolume(float volume) override { volume_ = volume; }
 
     void addInto(float* left, float* right, size_t n, uint64_t) override {
         size_t done = 0;
@@ -192,6 +195,7 @@ private:
 class LimitedSource final : public AudioPlan::Source {
 public:
     explicit LimitedSource(std::unique_ptr<AudioPlan::Source> voice) : voice_(std::move(voice)), limiter_(kRate) {}
+    void setVolume(float volume) override { voice_->setVolume(volume); }
 
     uint64_t frameCount() const override { return voice_->frameCount(); }
 
@@ -287,6 +291,17 @@ bool hasAudioTrack(const std::filesystem::path& p) { return bool(AudioDecoder::o
 
 AudioPlan::AudioPlan() = default;
 AudioPlan::~AudioPlan() = default;
+
+void AudioPlan::setRecordedVolumes(double micVolume, double systemVolume) {
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        auto& track = tracks_[i];
+        if (track.kind == TrackKind::voice)
+            track.volume = (voiceTakesMicVolume_ ? float(micVolume) : 1.0f) * voiceLevelling_;
+        else if (track.kind == TrackKind::recording) track.volume = float(systemVolume);
+        else continue;
+        sources_[i]->setVolume(track.volume);
+    }
+}
 
 size_t AudioPlan::readFloat(float* out, size_t maxFrames) {
     size_t n = size_t(std::min<uint64_t>(maxFrames, frames_ - position_));
@@ -396,8 +411,11 @@ struct AudioBuilder {
             float volume = 1.0f;
             const bool levelled = r.voice && settings.loudnessNormalize && levels;
             if (r.voice) {
-                volume = micURL ? float(settings.micVolume) : 1.0f;
-                if (levelled) volume *= AudioMix::loudnessGain(*levels, -15.0f);
+                // A named microphone file sets the voice's volume, also when the
+                // screen's sound stands in for a microphone file without sound.
+                plan->voiceTakesMicVolume_ = micURL.has_value();
+                if (levelled) plan->voiceLevelling_ = AudioMix::loudnessGain(*levels, -15.0f);
+                volume = (plan->voiceTakesMicVolume_ ? float(settings.micVolume) : 1.0f) * plan->voiceLevelling_;
             } else {
                 volume = float(settings.systemVolume);
             }

@@ -29,7 +29,7 @@ public:
     // What the plan mixes, in the order the tracks were added.
     struct Track {
         TrackKind kind;
-        float volume;                       // at time zero
+        float volume;                       // at time zero, or as last set
         std::vector<AudioMix::Ramp> ramps;  // music ducking; empty for every other track
         bool operator==(const Track&) const = default;
     };
@@ -48,6 +48,13 @@ public:
     size_t read(int16_t* interleaved, size_t maxFrames);
     size_t readFloat(float* interleaved, size_t maxFrames);
 
+    // Sets the recorded tracks' volumes from here on as the build chose them:
+    // the voice at `micVolume` (times its levelling gain) when a microphone
+    // file was named, the screen's own sound beside it at `systemVolume`; the
+    // screen's sound as the only voice of a take without a microphone file
+    // stays as recorded. Not safe while another thread reads.
+    void setRecordedVolumes(double micVolume, double systemVolume);
+
     struct Source;  // one track's streaming reader
 
 private:
@@ -57,6 +64,8 @@ private:
     std::vector<std::unique_ptr<Source>> sources_;
     uint64_t frames_ = 0;
     uint64_t position_ = 0;
+    bool voiceTakesMicVolume_ = false;  // a microphone file was named
+    float voiceLevelling_ = 1;          // the loudness gain of a levelled voice
     std::vector<float> left_, right_, scratchL_, scratchR_;
 };
 

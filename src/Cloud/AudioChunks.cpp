@@ -4,8 +4,6 @@
 #include "Platform/Media/AudioDecoder.h"
 #include "Platform/Media/M4aWriter.h"
 
-#include <QtCore/QDir>
-
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -57,15 +55,15 @@ std::vector<TimeRange> boundaries(double duration, const std::optional<AudioLeve
     return chunks;
 }
 
-std::optional<fs::path> exportChunk(const fs::path& url, double from, double to, const std::atomic<bool>* stop) {
+std::optional<fs::path> exportChunk(const fs::path& url, double from, double to, const fs::path& folder,
+                                    const std::atomic<bool>* stop) {
     if (!std::isfinite(from) || !std::isfinite(to) || from < 0 || to <= from) return std::nullopt;
     auto decoder = AudioDecoder::open(url.string(), AudioFormat{kRate, 1});
     if (!decoder) return std::nullopt;
     AudioDecoder& audio = *decoder.value();
     if (from > 0 && !audio.seek(from)) return std::nullopt;
 
-    const fs::path path =
-        fs::path(QDir::tempPath().toStdString()) / (std::string(filePrefix) + newUuidString() + ".m4a");
+    const fs::path path = folder / (std::string(filePrefix) + newUuidString() + ".m4a");
     auto writer = M4aWriter::create(path, M4aOptions{kRate, 1, 32000});
     if (!writer) return std::nullopt;
 
@@ -82,8 +80,13 @@ std::optional<fs::path> exportChunk(const fs::path& url, double from, double to,
     }
     // A decoding error, or a span without any sound, is no chunk.
     if (audio.error() || copied == 0) return std::nullopt;
+    std::error_code ec;
     if (writer.value()->finish()) {
-        std::error_code ec;
+        fs::remove(path, ec);
+        return std::nullopt;
+    }
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
+    if (ec) {
         fs::remove(path, ec);
         return std::nullopt;
     }

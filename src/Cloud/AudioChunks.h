@@ -23,11 +23,12 @@ inline constexpr const char* filePrefix = "vantrel-listen-";
 std::vector<TimeRange> boundaries(double duration, const std::optional<AudioLevels>& levels);
 
 // Writes the sound of `url` from `from` to `to` seconds as a new
-// "vantrel-listen-<UUID>.m4a" in the temporary folder and returns its path;
-// nothing when the file has no readable sound, the span yields no sound, the
-// writer fails or `stop` is set. A failed export leaves no file behind.
-// Blocking.
+// "vantrel-listen-<UUID>.m4a" in `folder`, readable by this user only, and
+// returns its path; nothing when the file has no readable sound, the span
+// yields no sound, the writer fails or `stop` is set. A failed export leaves
+// no file behind. Blocking.
 std::optional<std::filesystem::path> exportChunk(const std::filesystem::path& url, double from, double to,
+                                                 const std::filesystem::path& folder,
                                                  const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vantrel::AudioChunks

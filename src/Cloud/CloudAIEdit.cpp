@@ -6,6 +6,7 @@
 #include "Platform/Media/AudioDecoder.h"
 #include "Platform/Media/FrameGrabber.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
@@ -15,7 +16,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace vantrel {
 
@@ -77,6 +80,38 @@ void say(const AIEditCloud::Progress& progress, const std::string& text) {
 }
 
 [[noreturn]] void fail(const char* message) { throw Error(Failure::server(message)); }
+
+// Seconds of sound the file holds; nothing when it has none that reads.
+std::optional<double> soundSeconds(const fs::path& file) {
+    auto decoder = AudioDecoder::open(file.string(), AudioFormat{16000, 1});
+    if (!decoder) return std::nullopt;
+    const double seconds = decoder.value()->info().duration;
+    if (!(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
+}
+
+// A folder of the temporary folder that only this user can open (0700),
+// removed with everything in it when the object goes.
+class PrivateFolder {
+public:
+    static std::optional<PrivateFolder> make(const std::string& prefix) {
+        std::string pattern = (fs::path(QDir::tempPath().toStdString()) / (prefix + "XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) return std::nullopt;
+        return PrivateFolder(pattern);
+    }
+    PrivateFolder(PrivateFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    PrivateFolder& operator=(PrivateFolder&&) = delete;
+    ~PrivateFolder() {
+        if (path_.empty()) return;
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    explicit PrivateFolder(fs::path path) : path_(std::move(path)) {}
+    fs::path path_;
+};
 
 }  // namespace
 
@@ -167,8 +202,12 @@ bool CloudAIEdit::durationMatches(double metaDuration, double mediaDuration) {
 
 Json CloudAIEdit::request(const std::string& path, const Json& body, const OnAccountThread& then) {
     Starter start = [path, body, then](VantrelAccount& account, QObject* context, std::function<void(Result)> done) {
-        CloudEditor::call(account, path, body, stepTimeout, context, [&account, then, done](Result r) {
-            if (then) then(account, r);
+        // What an answer shows on the account is for the user who asked: an
+        // answer arriving after a sign-out, or after somebody else signed
+        // in, changes nothing there.
+        const auto asker = account.uid();
+        CloudEditor::call(account, path, body, stepTimeout, context, [&account, then, done, asker](Result r) {
+            if (then && asker && account.uid() == asker) then(account, r);
             done(std::move(r));
         });
     };
@@ -189,9 +228,11 @@ bool CloudAIEdit::signedIn() {
     return answer && answer->is_boolean() && answer->get<bool>();
 }
 
-AIEditCloud::Job CloudAIEdit::start(double duration) {
-    // A length no recording has is refused before the service charges for it.
+AIEditCloud::Job CloudAIEdit::start(double duration, const fs::path& voice) {
+    // A length no recording has, or a voice without sound to upload, is
+    // refused before the service charges for it.
     if (!(duration > 0) || !std::isfinite(duration)) fail(CloudEditor::startFailedMessage);
+    if (!soundSeconds(voice)) fail(CloudEditor::audioUnreadableMessage);
     const Json answer =
         request("start", Json{{"durationSeconds", duration}}, [](VantrelAccount& account, const Result& r) {
             // The new balance shows on the account as soon as the job exists.
@@ -207,21 +248,23 @@ AIEditCloud::Job CloudAIEdit::start(double duration) {
 
 std::vector<HeardLine> CloudAIEdit::listen(const Job& job, const fs::path& voice, double duration,
                                            const std::optional<AudioLevels>& levels, const Progress& progress) {
-    {
-        // A stated length far from the sound's own would cut it into chunks
-        // of nothing, or into endless ones.
-        auto decoder = AudioDecoder::open(voice.string(), AudioFormat{16000, 1});
-        if (!decoder || !durationMatches(duration, decoder.value()->info().duration))
-            fail(CloudEditor::audioUnreadableMessage);
-    }
-    const auto chunks = AudioChunks::boundaries(duration, levels);
+    // The sound that exists is uploaded: all of it, or the stated length of
+    // a longer one. A stated length that is no length is refused.
+    const auto sound = soundSeconds(voice);
+    if (!sound || !(duration > 0) || !std::isfinite(duration)) fail(CloudEditor::audioUnreadableMessage);
+    const auto chunks = AudioChunks::boundaries(std::min(duration, *sound), levels);
+    // The chunks wait in a folder only this user can open, so nobody else
+    // can read the voice or take a chunk's name first.
+    const auto folder = PrivateFolder::make(AudioChunks::filePrefix);
+    if (!folder) fail(CloudEditor::audioUnreadableMessage);
     std::vector<HeardLine> lines;
     for (size_t i = 0; i < chunks.size(); ++i) {
         say(progress, counted("Listening to every word", i + 1, chunks.size()));
         if (stop_->load()) fail(stoppedMessage);
         QByteArray audio;
         {
-            const auto path = AudioChunks::exportChunk(voice, chunks[i].start, chunks[i].end, stop_.get());
+            const auto path =
+                AudioChunks::exportChunk(voice, chunks[i].start, chunks[i].end, folder->path(), stop_.get());
             TemporaryFile chunk(path);
             if (stop_->load()) fail(stoppedMessage);
             if (!path) fail(CloudEditor::audioUnreadableMessage);
@@ -250,6 +293,7 @@ std::vector<Json> CloudAIEdit::watch(const Job& job, const Session& session, con
     const auto moments = FrameSampler::times(session.meta, motion);
     const size_t batches = (moments.size() + kBatchSize - 1) / kBatchSize;
     std::vector<Json> result;
+    size_t kept = 0;  // bytes of the moments kept, as JSON text
     for (size_t b = 0; b < batches; ++b) {
         if (stop_->load()) break;
         say(progress, counted("Watching the screen", b + 1, batches));
@@ -263,8 +307,14 @@ std::vector<Json> CloudAIEdit::watch(const Job& job, const Session& session, con
         } catch (const Error&) {
             continue;  // a batch the service refused is only missing from the plan
         }
+        // Each answer is capped on its own; together they are capped too.
         if (auto it = answer.find("moments"); it != answer.end() && it->is_array())
-            for (const auto& m : *it) result.push_back(m);
+            for (const auto& m : *it) {
+                const size_t bytes = m.dump().size();
+                if (kept + bytes > maxMomentBytes) return result;
+                kept += bytes;
+                result.push_back(m);
+            }
     }
     return result;
 }

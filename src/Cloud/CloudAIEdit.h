@@ -36,7 +36,7 @@ public:
     bool cancelled() const { return stop_->load(); }
 
     bool signedIn() override;
-    Job start(double duration) override;
+    Job start(double duration, const std::filesystem::path& voice) override;
     std::vector<HeardLine> listen(const Job& job, const std::filesystem::path& voice, double duration,
                                   const std::optional<AudioLevels>& levels, const Progress& progress) override;
     std::vector<Json> watch(const Job& job, const Session& session, const std::optional<ScreenMotion>& motion,
@@ -46,6 +46,10 @@ public:
     // The duration a recording's metadata gives, checked against its media's
     // own: false when it is not a positive finite number or lies far from it.
     static bool durationMatches(double metaDuration, double mediaDuration);
+
+    // At most this many bytes of screen moments (as JSON text) are kept from
+    // all watch answers together; later ones are dropped.
+    static constexpr size_t maxMomentBytes = 1 << 20;
 
     struct Waits;
 

@@ -55,10 +55,14 @@ void send(const Request& request, QObject* context, Done done) {
             return;
         }
         // Statuses come back as answers whatever Qt thinks of them; only a
-        // broken transfer (reset after the headers) counts as none.
+        // broken transfer (reset after the headers) counts as none, and so
+        // does a success whose body Qt could not deliver whole (a compressed
+        // body that does not decompress).
         const auto error = reply->error();
-        if (error != QNetworkReply::NoError && error >= QNetworkReply::ConnectionRefusedError &&
-            error < QNetworkReply::ProxyConnectionRefusedError) {
+        const bool success = status.toInt() >= 200 && status.toInt() < 300;
+        if ((error != QNetworkReply::NoError && error >= QNetworkReply::ConnectionRefusedError &&
+             error < QNetworkReply::ProxyConnectionRefusedError) ||
+            (error != QNetworkReply::NoError && success)) {
             done(std::nullopt);
             return;
         }
@@ -75,11 +79,20 @@ void send(const Request& request, QObject* context, Done done) {
         *refused = true;
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64 total) {
+    // The time limit counts from the last progress either way.
+    const double seconds =
+        std::isfinite(request.timeout) ? std::clamp(request.timeout, 0.001, maxExchangeSeconds) : 60.0;
+    auto* idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    idle->setInterval(std::chrono::milliseconds(qint64(seconds * 1000.0)));
+    QObject::connect(idle, &QTimer::timeout, reply, refuse);
+    idle->start();
+    QObject::connect(reply, &QNetworkReply::uploadProgress, idle, [idle](qint64, qint64) { idle->start(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse, idle](qint64 received, qint64 total) {
         if (received > maxBodyBytes || total > maxBodyBytes) refuse();
+        else idle->start();
     });
-    const double seconds = std::isfinite(request.timeout) ? std::clamp(request.timeout, 0.001, 3600.0) : 60.0;
-    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000.0)), reply, refuse);
+    QTimer::singleShot(std::chrono::milliseconds(qint64(maxExchangeSeconds * 1000.0)), reply, refuse);
 }
 
 }  // namespace vantrel::HTTP

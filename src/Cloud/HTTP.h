@@ -2,7 +2,8 @@
 // The one transport of the cloud client: sends a request and hands back the
 // body and the HTTP status, or nothing when no usable answer came (no
 // network, refused address, TLS failure, time limit, an answer too large, a
-// dropped connection). It never looks at the status or the body.
+// dropped connection, a body that could not be decoded whole). It never looks
+// at the status or the body.
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
@@ -16,13 +17,17 @@ namespace vantrel::HTTP {
 
 // Answers of the service are small JSON documents; anything larger is refused.
 inline constexpr qint64 maxBodyBytes = 8 * 1024 * 1024;
+inline constexpr double maxExchangeSeconds = 3600.0;
 
 struct Request {
     QByteArray method = "GET";
     QUrl url;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    double timeout = 60.0;  // seconds for the whole exchange
+    // Seconds the exchange may go without progress: a slow uplink finishes a
+    // long upload as long as bytes keep moving. No exchange lasts longer
+    // than maxExchangeSeconds in all.
+    double timeout = 60.0;
 };
 
 struct Response {

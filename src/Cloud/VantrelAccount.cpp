@@ -88,6 +88,7 @@ void VantrelAccount::restore() {
         auto waiting = std::move(self->afterRestore_);
         for (auto& resume : waiting) resume();
         emit self->restored();
+        if (self && !self->keyringBusy()) emit self->keyringSettled();
     });
 }
 
@@ -100,8 +101,11 @@ void VantrelAccount::setStored(std::optional<Stored> stored) {
 
 void VantrelAccount::saveSession() {
     QPointer<VantrelAccount> self(this);
+    ++keyringWrites_;
     auto noted = [self](const Keychain::Result& result) {
-        if (self) self->noteKeyring(result.keyringAvailable);
+        if (!self) return;
+        self->noteKeyring(result.keyringAvailable);
+        if (--self->keyringWrites_ == 0 && !self->keyringBusy()) emit self->keyringSettled();
     };
     if (stored_) {
         try {

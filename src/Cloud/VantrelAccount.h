@@ -17,6 +17,7 @@
 #include <QtCore/QUrl>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +97,9 @@ public:
     bool isSignedIn() const { return stored_.has_value(); }
     // True until the stored session has been read from the keyring.
     bool restoring() const { return restoring_; }
+    // True while the keyring is being read at launch or written (a save of
+    // the session, or its removal at sign-out): quitting waits for it.
+    bool keyringBusy() const { return restoring_ || keyringWrites_ > 0; }
 
     void signOut();
 
@@ -134,6 +138,8 @@ signals:
     void lastErrorChanged();
     void keyringAvailableChanged();
     void restored();
+    // keyringBusy() turned false.
+    void keyringSettled();
 
 private:
     struct TokenWaiter {
@@ -159,7 +165,9 @@ private:
     class SignInTask : public QObject {
     public:
         using QObject::QObject;
+        ~SignInTask() override;
         std::string code;
+        std::filesystem::path page;  // the private page that forwards to the sign-in address; removed with the task
         double deadline{};
         TaskHandle wait;
     };
@@ -190,6 +198,7 @@ private:
     std::optional<Stored> stored_;
     uint64_t generation_ = 0;  // counts every change of the stored session
     bool restoring_ = true;
+    int keyringWrites_ = 0;
     std::vector<std::function<void()>> afterRestore_;
     QPointer<SignInTask> signInTask_;  // the running poll; destroying it cancels it
     // The token refresh in flight for the stored session, if any.

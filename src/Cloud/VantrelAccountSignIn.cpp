@@ -6,6 +6,15 @@
 #include "Cloud/HTTP.h"
 #include "Cloud/ServiceAddress.h"
 #include "Cloud/SignInCode.h"
+#include "Model/Uuid.h"
+
+#include <QtCore/QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel {
 namespace {
@@ -21,7 +30,52 @@ std::optional<std::string> stringMember(const Json& j, const char* key) {
     return it->get<std::string>();
 }
 
+QByteArray htmlEscaped(const QString& text) { return text.toHtmlEscaped().replace("'", "&#39;").toUtf8(); }
+
+// The sign-in address carries the one-time code, and the poll needs nothing
+// more to collect the session; a command line (the browser's, the opener's)
+// is readable by every user of the computer. So the browser is handed a page
+// that only this user can read, in the user's own runtime folder, which
+// forwards to the address: only the page's path is in any command line.
+std::optional<std::filesystem::path> writeForwardingPage(const QUrl& target) {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) return std::nullopt;
+    const std::filesystem::path folder = runtime.toStdString();
+    // The folder must be the user's own and closed to everybody else.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 077) != 0)
+        return std::nullopt;
+    const auto page = folder / ("vantrel-sign-in-" + newUuidString() + ".html");
+    const int fd = ::open(page.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    const QByteArray to = htmlEscaped(target.toString(QUrl::FullyEncoded));
+    const QByteArray html =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+        "<meta name=\"referrer\" content=\"no-referrer\">"
+        "<meta http-equiv=\"refresh\" content=\"0; url=" +
+        to + "\"><title>Vantrel sign-in</title></head>\n<body><p><a href=\"" + to +
+        "\">Continue to sign in to Vantrel</a></p></body></html>\n";
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (qsizetype done = 0; ok && done < html.size();) {
+        const ssize_t n = ::write(fd, html.constData() + done, size_t(html.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += n;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(page.c_str());
+        return std::nullopt;
+    }
+    return page;
+}
+
 }  // namespace
+
+VantrelAccount::SignInTask::~SignInTask() {
+    if (!page.empty()) ::unlink(page.c_str());
+}
 
 void VantrelAccount::signIn() {
     if (signingIn_) return;
@@ -35,17 +89,19 @@ void VantrelAccount::signIn() {
         return;
     }
     const auto code = SignInCode::make();
-    if (!code) {
+    const auto page = code ? writeForwardingPage(ServiceAddress::appending(
+                                 *base.url, "cli-auth", {{"code", QString::fromStdString(*code)}, {"client", "mac"}}))
+                           : std::nullopt;
+    if (!page) {
         setSigningIn(false);
         setLastError(QStringLiteral("Couldn't start the sign-in. Try again."));
         return;
     }
-    if (services_.openBrowser)
-        services_.openBrowser(ServiceAddress::appending(*base.url, "cli-auth",
-                                                        {{"code", QString::fromStdString(*code)}, {"client", "mac"}}));
-
     auto* task = new SignInTask(this);
     task->code = *code;
+    task->page = *page;
+    if (services_.openBrowser) services_.openBrowser(QUrl::fromLocalFile(QString::fromStdString(page->string())));
+
     task->deadline = services_.scheduler->now() + signInLimit;
     signInTask_ = task;
     pollAfterWait(task);

@@ -48,10 +48,11 @@ public:
     virtual void setCut(const Json& cut, bool restored, EditorSettings& settings, Json& report) = 0;
     virtual std::string youtubeText(const Json& report, const EditorSettings& settings, double duration) const = 0;
 
-    // "ai-edit.json" of a recording folder: nothing when missing or unreadable;
-    // a write that fails is ignored.
+    // "ai-edit.json" of a recording folder: nothing when missing or unreadable.
     virtual std::optional<Json> loadReport(const std::filesystem::path& folder) const = 0;
-    virtual void saveReport(const Json& report, const std::filesystem::path& folder) const = 0;
+    // Writes it; the reason when it could not be written (the earlier file
+    // then stays as it was). Never throws.
+    virtual std::optional<std::string> saveReport(const Json& report, const std::filesystem::path& folder) const = 0;
 };
 
 // The signed-in account, for the fresh balance after an out-of-credits failure.

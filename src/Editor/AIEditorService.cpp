@@ -94,8 +94,15 @@ std::optional<Json> AIEditorService::loadReport(const std::filesystem::path& fol
     return Json(*r);
 }
 
-void AIEditorService::saveReport(const Json& report, const std::filesystem::path& folder) const {
-    if (auto r = reportFrom(report)) r->save(folder);
+std::optional<std::string> AIEditorService::saveReport(const Json& report, const std::filesystem::path& folder) const {
+    const auto r = reportFrom(report);
+    if (!r) return std::string("the report does not read as an AI edit report");
+    try {
+        r->save(folder);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace vantrel

@@ -26,7 +26,7 @@ public:
     void setCut(const Json& cut, bool restored, EditorSettings& settings, Json& report) override;
     std::string youtubeText(const Json& report, const EditorSettings& settings, double duration) const override;
     std::optional<Json> loadReport(const std::filesystem::path& folder) const override;
-    void saveReport(const Json& report, const std::filesystem::path& folder) const override;
+    std::optional<std::string> saveReport(const Json& report, const std::filesystem::path& folder) const override;
 
 private:
     std::shared_ptr<AIEditCloud> cloud_;

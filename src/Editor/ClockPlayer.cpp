@@ -8,7 +8,7 @@ double ClockPlayer::currentTime() const {
 }
 
 void ClockPlayer::startAt(double sourceTime) {
-    outStart_ = clock_.outputForSource(sourceTime).value_or(0);
+    outStart_ = clock_.outputAtOrAfter(sourceTime);
     startedAt_ = scheduler_.now();
 }
 

@@ -20,6 +20,7 @@ public:
     PlayerFrames newestFrames() override { return {}; }
 
 private:
+    // Runs on from `sourceTime`, or from the next kept time when it lies in a cut.
     void startAt(double sourceTime);
 
     Scheduler& scheduler_;

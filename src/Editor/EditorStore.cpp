@@ -117,6 +117,15 @@ void EditorStore::settingsChangedFrom(const EditorSettings& old) {
         computePaths();
 
     player_->editChanged(old, s, clock(), currentTime_, isPlaying_);
+    // The preview's sounds follow new kept pieces (the music's length and
+    // place) and a new music track from where the player goes on.
+    const bool piecesChanged = s.trimStart != old.trimStart || s.trimEnd != old.trimEnd ||
+                               s.removedRanges != old.removedRanges || s.playbackSpeed != old.playbackSpeed ||
+                               s.speedRanges != old.speedRanges;
+    if (isPlaying_ && (piecesChanged || s.musicTrack != old.musicTrack)) {
+        const double t = player_->currentTime();
+        startAudio(std::isfinite(t) ? t : currentTime_);
+    }
 
     if (selectedMarkerID_) {
         const bool present = std::any_of(s.zoomMarkers.begin(), s.zoomMarkers.end(),
@@ -297,10 +306,18 @@ void EditorStore::startAudio(double at) {
     previewAudio_->start(settings_, clock(), at, session_.meta.clickTimestamps, audioLevels_);
 }
 
+double EditorStore::outputEnd() const {
+    const auto& pieces = clock().pieces;
+    return pieces.empty() ? editEnd() : pieces.back().end;
+}
+
 void EditorStore::play() {
     double t = currentTime_;
     if (settings_.trimStart > t || t >= editEnd() - 0.02) t = settings_.trimStart;
-    t = nextKeptTime(t).value_or(settings_.trimStart);
+    // At the output's end (the last clips cut) playing starts again too.
+    auto kept = nextKeptTime(t);
+    if (!kept) kept = nextKeptTime(settings_.trimStart);
+    t = kept.value_or(settings_.trimStart);
     setCurrentTime(t);
     lastTickTime_ = t;
     player_->play(t, clock());
@@ -310,10 +327,17 @@ void EditorStore::play() {
 }
 
 void EditorStore::pause() {
+    const bool was = isPlaying_;
     assign(isPlaying_, false, &EditorStore::isPlayingChanged);
     tickTask_.reset();
     player_->pause();
     previewAudio_->stop();
+    // The player stops between two ticks: the playhead takes the time of the
+    // frame it keeps showing.
+    if (was) {
+        const double t = player_->currentTime();
+        if (std::isfinite(t)) setCurrentTime(t);
+    }
 }
 
 void EditorStore::seek(double t) {
@@ -323,7 +347,7 @@ void EditorStore::seek(double t) {
         auto kept = nextKeptTime(t);
         if (!kept) {
             pause();
-            seek(editEnd());
+            seek(outputEnd());
             return;
         }
         t = *kept;
@@ -335,16 +359,18 @@ void EditorStore::seek(double t) {
 }
 
 // One step of playback, 60 times a second while playing: the playhead follows
-// the player, playback stops at the end of the edit, and the preview's sounds
-// hear what was passed since the last step.
+// the player, playback stops where the output ends (the end of the last kept
+// clip, whatever was cut after it), and the preview's sounds hear what was
+// passed since the last step.
 void EditorStore::tick() {
     const double s = player_->currentTime();
     if (!std::isfinite(s)) return;
     setCurrentTime(s);
     if (!isPlaying_) return;
-    if (s >= editEnd() - 0.01) {
+    const double end = outputEnd();
+    if (clock().pieces.empty() || s >= end - 0.01) {
         pause();
-        seek(editEnd());
+        seek(end);
         return;
     }
     double from = lastTickTime_;

@@ -146,6 +146,9 @@ public:
     void seek(double t);
     // The first kept source time at or after t.
     std::optional<double> nextKeptTime(double t) const;
+    // Where playback ends: the end of the last kept clip (the edit's end
+    // when nothing is kept).
+    double outputEnd() const;
     PreviewPlayer& player() { return *player_; }
     PreviewAudio& previewAudio() { return *previewAudio_; }
 
@@ -364,6 +367,7 @@ private:
     void setSaveError(std::optional<std::string> error);
     void tick();
     void startAudio(double at);
+    void saveAIReport(const Json& report);
     void setPathsReady(bool ready);
     // The clip the playhead is on, for the keys that act without a selection.
     std::optional<TimelineEdit::Segment> clipAtPlayhead() const;

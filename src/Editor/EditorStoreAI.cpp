@@ -91,8 +91,18 @@ void EditorStore::applyAIPlan(const AIEditService::Plan& plan, const Json& optio
     EditorSettings copy = settings_;
     Json report = services_.aiEditor->apply(plan, options, copy, previous, duration());
     commit(std::move(copy));
-    services_.aiEditor->saveReport(report, session_.directory);
+    saveAIReport(report);
     assign(aiReport_, std::move(report), &EditorStore::aiReportChanged);
+}
+
+// The edit stays applied (and is saved with the project) when its report
+// cannot be written; the user is told that the report was not kept.
+void EditorStore::saveAIReport(const Json& report) {
+    if (auto failure = services_.aiEditor->saveReport(report, session_.directory))
+        assign(aiError_,
+               std::optional<std::string>("The AI edit was applied, but its report could not be saved (" + *failure +
+                                          ")."),
+               &EditorStore::aiErrorChanged);
 }
 
 void EditorStore::setAICut(const Json& cut, bool restored) {
@@ -101,7 +111,7 @@ void EditorStore::setAICut(const Json& cut, bool restored) {
     Json report = *aiReport_;
     services_.aiEditor->setCut(cut, restored, copy, report);
     commit(std::move(copy));
-    services_.aiEditor->saveReport(report, session_.directory);
+    saveAIReport(report);
     assign(aiReport_, std::move(report), &EditorStore::aiReportChanged);
 }
 

@@ -187,10 +187,18 @@ void EditorStore::setGradientEnd(std::optional<std::string> from, std::optional<
 // ---- music ------------------------------------------------------------------------------
 
 void EditorStore::pickMusic(MusicTrack track) {
+    // While playing, the new track (or none) plays from the playhead with the
+    // edit (the change reaction restarts the preview's sounds); while paused
+    // a track is auditioned.
+    const bool changed = track != settings_.musicTrack;
     edit([track](EditorSettings& s) { s.musicTrack = track; });
-    if (track == MusicTrack::none) previewAudio_->stopAudition();
-    else if (isPlaying_) startAudio(currentTime_);
-    else previewAudio_->audition(track, settings_.musicVolume);
+    if (isPlaying_) {
+        if (!changed) startAudio(currentTime_);
+    } else if (track == MusicTrack::none) {
+        previewAudio_->stopAudition();
+    } else {
+        previewAudio_->audition(track, settings_.musicVolume);
+    }
 }
 
 }  // namespace vantrel

@@ -48,7 +48,7 @@ void MixedPreviewAudio::start(const EditorSettings& settings, const OutputClock&
     if (!ensureRunning()) return;
     if (settings.musicTrack == MusicTrack::none) return;
     const double length = clock.outputLength();
-    const double o = clock.outputForSource(at).value_or(0);
+    const double o = clock.outputAtOrAfter(at);
     mixer_->setMusicVolume(musicBase_);
     // The chunks of an earlier run serve again while the track and the
     // edit's length stay the same; only the chunks near the playhead are kept.

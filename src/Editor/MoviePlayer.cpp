@@ -65,7 +65,10 @@ OutputClock MoviePlayer::clockFrom(const OutputClock& clock, double o) {
 }
 
 void MoviePlayer::startRun(double from) {
-    const double o = clock_.outputForSource(from).value_or(0);
+    ++runsStarted_;
+    // A source time inside a cut (an edit made under the playing playhead)
+    // goes on at the next kept time.
+    const double o = clock_.outputAtOrAfter(from);
     const auto& meta = session_.meta;
     if (!plannedFor_ || !(*plannedFor_ == clock_)) {
         // The plans are made again only when the kept pieces change.
@@ -174,9 +177,12 @@ void MoviePlayer::editChanged(const EditorSettings&, const EditorSettings& now, 
         clockChanged = !(clock == clock_);
         clock_ = clock;
     }
-    // A change that leaves the pieces and the sound alone (a colour, a zoom
-    // marker) keeps playback running as it is.
-    if (playing && playing_ && (clockChanged || soundChanged)) startRun(currentTime);
+    // New pieces need a new run; a volume changes in the running mix (a
+    // slider dragged while playing must not rebuild the run at every step);
+    // anything else (a colour, a zoom marker) leaves playback as it is.
+    if (!(playing && playing_)) return;
+    if (clockChanged) startRun(currentTime);
+    else if (soundChanged) mixer_->setProgramVolumes(now.micVolume, now.systemVolume);
 }
 
 PlayerFrames MoviePlayer::newestFrames() {

@@ -50,6 +50,9 @@ public:
     // Waits until both decoders hold what the current request shows at
     // output time `t` (paused: the stills). Tests and benchmarks.
     bool waitUntilReady(double t, double seconds = 10);
+    // How many runs were started (a run rebuilds the plans' decoding and the
+    // recording's sound). Tests.
+    uint64_t runsStarted() const { return runsStarted_; }
 
 private:
     void startRun(double from);
@@ -73,6 +76,7 @@ private:
     double runOut_ = 0;  // output time at which the current run began
     uint64_t programTicket_ = 0;
     double planLength_ = 0;
+    uint64_t runsStarted_ = 0;
     std::atomic<bool> webcamHidden_{false};  // the paused playhead lies outside the webcam file
 };
 

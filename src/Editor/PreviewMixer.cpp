@@ -48,6 +48,11 @@ std::optional<uint64_t> PreviewMixer::runStart(uint64_t ticket) const {
     return programStart_;
 }
 
+void PreviewMixer::setProgramVolumes(double micVolume, double systemVolume) {
+    std::lock_guard lock(mutex_);
+    if (program_) program_->setRecordedVolumes(micVolume, systemVolume);
+}
+
 void PreviewMixer::setMusic(std::shared_ptr<MusicChunks> music, uint64_t fromFrame) {
     std::lock_guard lock(mutex_);
     music_ = std::move(music);

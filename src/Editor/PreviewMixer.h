@@ -46,6 +46,9 @@ public:
     // The stream frame where program `ticket` began; none until it began or
     // when another program has replaced it.
     std::optional<uint64_t> runStart(uint64_t ticket) const;
+    // The volumes of the playing program's recorded tracks, from the next
+    // block on (AudioPlan::setRecordedVolumes).
+    void setProgramVolumes(double micVolume, double systemVolume);
 
     // Music from `music`'s frame `fromFrame` on (none: music stops).
     void setMusic(std::shared_ptr<MusicChunks> music, uint64_t fromFrame);

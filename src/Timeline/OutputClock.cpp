@@ -98,6 +98,13 @@ std::optional<double> OutputClock::outputForSource(double t) const {
     return p->outStart + (t - p->start) / p->rate;
 }
 
+double OutputClock::outputAtOrAfter(double t) const {
+    if (std::isnan(t)) return 0;
+    if (const Piece* p = pieceHolding(t)) return p->outStart + (t - p->start) / p->rate;
+    auto it = std::partition_point(pieces.begin(), pieces.end(), [t](const Piece& p) { return !(p.end + kEdge >= t); });
+    return it == pieces.end() ? outputLength() : it->outStart;
+}
+
 double OutputClock::sourceForOutput(double t) const {
     if (pieces.empty()) return 0;
     const double r = t < 0 ? 0 : t;

@@ -41,6 +41,12 @@ struct OutputClock {
     // past the last piece. Piece ends match within 0.0005 s.
     std::optional<double> outputForSource(double t) const;
 
+    // Output time from which playback goes on at source time `t`: its own
+    // output time on a piece; inside a cut or before the first piece, where
+    // the next piece begins; past the last piece (and for an empty clock),
+    // the output's length. 0 for a time that is not a number.
+    double outputAtOrAfter(double t) const;
+
     // Source time shown at output time `t`: 0 for an empty clock, the first
     // piece's start before 0, the last piece's end past the output's end.
     double sourceForOutput(double t) const;

@@ -30,7 +30,7 @@ public:
     Json body;
 
     bool signedIn() override { return isSignedIn; }
-    Job start(double) override {
+    Job start(double, const std::filesystem::path&) override {
         step("start");
         return {"job-7", 3, 42};
     }
@@ -156,28 +156,31 @@ TEST_F(AIEditPipelineTest, TheCloudPathSendsTheGoldenBodyAndCarriesTheCredits) {
 TEST_F(AIEditPipelineTest, AutoModeFollowsHowMuchIsHeardAndHowTheScreenMoves) {
     session_.meta.duration = 60;
     cacheWords({{"hello", 0.1, 0.5}});
-    // 40 heard words in 60 s are 12.8 s of speech, below 30 %.
-    std::string forty;
-    for (int i = 0; i < 40; ++i) forty += (i % 7 == 0 ? "  word " : "word ");
+    // Each heard word counts as 0.32 s of speech: 56 words in 60 s are
+    // 17.92 s, below 30 %; 57 words are 18.24 s, above.
+    auto heard = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += (i % 7 == 0 ? "  word " : "word ");
+        return text;
+    };
     struct Row {
+        int words;
         int moving;  // seconds of 10 above 1.2
         const char* mode;
     };
-    for (const auto& r : {Row{6, "gameplay"}, Row{5, "balanced"}}) {
+    const Row rows[] = {
+        {40, 6, "gameplay"}, {40, 5, "balanced"}, {56, 6, "gameplay"}, {57, 6, "balanced"}, {120, 10, "balanced"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.words << " words, " << r.moving << " s of 10 moving");
         ScreenMotion m;
         for (int i = 0; i < 60; ++i) m.perSecond.push_back(i % 10 < r.moving ? 4.f : 0.f);
         cacheMotion(m);
         FakeCloud cloud;
-        cloud.heard = {{1, forty, std::nullopt}};
+        cloud.heard = {{1, heard(r.words), std::nullopt}};
         const auto p = plan(&cloud);
         EXPECT_EQ(cloud.body.at("mode"), r.mode);
         EXPECT_EQ(rawValue(p.modeUsed), r.mode);
     }
-    // More speech than 30 %: balanced however the screen moves.
-    FakeCloud talky;
-    talky.heard = {{1, forty + forty + forty, std::nullopt}};
-    plan(&talky);
-    EXPECT_EQ(talky.body.at("mode"), "balanced");
 }
 
 TEST_F(AIEditPipelineTest, AnUnreadableMotionCacheIsMeasuredAgainAndRewritten) {

@@ -201,6 +201,9 @@ TEST(ApplyPlanTest, VideoDescriptionWithChaptersInOutputTime) {
     EXPECT_EQ(youtubeText(one, s, 200), "");
     one.description = "Just this.";
     EXPECT_EQ(youtubeText(one, s, 200), "Just this.");
+    // White space of any script is trimmed from both ends, and only there.
+    one.description = "\u3000\u00A0 Just\u2003this.\u2028\u202F\n";
+    EXPECT_EQ(youtubeText(one, s, 200), "Just\u2003this.");
 }
 
 }  // namespace

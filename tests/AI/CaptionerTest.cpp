@@ -1,3 +1,4 @@
+#include "AI/AIEditor.h"
 #include "AI/Captioner.h"
 #include "AI/SpeechAnalysis.h"
 #include "Platform/Base/VantrelError.h"
@@ -64,8 +65,10 @@ TEST_F(CaptionerTest, GrammarGivesExactWordsAndGaps) {
         dir_->file("movie.mp4"), [&](const std::string& s) { stages.push_back(s); }, grammarEngine());
     EXPECT_EQ(stages, (std::vector<std::string>{"Preparing audio…", "Listening…"}));
 
+    // Read as sentences: each begins with a capital and ends with a full stop.
     std::vector<std::string> expected, heard;
-    for (const auto& s : kSentences)
+    for (const auto& s : {"Open the settings window and choose a theme.", "Then press the record button to start.",
+                          "Stop the recording when you are done."})
         for (auto& w : wordsOf(s)) expected.push_back(w);
     for (const auto& w : words) heard.push_back(w.text);
     ASSERT_EQ(heard, expected);
@@ -88,7 +91,38 @@ TEST_F(CaptionerTest, GrammarGivesExactWordsAndGaps) {
     // Grouped into caption lines of at most seven words.
     const auto lines = Captioner::transcribe(dir_->file("movie.mp4"), spoken_.duration, nullptr, grammarEngine());
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0].text, "open the settings window and choose a");
+    EXPECT_EQ(lines[0].text, "Open the settings window and choose a");
+    EXPECT_EQ(lines[1].text, "theme.");
+}
+
+TEST(CaptionerReadable, AQuestionAndSpokenNumbersReadAsWrittenAndAnAmountMakesACounter) {
+    TempDir dir;
+    const auto spoken = test::makeSpoken(
+        dir, "numbers.wav",
+        {"what does it cost", "we saved fifty percent in one two three steps", "it took twenty five minutes"},
+        {0.5, 1.0, 1.0, 0.5});
+    PocketSphinxRecognizer::Options options;
+    options.grammar = spoken.grammar();
+    const auto words = Captioner::transcribeWords(spoken.path, nullptr, {PocketSphinxRecognizer::factory(options), 1});
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + w.text;
+    EXPECT_EQ(text, "What does it cost? We saved 50% in one two three steps. It took 25 minutes.");
+
+    const auto lines = Captioner::group(words, spoken.duration);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].text, "What does it cost?");
+
+    // The quick clean pops up a counter where the amount is said.
+    VantrelMeta meta;
+    meta.duration = spoken.duration;
+    const auto plan = AIEditor::localPlan(words, std::nullopt, std::nullopt, meta, {}, AIEditOptions{});
+    std::vector<const OverlayItem*> counters;
+    for (const auto& o : plan.overlays)
+        if (o.kind == OverlayKind::counter) counters.push_back(&o);
+    ASSERT_EQ(counters.size(), 1u);
+    EXPECT_EQ(counters[0]->value, "50%");
+    EXPECT_EQ(counters[0]->title, "in one two");
+    EXPECT_NEAR(counters[0]->startTime, spoken.sentences[1].start + 0.3, 0.6);
 }
 
 TEST_F(CaptionerTest, FreeRecognitionKeepsUtterancesAndTimings) {

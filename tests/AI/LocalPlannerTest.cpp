@@ -43,15 +43,17 @@ TEST(LocalPlannerTest, WithoutWordsTheWholeRecordingIsOneSilence) {
 }
 
 TEST(LocalPlannerTest, AutoModeBecomesGameplayOnlyForLittleSpeechOnAMovingScreen) {
-    // 6 s of speech in a 60 s recording: 10 %.
+    // 3 s of speech in a 60 s recording (5 %), with gaps of 5.7 s: long
+    // enough for balanced mode's speed-ups, which gameplay mode never makes.
     std::vector<CaptionWord> words;
-    for (int i = 0; i < 20; ++i) words.push_back({"word", i * 3.0, i * 3.0 + 0.3});
+    for (int i = 0; i < 10; ++i) words.push_back({"word", i * 6.0, i * 6.0 + 0.3});
     ScreenMotion moving;
     for (int i = 0; i < 60; ++i) moving.perSecond.push_back(i % 10 < 6 ? 5.f : 0.f);  // share 0.6
     ScreenMotion calm;
     calm.perSecond.assign(60, 0.f);
     auto meta = metaOf(60);
-    for (int i = 0; i < 60; ++i) meta.clickTimestamps.push_back(i + 0.5);
+    // Clicks every half second: every moment lies within 0.3 s of one, so the gaps are busy.
+    for (int i = 0; i < 120; ++i) meta.clickTimestamps.push_back(i * 0.5 + 0.25);
 
     struct Row {
         std::optional<ScreenMotion> motion;
@@ -61,11 +63,16 @@ TEST(LocalPlannerTest, AutoModeBecomesGameplayOnlyForLittleSpeechOnAMovingScreen
          {Row{std::nullopt, EditMode::balanced}, Row{calm, EditMode::balanced}, Row{moving, EditMode::gameplay}}) {
         const auto plan = localPlan(words, std::nullopt, r.motion, meta, {}, AIEditOptions{});
         EXPECT_EQ(plan.modeUsed, r.mode);
-        if (r.mode == EditMode::gameplay) EXPECT_TRUE(plan.speedRanges.empty());
+        EXPECT_EQ(plan.speedRanges.empty(), r.mode == EditMode::gameplay);
     }
-    // Busy silences sped up in balanced mode: clicks every second keep the gaps busy.
+    // Busy silences sped up in balanced mode.
     const auto plan = localPlan(words, std::nullopt, calm, meta, {}, AIEditOptions{});
     EXPECT_EQ(plan.modeUsed, EditMode::balanced);
+    ASSERT_FALSE(plan.speedRanges.empty());
+    for (const auto& r : plan.speedRanges) {
+        EXPECT_EQ(r.speed, 2.5);
+        EXPECT_GE(r.end - r.start, 2.4);
+    }
 }
 
 TEST(LocalPlannerTest, EachModeCutsSilencesWithItsOwnLengthAndMargin) {
@@ -137,8 +144,14 @@ TEST(LocalPlannerTest, CounterOverlays) {
     for (const char* w : {"$40", "25%", "10x", "3X"}) {
         EXPECT_EQ(localOverlays({{w, 1, 1.5}}, AIEditOptions::Density::heavy, 60).size(), 1u) << w;
     }
-    for (const char* w : {"box", "$", "40", "%"}) {
+    for (const char* w : {"box", "$", "40", "%", "40."}) {
         EXPECT_TRUE(localOverlays({{w, 1, 1.5}}, AIEditOptions::Density::heavy, 60).empty()) << w;
+    }
+    // An amount that ends a sentence: the counter shows it without the full stop.
+    for (const char* w : {"25%.", "$40?", "3x!"}) {
+        const auto o = localOverlays({{w, 1, 1.5}}, AIEditOptions::Density::heavy, 60);
+        ASSERT_EQ(o.size(), 1u) << w;
+        EXPECT_EQ(o[0].value, std::string(w).substr(0, std::string(w).size() - 1));
     }
     // Timing, title and spacing.
     std::vector<CaptionWord> words{{"$40", 9.5, 10.0},   {"a", 10.1, 10.2},    {"month", 10.3, 10.6},

@@ -30,6 +30,11 @@ protected:
             "cb=128:cr=128\" ";
         run(ff + flip + "-t 10.02" + x264 + "-g 50 " + dir_->file("flip.mp4"));
         run(ff + flip + "-t 10" + x264 + "-g 500 " + dir_->file("sparse.mp4"));
+        // Over a minute of swapping, small: samples fall in more than one chunk of work.
+        run(ff +
+            "-f lavfi -i \"color=c=black:s=64x36:r=10,geq=lum='if(mod(floor(T),2),235,16)':cb=128:cr=128\" "
+            "-t 70" +
+            x264 + "-g 10 " + dir_->file("long-flip.mp4"));
         std::ofstream(dir_->file("garbage.mp4")) << std::string(4096, 'x');
         std::ofstream(dir_->file("empty.mp4"));
     }
@@ -64,10 +69,16 @@ TEST_F(ScreenMotionTest, ChangingScreenAndEntryCounts) {
     EXPECT_EQ(shortOne->perSecond, std::vector<float>{0.0f});
     EXPECT_FALSE(ScreenMotion::measure(file("flip.mp4"), 0));
     EXPECT_FALSE(ScreenMotion::measure(file("flip.mp4"), -1));
-    // Work is spread over chunks of seconds; the seams must not show.
-    auto longer = ScreenMotion::measure(file("flip.mp4"), 130, 4);
-    ASSERT_TRUE(longer);
-    EXPECT_EQ(longer->perSecond.size(), 130u);
+    // Work is spread over chunks of seconds; the seams must not show: the
+    // first second of each chunk is measured against the last of the one before.
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        auto longer = ScreenMotion::measure(file("long-flip.mp4"), 70, workers);
+        ASSERT_TRUE(longer);
+        ASSERT_EQ(longer->perSecond.size(), 70u);
+        EXPECT_EQ(longer->perSecond[0], 0.0f);
+        for (size_t i = 1; i < 70; ++i) EXPECT_GT(longer->perSecond[i], 200.0f) << i;
+    }
 }
 
 TEST_F(ScreenMotionTest, KeyFramesOnlyWhenTheyLieClose) {

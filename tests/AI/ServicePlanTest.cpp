@@ -71,17 +71,18 @@ TEST(ServicePlanTest, SureCutsAreAppliedAndUnsureOnesSuggested) {
 
 TEST(ServicePlanTest, SilencesSpeedUpsAndCaptionsFromTheServiceWords) {
     ServerPlan sp;
-    sp.tokens = {{"hello", 1, 1.5}, {"there", 1.6, 2}, {"again", 10, 10.5}};
+    // "a" starts and ends at once: a word for captions and counts all the same.
+    sp.tokens = {{"hello", 1, 1.5}, {"a", 1.55, 1.55}, {"there", 1.6, 2}, {"again", 10, 10.5}};
     auto meta = metaOf(12);
     for (double t = 3; t < 9; t += 0.2) meta.clickTimestamps.push_back(t);
     AIEditOptions o;
     o.keepSilentDemo = true;
     const auto p = built(sp, o, meta);
-    EXPECT_EQ(p.wordCount, 3);
+    EXPECT_EQ(p.wordCount, 4);
     ASSERT_FALSE(p.speedRanges.empty());
     EXPECT_DOUBLE_EQ(p.speedRanges[0].speed, 2.5);
     ASSERT_EQ(p.captions.size(), 2u);
-    EXPECT_EQ(p.captions[0].text, "hello there");
+    EXPECT_EQ(p.captions[0].text, "hello a there");
     // Gameplay makes no speed ranges; auto uses balanced's constants.
     EXPECT_TRUE(build(sp, EditMode::gameplay, std::nullopt, std::nullopt, meta, {}, o).speedRanges.empty());
     const auto autoPlan = build(sp, EditMode::auto_, std::nullopt, std::nullopt, meta, {}, o);
@@ -185,7 +186,8 @@ TEST(ServicePlanTest, ZoomsAndChapters) {
 
 TEST(ServicePlanTest, HostilePlansAreClampedOrDroppedAndLeaveTheSettingsValid) {
     ServerPlan sp;
-    sp.tokens = {{"ok", 1, 1.5}, {"nan", nan, 2}, {"back", 5, 4}, {"far", 500, 501}, {"neg", -3, 0.5}};
+    sp.tokens = {{"ok", 1, 1.5},   {"nan", nan, 2}, {"back", 5, 4},      {"far", 500, 501},
+                 {"neg", -3, 0.5}, {"inf", 3, inf}, {"after", 101, 101}, {"before", -1, -1}};
     sp.cuts = {{nan, 3, "silence", "", true},
                {6, 5, "silence", "", true},
                {-10, 2, "filler", "", true},

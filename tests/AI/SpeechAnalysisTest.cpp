@@ -115,15 +115,19 @@ TEST(SpeechAnalysis, Retakes) {
 }
 
 TEST(SpeechAnalysis, SectionsAndLabels) {
-    // Six words of 1 s each without pauses: one section closes at 3 s, the
-    // rest would be a short tail and folds into it.
-    std::vector<CaptionWord> words;
-    for (int i = 0; i < 4; ++i) words.push_back({"w" + std::to_string(i), double(i), i + 1.0});
+    // A pause after 3 s closes a section; the 1 s after it is too short to
+    // stand alone and folds into it.
+    auto words = W({{"w0", 0, 1}, {"w1", 1, 2}, {"w2", 2, 3}, {"w3", 3.5, 4.5}});
     auto list = sections(words, 3, 6);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0], (SpeechSection{0, 0, 3, 0, 4, "w0 w1 w2 w3", EmphasisLabel::normal}));
+    EXPECT_EQ(list[0], (SpeechSection{0, 0, 3, 0, 4.5, "w0 w1 w2 w3", EmphasisLabel::normal}));
+    // Without the pause nothing closes before the last word: one section all the same.
+    words[3] = {"w3", 3, 4};
+    list = sections(words, 3, 6);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].end, 4);
 
-    // A sentence end after 3 s closes; the 1 s tail folds into it.
+    // A sentence end after 3 s closes; what follows is long enough to stand alone.
     words = W({{"one", 0, 1}, {"two", 1, 2}, {"three.\"", 2, 3.2}, {"four", 3.2, 4}, {"five", 5, 7}, {"six", 7, 8}});
     list = sections(words, 3, 6);
     ASSERT_EQ(list.size(), 2u);

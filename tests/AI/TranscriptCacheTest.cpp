@@ -138,9 +138,17 @@ TEST_F(TranscriptCacheTest, FailuresWriteNothing) {
 
 TEST_F(TranscriptCacheTest, SilenceIsCachedAsNoWordsAndAskedAgain) {
     run("sox -D -n -r 16000 -c 1 -b 16 '" + dir_.file("mic.wav") + "' trim 0 3");
-    EXPECT_TRUE(words().empty());
+    std::vector<std::string> stages;
+    EXPECT_TRUE(words(&stages).empty());
     EXPECT_EQ(readText(cache()), "[]");
     EXPECT_EQ(calls_, 0);  // nothing but silence: no piece reaches the recogniser
+    EXPECT_FALSE(stages.empty());
+
+    // An empty list is no answer: the next request prepares and listens again
+    // (the cache answers without a stage).
+    stages.clear();
+    EXPECT_TRUE(words(&stages).empty());
+    EXPECT_FALSE(stages.empty());
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 #include "Cloud/CloudEditor.h"
 #include "Cloud/FrameSampler.h"
 
+#include "Support/RunCommand.h"
+#include "Support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
 
 #include <cmath>
 #include <limits>
@@ -85,6 +91,29 @@ TEST(AudioChunksTest, ChunksEndAtTheQuietestStepBeforeTheMark) {
         if (i + 1 < chunks.size()) EXPECT_GE(length, 580 - 0.0001);
     }
     EXPECT_EQ(chunks.back().end, 3000);
+}
+
+TEST(AudioChunksTest, ChunksAreThisUsersAndAFailedExportLeavesNothing) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const std::string mic = dir.file("mic.m4a");
+    test::run(
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=16000 -t 5 "
+        "-c:a aac '" +
+        mic + "'");
+    const fs::path folder = dir / "chunks";
+    fs::create_directory(folder);
+    const auto chunk = AudioChunks::exportChunk(mic, 1, 3, folder);
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->parent_path(), folder);
+    EXPECT_EQ(fs::status(*chunk).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(*chunk);
+
+    // Stopped after the writer began: no file, finished or not, stays.
+    std::atomic<bool> stop = true;
+    EXPECT_FALSE(AudioChunks::exportChunk(mic, 0, 3, folder, &stop));
+    EXPECT_FALSE(AudioChunks::exportChunk(dir.file("none.m4a"), 0, 3, folder));
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST(FrameSamplerTest, RegularClickAndSceneMoments) {

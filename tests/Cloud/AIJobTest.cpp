@@ -121,8 +121,17 @@ protected:
         return s;
     }
 
+    // A voice of 12 s, made once per test.
+    const fs::path& voice() {
+        if (voice_.empty()) {
+            voice_ = dir_.filePath("voice.m4a").toStdString();
+            writeBeeps(voice_.string(), 12);
+        }
+        return voice_;
+    }
+
     AIEditCloud::Job job() {
-        return onWorker([&] { return cloud_->start(12); });
+        return onWorker([&] { return cloud_->start(12, voice()); });
     }
 
     void SetUpAccount() {
@@ -131,6 +140,7 @@ protected:
     }
 
     std::string tmp_;
+    fs::path voice_;
     FakeAIJob fake_{web_};
     std::unique_ptr<VantrelAccount> account_;
     std::unique_ptr<CloudAIEdit> cloud_;
@@ -151,22 +161,30 @@ TEST_F(AIJobTest, StartShowsTheBalanceAndRefusesLengthsNoRecordingHas) {
     EXPECT_EQ(account_->credits(), (AICredits{10, 4, 1, 5}));
 
     fake_.startReplies = {FakeAIJob::json({{"jobId", 12}})};
-    EXPECT_EQ(failureOf([&] { cloud_->start(12); }), "Couldn't start the edit. Try again.");
+    EXPECT_EQ(failureOf([&] { cloud_->start(12, voice()); }), "Couldn't start the edit. Try again.");
     fake_.startReplies = {FakeAIJob::json({{"needed", 4}}, 402)};
-    EXPECT_EQ(failureOf([&] { cloud_->start(12); }),
+    EXPECT_EQ(failureOf([&] { cloud_->start(12, voice()); }),
               "You're out of AI credits (this edit needs 4). Get more to keep editing, or run the free quick clean.");
 
     // Not a length at all: refused before anything is charged.
     const size_t sent = fake_.startDurations().size();
     for (double bad : {std::nan(""), -4.0, 0.0, std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(failureOf([&] { cloud_->start(bad); }), "Couldn't start the edit. Try again.");
+        EXPECT_EQ(failureOf([&] { cloud_->start(bad, voice()); }), "Couldn't start the edit. Try again.");
+    }
+    EXPECT_EQ(fake_.startDurations().size(), sent);
+    // Nor is a voice without sound: nothing to upload, nothing to charge for.
+    const std::string silentVideo = dir_.filePath("silent.mp4").toStdString();
+    run(ffmpeg("-f lavfi -i color=c=gray:s=64x64:r=5:d=3 -c:v libx264 -pix_fmt yuv420p '" + silentVideo + "'"));
+    for (const fs::path& bad : {fs::path(silentVideo), fs::path(dir_.filePath("none.m4a").toStdString())}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(failureOf([&] { cloud_->start(12, bad); }), audioUnreadable);
     }
     EXPECT_EQ(fake_.startDurations().size(), sent);
 
     // Called on the account's own thread, the step turns its loop instead of blocking it.
     fake_.startReplies = {FakeAIJob::json({{"jobId", "job-1"}})};
-    EXPECT_EQ(cloud_->start(3).id, "job-1");
+    EXPECT_EQ(cloud_->start(3, voice()).id, "job-1");
     EXPECT_TRUE(fake_.problems().empty()) << fake_.problems().front();
 }
 
@@ -266,8 +284,6 @@ TEST_F(AIJobTest, ListenFailsCleanlyOnBadRecordingsAndAnswers) {
         {"NaN duration", mic, std::nan(""), audioUnreadable},
         {"negative duration", mic, -1250, audioUnreadable},
         {"zero duration", mic, 0, audioUnreadable},
-        {"absurd duration", mic, 1e12, audioUnreadable},
-        {"duration far from the sound's", mic, 2500, audioUnreadable},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -275,11 +291,27 @@ TEST_F(AIJobTest, ListenFailsCleanlyOnBadRecordingsAndAnswers) {
     }
     EXPECT_EQ(web_.count(FakeAIJob::listenPath), 0);
 
+    // A microphone that stopped early (or a stated length no sound has): the
+    // sound there is is uploaded, all of it.
+    const std::string early = dir_.filePath("early.m4a").toStdString();
+    writeBeeps(early, 30);
+    for (double stated : {700.0, 1e12}) {
+        SCOPED_TRACE(stated);
+        const size_t before = fake_.chunks().size();
+        fake_.restartReplies();
+        fake_.listenReplies = {FakeAIJob::json({{"lines", Json::array()}})};
+        EXPECT_EQ(failureOf([&] { cloud_->listen(j, early, stated, std::nullopt, {}); }), "no failure");
+        ASSERT_EQ(fake_.chunks().size(), before + 1);
+        EXPECT_NEAR(fake_.chunks().back().seconds, 30, 0.1);
+    }
+    const int uploads = web_.count(FakeAIJob::listenPath);
+
     // A failure in the middle of the uploads ends listen with it; the rest is not sent.
     fake_.listenReplies = {FakeAIJob::json({{"lines", Json::array()}}),
                            FakeAIJob::json({{"error", "The listener fell over."}}, 500)};
+    fake_.restartReplies();
     EXPECT_EQ(failureOf([&] { cloud_->listen(j, mic, 1250, std::nullopt, {}); }), "The listener fell over.");
-    EXPECT_EQ(web_.count(FakeAIJob::listenPath), 2);
+    EXPECT_EQ(web_.count(FakeAIJob::listenPath), uploads + 2);
 
     // Answers that do not read.
     for (const auto& [answer, failure] : std::vector<std::pair<Json, std::string>>{
@@ -288,6 +320,51 @@ TEST_F(AIJobTest, ListenFailsCleanlyOnBadRecordingsAndAnswers) {
         EXPECT_EQ(failureOf([&] { cloud_->listen(j, mic, 1250, std::nullopt, {}); }), failure);
     }
     EXPECT_EQ(listenFiles(), 0);
+}
+
+TEST_F(AIJobTest, ChunksWaitInAFolderOnlyThisUserOpens) {
+    SetUpAccount();
+    const auto j = job();
+    fake_.listenReplies = {Reply::withMode(Reply::Mode::hold)};
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        try {
+            cloud_->listen(j, voice(), 12, std::nullopt, {});
+        } catch (const CloudEditor::Error&) {}
+        done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return web_.heldCount() == 1; }));
+    std::vector<fs::path> entries;
+    for (const auto& e : fs::directory_iterator(tmp_)) entries.push_back(e.path());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(entries[0]));
+    EXPECT_TRUE(entries[0].filename().string().starts_with(AudioChunks::filePrefix));
+    EXPECT_EQ(fs::status(entries[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+    web_.release(FakeAIJob::json({{"lines", Json::array()}}));
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }, 20000));
+    worker.join();
+    EXPECT_EQ(listenFiles(), 0) << "the folder goes with its chunks";
+}
+
+TEST_F(AIJobTest, AStartAnswerAfterASignOutShowsNoBalance) {
+    SetUpAccount();
+    const auto answer = fake_.startReplies.front();
+    fake_.startReplies = {Reply::withMode(Reply::Mode::hold)};
+    const fs::path sound = voice();
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        try {
+            cloud_->start(12, sound);
+        } catch (const CloudEditor::Error&) {}
+        done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return web_.heldCount() == 1; }));
+    account_->signOut();
+    web_.release(answer);
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }, 10000));
+    worker.join();
+    settle();
+    EXPECT_EQ(account_->credits(), std::nullopt);
 }
 
 TEST_F(AIJobTest, WatchSendsAtMostNinetyFramesInBatchesAndSkipsRefusedOnes) {
@@ -322,7 +399,11 @@ TEST_F(AIJobTest, WatchSendsAtMostNinetyFramesInBatchesAndSkipsRefusedOnes) {
             EXPECT_EQ(f.t, expected[i].t);
             EXPECT_EQ(f.width, 960);
             EXPECT_EQ(f.height, 540);
-            EXPECT_EQ(f.click.has_value(), expected[i].click.has_value());
+            ASSERT_EQ(f.click.has_value(), expected[i].click.has_value());
+            if (f.click) {
+                EXPECT_DOUBLE_EQ(f.click->first, expected[i].click->x);
+                EXPECT_DOUBLE_EQ(f.click->second, expected[i].click->y);
+            }
             ++i;
         }
     EXPECT_TRUE(fake_.problems().empty()) << fake_.problems().front();
@@ -333,6 +414,19 @@ TEST_F(AIJobTest, WatchSendsAtMostNinetyFramesInBatchesAndSkipsRefusedOnes) {
         EXPECT_TRUE(onWorker([&] { return cloud_->watch(j, s, std::nullopt, {}); }).empty());
     }
     EXPECT_EQ(fake_.batches().size(), 5u);
+
+    // Each answer is capped, and so are all of them together: past the cap
+    // moments are dropped and no more frames are sent.
+    s.meta.duration = 150;
+    fake_.restartReplies();
+    const std::string large(400'000, 'm');
+    fake_.watchReplies = {FakeAIJob::json({{"moments", Json::array({large, large})}})};
+    const auto capped = onWorker([&] { return cloud_->watch(j, s, std::nullopt, {}); });
+    size_t bytes = 0;
+    for (const auto& m : capped) bytes += m.dump().size();
+    EXPECT_LE(bytes, CloudAIEdit::maxMomentBytes);
+    EXPECT_EQ(capped.size(), 2u);
+    EXPECT_EQ(fake_.batches().size(), 7u);
 }
 
 TEST_F(AIJobTest, PlanAnswersAndTheBodyWithAndWithoutLevels) {
@@ -431,7 +525,7 @@ TEST_F(AIJobTest, CancelEndsAWaitingStepAtOnce) {
     std::string failure;
     std::thread worker([&] {
         try {
-            cloud_->start(12);
+            cloud_->start(12, voice());
         } catch (const CloudEditor::Error& e) {
             failure = e.what();
         }
@@ -442,5 +536,5 @@ TEST_F(AIJobTest, CancelEndsAWaitingStepAtOnce) {
     EXPECT_TRUE(waitUntil([&] { return done.load(); }, 10000));
     worker.join();
     EXPECT_EQ(failure, CloudAIEdit::stoppedMessage);
-    EXPECT_THROW(cloud_->start(12), CloudEditor::Error);  // and every later step
+    EXPECT_THROW(cloud_->start(12, voice()), CloudEditor::Error);  // and every later step
 }

@@ -3,6 +3,8 @@
 #include "Cloud/CloudTestSupport.h"
 #include "Cloud/SignInCode.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
 
@@ -27,7 +29,15 @@ protected:
             [&] { return web_.count(pollPath) > before && (scheduler_.pendingCount() > 0 || !account.signingIn()); });
     }
 
-    QString pageCode() const { return QUrlQuery(opened_.at(0)).queryItemValue("code"); }
+    // The sign-in address the opened page forwards to.
+    static QUrl forwardedTo(const QUrl& opened) {
+        QFile page(opened.toLocalFile());
+        if (!page.open(QIODevice::ReadOnly)) return {};
+        const auto match = QRegularExpression("content=\"0; url=([^\"]*)\"").match(QString::fromUtf8(page.readAll()));
+        QString address = match.captured(1);
+        return QUrl(address.replace("&amp;", "&"), QUrl::StrictMode);
+    }
+    QString pageCode() const { return QUrlQuery(forwardedTo(opened_.at(0))).queryItemValue("code"); }
 };
 
 }  // namespace
@@ -43,7 +53,17 @@ TEST_F(AccountSignInTest, SecondStartIsIgnored) {
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(scheduler_.pendingCount(), 1);
 
-    const QUrl page = opened_.front();
+    // The browser opens a page only this user can read, in the user's
+    // runtime folder; the code is in no command line.
+    const QUrl opened = opened_.front();
+    ASSERT_TRUE(opened.isLocalFile());
+    const QFileInfo file(opened.toLocalFile());
+    EXPECT_EQ(file.absolutePath(), QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR")).absoluteFilePath());
+    EXPECT_EQ(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(pageCode().size(), 32);
+    EXPECT_FALSE(opened.toString().contains(pageCode()));
+
+    const QUrl page = forwardedTo(opened);
     EXPECT_EQ(page.path(), "/cli-auth");
     const auto items = QUrlQuery(page).queryItems();
     ASSERT_EQ(items.size(), 2);
@@ -62,6 +82,7 @@ TEST_F(AccountSignInTest, SessionHandedOverSignsIn) {
     auto account = makeAccount();
     const double start = wallNow();
     account->signIn();
+    const QString code = pageCode();
     while (account->signingIn()) ASSERT_TRUE(pollOnce(*account));
 
     EXPECT_EQ(polls, 3);
@@ -72,7 +93,7 @@ TEST_F(AccountSignInTest, SessionHandedOverSignsIn) {
     EXPECT_EQ(account->lastError(), std::nullopt);
     for (const auto& poll : web_.requestsTo(pollPath)) {
         EXPECT_EQ(poll.method, "GET");
-        EXPECT_EQ(poll.query.queryItemValue("code"), pageCode());
+        EXPECT_EQ(poll.query.queryItemValue("code"), code);
         EXPECT_TRUE(poll.bearer.isEmpty());
     }
 
@@ -90,6 +111,8 @@ TEST_F(AccountSignInTest, SessionHandedOverSignsIn) {
     ASSERT_EQ(web_.count("api/ai/credits"), 1);
     EXPECT_EQ(web_.requestsTo("api/ai/credits").front().bearer, FakeWebService::fingerprint("new-id"));
     EXPECT_EQ(scheduler_.pendingCount(), 0);
+    settle();
+    EXPECT_FALSE(QFile::exists(opened_.front().toLocalFile())) << "the page goes when the sign-in ends";
 }
 
 TEST_F(AccountSignInTest, EmptyAnswersUntilTheTimeLimit) {
@@ -146,7 +169,9 @@ TEST_F(AccountSignInTest, CancelDuringTheWait) {
     web_.on(pollPath, Reply::json(200, sessionAnswer));
     auto account = makeAccount();
     account->signIn();
+    ASSERT_TRUE(QFile::exists(opened_.at(0).toLocalFile()));
     account->cancelSignIn();
+    EXPECT_FALSE(QFile::exists(opened_.at(0).toLocalFile()));
     EXPECT_FALSE(account->signingIn());
     EXPECT_EQ(scheduler_.pendingCount(), 0);
     EXPECT_FALSE(passPollWait());

@@ -27,6 +27,20 @@ protected:
 
 const AICredits someBalance{5, 2, 1, 3};
 
+Reply brokenGzip() {
+    Reply r = Reply::json(200, "{\"jobId\":\"job-1\"} is not gzip");
+    r.extraHeaders = "Content-Encoding: gzip\r\n";
+    return r;
+}
+
+// A good answer sent in `pieces` parts `gapMs` apart.
+Reply slow(int pieces, int gapMs) {
+    Reply r = Reply::json(200, "{\"jobId\":\"job-slow\",\"creditsUsed\":1,\"pad\":\"" + QByteArray(600, 'x') + "\"}");
+    r.pieces = pieces;
+    r.pieceGapMs = gapMs;
+    return r;
+}
+
 }  // namespace
 
 TEST_F(CloudEditorTest, StatusesBecomeAnswersOrFailures) {
@@ -91,6 +105,8 @@ TEST_F(CloudEditorTest, NoUsableAnswerMeansUnreachable) {
         {"dropped connection", Reply::withMode(Reply::Mode::drop), 300},
         {"silent server past the time limit", Reply::withMode(Reply::Mode::silent), 0.3},
         {"oversized body", Reply::json(200, "{\"pad\":\"" + QByteArray(HTTP::maxBodyBytes + 16, 'x') + "\"}"), 300},
+        {"a compressed body that does not decompress", brokenGzip(), 300},
+        {"an answer that stops moving", slow(2, 2000), 0.5},
     };
     auto account = signedIn();
     for (const auto& c : cases) {
@@ -100,6 +116,16 @@ TEST_F(CloudEditorTest, NoUsableAnswerMeansUnreachable) {
         ASSERT_TRUE(std::holds_alternative<Failure>(result));  // never an 8 MB print-out
         EXPECT_EQ(std::get<Failure>(result), Failure::server(CloudEditor::unreachableMessage));
     }
+}
+
+// The time limit is one without progress: an answer that keeps coming
+// arrives, however long it takes in all.
+TEST_F(CloudEditorTest, ASlowAnswerThatKeepsMovingArrives) {
+    auto account = signedIn();
+    web_.on("api/ai/v2/start", slow(6, 300));
+    const auto result = call(*account, Json{{"durationSeconds", 1}}, 1.0);
+    ASSERT_TRUE(std::holds_alternative<Json>(result));
+    EXPECT_EQ(std::get<Json>(result)["jobId"], "job-slow");
 }
 
 TEST_F(CloudEditorTest, SignedOutSendsNothing) {

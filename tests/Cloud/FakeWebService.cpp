@@ -1,6 +1,8 @@
 #include "Cloud/FakeWebService.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpSocket>
 
@@ -115,10 +117,26 @@ void FakeWebService::answer(QTcpSocket* socket, const Reply& reply) {
         head += "Content-Type: " + reply.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     }
+    head += reply.extraHeaders;
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    if (reply.status != 204) socket->write(reply.body);
-    socket->disconnectFromHost();
+    if (reply.status == 204 || reply.pieces <= 1) {
+        if (reply.status != 204) socket->write(reply.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    // A slow answer: the body in parts, the connection closed after the last.
+    const qsizetype part = (reply.body.size() + reply.pieces - 1) / reply.pieces;
+    QPointer<QTcpSocket> guard(socket);
+    for (int i = 0; i < reply.pieces; ++i) {
+        const QByteArray bytes = reply.body.mid(i * part, part);
+        const bool last = i + 1 == reply.pieces;
+        QTimer::singleShot(i * reply.pieceGapMs, this, [guard, bytes, last] {
+            if (!guard) return;
+            guard->write(bytes);
+            if (last) guard->disconnectFromHost();
+        });
+    }
 }
 
 void FakeWebService::release(const Reply& reply) {

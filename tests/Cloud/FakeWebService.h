@@ -42,6 +42,9 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         Mode mode = Mode::answer;
+        QByteArray extraHeaders;  // whole lines, each ending in "\r\n"
+        int pieces = 1;           // the body sent in this many parts...
+        int pieceGapMs = 0;       // ...this far apart
 
         static Reply json(int status, QByteArray body) { return Reply{status, std::move(body)}; }
         static Reply withMode(Mode mode) { return Reply{200, {}, "application/json", mode}; }

@@ -64,10 +64,13 @@ TEST_F(KeychainTest, SessionRoundTripsThroughTheKeyring) {
     EXPECT_TRUE(j["idTokenExp"].is_number());
     EXPECT_EQ(itemCount(), 1);  // delete before add: never two items
 
+    // Quitting waits while the keyring is written: the removal at sign-out
+    // is over when the account says so.
     account->signOut();
-    settle();
-    EXPECT_EQ(readItem(), std::nullopt);
+    EXPECT_TRUE(account->keyringBusy());
+    ASSERT_TRUE(waitUntil([&] { return !account->keyringBusy(); }));
     EXPECT_EQ(secretToolLookup(), std::nullopt);
+    EXPECT_EQ(readItem(), std::nullopt);
 }
 
 TEST_F(KeychainTest, SessionWithoutEmailIsSavedWithoutTheKey) {
@@ -80,7 +83,12 @@ TEST_F(KeychainTest, SessionWithoutEmailIsSavedWithoutTheKey) {
     EXPECT_EQ(account->email(), std::nullopt);
     EXPECT_EQ(account->uid(), QString("uid-1"));
     resave(*account);
-    const auto item = secretToolLookup();
+    // The item written by the resave, not the one put there first.
+    std::optional<QString> item;
+    EXPECT_TRUE(waitUntil([&] {
+        item = secretToolLookup();
+        return item && itemJson(*item)["idToken"] == "id-token-2";
+    }));
     ASSERT_TRUE(item);
     EXPECT_FALSE(itemJson(*item).contains("email"));
 }
@@ -93,7 +101,10 @@ TEST_F(KeychainTest, DamagedItemsStartSignedOutAndStay) {
     };
     const std::vector<Case> cases = {
         {"not Base64", "not base64 at all!"},
-        {"Base64 with a line break", b64(R"({"idToken":"a"})").insert(4, '\n')},
+        // A whole record, its length still a multiple of four: only the line
+        // breaks are wrong.
+        {"Base64 with line breaks",
+         b64(R"({"idToken":"a","refreshToken":"b","idTokenExp":1,"apiKey":"k","uid":"u"})").insert(4, "\n\n\n\n")},
         {"without apiKey", b64(R"({"idToken":"a","refreshToken":"b","idTokenExp":1,"uid":"u"})")},
         {"email of the wrong type",
          b64(R"({"idToken":"a","refreshToken":"b","idTokenExp":1,"apiKey":"k","uid":"u","email":5})")},

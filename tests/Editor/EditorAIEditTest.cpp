@@ -3,6 +3,9 @@
 // the stored options.
 #include "EditorTestSupport.h"
 
+#include "AI/AIEditPlan.h"
+#include "Editor/AIEditorService.h"
+
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -61,8 +64,9 @@ struct StubAI final : AIEditService {
         Json j = Json::parse(text, nullptr, false);
         return j.is_discarded() ? std::nullopt : std::optional<Json>(j);
     }
-    void saveReport(const Json& report, const fs::path& folder) const override {
-        tryWriteFileAtomically(folder / "ai-edit.json", report.dump());
+    std::optional<std::string> saveReport(const Json& report, const fs::path& folder) const override {
+        if (tryWriteFileAtomically(folder / "ai-edit.json", report.dump())) return std::nullopt;
+        return std::string("no room");
     }
 };
 
@@ -187,6 +191,43 @@ TEST_F(AIEdit, OptionsAreStoredOnEveryAssignment) {
     EXPECT_EQ(EditorStore::loadAIOptions(f.prefs, *ai), ai->defaultOptions()) << "a missing key gives the defaults";
     f.prefs.setValue(EditorStore::aiOptionsKey, QByteArray("{broken"));
     EXPECT_EQ(EditorStore::loadAIOptions(f.prefs, *ai), ai->defaultOptions());
+}
+
+// With the real AI edit subsystem: a report that cannot be written never
+// takes the applied edit with it.
+TEST(AIEditReportFile, AReportThatCannotBeWrittenLeavesTheEditAppliedAndSaved) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder)> spoil;
+        bool projectSaved;
+    };
+    const Case cases[] = {
+        {"a folder where the report goes", [](const fs::path& d) { fs::create_directory(d / "ai-edit.json"); }, true},
+        {"the recording folder gone", [](const fs::path& d) { fs::remove_all(d); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        EditorServices services;
+        services.aiEditor = std::make_shared<AIEditorService>();
+        auto store = f.open(services);
+        c.spoil(f.folder);
+        AIEditPlan plan;
+        plan.cuts = {CutRange::make(2, 3, CutRange::Reason::silence)};
+        store->applyAIPlan(AIEditService::Plan(plan), store->aiOptions(), std::nullopt);
+        EXPECT_EQ(store->settings().removedRanges, (std::vector<TimeRange>{{2, 3}}));
+        EXPECT_TRUE(store->aiReport());
+        ASSERT_TRUE(store->aiError());
+        EXPECT_NE(store->aiError()->find("report could not be saved"), std::string::npos) << *store->aiError();
+        f.clock.advance(1);
+        settle(*store);
+        if (c.projectSaved) {
+            EXPECT_FALSE(store->saveError());
+            EXPECT_EQ(EditorSettings::load(f.folder).settings.removedRanges, store->settings().removedRanges);
+        } else {
+            EXPECT_TRUE(store->saveError()) << "the failed project save is reported too";
+        }
+    }
 }
 
 }  // namespace

@@ -235,5 +235,81 @@ TEST(EditorPlayback, PlaysTheEditInVirtualTime) {
     EXPECT_EQ(store->currentTime(), 2.2);
 }
 
+TEST(EditorPlayback, PlayingStopsWhereTheOutputEnds) {
+    Fixture f;
+    auto store = f.open();
+    // The last clip is cut: the output ends at 8 s though the edit runs to 10 s.
+    store->edit([](EditorSettings& e) { e.removedRanges = {{8, 10}}; });
+    store->seek(6);
+    store->play();
+    f.clock.advance(5);
+    EXPECT_FALSE(store->isPlaying());
+    EXPECT_DOUBLE_EQ(store->currentTime(), 8);
+    store->play();
+    EXPECT_DOUBLE_EQ(store->currentTime(), 0) << "playing at the output's end starts again";
+    store->pause();
+
+    // A pause between two ticks leaves the playhead on the time the player shows.
+    store->seek(1);
+    store->play();
+    f.clock.advance(1.005);
+    store->pause();
+    EXPECT_NEAR(store->currentTime(), 2.005, 1e-9);
+    EXPECT_DOUBLE_EQ(store->currentTime(), store->player().currentTime());
+}
+
+TEST(EditorPlayback, EditsUnderAPlayingPlayheadGoOnAtTheNextKeptTime) {
+    const auto cutMiddle = [](EditorSettings& e) { e.removedRanges = {{1.5, 4}}; };
+    struct Case {
+        const char* name;
+        std::function<void(EditorStore&)> before;  // while paused
+        std::function<void(EditorStore&)> cut;     // at playhead 2 s, while playing
+        double after;                              // the playhead 0.5 s later
+        bool playing;
+    };
+    const std::vector<Case> cases = {
+        {"an edit", {}, [&](EditorStore& s) { s.edit(cutMiddle); }, 4.5, true},
+        {"Delete on the selected clip",
+         [](EditorStore& s) {
+             for (double t : {1.5, 4.0}) {
+                 s.seek(t);
+                 s.splitAtPlayhead();
+             }
+         },
+         [](EditorStore& s) {
+             s.selectSegment(s.segments()[1]);
+             s.cutSelectedSegment();
+         },
+         4.5, true},
+        {"redo of a cut",
+         [&](EditorStore& s) {
+             s.edit(cutMiddle);
+             s.undo();
+         },
+         [](EditorStore& s) { s.redo(); }, 4.5, true},
+        {"a cut to the end",
+         {},
+         [](EditorStore& s) { s.edit([](EditorSettings& e) {
+                                  e.removedRanges = {{1.5, 10}};
+                              }); },
+         1.5,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto store = f.open();
+        if (c.before) c.before(*store);
+        store->seek(1);
+        store->play();
+        f.clock.advance(1);
+        c.cut(*store);
+        ASSERT_TRUE(store->settings().removedRanges.size() == 1);
+        f.clock.advance(0.5);
+        EXPECT_NEAR(store->currentTime(), c.after, 0.02);
+        EXPECT_EQ(store->isPlaying(), c.playing);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::test

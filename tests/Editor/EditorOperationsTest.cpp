@@ -116,6 +116,10 @@ TEST_F(EditorOps, ClipSpeeds) {
     store->escape();
     store->seek(7);
     store->setClipSpeedAtPlayhead(3);
+    ASSERT_EQ(store->settings().speedRanges.size(), 1u);
+    EXPECT_EQ(store->settings().speedRanges[0].speed, 3);
+    EXPECT_EQ(store->settings().speedRanges[0].start, 6);
+    EXPECT_EQ(store->settings().speedRanges[0].end, 10);
     store->setSelectedSegment(std::nullopt);
     store->seek(7.5);
     store->setClipSpeedAtPlayhead(std::nullopt);

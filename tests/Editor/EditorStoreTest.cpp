@@ -106,14 +106,17 @@ TEST(EditorOpen, ToolsLabelsAndTheFormatLabel) {
     EXPECT_EQ(store->formatLabel(), "720p \u00B7 MP4");
 }
 
-TEST(EditorSettingsChanges, ClockIsCachedPerAssignmentAndSpeedHasAFloor) {
+TEST(EditorSettingsChanges, TheClockFollowsEveryAssignmentAndSpeedHasAFloor) {
     Fixture f;
     auto store = f.open();
-    const OutputClock* first = &store->clock();
-    EXPECT_EQ(&store->clock(), first);
+    EXPECT_EQ(store->clock().outputLength(), 10);
     const auto rev = store->settingsRevision();
     store->setSettings(store->settings());
     EXPECT_EQ(store->settingsRevision(), rev + 1);
+    store->edit([](EditorSettings& s) { s.removedRanges = {{2, 4}}; });
+    EXPECT_EQ(store->clock().outputLength(), 8);
+    store->undo();
+    EXPECT_EQ(store->clock().outputLength(), 10);
 
     for (double speed : {0.0, -2.0, std::nan(""), 0.1}) {
         SCOPED_TRACE(speed);

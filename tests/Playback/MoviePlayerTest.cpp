@@ -169,6 +169,80 @@ TEST_F(PlayerFixture, DoubleSpeedKeepsThePitch) {
     EXPECT_NEAR(player.currentTime(), 2.2, 1e-6);
 }
 
+TEST_F(PlayerFixture, AnEditUnderThePlayheadGoesOnAtTheNextKeptTime) {
+    writeScreen(150);
+    ASSERT_FALSE(HasFatalFailure());
+    MoviePlayer player(sessionIn(folder, movieMeta(5)), mixer);
+    const EditorSettings settings;
+    player.play(0, OutputClock::make({{0, 5}}, 1, {}));
+    clock.advance(2);
+    ASSERT_NEAR(player.currentTime(), 2, 0.02);
+    // The cut takes 1.5 s to 4 s: the run goes on from where the next piece
+    // begins in output time, not from the start.
+    player.editChanged(settings, settings, OutputClock::make({{0, 1.5}, {4, 5}}, 1, {}), player.currentTime(), true);
+    EXPECT_NEAR(player.outputTime(), 1.5, 1e-9);
+    clock.advance(0.5);
+    EXPECT_NEAR(player.currentTime(), 4.5, 0.02);
+    // Cut from before the playhead to the end: the output is over.
+    player.editChanged(settings, settings, OutputClock::make({{0, 1.5}}, 1, {}), player.currentTime(), true);
+    EXPECT_NEAR(player.currentTime(), 1.5, 1e-9);
+}
+
+TEST_F(PlayerFixture, VolumesChangeInTheRunningMix) {
+    // A 440 Hz tone as the microphone or as the screen's own sound; without a
+    // microphone file the screen's sound is the voice and the microphone
+    // volume has nothing to act on.
+    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 ";
+    const std::string quiet = "-f lavfi -i anullsrc=r=48000:cl=mono -t 4 ";
+    struct Case {
+        const char* name;
+        std::optional<std::string> mic;  // the microphone's input, when there is a file
+        std::optional<std::string> screenSound;
+        std::function<void(EditorSettings&)> change;
+        double level;  // of the sound heard, against the level before
+    };
+    const Case cases[] = {
+        {"microphone volume", tone, std::nullopt, [](EditorSettings& e) { e.micVolume = 0.5; }, 0.5},
+        {"system volume", quiet, tone, [](EditorSettings& e) { e.systemVolume = 0.3; }, 0.5},
+        {"microphone volume without a microphone file", std::nullopt, tone,
+         [](EditorSettings& e) { e.micVolume = 0.5; }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder / "mic.m4a");
+        if (c.mic) run("ffmpeg -loglevel error -y " + *c.mic + "-c:a aac '" + (folder / "mic.m4a").string() + "'");
+        run("ffmpeg -loglevel error -y -f lavfi -i color=size=64x32:rate=30:duration=4 " + c.screenSound.value_or("") +
+            "-shortest -c:v libx264 " + (c.screenSound ? "-c:a aac '" : "'") + (folder / "screen.mp4").string() + "'");
+        ASSERT_FALSE(HasFatalFailure());
+        auto output = std::make_unique<PulledOutput>();
+        auto* pulled = output.get();
+        auto soundMixer = std::make_shared<PreviewMixer>(clock, std::move(output));
+        auto meta = movieMeta(4, 64, 32);
+        meta.hasAudio = true;
+        meta.mic = "mic.m4a";
+        MoviePlayer player(sessionIn(folder, meta), soundMixer);
+        const auto plain = OutputClock::make({{0, 4}}, 1, {});
+        const EditorSettings before;
+        player.editChanged(before, before, plain, 0, false);
+        player.play(0, plain);
+        auto level = [](const std::vector<float>& v) {
+            double sum = 0;
+            for (float x : v) sum += double(x) * x;
+            return std::sqrt(sum / double(v.size()));
+        };
+        pulled->pull(4800);
+        const double old = level(pulled->pull(9600));
+        ASSERT_GT(old, 0.01);
+        const uint64_t runs = player.runsStarted();
+        EditorSettings now = before;
+        c.change(now);
+        player.editChanged(before, now, plain, player.currentTime(), true);
+        EXPECT_EQ(player.runsStarted(), runs) << "the run goes on";
+        EXPECT_NEAR(level(pulled->pull(9600)) / old, c.level, 0.03);
+        player.pause();
+    }
+}
+
 TEST_F(PlayerFixture, FilesThatCannotBePlayedWholePlayWhatTheyCan) {
     struct Case {
         const char* name;

@@ -1,9 +1,11 @@
 // The preview's own sounds in the mixed stream: ducking in ticks, clicks only
 // inside their step, music held in chunks near the playhead, and the
 // waveform and thumbnails of an opened recording.
+#include "Audio/AudioMix.h"
 #include "Editor/EditorStore.h"
 #include "Editor/MixedPreviewAudio.h"
 #include "Editor/MusicChunks.h"
+#include "Editor/PlaybackServices.h"
 #include "Editor/Waveform.h"
 #include "Platform/Core/Scheduler.h"
 #include "PlaybackTestSupport.h"
@@ -90,7 +92,16 @@ TEST(PreviewSounds, ClicksSoundOnlyInsideTheirStep) {
         EXPECT_EQ(s.audio->clicksSounded() - before, step.sounded);
     }
     // What was sounded is in the stream, at the click's gain.
-    s.audio->tick(4.0, 4.0);
+    Sounds one;
+    one.audio->start(settings, OutputClock::make({{0, 5}}, 1, {}), 0, {1.0}, std::nullopt);
+    one.audio->tick(0.9, 1.0);
+    const auto click = AudioMix::clickSamples(AudioOutput::kSampleRate);
+    const auto heard = one.pulled->pull(click.size());
+    float clickPeak = 0, heardPeak = 0;
+    for (float v : click) clickPeak = std::max(clickPeak, std::fabs(v));
+    for (float v : heard) heardPeak = std::max(heardPeak, std::fabs(v));
+    ASSERT_GT(clickPeak, 0.0f);
+    EXPECT_NEAR(heardPeak, clickPeak * MixedPreviewAudio::kClickGain, 1e-6);
     settings.clickSoundsEnabled = false;
     Sounds quiet;
     quiet.audio->start(settings, OutputClock::make({{0, 5}}, 1, {}), 0, {1.0}, std::nullopt);
@@ -127,6 +138,46 @@ TEST(PreviewSounds, MusicIsHeldInChunksNearThePlayhead) {
     s.audio->music()->waitFor(5 * 48000);
     const auto sound = s.pulled->pull(4800);
     EXPECT_GT(*std::max_element(sound.begin(), sound.end()), 0.0f);
+}
+
+TEST(PreviewSounds, TheMusicFollowsTheEditWhilePlaying) {
+    Fixture f;
+    PulledOutput* pulled = nullptr;
+    EditorServices services;
+    usePlayback(services, [&](Scheduler&) -> std::unique_ptr<AudioOutput> {
+        auto out = std::make_unique<PulledOutput>();
+        pulled = out.get();
+        return out;
+    });
+    auto store = f.open(services);
+    auto& audio = dynamic_cast<MixedPreviewAudio&>(store->previewAudio());
+    store->edit([](EditorSettings& e) {
+        e.musicTrack = MusicTrack::lofiTap;
+        e.clickSoundsEnabled = false;
+    });
+    store->seek(3);
+    store->play();
+    ASSERT_TRUE(audio.music());
+    EXPECT_NEAR(audio.music()->duration(), 10, 1e-9);
+
+    // Cutting 2 s to 6 s under the playhead: the music is as long as the
+    // output and goes on from the output time of the next kept time.
+    store->edit([](EditorSettings& e) { e.removedRanges = {{2, 6}}; });
+    ASSERT_TRUE(audio.music());
+    EXPECT_NEAR(audio.music()->duration(), 6, 1e-9);
+    audio.music()->waitFor(2 * 48000);
+    ASSERT_TRUE(pulled);
+    auto peak = [](const std::vector<float>& v) {
+        float m = 0;
+        for (float x : v) m = std::max(m, std::fabs(x));
+        return m;
+    };
+    EXPECT_GT(peak(pulled->pull(4800)), 0.0f);
+
+    // Picking no music while playing silences it at once.
+    store->pickMusic(MusicTrack::none);
+    EXPECT_EQ(peak(pulled->pull(4800)), 0.0f);
+    store->pause();
 }
 
 TEST(PreviewSounds, WaveformPeaks) {

@@ -116,9 +116,17 @@ TEST(OutputClock, MapsBothWaysWithTheSourceTolerance) {
     const std::pair<double, double> back[] = {{-1, 1}, {0, 1}, {2, 3}, {2.5, 5.5}, {6, 9}, {100, 9}, {kNaN, 9}};
     for (auto [output, source] : back) EXPECT_NEAR(clock.sourceForOutput(output), source, 1e-12) << output;
 
+    // Playback that must go on from a source time: inside a cut or before the
+    // first piece it goes on where the next piece begins, past the last piece
+    // at the output's end.
+    const std::pair<double, double> onwards[] = {{2, 1},           {0, 0}, {4, 2},  {4.9996, 1.9996}, {5, 2},
+                                                 {3.0004, 2.0004}, {9, 6}, {12, 6}, {kNaN, 0}};
+    for (auto [source, output] : onwards) EXPECT_NEAR(clock.outputAtOrAfter(source), output, 1e-12) << source;
+
     const OutputClock empty;
     EXPECT_EQ(empty.sourceForOutput(3), 0);
     EXPECT_FALSE(empty.outputForSource(0));
+    EXPECT_EQ(empty.outputAtOrAfter(2), 0);
     EXPECT_EQ(empty.outputLength(), 0);
 }
 
