@@ -6,6 +6,7 @@
 // writer's whole run, with the write to disk, is shown apart. Last line:
 // editor_edit_ms=<median>.
 #include "Editor/EditorStore.h"
+#include "Support/BigProject.h"
 #include "Editor/ProjectEncoder.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
@@ -33,38 +34,14 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-EditorSettings bigEdit(double duration) {
-    EditorSettings s;
-    s.trimEnd = duration;
-    for (int i = 1; i < 1000; ++i) s.cutPoints.push_back(duration * i / 1000);
-    for (int i = 0; i < 100; ++i)
-        s.removedRanges.push_back({s.cutPoints[size_t(i * 9)], s.cutPoints[size_t(i * 9 + 1)]});
-    for (int i = 0; i < 500; ++i)
-        s.zoomMarkers.push_back({"marker-" + std::to_string(i), duration * i / 500, 3, 1.5, 0.4, 0.6});
-    for (int i = 0; i < 2000; ++i) {
-        const double t = duration * i / 2000;
-        std::vector<CaptionWord> words;
-        for (int w = 0; w < 5; ++w) words.push_back({"word" + std::to_string(w), t + w * 0.4, t + w * 0.4 + 0.3});
-        s.captions.push_back({"caption-" + std::to_string(i), t, t + 2, "word0 word1 word2 word3 word4", words});
-    }
-    for (int i = 0; i < 50; ++i) s.speedRanges.push_back({"user-" + std::to_string(i), i * 200.0, i * 200.0 + 20, 2});
-    return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const std::filesystem::path folder = dir.path().toStdString();
-    const double duration = 3 * 3600;
-
-    VantrelMeta meta;
-    meta.duration = duration;
-    meta.width = 1920;
-    meta.height = 1080;
-    for (int i = 0; i < int(duration); ++i) meta.cursorPositions.push_back({double(i), 0.5, 0.5, std::nullopt});
-    if (!bigEdit(duration).save(folder)) return 1;
+    const VantrelMeta meta = bench::bigMeta();
+    if (!bench::bigEdit().save(folder)) return 1;
 
     VirtualScheduler clock;
     SettingsStore prefs(dir.filePath("prefs.ini"));
@@ -72,9 +49,7 @@ int main(int argc, char** argv) {
     services.scheduler = &clock;
     services.settingsStore = &prefs;
     EditorStore store(Session{folder, meta, {}}, services);
-    std::vector<CaptionWord> words;
-    for (int i = 0; i < 10000; ++i) words.push_back({"w" + std::to_string(i), i * 1.0, i * 1.0 + 0.5});
-    store.setTranscriptWords(std::move(words));
+    store.setTranscriptWords(bench::bigTranscript());
 
     const ZoomMarker initial = store.settings().zoomMarkers[250];
     // The writer's serialisation, timed here on the main thread with an encoder

@@ -1,6 +1,7 @@
 #include "App/WindowStyle.h"
 
 #include "Design/Theme.h"
+#include "Design/WindowPalette.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
@@ -10,35 +11,11 @@
 
 namespace vantrel::WindowStyle {
 
-namespace {
-
-QPalette palette(const Theme& t) {
-    QPalette p;
-    p.setColor(QPalette::Window, t.paper());
-    p.setColor(QPalette::WindowText, t.ink());
-    p.setColor(QPalette::Base, t.card());
-    p.setColor(QPalette::AlternateBase, t.cream());
-    p.setColor(QPalette::Text, t.ink());
-    p.setColor(QPalette::Button, t.card());
-    p.setColor(QPalette::ButtonText, t.ink());
-    p.setColor(QPalette::Highlight, t.accent());
-    p.setColor(QPalette::HighlightedText, t.onAccent());
-    p.setColor(QPalette::ToolTipBase, t.card());
-    p.setColor(QPalette::ToolTipText, t.ink());
-    p.setColor(QPalette::PlaceholderText, t.muted());
-    p.setColor(QPalette::Disabled, QPalette::Text, t.muted());
-    p.setColor(QPalette::Disabled, QPalette::WindowText, t.muted());
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, t.muted());
-    return p;
-}
-
-}  // namespace
-
 bool isDark(const Theme& theme) { return theme.preset() == Theme::Preset::vezarDark; }
 
 void apply(QWidget* window) {
     if (!window) return;
-    window->setPalette(palette(Theme::shared()));
+    window->setPalette(windowPalette(Tokens::live()));
     window->setAutoFillBackground(true);
 }
 
@@ -51,7 +28,8 @@ void centerOnScreen(QWidget* window) {
 }
 
 void applyToApplication() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setPalette(palette(Theme::shared()));
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setPalette(windowPalette(Tokens::live()));
 }
 
 }  // namespace vantrel::WindowStyle

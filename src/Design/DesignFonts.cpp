@@ -9,7 +9,12 @@ QFont system(double size, QFont::Weight weight, bool monospaced) {
 }
 
 QFont font(const QString& family, double size, QFont::Weight weight) {
-    return FontFaces::fontOrSystem(family, size, weight);
+    QFont f = FontFaces::fontOrSystem(family, size, weight);
+    // The shipped families lack a few symbols the views show (✂ ♪ ⌫ and
+    // some arrows); DejaVu Sans has them all, so it comes right after the
+    // family instead of whatever the system would pick.
+    f.setFamilies({f.family(), QStringLiteral("DejaVu Sans")});
+    return f;
 }
 
 }  // namespace vantrel::DesignFonts

@@ -1,6 +1,7 @@
 #pragma once
 // Fonts for the components: the shipped family when FontFaces has it, else the
-// system font of the same size and weight (its fixed-pitch face for "Geist Mono").
+// system font of the same size and weight (its fixed-pitch face for "Geist Mono"),
+// with "DejaVu Sans" for the symbols the family lacks.
 #include <QtCore/QString>
 #include <QtGui/QFont>
 

@@ -126,101 +126,114 @@ std::vector<double> boundaries(const EditorStore& store) {
     return out;
 }
 
-bool namedKey(const KeyPress& p, EditorStore& store) {
-    const double t = store.currentTime();
+// What a key does, as an action to run; none for a key that is not the editor's.
+using Action = std::function<void()>;
+
+Action namedKey(const KeyPress& p, EditorStore& store) {
+    EditorStore* s = &store;
     switch (p.key) {
-        case Key::space: togglePlay(store); return true;
+        case Key::space: return [s] { togglePlay(*s); };
         case Key::deleteBackward:
-        case Key::deleteForward: store.deleteSelection(); return true;
-        case Key::escape: store.escape(); return true;
+        case Key::deleteForward: return [s] { s->deleteSelection(); };
+        case Key::escape: return [s] { s->escape(); };
         case Key::enter:
-            if (!store.cropping()) return false;
-            store.applyCrop();
-            return true;
+            if (!store.cropping()) return {};
+            return [s] { s->applyCrop(); };
         case Key::left:
         case Key::right: {
-            const double step = p.option ? 1.0 / 60 : p.shift ? 5.0 : 1.0;
-            store.seek(t + (p.key == Key::left ? -step : step));
-            return true;
+            const double step = (p.option ? 1.0 / 60 : p.shift ? 5.0 : 1.0) * (p.key == Key::left ? -1 : 1);
+            return [s, step] { s->seek(s->currentTime() + step); };
         }
-        case Key::up: {
-            const auto b = boundaries(store);
-            auto it = std::lower_bound(b.begin(), b.end(), t - 0.01);
-            if (it != b.begin()) store.seek(*std::prev(it));
-            return true;
-        }
-        case Key::down: {
-            const auto b = boundaries(store);
-            auto it = std::upper_bound(b.begin(), b.end(), t + 0.01);
-            if (it != b.end()) store.seek(*it);
-            return true;
-        }
-        case Key::home: store.seek(store.settings().trimStart); return true;
-        case Key::end: store.seek(store.editEnd()); return true;
+        case Key::up:
+            return [s] {
+                const double t = s->currentTime();
+                const auto b = boundaries(*s);
+                auto it = std::lower_bound(b.begin(), b.end(), t - 0.01);
+                if (it != b.begin()) s->seek(*std::prev(it));
+            };
+        case Key::down:
+            return [s] {
+                const double t = s->currentTime();
+                const auto b = boundaries(*s);
+                auto it = std::upper_bound(b.begin(), b.end(), t + 0.01);
+                if (it != b.end()) s->seek(*it);
+            };
+        case Key::home: return [s] { s->seek(s->settings().trimStart); };
+        case Key::end: return [s] { s->seek(s->editEnd()); };
         case Key::character: break;
     }
-    return false;
+    return {};
 }
 
-bool commandKey(const QString& chars, EditorStore& store) {
-    if (chars.toLower() == "b") {
-        store.splitAtPlayhead();
-        return true;
-    }
+Action commandKey(const QString& chars, EditorStore& store) {
+    EditorStore* s = &store;
+    if (chars.toLower() == "b") return [s] { s->splitAtPlayhead(); };
     bool isNumber = false;
     const int n = chars.toInt(&isNumber);
-    if (!isNumber || n < 1 || n > 9) return false;
-    const auto tools = store.availableTools();
-    if (n <= int(tools.size())) store.setTool(tools[size_t(n - 1)]);
-    return true;
+    if (!isNumber || n < 1 || n > 9) return {};
+    return [s, n] {
+        const auto tools = s->availableTools();
+        if (n <= int(tools.size())) s->setTool(tools[size_t(n - 1)]);
+    };
 }
 
-bool characterKey(const QString& c, EditorStore& store) {
-    const double t = store.currentTime();
-    if (c == "k" || c == "K") togglePlay(store);
-    else if (c == "j" || c == "J") store.seek(t - 1);
-    else if (c == "l" || c == "L") store.seek(t + 1);
-    else if (c == "," || c == "<") store.seek(t - 1.0 / 60);
-    else if (c == "." || c == ">") store.seek(t + 1.0 / 60);
-    else if (c == "s" || c == "S") store.splitAtPlayhead();
-    else if (c == "x" || c == "X") store.toggleCutAtPlayhead();
-    else if (c == "q" || c == "Q") store.trimStartToPlayhead();
-    else if (c == "w" || c == "W") store.trimEndToPlayhead();
-    else if (c == "1") store.setClipSpeedAtPlayhead(std::nullopt);
-    else if (c == "2") store.setClipSpeedAtPlayhead(2);
-    else if (c == "3") store.setClipSpeedAtPlayhead(3);
-    else if (c == "[" || c == "{") store.selectAdjacentClip(false);
-    else if (c == "]" || c == "}") store.selectAdjacentClip(true);
-    else if (c == "z") store.toggleAddingZoom();
-    else if (c == "Z") store.toggleAutoZoom();
-    else if (c == "c" || c == "C") {
-        store.addCaptionAtPlayhead();
-        store.setTool(EditorTool::captions);
-    } else if (c == "r" || c == "R") {
-        if (store.cropping()) store.setCropping(false);
-        else store.startCrop();
-    } else if (c == "=" || c == "+") store.setTimelineZoom(std::min(store.timelineZoom() * 1.5, 20.0));
-    else if (c == "-" || c == "_") store.setTimelineZoom(std::max(store.timelineZoom() / 1.5, 1.0));
-    else if (c == "\\" || c == "|") store.setTimelineZoom(1);
-    else return false;
-    return true;
+Action characterKey(const QString& c, EditorStore& store) {
+    EditorStore* s = &store;
+    const auto seekBy = [s](double by) { return [s, by] { s->seek(s->currentTime() + by); }; };
+    if (c == "k" || c == "K") return [s] { togglePlay(*s); };
+    if (c == "j" || c == "J") return seekBy(-1);
+    if (c == "l" || c == "L") return seekBy(1);
+    if (c == "," || c == "<") return seekBy(-1.0 / 60);
+    if (c == "." || c == ">") return seekBy(1.0 / 60);
+    if (c == "s" || c == "S") return [s] { s->splitAtPlayhead(); };
+    if (c == "x" || c == "X") return [s] { s->toggleCutAtPlayhead(); };
+    if (c == "q" || c == "Q") return [s] { s->trimStartToPlayhead(); };
+    if (c == "w" || c == "W") return [s] { s->trimEndToPlayhead(); };
+    if (c == "1") return [s] { s->setClipSpeedAtPlayhead(std::nullopt); };
+    if (c == "2") return [s] { s->setClipSpeedAtPlayhead(2); };
+    if (c == "3") return [s] { s->setClipSpeedAtPlayhead(3); };
+    if (c == "[" || c == "{") return [s] { s->selectAdjacentClip(false); };
+    if (c == "]" || c == "}") return [s] { s->selectAdjacentClip(true); };
+    if (c == "z") return [s] { s->toggleAddingZoom(); };
+    if (c == "Z") return [s] { s->toggleAutoZoom(); };
+    if (c == "c" || c == "C")
+        return [s] {
+            s->addCaptionAtPlayhead();
+            s->setTool(EditorTool::captions);
+        };
+    if (c == "r" || c == "R")
+        return [s] {
+            if (s->cropping()) s->setCropping(false);
+            else s->startCrop();
+        };
+    if (c == "=" || c == "+") return [s] { s->setTimelineZoom(std::min(s->timelineZoom() * 1.5, 20.0)); };
+    if (c == "-" || c == "_") return [s] { s->setTimelineZoom(std::max(s->timelineZoom() / 1.5, 1.0)); };
+    if (c == "\\" || c == "|") return [s] { s->setTimelineZoom(1); };
+    return {};
 }
 
 }  // namespace
 
-bool handle(const KeyPress& p, EditorStore& store) {
-    if (p.control) return false;
+std::function<void()> action(const KeyPress& p, EditorStore& store) {
+    if (p.control) return {};
     // Holding a key repeats seeking, frame steps and timeline zoom, never a
-    // toggle or an edit.
-    if (p.repeat && !repeats(p)) return true;
+    // toggle or an edit: other repeats are taken and do nothing.
+    if (p.repeat && !repeats(p)) return [] {};
     if (p.key != Key::character) return namedKey(p, store);
     if (p.command) return commandKey(p.characters, store);
     if (p.characters == "?") {
-        store.setShowShortcuts(!store.showShortcuts());
-        return true;
+        EditorStore* s = &store;
+        return [s] { s->setShowShortcuts(!s->showShortcuts()); };
     }
-    if (p.option) return false;
+    if (p.option) return {};
     return characterKey(p.characters, store);
+}
+
+bool handle(const KeyPress& p, EditorStore& store) {
+    const auto run = action(p, store);
+    if (!run) return false;
+    run();
+    return true;
 }
 
 }  // namespace EditorShortcuts

@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ struct KeyPress {
 // turned the text into a control character).
 KeyPress fromEvent(const QKeyEvent& event);
 
-// Performs the press on the store; false when it is not the editor's (the
-// press then goes on to the menus).
+// What the press does to the store, without doing it yet; empty when the
+// press is not the editor's (it then goes on to the menus).
+std::function<void()> action(const KeyPress& press, EditorStore& store);
+// Performs the press on the store; false when it is not the editor's.
 bool handle(const KeyPress& press, EditorStore& store);
 
 }  // namespace EditorShortcuts

@@ -305,6 +305,8 @@ public:
     const std::shared_ptr<Exporter>& exporter() const { return exporter_; }
     std::string suggestedExportName() const;
     void exportTo(const std::filesystem::path& destination);
+    // Forgets the last export's file and failure (the export sheet's Done and Close).
+    void clearExportResult();
 
 signals:
     void settingsChanged();

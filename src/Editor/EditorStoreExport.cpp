@@ -81,12 +81,19 @@ void EditorStore::exportTo(const fs::path& destination) {
         [self, destination](std::optional<VantrelError> failure) {
             postToMain([self, destination, failure = std::move(failure)] {
                 if (!self) return;
-                self->assign(self->exporting_, false, &EditorStore::exportingChanged);
+                // The result first: whoever follows `exporting` sees the
+                // finished or failed run, never a moment with neither.
                 self->exporter_.reset();
                 if (failure) self->assign(self->exportError_, failure->message(), &EditorStore::exportErrorChanged);
                 else self->assign(self->exportedURL_, destination, &EditorStore::exportedURLChanged);
+                self->assign(self->exporting_, false, &EditorStore::exportingChanged);
             });
         });
+}
+
+void EditorStore::clearExportResult() {
+    assign(exportedURL_, std::nullopt, &EditorStore::exportedURLChanged);
+    assign(exportError_, std::nullopt, &EditorStore::exportErrorChanged);
 }
 
 }  // namespace vantrel

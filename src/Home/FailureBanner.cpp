@@ -5,7 +5,7 @@
 #include "Design/Surfaces.h"
 #include "Design/VBtn.h"
 #include "Home/SymbolView.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "Design/VChip.h"
 #include "Home/AppActions.h"
 #include "Home/BrandMark.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "Home/DeviceMenu.h"
 #include "Home/DisplayOption.h"
 #include "Home/FailureBanner.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 #include "Home/ToggleRow.h"
 
 #include <QtWidgets/QHBoxLayout>

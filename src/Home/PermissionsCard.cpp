@@ -9,7 +9,7 @@
 #include "Design/VChip.h"
 #include "Home/CaptureProbe.h"
 #include "Home/SymbolView.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

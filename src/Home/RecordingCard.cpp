@@ -7,7 +7,7 @@
 #include "Design/Tokens.h"
 #include "Design/VChip.h"
 #include "Home/AppActions.h"
-#include "Home/RecordingDate.h"
+#include "Design/RecordingDate.h"
 #include "Library/Library.h"
 #include "Library/SessionThumbnails.h"
 #include "Platform/Desktop/Desktop.h"

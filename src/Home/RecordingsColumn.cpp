@@ -7,7 +7,7 @@
 #include "Design/VChip.h"
 #include "Home/BrandMark.h"
 #include "Home/RecordingCard.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 #include "Library/Library.h"
 #include "Platform/Desktop/Desktop.h"
 

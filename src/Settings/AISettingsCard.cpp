@@ -7,7 +7,7 @@
 #include "Design/VBtn.h"
 #include "Design/VChip.h"
 #include "Home/SymbolView.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "Design/Theme.h"
 #include "Design/VSegmented.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 #include "Home/ToggleRow.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/SettingsStore.h"

@@ -13,12 +13,12 @@
 #include "Design/VOption.h"
 #include "Home/BrandMark.h"
 #include "Home/SymbolView.h"
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 #include "Home/ToggleRow.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Desktop/Desktop.h"
 #include "Settings/AISettingsCard.h"
-#include "Settings/ColorWell.h"
+#include "Design/ColorWell.h"
 #include "Settings/ThemeTile.h"
 
 #include <QtCore/QCoreApplication>
@@ -226,8 +226,7 @@ QWidget* SettingsView::appearanceCard() {
     texts->addWidget(
         new VHint(QStringLiteral("Re-tints buttons, selections and the timeline. Hard shadows and ink stay."), 10.5));
     accent->addLayout(texts, 1);
-    well_ = new ColorWell(44, 32);
-    well_->setOnChange([this](const QString& text) {
+    well_ = new ColorWell(QString(), 44, 32, [this](const QString& text) {
         if (auto color = colorFromHexString(text)) theme_.setAccent(*color, true);
     });
     accent->addWidget(well_, 0, Qt::AlignVCenter);
@@ -291,7 +290,9 @@ QWidget* SettingsView::aboutCard() {
 
 void SettingsView::themeChanged() {
     for (ThemeTile* tile : tiles_) tile->setOn(tile->preset() == theme_.preset());
-    well_->setColorText(hexString(theme_.accent()).value_or(QStringLiteral("#FF7A1A")));
+    const QString accent = hexString(theme_.accent()).value_or(QStringLiteral("#FF7A1A"));
+    well_->setColorText(accent);
+    well_->setAccessibleName(QStringLiteral("Accent color ") + accent);
     reset_->setVisible(settings_.string(QStringLiteral("accentOverride")).has_value());
 }
 

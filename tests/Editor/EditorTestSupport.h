@@ -1,11 +1,15 @@
 #pragma once
 // A recording folder for the editor tests, written by the test itself: its
 // metadata document (with pointer samples and clicks), no media unless asked,
-// and a store opened on it in virtual time with a private settings file.
+// and a store opened on it in virtual time with a private settings file; or a
+// recording with a real barcode screen movie for the player and the preview.
 #include "Editor/EditorStore.h"
+#include "Editor/PlaybackServices.h"
+#include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
+#include "Support/BarcodeMovie.h"
 #include "Support/TempDir.h"
 
 #include <QtCore/QCoreApplication>
@@ -72,5 +76,33 @@ struct Fixture {
         return std::make_unique<EditorStore>(Session{folder, meta, {}}, services(std::move(s)));
     }
 };
+
+// A recording folder with a barcode screen movie of `frames` frames at 30 per second.
+struct Recording {
+    static constexpr int width = 320, height = 180;
+    fs::path folder;
+    VantrelMeta meta;
+
+    Recording(const fs::path& where, int frames) : folder(where), meta(sampleMeta(frames / 30.0)) {
+        fs::create_directories(folder);
+        meta.video = "screen.mp4";
+        meta.width = width;
+        meta.height = height;
+        meta.hasAudio = false;
+        MovieWriterOptions o;
+        o.width = width;
+        o.height = height;
+        writeBarcodeMovie((folder / "screen.mp4").string(), frames, o);
+    }
+    Session session() const { return Session{folder, meta, {}}; }
+};
+
+inline EditorServices playerServices(Scheduler& clock, SettingsStore& prefs) {
+    EditorServices s;
+    s.scheduler = &clock;
+    s.settingsStore = &prefs;
+    usePlayback(s, [](Scheduler& sc) { return std::make_unique<NullAudioOutput>(sc); });
+    return s;
+}
 
 }  // namespace vantrel::test

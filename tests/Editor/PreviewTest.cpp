@@ -8,14 +8,11 @@
 #include "Design/Tokens.h"
 #include "Editor/EditorLayout.h"
 #include "Editor/EditorTestSupport.h"
-#include "Editor/EditorWindowController.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Editor/MoviePlayer.h"
-#include "Editor/PlaybackServices.h"
 #include "Editor/PreviewView.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Export/Exporter.h"
-#include "Platform/Audio/NullAudioOutput.h"
-#include "Support/BarcodeMovie.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
@@ -26,35 +23,6 @@
 
 namespace vantrel::test {
 namespace {
-
-constexpr int kWidth = 320, kHeight = 180;
-
-// A recording with a barcode screen movie of `frames` frames at 30 per second.
-struct Recording {
-    fs::path folder;
-    VantrelMeta meta;
-
-    Recording(const fs::path& where, int frames) : folder(where), meta(sampleMeta(frames / 30.0)) {
-        fs::create_directories(folder);
-        meta.video = "screen.mp4";
-        meta.width = kWidth;
-        meta.height = kHeight;
-        meta.hasAudio = false;
-        MovieWriterOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        writeBarcodeMovie((folder / "screen.mp4").string(), frames, o);
-    }
-    Session session() const { return Session{folder, meta, {}}; }
-};
-
-EditorServices playerServices(Scheduler& clock, SettingsStore& prefs) {
-    EditorServices s;
-    s.scheduler = &clock;
-    s.settingsStore = &prefs;
-    usePlayback(s, [](Scheduler& sc) { return std::make_unique<NullAudioOutput>(sc); });
-    return s;
-}
 
 struct PreviewFixture : ::testing::Test {
     TempDir dir;
@@ -449,10 +417,10 @@ TEST_F(WindowFixture, WindowPicturesInEachTheme) {
             const QString name =
                 QStringLiteral(VANTREL_TEST_ARTIFACTS "/preview/editor-%1-%2.png").arg(layout, Theme::rawValue(preset));
             EXPECT_TRUE(shot.save(name));
-            // The Studio window stays dark; the classic one takes the theme's paper.
-            const QColor corner = shot.pixelColor(4, 4);
-            if (QString(layout) == "studio") EXPECT_EQ(corner, Tokens::studioPalette().paper);
-            else EXPECT_EQ(corner, Theme::shared().paper());
+            // The stage's corner, under the top bar and beside the rail, shows
+            // the theme's paper. Until the Studio layout has its own root, both
+            // layouts show the classic one.
+            EXPECT_EQ(shot.pixelColor(63 + 3, 55 + 3), Theme::shared().paper());
             closeWindow(c);
         }
     }

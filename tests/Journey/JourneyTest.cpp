@@ -11,7 +11,7 @@
 #include "Design/Springs.h"
 #include "Design/VBtn.h"
 #include "Editor/EditorStore.h"
-#include "Editor/EditorWindowController.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Editor/PreviewView.h"
 #include "Export/Exporter.h"
 #include "Home/HomeView.h"

@@ -60,3 +60,19 @@ TEST(NumberFormat, ParsesWholeTextsOnly) {
     for (double v : {0.1, 1e-300, 123.456, 9.999e15, 1.7976931348623157e308})
         EXPECT_EQ(parseDouble(formatShortest(v)), v);
 }
+
+TEST(NumberFormat, RoundedWholeSaturates) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const long long most = std::numeric_limits<long long>::max(), least = std::numeric_limits<long long>::min();
+    struct Case {
+        double value;
+        long long whole;
+    };
+    for (const Case& c : {Case{42.4, 42}, Case{99.5, 100}, Case{0.4, 0}, Case{-2.5, -3}, Case{nan, 0}, Case{inf, most},
+                          Case{-inf, least}, Case{1e300, most}, Case{-1e300, least}, Case{9223372036854775808.0, most},
+                          Case{-9223372036854775808.0, least}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(roundedWhole(c.value), c.whole);
+    }
+}

@@ -2,8 +2,9 @@
 // each top level: the home, settings, recording toolbar and editor windows on
 // generated recordings. Every node a user presses, checks or types into has a
 // role a screen reader knows and a name in words; toggles and pickers tell
-// their state as it changes; counts read as words; the editor's time follows
-// the playhead and a click leaves the keyboard focus where it was.
+// their state as it changes; counts read as words; in the editor the open tool
+// is the chosen one on the rail and a click leaves the keyboard focus where it
+// was.
 #include "ShellTestSupport.h"
 
 #include "App/HomeWindowController.h"
@@ -11,7 +12,8 @@
 #include "Design/KeyboardFocus.h"
 #include "Design/Theme.h"
 #include "Editor/EditorStore.h"
-#include "Editor/EditorWindowController.h"
+#include "Editor/Views/EditorRootView.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Editor/PlaybackServices.h"
 #include "Home/HomeView.h"
 #include "Library/Library.h"
@@ -155,9 +157,15 @@ TEST(AccessibleWindows, EveryControlHasAKnownRoleAndANameInWords) {
     const Session session = makeRecording("20250401-090000", 2, 3);
     auto* editor = EditorWindowController::show(session);
     settle();
-    expectSpeakable(
-        editor,
-        {{Role::Button, "Play"}, {Role::Button, "Export"}, {Role::RadioButton, "MP4"}, {Role::RadioButton, "GIF"}});
+    expectSpeakable(editor, {{Role::Button, "Back"},
+                             {Role::RadioButton, "Auto"},
+                             {Role::RadioButton, "16:9"},
+                             {Role::Button, "Undo"},
+                             {Role::Button, "Keyboard shortcuts"},
+                             {Role::Button, "Export"},
+                             {Role::RadioButton, "AI Edit"},
+                             {Role::RadioButton, "Zoom"},
+                             {Role::RadioButton, "Export"}});
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -221,7 +229,7 @@ TEST(AccessibleWindows, AltAndAMenusUnderlinedLetterOpenIt) {
     menu->close();
 }
 
-TEST(AccessibleWindows, TheEditorsTimeFollowsThePlayheadAndAClickLeavesTheFocusAtRest) {
+TEST(AccessibleWindows, TheEditorsOpenToolIsChosenAndAClickLeavesTheFocusAtRest) {
     launched();
     useQuietEditors();
     const Session session = makeRecording("20250401-090000", 2, 3);
@@ -229,28 +237,25 @@ TEST(AccessibleWindows, TheEditorsTimeFollowsThePlayheadAndAClickLeavesTheFocusA
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     settle();
-    const QRegularExpression clock(R"(^\d+:\d\d\.\d / \d+:\d\d\.\d$)");
-    const auto timeNode = [&] {
-        for (const AccessibleNode& n : accessibleTree(editor))
-            if (n.role == Role::StaticText && clock.match(n.name).hasMatch()) return n;
-        return AccessibleNode{};
-    };
-    EXPECT_TRUE(timeNode().name.startsWith("0:00.0 / ")) << timeNode().name.toStdString();
-    editor->store().seek(1.25);
-    EXPECT_TRUE(timeNode().name.startsWith("0:01.2 / ")) << timeNode().name.toStdString();
+    EXPECT_TRUE(checked(editor, "Zoom"));
+    node(editor, "Background").press();
+    EXPECT_EQ(editor->store().tool(), EditorTool::background);
+    EXPECT_TRUE(checked(editor, "Background"));
+    EXPECT_FALSE(checked(editor, "Zoom"));
 
-    // The focus rests on the window; clicking buttons and the format picker
-    // leaves it there, so Space still plays.
+    // The focus rests on the editor's content; clicking a rail button and the
+    // aspect choice leaves it there, so Space still plays.
     QWidget* rest = QApplication::focusWidget();
-    EXPECT_EQ(rest, editor);
-    for (const QString& name : {QStringLiteral("GIF"), QStringLiteral("MP4")}) {
+    EXPECT_EQ(rest, &editor->root());
+    for (const QString& name : {QStringLiteral("1:1"), QStringLiteral("Auto"), QStringLiteral("Music")}) {
         const AccessibleNode n = node(editor, name);
-        auto* picker = qobject_cast<QWidget*>(n.iface->parent()->object());
-        ASSERT_NE(picker, nullptr);
-        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->mapFromGlobal(n.iface->rect().center()));
+        QWidget* target = n.widget ? n.widget : qobject_cast<QWidget*>(n.iface->parent()->object());
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(n.iface->rect().center()));
     }
     EXPECT_EQ(QApplication::focusWidget(), rest);
-    EXPECT_EQ(editor->store().settings().exportFormat, ExportFormat::mp4);
+    EXPECT_EQ(editor->store().settings().aspectRatio, AspectRatio::auto_);
+    EXPECT_EQ(editor->store().tool(), EditorTool::music);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(editor->store().isPlaying());
     editor->store().pause();

@@ -5,7 +5,7 @@
 
 #include "App/MainMenu.h"
 #include "Design/Theme.h"
-#include "Home/RecordingDate.h"
+#include "Design/RecordingDate.h"
 #include "Library/Library.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/SettingsStore.h"

@@ -12,7 +12,7 @@
 #include "Home/ToggleRow.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Settings/AISettingsCard.h"
-#include "Settings/ColorWell.h"
+#include "Design/ColorWell.h"
 #include "Settings/RecordingSettingsCard.h"
 #include "Settings/SettingsView.h"
 #include "Settings/ThemeTile.h"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <system_error>
 
 namespace vantrel {
@@ -56,6 +57,16 @@ std::string shortestText(T value) {
 
 std::string formatShortest(double value) { return shortestText(value); }
 std::string formatShortest(float value) { return shortestText(value); }
+
+long long roundedWhole(double value) {
+    if (std::isnan(value)) return 0;
+    // 2^63 is the first double past the largest long long.
+    constexpr double limit = 9223372036854775808.0;
+    const double r = std::round(value);
+    if (r >= limit) return std::numeric_limits<long long>::max();
+    if (r < -limit) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(r);
+}
 
 std::string formatFixed(double value, int decimals) {
     if (std::isnan(value)) return "nan";

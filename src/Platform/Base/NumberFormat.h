@@ -16,6 +16,11 @@ std::string formatShortest(float value);
 // printf-style "%.Nf" in the C locale.
 std::string formatFixed(double value, int decimals);
 
+// `value` rounded to the nearest whole number, halves away from zero, for
+// counts and percentages shown to the user: not-a-number gives 0, and a value
+// beyond what a long long holds (the infinities too) gives the nearer end.
+long long roundedWhole(double value);
+
 // A whole decimal number, or a decimal with an optional fraction and exponent;
 // the whole text must be the number. Nothing for anything else.
 std::optional<double> parseDouble(std::string_view text);

@@ -1,12 +1,12 @@
 #pragma once
 // The window of one open recording. Each recording folder has at most one:
 // opening a folder that is already open brings its window to the front. The
-// controller owns the window's editor store, picks the layout from
-// "editorLayout" when the window is made, follows theme changes, runs the
+// controller owns the window's editor store and the editor's views over it,
+// picks the layout from "editorLayout" when the window is made, runs the
 // export panel, and asks before closing while an export runs.
 //
-// Until the editor's own views arrive the window shows the preview with play
-// and pause, the time, the export format and the export command.
+// Until the Studio layout has its own root, both layouts show the classic
+// root.
 //
 // The application shell fills `hooks()` at launch (the home window, the
 // recorder's phase, the services a store opens with) and opens editors with
@@ -23,15 +23,13 @@
 #include <vector>
 
 class QFileDialog;
-class QLabel;
 class QMessageBox;
 
 namespace vantrel {
 
+class EditorRootView;
 class EditorStore;
 class PreviewView;
-class VBtn;
-class VSegmented;
 
 class EditorWindowController : public QWidget {
     Q_OBJECT
@@ -47,6 +45,8 @@ public:
         std::function<EditorServices()> services;
         // Selects a file in the file manager; empty: opens its folder.
         std::function<void(const std::filesystem::path&)> reveal;
+        // Opens a file in its application; empty: the desktop's default one.
+        std::function<void(const std::filesystem::path&)> open;
         // The settings store "editorLayout" is read from; null: the shared one.
         SettingsStore* settings = nullptr;
     };
@@ -68,7 +68,9 @@ public:
     ~EditorWindowController() override;
 
     EditorStore& store() { return *store_; }
-    PreviewView& preview() { return *preview_; }
+    // The editor's views, and the live preview on its stage.
+    EditorRootView& root() { return *root_; }
+    PreviewView& preview();
     bool isStudio() const { return studio_; }
 
     // The export command: pauses and offers a save panel for the project's
@@ -76,6 +78,9 @@ public:
     void exportVideo();
     // Selects the recording's screen video in the file manager.
     void revealRecording();
+    // Selects a file in the file manager, or opens it, through the hooks.
+    static void reveal(const std::filesystem::path& file);
+    static void open(const std::filesystem::path& file);
 
     // The open export panel and closing question, if any (tests).
     QFileDialog* exportPanel() const;
@@ -92,22 +97,13 @@ private:
     void bringForward();
     void applyStyle();
     void buildContent();
-    void refreshPlayback();
-    void refreshExport();
     void windowWillClose();
     void askBeforeClosing();
 
     std::unique_ptr<EditorStore> store_;
     bool studio_ = false;
     bool closing_ = false;  // the close was confirmed
-    PreviewView* preview_ = nullptr;
-    QWidget* stage_ = nullptr;
-    VBtn* playButton_ = nullptr;
-    QLabel* timeLabel_ = nullptr;
-    QLabel* titleLabel_ = nullptr;
-    QLabel* statusLabel_ = nullptr;
-    VSegmented* formatPicker_ = nullptr;
-    VBtn* exportButton_ = nullptr;
+    EditorRootView* root_ = nullptr;
     QPointer<QFileDialog> exportPanel_;
     QPointer<QMessageBox> closeQuestion_;
 };

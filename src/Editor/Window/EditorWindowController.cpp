@@ -1,31 +1,27 @@
-#include "Editor/EditorWindowController.h"
+#include "Editor/Window/EditorWindowController.h"
 
-#include "Design/DesignFonts.h"
 #include "Design/KeyboardFocus.h"
+#include "Design/RecordingDate.h"
 #include "Design/Tokens.h"
-#include "Design/VBtn.h"
-#include "Design/VSegmented.h"
+#include "Design/WindowPalette.h"
 #include "Editor/ApplicationServices.h"
 #include "Editor/EditorLayout.h"
 #include "Editor/EditorStore.h"
 #include "Editor/PlaybackServices.h"
+#include "Editor/Inspector/PanelFactory.h"
 #include "Editor/PreviewView.h"
+#include "Editor/Views/EditorRootView.h"
 #include "Export/Exporter.h"
 #include "Platform/Core/NotificationCenter.h"
 
-#include <QtCore/QDateTime>
-#include <QtCore/QLocale>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
-#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -40,40 +36,6 @@ namespace {
 std::vector<EditorWindowController*>& openList() {
     static std::vector<EditorWindowController*> list;
     return list;
-}
-
-// The well the video sits in; the area around the video shows it.
-class Stage final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const Tokens t = tokensFor(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(t.line, 1));
-        p.setBrush(t.well);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-};
-
-// "1:05.3": minutes, seconds and tenths.
-QString clockText(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    const int tenths = int(std::floor(seconds * 10 + 1e-6));
-    return QStringLiteral("%1:%2.%3")
-        .arg(tenths / 600)
-        .arg((tenths / 10) % 60, 2, 10, QLatin1Char('0'))
-        .arg(tenths % 10);
-}
-
-QString windowTitleFor(const Session& session) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(session.date.time_since_epoch()).count();
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
-    const QLocale locale;
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), QLocale::ShortFormat);
 }
 
 QString nameFilterFor(ExportFormat format) {
@@ -142,7 +104,7 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
     store_ = std::make_unique<EditorStore>(session, std::move(services));
 
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(windowTitleFor(session));
+    setWindowTitle(recordingDateText(session));
     const SettingsStore& settings = hooks().settings ? *hooks().settings : SettingsStore::shared();
     studio_ = EditorLayout::isStudio(settings);
     setStudioChrome(this, studio_);
@@ -155,10 +117,9 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
         move(frame.topLeft());
     }
 
+    // The root holds the focus (Space plays) until Tab reaches a control; a
+    // click on a button leaves it there.
     buildContent();
-    // The focus rests on the window (Space plays) until Tab reaches a control;
-    // a click on a button leaves it there.
-    KeyboardFocus::setUpWindow(this);
     applyStyle();
     // A Studio window stays dark whatever the theme; a classic one follows it.
     NotificationCenter::shared().observe(QString::fromLatin1(Notifications::themeChanged), this,
@@ -171,141 +132,39 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
     redo->setShortcut(QKeySequence::Redo);
     connect(redo, &QAction::triggered, this, [this] { store_->redo(); });
     addActions({undo, redo});
-
-    connect(store_.get(), &EditorStore::isPlayingChanged, this, [this] { refreshPlayback(); });
-    connect(store_.get(), &EditorStore::currentTimeChanged, this, [this] { refreshPlayback(); });
-    connect(store_.get(), &EditorStore::settingsChanged, this, [this] {
-        refreshPlayback();
-        refreshExport();
-    });
-    for (auto signal : {&EditorStore::exportingChanged, &EditorStore::exportProgressChanged,
-                        &EditorStore::exportErrorChanged, &EditorStore::exportedURLChanged})
-        connect(store_.get(), signal, this, [this] { refreshExport(); });
-    refreshPlayback();
-    refreshExport();
 }
 
 EditorWindowController::~EditorWindowController() {
     auto& list = openList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    // The preview's worker ends before the store it draws for.
-    delete preview_;
-    preview_ = nullptr;
+    // The views, and the preview's worker with them, end before the store they show.
+    delete root_;
+    root_ = nullptr;
 }
 
+PreviewView& EditorWindowController::preview() { return root_->preview(); }
+
 void EditorWindowController::buildContent() {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 20);
-    column->setSpacing(14);
-
-    auto* top = new QHBoxLayout;
-    top->setSpacing(12);
-    titleLabel_ = new QLabel(store_->session().directory.filename().string().c_str(), this);
-    titleLabel_->setFont(DesignFonts::manrope(15, QFont::Bold));
-    top->addWidget(titleLabel_);
-    top->addStretch(1);
-    formatPicker_ = new VSegmented({{QVariant(int(ExportFormat::mp4)), QStringLiteral("MP4")},
-                                    {QVariant(int(ExportFormat::gif)), QStringLiteral("GIF")}},
-                                   QVariant(int(store_->settings().exportFormat)), 32, this);
-    formatPicker_->setAccessibleName(QStringLiteral("Export format"));
-    formatPicker_->setMinimumWidth(124);
-    formatPicker_->setOnSelect([this](const QVariant& v) {
-        const auto format = ExportFormat(v.toInt());
-        store_->edit([format](EditorSettings& s) { s.exportFormat = format; });
-    });
-    top->addWidget(formatPicker_);
-    VBtn::Options exportOptions;
-    exportOptions.title = QStringLiteral("Export");
-    exportOptions.systemImage = QStringLiteral("arrow.down.to.line");
-    exportOptions.variant = VButtonVariant::accent;
-    exportOptions.kbd = QStringLiteral("Ctrl E");
-    exportButton_ = new VBtn(
-        exportOptions, [this] { exportVideo(); }, this);
-    exportButton_->setAccessibleName(QStringLiteral("Export"));
-    top->addWidget(exportButton_);
-    column->addLayout(top);
-
-    stage_ = new Stage(this);
-    auto* stageLayout = new QVBoxLayout(stage_);
-    stageLayout->setContentsMargins(28, 28, 28, 28);
-    preview_ = new PreviewView(*store_, false, stage_);
-    stageLayout->addWidget(preview_);
-    column->addWidget(stage_, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(14);
-    VBtn::Options playOptions;
-    playOptions.systemImage = QStringLiteral("play.fill");
-    playOptions.size = VButtonSize::md;
-    playButton_ = new VBtn(
-        playOptions, [this] { store_->isPlaying() ? store_->pause() : store_->play(); }, this);
-    bottom->addWidget(playButton_);
-    timeLabel_ = new QLabel(this);
-    // Screen readers read the time itself, as it changes.
-    timeLabel_->setFont(DesignFonts::geistMono(14, QFont::Medium));
-    bottom->addWidget(timeLabel_);
-    bottom->addStretch(1);
-    statusLabel_ = new QLabel(this);
-    statusLabel_->setFont(DesignFonts::manrope(13, QFont::DemiBold));
-    statusLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    bottom->addWidget(statusLabel_);
-    column->addLayout(bottom);
-
-    auto* play = new QAction(QStringLiteral("Play or Pause"), this);
-    play->setShortcut(Qt::Key_Space);
-    connect(play, &QAction::triggered, this, [this] { store_->isPlaying() ? store_->pause() : store_->play(); });
-    auto* exportAction = new QAction(QStringLiteral("Export"), this);
-    exportAction->setShortcut(Qt::CTRL | Qt::Key_E);
-    connect(exportAction, &QAction::triggered, this, [this] { exportVideo(); });
-    addActions({play, exportAction});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    EditorRootView::Actions actions;
+    actions.onBack = [this] { close(); };
+    actions.onExport = [this] { exportVideo(); };
+    actions.panels = [this](EditorTool tool) {
+        return makeInspectorPanel(tool, PanelContext{*store_, [this] { exportVideo(); }});
+    };
+    actions.reveal = [](const std::filesystem::path& file) { reveal(file); };
+    actions.open = [](const std::filesystem::path& file) { open(file); };
+    root_ = new EditorRootView(*store_, std::move(actions), this);
+    layout->addWidget(root_);
 }
 
 void EditorWindowController::applyStyle() {
     const Tokens t = studio_ ? Tokens::studioPalette() : Tokens::live();
-    QPalette p = palette();
-    p.setColor(QPalette::Window, t.paper);
-    p.setColor(QPalette::WindowText, t.ink);
-    p.setColor(QPalette::Base, t.card);
-    p.setColor(QPalette::Text, t.ink);
-    p.setColor(QPalette::Button, t.card);
-    p.setColor(QPalette::ButtonText, t.ink);
-    p.setColor(QPalette::Highlight, t.accent);
-    p.setColor(QPalette::HighlightedText, t.onAccent);
-    setPalette(p);
+    setPalette(windowPalette(t));
     setAutoFillBackground(true);
-    QPalette muted = p;
-    muted.setColor(QPalette::WindowText, t.muted);
-    statusLabel_->setPalette(muted);
-    timeLabel_->setPalette(p);
     update();
-    for (auto* child : findChildren<QWidget*>()) child->update();
-}
-
-void EditorWindowController::refreshPlayback() {
-    const bool playing = store_->isPlaying();
-    auto o = playButton_->options();
-    o.systemImage = playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
-    o.help = playing ? QStringLiteral("Pause (Space)") : QStringLiteral("Play (Space)");
-    playButton_->setOptions(o);
-    playButton_->setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-
-    const OutputClock& clock = store_->clock();
-    const double now = clock.outputForSource(store_->currentTime()).value_or(0);
-    timeLabel_->setText(clockText(now) + QStringLiteral(" / ") + clockText(clock.outputLength()));
-}
-
-void EditorWindowController::refreshExport() {
-    formatPicker_->setSelection(QVariant(int(store_->settings().exportFormat)));
-    exportButton_->setEnabled(!store_->exporting());
-    formatPicker_->setEnabled(!store_->exporting());
-    QString text;
-    if (store_->exporting())
-        text = QStringLiteral("Exporting %1 %").arg(int(std::lround(store_->exportProgress() * 100)));
-    else if (store_->exportError()) text = QString::fromStdString(*store_->exportError());
-    else if (store_->exportedURL())
-        text = QStringLiteral("Exported ") + QString::fromStdString(store_->exportedURL()->filename().string());
-    else text = QString::fromStdString(store_->formatLabel());
-    statusLabel_->setText(text);
 }
 
 QFileDialog* EditorWindowController::exportPanel() const { return exportPanel_.data(); }
@@ -341,10 +200,16 @@ void EditorWindowController::exportVideo() {
     panel->open();
 }
 
-void EditorWindowController::revealRecording() {
-    const auto file = store_->session().directory / store_->session().meta.video;
+void EditorWindowController::revealRecording() { reveal(store_->session().directory / store_->session().meta.video); }
+
+void EditorWindowController::reveal(const std::filesystem::path& file) {
     if (hooks().reveal) hooks().reveal(file);
-    else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(store_->session().directory.string())));
+    else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+}
+
+void EditorWindowController::open(const std::filesystem::path& file) {
+    if (hooks().open) hooks().open(file);
+    else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
 
 // ---- closing ------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "Home/ThemedLabel.h"
+#include "Design/ThemedLabel.h"
 
 #include "Design/DesignFonts.h"
 #include "Design/Theme.h"
@@ -56,6 +56,16 @@ void ThemedLabel::setMinimumScale(double scale) {
     updateGeometry();
 }
 
+void ThemedLabel::setShrinkable(bool shrinkable) {
+    shrinkable_ = shrinkable;
+    updateGeometry();
+}
+
+void ThemedLabel::setElideMode(Qt::TextElideMode mode) {
+    elide_ = mode;
+    update();
+}
+
 int ThemedLabel::heightForWidth(int width) const {
     const QFontMetricsF fm(font_);
     if (!wrap_) return int(std::ceil(fm.height()));
@@ -76,6 +86,7 @@ QSize ThemedLabel::sizeHint() const {
 QSize ThemedLabel::minimumSizeHint() const {
     const QFontMetricsF fm(font_);
     if (wrap_) return {std::min(80, sizeHint().width()), int(std::ceil(fm.height()))};
+    if (shrinkable_) return {0, int(std::ceil(fm.height()))};
     // A label that may shrink or elide can be narrower than its text.
     if (minimumScale_ < 1) return {std::min(40, sizeHint().width()), int(std::ceil(fm.height()))};
     return sizeHint();
@@ -105,7 +116,7 @@ void ThemedLabel::paintEvent(QPaintEvent*) {
         advance = QFontMetricsF(f).horizontalAdvance(text_);
     }
     p.setFont(f);
-    const QString shown = QFontMetricsF(f).elidedText(text_, Qt::ElideRight, box.width());
+    const QString shown = QFontMetricsF(f).elidedText(text_, elide_, box.width());
     p.drawText(box, textFlags(false, align_), shown);
 }
 

@@ -26,6 +26,13 @@ public:
     // On one line, a text too wide is first drawn smaller (down to this share
     // of its size), then cut with an ellipsis.
     void setMinimumScale(double scale);
+    // On one line, lets layouts make it as narrow as they need (down to
+    // nothing) before anything beside it gives up room; the text is then cut
+    // with an ellipsis.
+    void setShrinkable(bool shrinkable);
+    // Where a one-line text too wide is cut (the end by default; the middle
+    // keeps a file name's extension).
+    void setElideMode(Qt::TextElideMode mode);
 
     bool hasHeightForWidth() const override { return wrap_; }
     int heightForWidth(int width) const override;
@@ -48,6 +55,8 @@ private:
     int maxWidth_ = QWIDGETSIZE_MAX;
     Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignVCenter;
     double minimumScale_ = 1;
+    bool shrinkable_ = false;
+    Qt::TextElideMode elide_ = Qt::ElideRight;
 };
 
 // The small label over a group of fields ("Display", "Frame rate"): Manrope 12

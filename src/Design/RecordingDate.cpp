@@ -1,4 +1,4 @@
-#include "Home/RecordingDate.h"
+#include "Design/RecordingDate.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>

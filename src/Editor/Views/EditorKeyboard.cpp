@@ -1,0 +1,62 @@
+#include "Editor/Views/EditorKeyboard.h"
+
+#include "Design/KeyboardFocus.h"
+#include "Editor/EditorShortcuts.h"
+#include "Editor/EditorStore.h"
+#include "Editor/Views/ModalCard.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+namespace vantrel {
+
+EditorKeyboard::EditorKeyboard(QWidget* root, EditorStore& store, std::function<ModalCard*()> topSheet)
+    : QObject(root), root_(root), store_(&store), topSheet_(std::move(topSheet)) {
+    // The root holds the focus while no control has it; Tab walks the
+    // controls in reading order. No frame is drawn around the root.
+    KeyboardFocus::setUpWindow(root);
+    root->installEventFilter(this);
+}
+
+bool EditorKeyboard::take(QKeyEvent& key, bool perform) {
+    if (!root_ || !store_) return false;
+    QWidget* focus = root_->window()->focusWidget();
+    // A sheet on top gets Escape and Return first.
+    if (ModalCard* sheet = topSheet_ ? topSheet_() : nullptr) {
+        const int k = key.key();
+        const bool sheetKey = k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter;
+        if (sheetKey && !(key.modifiers() & ~Qt::KeypadModifier)) {
+            if (!perform) return sheet->handlesKey(k);
+            if (sheet->handleKey(k)) return true;
+        }
+    }
+    // Typing is not editing the video; a control reached with Tab keeps its keys.
+    if (EditorShortcutDispatcher::isTextField(focus)) return false;
+    if (KeyboardFocus::claimsKey(focus, key)) return false;
+    const auto run = EditorShortcuts::action(EditorShortcuts::fromEvent(key), *store_);
+    if (!run) return false;
+    if (perform) {
+        ++handled_;
+        run();
+    }
+    return true;
+}
+
+bool EditorKeyboard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != root_) return false;
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claimed here, the press comes to the root as a key press instead of
+        // firing a shortcut.
+        if (take(*key, false)) key->accept();
+        return false;
+    }
+    if (!take(*key, true)) return false;
+    key->accept();
+    return true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,112 @@
+#include "Editor/Views/EditorRootView.h"
+
+#include "Design/Theme.h"
+#include "Design/Tokens.h"
+#include "Design/WindowPalette.h"
+#include "Editor/EditorStore.h"
+#include "Editor/PreviewView.h"
+#include "Editor/Views/EditorKeyboard.h"
+#include "Editor/Views/EditorTopBar.h"
+#include "Editor/Views/ExportSheet.h"
+#include "Editor/Views/ShortcutsSheet.h"
+#include "Editor/Views/StageView.h"
+#include "Editor/Views/ToolRail.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace vantrel {
+
+EditorRootView::EditorRootView(EditorStore& store, Actions actions, QWidget* parent)
+    : QWidget(parent), store_(store), actions_(std::move(actions)) {
+    // Everything inside the classic layout draws from the live theme.
+    setStudioChrome(this, false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    topBar_ = new EditorTopBar(store, actions_.onBack, actions_.onExport, leadingInset, this);
+    column->addWidget(topBar_);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    rail_ = new ToolRail(store, this);
+    row->addWidget(rail_);
+
+    auto* middle = new QVBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    // The stage: the live preview as a card on the paper, with its tools.
+    stage_ = new StageView(store, actions_.stillPreview, this);
+    preview_ = &stage_->preview();
+    stage_->setMinimumWidth(minimumStageWidth);
+    stage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    middle->addWidget(stage_, 1);
+    // The timeline panel.
+    timeline_ = new QWidget(this);
+    timeline_->setObjectName(QStringLiteral("timeline"));
+    timeline_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    timeline_->setFixedHeight(0);
+    middle->addWidget(timeline_);
+    row->addLayout(middle, 1);
+
+    inspector_ = new InspectorView(store, actions_.panels, this);
+    row->addWidget(inspector_);
+    column->addLayout(row, 1);
+
+    applyScheme();
+    connect(&Theme::shared(), &Theme::changed, this, [this] { applyScheme(); });
+
+    // Around all of it, the editor's keyboard.
+    keyboard_ = new EditorKeyboard(this, store_, [this] { return topSheet(); });
+
+    for (auto signal : {&EditorStore::showShortcutsChanged, &EditorStore::exportingChanged,
+                        &EditorStore::exportErrorChanged, &EditorStore::exportedURLChanged})
+        connect(&store_, signal, this, [this] { refreshSheets(); });
+    refreshSheets();
+}
+
+ShortcutsSheet* EditorRootView::shortcutsSheet() const { return shortcuts_; }
+ExportSheet* EditorRootView::exportSheet() const { return export_; }
+
+ModalCard* EditorRootView::topSheet() const {
+    if (export_) return export_;
+    return shortcuts_.data();
+}
+
+void EditorRootView::refreshSheets() {
+    // Each sheet exists only while the store asks for it; the export sheet lies on top.
+    const bool shortcuts = store_.showShortcuts();
+    if (shortcuts && !shortcuts_) {
+        EditorStore* s = &store_;
+        shortcuts_ = new ShortcutsSheet([s] { s->setShowShortcuts(false); }, this);
+    } else if (!shortcuts && shortcuts_) {
+        shortcuts_->hide();
+        shortcuts_->deleteLater();
+        shortcuts_ = nullptr;
+    }
+    const bool exporting = store_.exporting() || store_.exportedURL() || store_.exportError();
+    if (exporting && !export_) {
+        export_ = new ExportSheet(store_, actions_.reveal, actions_.open, this);
+    } else if (!exporting && export_) {
+        export_->hide();
+        export_->deleteLater();
+        export_ = nullptr;
+    }
+    if (export_) export_->raise();
+}
+
+void EditorRootView::applyScheme() {
+    // Qt's own parts (scroll bars, menus, tooltips) dark under the dark preset.
+    setPalette(windowPalette(Tokens::live()));
+    update();
+}
+
+void EditorRootView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::shared().paper());
+}
+
+}  // namespace vantrel

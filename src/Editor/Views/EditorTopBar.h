@@ -1,0 +1,51 @@
+#pragma once
+// The 55-point bar across the top of the classic editor: back to the
+// recordings, the recording's date, the "Auto-saved" note, the output aspect,
+// undo and redo, the shortcuts sheet and Export. It draws from the live theme
+// whatever the Studio flag says.
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+namespace vantrel {
+
+class EditorStore;
+class ThemedLabel;
+class VBtn;
+class VSegmented;
+
+class EditorTopBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 55;
+
+    EditorTopBar(EditorStore& store, std::function<void()> onBack, std::function<void()> onExport, double leadingInset,
+                 QWidget* parent = nullptr);
+
+    ThemedLabel* title() const { return title_; }
+    VBtn* backButton() const { return back_; }
+    VSegmented* aspectControl() const { return aspect_; }
+    VBtn* undoButton() const { return undo_; }
+    VBtn* redoButton() const { return redo_; }
+    VBtn* shortcutsButton() const { return shortcuts_; }
+    VBtn* exportButton() const { return export_; }
+    QWidget* savedNote() const { return saved_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void refreshUndo();
+
+    EditorStore& store_;
+    ThemedLabel* title_ = nullptr;
+    VBtn* back_ = nullptr;
+    VSegmented* aspect_ = nullptr;
+    VBtn* undo_ = nullptr;
+    VBtn* redo_ = nullptr;
+    VBtn* shortcuts_ = nullptr;
+    VBtn* export_ = nullptr;
+    QWidget* saved_ = nullptr;
+};
+
+}  // namespace vantrel
