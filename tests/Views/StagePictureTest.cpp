@@ -159,6 +159,16 @@ TEST_F(StagePictures, TheCropEditorDimsFramesMarksAndLabels) {
     EXPECT_NEAR(label2.top(), b2.top() + 6, 1e-9);
     EXPECT_COLOR(inner.pixelColor(int(label2.left() + 4), int(label2.center().y())), QColor(48, 48, 48), 6)
         << "over the clear inside";
+
+    // A video that fills the card: its dimming keeps to the card's rounded corners.
+    store->edit([](EditorSettings& s) { s.padding = 0; });
+    store->setCropRect({0.3, 0.3, 0.4, 0.4});
+    const QImage filled = shot("cropping-no-padding");
+    ASSERT_EQ(dims().paddingPx, 0);
+    const QRectF c = card();
+    for (QPoint corner : {QPoint(int(c.left()), int(c.top())), QPoint(int(c.left()), int(c.bottom()) - 1)})
+        EXPECT_COLOR(filled.pixelColor(corner), Tokens::live().paper, 24) << "outside the rounded corner";
+    EXPECT_COLOR(filled.pixelColor(at(0.1, 0.5)), QColor(80, 80, 80), 6) << "the video is still dimmed";
 }
 
 TEST_F(StagePictures, EveryStateAndPreset) {

@@ -1,9 +1,13 @@
 #include "Editor/Views/StageLayer.h"
 
+#include "Design/Shapes.h"
 #include "Editor/EditorStore.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vantrel {
 
@@ -30,6 +34,13 @@ void StageLayer::setDecoration(std::function<void(QPainter&, const QRectF&)> pai
     update();
 }
 
+void StageLayer::setCornerRadius(double radius) {
+    radius = std::isfinite(radius) ? std::max(0.0, radius) : 0.0;
+    if (radius == cornerRadius_) return;
+    cornerRadius_ = radius;
+    update();
+}
+
 void StageLayer::cropRectChanged() {
     const CropRect now = store_.cropRect();
     if (store_.cropping()) {
@@ -53,7 +64,11 @@ void StageLayer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (store_.cropping()) {
         const auto& meta = store_.session().meta;
+        p.save();
+        // A video that reaches the card's edge would be dimmed past its rounded corners.
+        if (cornerRadius_ > 0) p.setClipPath(continuousRoundedRect(QRectF(rect()), cornerRadius_));
         CropOverlay::paint(p, dims(), store_.cropRect(), meta.width, meta.height);
+        p.restore();
     }
     if (decoration_) decoration_(p, QRectF(rect()));
     ++paints_;

@@ -31,6 +31,8 @@ public:
     const CanvasDims& dims() const { return interaction_.dims(); }
     // Drawn above the crop editor, over the whole layer (the card's outline).
     void setDecoration(std::function<void(QPainter&, const QRectF&)> paint);
+    // The card's corner radius: the crop editor stays inside its rounded shape.
+    void setCornerRadius(double radius);
 
     StageInteraction& interaction() { return interaction_; }
     CropOverlay& cropOverlay() { return crop_; }
@@ -54,6 +56,7 @@ private:
     StageInteraction interaction_;
     CropOverlay crop_;
     std::function<void(QPainter&, const QRectF&)> decoration_;
+    double cornerRadius_ = 0;
     Route route_ = Route::none;
     QPointF pressAt_;
     CropRect shownCrop_;

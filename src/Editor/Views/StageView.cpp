@@ -46,6 +46,7 @@ public:
         preview_->setMinimumSize(0, 0);
         preview_->setCornerRadius(kCornerRadius);
         layer_ = new StageLayer(store, this);
+        layer_->setCornerRadius(kCornerRadius);
         // Pointer input over the preview, which names itself: nothing to read.
         Accessible::setDecorative(layer_);
         layer_->setDecoration([](QPainter& p, const QRectF& card) {
