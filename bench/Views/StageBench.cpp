@@ -1,6 +1,6 @@
 // A crop drag on the classic stage: a 3840x2160 recording (a short movie the
-// program writes) shown in a 1440x900 window laid out as the editor lays it
-// (rail, inspector, top bar and timeline as blank room), crop mode on, and
+// program writes) shown in the editor's classic layout in a 1440x900 window
+// (the preview showing its still frame), crop mode on, and
 // 1,000 reports of one drag of the bottom-right handle sweeping most of the
 // video. Each report is timed from the pointer event to the window's repaint
 // being done: the store's write of the working rectangle, the layer's
@@ -12,6 +12,8 @@
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
 #include "Editor/EditorStore.h"
+#include "Editor/Inspector/PanelFactory.h"
+#include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/StageLayer.h"
 #include "Editor/Views/StageView.h"
 #include "Platform/Core/Scheduler.h"
@@ -22,8 +24,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QVBoxLayout>
 
 #include <sys/resource.h>
 #include <ctime>
@@ -58,13 +58,6 @@ long preemptions() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nivcsw;
-}
-
-QWidget* room(int w, int h) {
-    auto* r = new QWidget;
-    if (w) r->setFixedWidth(w);
-    if (h) r->setFixedHeight(h);
-    return r;
 }
 
 }  // namespace
@@ -106,23 +99,15 @@ int main(int argc, char** argv) {
     services.settingsStore = &prefs;
     EditorStore store(Session{folder, meta, {}}, services);
 
-    // The editor's window: the stage between the rail and the inspector,
-    // under the top bar and over the timeline.
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(room(0, 56));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->addWidget(room(63, 0));
-    auto* stage = new StageView(store, true);
-    row->addWidget(stage, 1);
-    row->addWidget(room(319, 0));
-    column->addLayout(row, 1);
-    column->addWidget(room(0, 300));
+    // The editor's classic window: the stage between the rail and the
+    // inspector, under the top bar.
+    EditorRootView::Actions actions;
+    actions.stillPreview = true;
+    actions.panels = [&](EditorTool tool) { return makeInspectorPanel(tool, PanelContext{store, {}}); };
+    EditorRootView window(store, std::move(actions));
     window.resize(1440, 900);
     window.show();
+    StageView* stage = window.stage();
     store.startCrop();
     app.processEvents();
     app.processEvents();
