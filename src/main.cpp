@@ -1,6 +1,7 @@
 // Vantrel: a screen recorder and editor.
 #include "App/AppDelegate.h"
 #include "App/LaunchOptions.h"
+#include "App/SingleInstance.h"
 #include "Design/AccessibleControl.h"
 #include "Library/Library.h"
 
@@ -45,7 +46,12 @@ int main(int argc, char** argv) {
     // Before any window: screen readers see every window through it.
     vantrel::Accessible::install();
 
+    // A second launch hands over to the copy that runs and ends here.
+    vantrel::SingleInstance instance;
+    if (!instance.claim()) return 0;
+
     vantrel::AppDelegate delegate;
+    QObject::connect(&instance, &vantrel::SingleInstance::reopenRequested, &delegate, &vantrel::AppDelegate::reopen);
     QTimer::singleShot(0, &delegate, [&delegate] {
         delegate.applicationDidFinishLaunching();
         // For tests that start the program: report the windows shown at launch

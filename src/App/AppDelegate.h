@@ -24,6 +24,7 @@ class QMenu;
 namespace vantrel {
 
 class CameraBubble;
+class EditorWindowController;
 class RecordingToolbar;
 
 class AppDelegate : public QObject {
@@ -49,6 +50,14 @@ public:
     void applicationWillTerminate();
     // The last visible window was closed.
     void lastWindowClosed();
+    // Vantrel was launched again: the home window comes forward, unless a
+    // take is running.
+    void reopen();
+
+    // Opens a recording in its editor window (or brings that window forward)
+    // and gives a new window its menu bar, whose Export, Show Recording, Undo
+    // and Redo act on that window.
+    EditorWindowController* openEditor(const Session& session);
 
     // ---- Menu actions ----
     void newRecording();

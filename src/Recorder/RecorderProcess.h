@@ -69,11 +69,14 @@ private:
     void readErrorOutput();
     void processEnded(int exitCode);
     bool writeCommand(const char* command);
+    // SIGINT: the program's other way to hear "stop".
+    void interrupt();
 
     QProcess* process_;
     CaptureOutputReader reader_;
     bool reading_ = true;
     bool finished_ = false;
+    bool stopAsked_ = false;
     std::string errorOutput_;
 };
 

@@ -581,7 +581,9 @@ void RecorderStore::discard(bool thenRestart) {
         if (thenRestart && self) self->start(false);
     };
     if (camera) {
-        camera->stop([removeThenRestart](const auto&) { removeThenRestart(); });
+        // The recorder reports the end of its file only while it lives: the
+        // completion keeps it until then.
+        camera->stop([camera, removeThenRestart](const auto&) { removeThenRestart(); });
     } else {
         removeThenRestart();
     }

@@ -10,6 +10,8 @@
 //   serve DURATION  answer commands like the real program: "pause" → p,
 //                   "resume" → r, "zoom" → z, "stop" or end of input →
 //                   stopping, stopped with DURATION, exit 0
+//   closein         close standard input (a write to it then fails)
+//   interrupted D   wait for SIGINT, then stopping, stopped with duration D, exit 0
 //   exit CODE       end with that status
 //   signal N        end by that signal
 // Its arguments, the two variables the application sets and every command it
@@ -93,6 +95,20 @@ int main(int argc, char** argv) {
                 if (line.rfind("resume", 0) == 0) out(std::string("{\"t\":\"r\",\"time\":") + t + "}");
                 if (line.rfind("zoom", 0) == 0) out(std::string("{\"t\":\"z\",\"time\":") + t + "}");
             }
+        } else if (op == "closein") {
+            close(0);
+        } else if (op == "interrupted") {
+            sigset_t wanted;
+            sigemptyset(&wanted);
+            sigaddset(&wanted, SIGINT);
+            sigprocmask(SIG_BLOCK, &wanted, nullptr);
+            int got = 0;
+            sigwait(&wanted, &got);
+            logLine("signal " + std::to_string(got));
+            out("{\"t\":\"stopping\"}");
+            out("{\"t\":\"stopped\",\"duration\":" + arg +
+                ",\"width\":1280,\"height\":720,\"moves\":0,\"clicks\":0,\"keys\":0}");
+            return 0;
         } else if (op == "exit") {
             return std::atoi(arg.c_str());
         } else if (op == "signal") {

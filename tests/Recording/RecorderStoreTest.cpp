@@ -214,12 +214,12 @@ TEST_F(StoreTest, TheMetadataDocumentHoldsWhatWasRecorded) {
                            "out {\"t\":\"warn\",\"msg\":\"Grant it to your terminal, your terminal.\"}\n"));
     store->start(false);
     ASSERT_TRUE(waitFor(Kind::recording));
-    devices->lastCamera->firstHost = 49.5;
+    devices->lastCamera.lock()->firstHost = 49.5;
     ASSERT_TRUE(pumpUntil([&] { return store->warning().has_value(); }));
     EXPECT_EQ(*store->warning(), "Grant it to Vantrel, Vantrel.");
     EXPECT_EQ(store->clickCount(), 1);
     EXPECT_EQ(store->zoomMarks(), 1);
-    EXPECT_EQ(devices->lastMic->hostT0, 50);
+    EXPECT_EQ(devices->lastMic.lock()->hostT0, 50);
     // The microphone goes to its own file, so the capture program is not asked for it.
     auto log = fake.log();
     ASSERT_GE(log.size(), 10u);
@@ -263,7 +263,7 @@ TEST_F(StoreTest, OptionalFieldsAreLeftOutAndTheWebcamFallsBackToTheHostDates) {
     fake.script("out {\"t\":\"started\"}\nserve 1\n");
     store->start(false);
     ASSERT_TRUE(waitFor(Kind::recording));
-    devices->lastCamera->started = clock.now() - 0.25;
+    devices->lastCamera.lock()->started = clock.now() - 0.25;
     store->toggle();
     ASSERT_TRUE(pumpUntil([&] { return devices->camera->stops.size() == 2; }));
     devices->camera->completeStops();
@@ -299,8 +299,8 @@ TEST_F(StoreTest, OptionalFieldsAreLeftOutAndTheWebcamFallsBackToTheHostDates) {
     store->start(false);
     ASSERT_TRUE(waitFor(Kind::recording));
     // A device lost during the take becomes the take's warning at once.
-    ASSERT_TRUE(devices->lastMic);
-    devices->lastMic->onDeviceLost("The microphone stopped during the take");
+    ASSERT_TRUE(devices->lastMic.lock());
+    devices->lastMic.lock()->onDeviceLost("The microphone stopped during the take");
     EXPECT_EQ(store->warning(), "The microphone stopped during the take");
     store->toggle();
     ASSERT_TRUE(pumpUntil([&] { return devices->mic->stops.size() == 2; }));

@@ -14,6 +14,7 @@
 #include "Library/Library.h"
 #include "Platform/Icons/SymbolIcons.h"
 #include "Settings/SettingsView.h"
+#include "Support/XvfbFixture.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QMainWindow>
@@ -25,12 +26,15 @@ using namespace vantrel::test;
 
 namespace {
 
-void useProbeAnswer(const TempDir& dir, bool clicks) {
-    const std::string path = dir.file("probe.sh");
-    std::ofstream(path) << "#!/bin/sh\necho '{\"t\":\"probe\",\"screenPreflight\":true,\"shareable\":true,"
-                        << "\"accessibility\":" << (clicks ? "true" : "false") << "}'\n";
-    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ::setenv("VANTREL_RECORDER", path.c_str(), 1);
+// Points the application's probe at a display that has everything recording
+// needs, or at a private one without the cursor extension.
+void useProbeAnswer(const TempDir&, bool complete) {
+    static XvfbServer noCursor({"-extension", "XFIXES"});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_RECORDER", VANTREL_BIN_DIR "/vantrel-recorder");
+    if (!complete) env.insert("DISPLAY", QString::fromStdString(noCursor.display()));
+    CaptureProbe::shared().setEnvironment(env);
+    CaptureProbe::shared().check();
 }
 
 void fillLibrary(int count) {

@@ -283,6 +283,12 @@ void Desktop::closeWindow(unsigned long window) const {
     x_->clientMessage(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
+void Desktop::activate(unsigned long window) const {
+    x_->clientMessage(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+}
+
+void Desktop::minimize(unsigned long window) const { x_->clientMessage(window, "WM_CHANGE_STATE", {IconicState}); }
+
 void Desktop::switchToDesktop(unsigned long index) const {
     x_->clientMessage(x_->root(), "_NET_CURRENT_DESKTOP", {long(index), CurrentTime});
 }
@@ -373,8 +379,8 @@ void settleFor(double seconds) {
 
 Desktop* desktop() { return gDesktop; }
 
-int runDesktopTests(int argc, char** argv, const std::function<void()>& beforeApp,
-                    const std::function<void()>& withApp) {
+int runDesktopTests(int argc, char** argv, const std::function<void()>& beforeApp, const std::function<void()>& withApp,
+                    const std::function<void()>& afterTests) {
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
@@ -401,6 +407,7 @@ int runDesktopTests(int argc, char** argv, const std::function<void()>& beforeAp
         if (withApp) withApp();
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
+        if (afterTests) afterTests();
     }
     gDesktop = nullptr;
     return status;

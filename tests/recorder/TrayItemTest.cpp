@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace vantrel {
@@ -55,7 +56,17 @@ TEST(TrayItem, DocksShowsTheClockAndItsMenuActs) {
     const std::string docked = tray.nextLine();
     ASSERT_EQ(docked.rfind("docked ", 0), 0u) << docked;
     const std::string id = docked.substr(7);
-    EXPECT_EQ(server.output("xprop -id " + id + " _NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"\u25CF REC 01:01\"\n");
+    // The title follows the take's clock, refreshed twice a second: it shows
+    // the time at the moment it is read, or the second before (61.9 s and up).
+    const std::string title = server.output("xprop -id " + id + " _NET_WM_NAME");
+    const int now = int(clock.now());
+    auto titleAt = [](int seconds) {
+        char text[64];
+        std::snprintf(text, sizeof text, "_NET_WM_NAME(UTF8_STRING) = \"\u25CF REC %02d:%02d\"\n", seconds / 60,
+                      seconds % 60);
+        return std::string(text);
+    };
+    EXPECT_TRUE(title == titleAt(now) || title == titleAt(now - 1)) << title << " at " << clock.now();
 
     // The menu opens where the item was clicked (kept on screen): a title row,
     // then "Stop Recording" and "Mark Zoom Here".
