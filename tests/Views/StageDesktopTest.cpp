@@ -136,7 +136,7 @@ protected:
         editor->resize(1280, 800);
         editor->QWidget::show();
         ASSERT_TRUE(waitUntil([&] { return screen().windowRect(editor->winId()).has_value(); }));
-        editor->activateWindow();
+        screen().activate(editor->winId());
         ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); })) << "the window did not get the keyboard";
         ASSERT_TRUE(waitUntil([&] { return stage().preview().shownFrame().has_value(); }))
             << "the live preview showed no frame";
