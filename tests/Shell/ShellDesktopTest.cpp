@@ -17,6 +17,7 @@
 #include "Design/Theme.h"
 #include "Design/VSlider.h"
 #include "Editor/EditorStore.h"
+#include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/StageView.h"
@@ -518,7 +519,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     EXPECT_FALSE(editor->store().isPlaying());
 }
 
-TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickOnAFocusedSliderAndInAField) {
+TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField) {
     EditorWindowController* editor = openEditor("frame-keys", 30);
     ASSERT_NE(editor, nullptr);
     EditorStore& s = editor->store();
@@ -534,6 +535,21 @@ TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickOnAFocusedSliderAndInAField)
     EXPECT_EQ(QApplication::focusWidget(), &root);
     type("space", [&] { return s.isPlaying(); });
     type("space", [&] { return !s.isPlaying(); });
+    s.seek(10);
+
+    // A held key repeats: every repeat steps a frame, the release nothing. A
+    // held Space plays once and letting go of it pauses nothing.
+    const int handled = root.keyboard()->handled();
+    screen().hold("period", 1.2);
+    settleFor(0.5);
+    const int presses = root.keyboard()->handled() - handled;
+    EXPECT_GE(presses, 3) << "the held key did not repeat";
+    EXPECT_NEAR(s.currentTime(), 10 + presses / 60.0, 1e-6);
+    screen().hold("space", 1.2);
+    settleFor(0.5);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_GE(root.keyboard()->handled() - handled - presses, 3);
+    s.pause();
     s.seek(10);
 
     // A slider reached with Tab takes the arrows: one edit each, the playhead stays.
