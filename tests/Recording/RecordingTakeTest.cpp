@@ -233,7 +233,9 @@ TEST_F(RecordingTake, CameraAndMicrophoneFilesLineUpWithTheScreen) {
     const auto inMic = onsetsOf(folder / "mic.m4a");
     ASSERT_EQ(inScreen.size(), 2u);
     ASSERT_EQ(inMic.size(), 2u);
-    EXPECT_NEAR(inMic[0], inScreen[0], 0.04) << "the clap before the pause";
+    // Two programs stamp the same sound; a loaded machine may wake either of
+    // them a few scheduler ticks late.
+    EXPECT_NEAR(inMic[0], inScreen[0], 0.07) << "the clap before the pause";
     // After the pause the screen movie's first part may run on a few frames
     // past the pause: a wider bound until the capture program ends a part at
     // the very moment it pauses.

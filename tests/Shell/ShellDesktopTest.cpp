@@ -104,8 +104,14 @@ Desktop& screen() { return *desktop(); }
 void activate(QWidget* window) {
     window->show();
     if (!waitUntil([&] { return screen().windowRect(window->winId()).has_value(); })) return;
-    screen().activate(window->winId());
-    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 10)) << "the window did not get the keyboard";
+    // The window manager ignores the request for a window it has not taken in
+    // yet, which a busy machine makes likely: ask again until it is heard.
+    bool active = false;
+    for (int attempt = 0; attempt < 20 && !active; ++attempt) {
+        screen().activate(window->winId());
+        active = waitUntil([&] { return window->isActiveWindow(); }, 1);
+    }
+    EXPECT_TRUE(active) << "the window did not get the keyboard";
     settleFor(0.1);
 }
 
@@ -741,7 +747,7 @@ int main(int argc, char** argv) {
             RecorderStore::Services s;
             s.scheduler = &w.clock;
             s.listDisplays = [display] { return std::vector<DisplayInfo>{display}; };
-            s.hostClock = [&w] { return w.clock.now(); };
+            s.hostClock = [] { return gWorld->clock.now(); };
             s.devices = w.devices;
             w.recorder = std::make_unique<RecorderStore>(s);
             w.recorder->refresh();
