@@ -23,6 +23,7 @@ class ModalCard;
 class PreviewView;
 class ShortcutsSheet;
 class StageView;
+class TimelinePanel;
 class ToolRail;
 
 class EditorRootView : public QWidget {
@@ -50,8 +51,8 @@ public:
     // The stage and the live preview it shows.
     StageView* stage() const { return stage_; }
     PreviewView& preview() const { return *preview_; }
-    // Where the timeline panel goes.
-    QWidget* timeline() const { return timeline_; }
+    // The timeline panel under the stage.
+    TimelinePanel* timeline() const { return timeline_; }
     // The sheets while they are shown, else null; the top one is the one keys reach first.
     ShortcutsSheet* shortcutsSheet() const;
     ExportSheet* exportSheet() const;
@@ -72,7 +73,7 @@ private:
     ToolRail* rail_ = nullptr;
     StageView* stage_ = nullptr;
     PreviewView* preview_ = nullptr;
-    QWidget* timeline_ = nullptr;
+    TimelinePanel* timeline_ = nullptr;
     InspectorView* inspector_ = nullptr;
     QPointer<ShortcutsSheet> shortcuts_;
     QPointer<ExportSheet> export_;
