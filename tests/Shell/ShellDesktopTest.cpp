@@ -21,6 +21,7 @@
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/StageView.h"
+#include "Editor/Views/TimelinePanel.h"
 #include "Editor/Views/StoreBinding.h"
 #include "Editor/Views/ToolRail.h"
 #include "Editor/Window/EditorWindowController.h"
@@ -494,7 +495,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()), std::set<QWidget*>(stops.begin(), stops.end()))
         << "Tab missed a control or reached one twice";
     // Reading order: the top bar left to right, then the rail top to bottom,
-    // the stage's tool squares left to right, then the inspector.
+    // the stage's tool squares left to right, the timeline, then the inspector.
     auto inside = [](QWidget* w, QWidget* area) { return area->isAncestorOf(w); };
     size_t i = 0;
     for (; i < visited.size() && inside(visited[i], root.topBar()); ++i)
@@ -508,6 +509,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     for (; i < visited.size() && inside(visited[i], root.stage()); ++i)
         if (i > stageStart) EXPECT_GT(onScreen(visited[i]).left(), onScreen(visited[i - 1]).left());
     EXPECT_EQ(i - stageStart, 4u) << "the stage's tool squares";
+    while (i < visited.size() && inside(visited[i], root.timeline())) ++i;
     for (; i < visited.size(); ++i) EXPECT_TRUE(inside(visited[i], root.inspector())) << "out of reading order";
 
     // Shift+Tab goes back one stop; Space presses a rail button and plays nothing.
