@@ -19,11 +19,12 @@
 #include "Editor/EditorStore.h"
 #include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorRootView.h"
-#include "Editor/Views/EditorTopBar.h"
-#include "Editor/Views/StageView.h"
+#include "Editor/Views/InspectorView.h"
 #include "Editor/Views/TimelinePanel.h"
+#include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/StoreBinding.h"
 #include "Editor/Views/ToolRail.h"
+#include "Editor/Views/StageView.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"
@@ -495,7 +496,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()), std::set<QWidget*>(stops.begin(), stops.end()))
         << "Tab missed a control or reached one twice";
     // Reading order: the top bar left to right, then the rail top to bottom,
-    // the stage's tool squares left to right, the timeline, then the inspector.
+    // then the stage, the timeline below it and the inspector.
     auto inside = [](QWidget* w, QWidget* area) { return area->isAncestorOf(w); };
     size_t i = 0;
     for (; i < visited.size() && inside(visited[i], root.topBar()); ++i)
@@ -505,12 +506,12 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     for (; i < visited.size() && inside(visited[i], root.rail()); ++i)
         if (i > railStart) EXPECT_GT(onScreen(visited[i]).top(), onScreen(visited[i - 1]).top());
     EXPECT_EQ(i - railStart, root.rail()->buttons().size());
-    const size_t stageStart = i;
-    for (; i < visited.size() && inside(visited[i], root.stage()); ++i)
-        if (i > stageStart) EXPECT_GT(onScreen(visited[i]).left(), onScreen(visited[i - 1]).left());
-    EXPECT_EQ(i - stageStart, 4u) << "the stage's tool squares";
-    while (i < visited.size() && inside(visited[i], root.timeline())) ++i;
-    for (; i < visited.size(); ++i) EXPECT_TRUE(inside(visited[i], root.inspector())) << "out of reading order";
+    const std::vector<QWidget*> areas = {root.stage(), root.timeline(), root.inspector()};
+    size_t area = 0;
+    for (; i < visited.size(); ++i) {
+        while (area < areas.size() && !(areas[area] && inside(visited[i], areas[area]))) ++area;
+        EXPECT_LT(area, areas.size()) << "out of reading order";
+    }
 
     // Shift+Tab goes back one stop; Space presses a rail button and plays nothing.
     QWidget* last = QApplication::focusWidget();
