@@ -230,8 +230,14 @@ public:
     void resetCrop();
     void setCropLock(CropAspectLock lock);
     static CropRect fit(const CropRect& rect, double toAspect);
+    // Width / height of a recording's pixels, as crop locks measure it. A
+    // width below 1 or a height below 2 counts as 1, so metadata without a
+    // size still gives a finite, positive ratio.
+    static double sourceAspect(int width, int height);
     void setWebcamPreset(WebcamCorner corner);
     bool isWebcamPresetActive(WebcamCorner corner) const;
+    // Places the bubble's centre, each coordinate clamped into 0...1; a
+    // position that is not a finite number is ignored. No undo step.
     void moveWebcam(double x, double y);
     void saveLook(const std::string& name);
     void applyLook(const StyleLook& look);

@@ -34,8 +34,7 @@ void EditorStore::resetCrop() {
 
 void EditorStore::setCropLock(CropAspectLock lock) {
     assign(cropLock_, lock, &EditorStore::cropLockChanged);
-    const double h = session_.meta.height < 2 ? 1.0 : double(session_.meta.height);
-    const double source = double(session_.meta.width) / h;
+    const double source = sourceAspect(session_.meta.width, session_.meta.height);
     double aspect = 0;
     switch (lock) {
         case CropAspectLock::free: return;
@@ -46,6 +45,10 @@ void EditorStore::setCropLock(CropAspectLock lock) {
         case CropAspectLock::classic: aspect = 4.0 / 3; break;
     }
     setCropRect(fit(cropRect_, aspect / source));
+}
+
+double EditorStore::sourceAspect(int width, int height) {
+    return (width < 1 ? 1.0 : double(width)) / (height < 2 ? 1.0 : double(height));
 }
 
 CropRect EditorStore::fit(const CropRect& rect, double r) {
@@ -90,9 +93,10 @@ bool EditorStore::isWebcamPresetActive(WebcamCorner corner) const {
 }
 
 void EditorStore::moveWebcam(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     editLive([&](EditorSettings& s) {
-        s.webcamX = x;
-        s.webcamY = y;
+        s.webcamX = std::clamp(x, 0.0, 1.0);
+        s.webcamY = std::clamp(y, 0.0, 1.0);
     });
 }
 

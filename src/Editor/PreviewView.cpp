@@ -1,5 +1,6 @@
 #include "Editor/PreviewView.h"
 
+#include "Design/Shapes.h"
 #include "Design/Tokens.h"
 #include "Editor/EditorStore.h"
 #include "EditorEngine/FrameRenderer.h"
@@ -123,19 +124,54 @@ void PreviewView::frameArrived(PreviewRenderWorker::Frame frame) {
     update();
 }
 
+void PreviewView::setCornerRadius(double radius) {
+    radius = std::isfinite(radius) ? std::max(0.0, radius) : 0.0;
+    if (radius == cornerRadius_) return;
+    cornerRadius_ = radius;
+    update();
+}
+
+void PreviewView::drawPicture(QPainter& p, const QImage& image, const QRectF& box) {
+    if (cornerRadius_ <= 0) {
+        if (box.size() != image.deviceIndependentSize()) p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(box, image);
+        return;
+    }
+    // The picture as a brush, laid pixel for pixel over `box`, filling the
+    // rounded shape: the shape's edge is antialiased, unlike a clip path's.
+    QImage texture = image;
+    texture.setDevicePixelRatio(1);
+    QTransform place;
+    place.translate(box.x(), box.y());
+    place.scale(box.width() / texture.width(), box.height() / texture.height());
+    QBrush brush(texture);
+    brush.setTransform(place);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (box.size() != image.deviceIndependentSize()) p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    // The brush repeats beyond the picture: a frame smaller than the view
+    // (one made for the size before a resize) is held inside its own box.
+    p.setClipRect(box, Qt::IntersectClip);
+    p.drawPath(continuousRoundedRect(QRectF(rect()), cornerRadius_));
+}
+
 void PreviewView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (snapshot_) {
         const QImage still = store_.stillFrame(size());
         if (still.isNull()) {
-            p.fillRect(rect(), tokensFor(this).paper);
+            QPainterPath area;
+            area.addRect(QRectF(rect()));
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(cornerRadius_ > 0 ? continuousRoundedRect(QRectF(rect()), cornerRadius_) : area,
+                       tokensFor(this).paper);
             return;
         }
         QSizeF shown = still.deviceIndependentSize();
         shown.scale(size(), Qt::KeepAspectRatio);
         const QRectF box((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(box, still);
+        drawPicture(p, still, box);
         return;
     }
     if (!shown_) return;
@@ -146,7 +182,7 @@ void PreviewView::paintEvent(QPaintEvent*) {
                               ? shown_->offset
                               : QPoint((devicePixels().width() - shown_->image.width()) / 2,
                                        (devicePixels().height() - shown_->image.height()) / 2);
-    p.drawImage(QPointF(offset) / ratio, shown_->image);
+    drawPicture(p, shown_->image, QRectF(QPointF(offset) / ratio, shown_->image.deviceIndependentSize()));
     ++paints_;
 }
 

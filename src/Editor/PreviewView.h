@@ -10,6 +10,10 @@
 //
 // Views drawn for snapshots have no running player: they show the store's
 // still frame for the playhead instead.
+//
+// A view given a corner radius shows the frame inside a rounded rectangle of
+// its own size with smooth, antialiased corners (a widget mask would leave
+// them jagged); outside it the view stays transparent.
 #include "Editor/PreviewRenderWorker.h"
 
 #include <QtCore/QPointer>
@@ -42,6 +46,9 @@ public:
     const std::optional<PreviewRenderWorker::Frame>& shownFrame() const { return shown_; }
     // Frames painted so far.
     uint64_t paints() const { return paints_; }
+    // Rounds the view's corners; 0 (the default) leaves them square.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return cornerRadius_; }
 
     // One display frame; the display loop calls it (tests call it directly).
     void displayFrame();
@@ -66,6 +73,8 @@ private:
     QSize devicePixels() const;
     std::shared_ptr<const PreviewRenderWorker::Setup> currentSetup();
     void frameArrived(PreviewRenderWorker::Frame frame);
+    // Draws `image` into `box` (points), inside the rounded corners when set.
+    void drawPicture(QPainter& p, const QImage& image, const QRectF& box);
 
     EditorStore& store_;
     const bool snapshot_;
@@ -84,6 +93,7 @@ private:
     std::optional<SetupKey> setupKey_;
     std::optional<PreviewRenderWorker::Frame> shown_;
     uint64_t paints_ = 0;
+    double cornerRadius_ = 0;
     QPointer<QWidget> watchedWindow_;
     QPointer<QWindow> watchedHandle_;
 };

@@ -24,6 +24,7 @@
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/StoreBinding.h"
 #include "Editor/Views/ToolRail.h"
+#include "Editor/Views/StageView.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"

@@ -14,6 +14,7 @@
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/InspectorView.h"
+#include "Editor/Views/StageView.h"
 #include "Editor/Views/StoreBinding.h"
 #include "Editor/Views/TimelinePanel.h"
 #include "Editor/Views/ToolRail.h"
@@ -58,7 +59,7 @@ TEST_F(FrameFixture, TheColumnsKeepTheirWidthsAndTheStageTakesTheRest) {
         EXPECT_EQ(r->timeline()->geometry(), QRect(63, 900 - timelineHeight, width - 63 - 319, timelineHeight));
         EXPECT_EQ(r->stage()->geometry().bottom() + 1, r->timeline()->geometry().top());
     }
-    EXPECT_EQ(&r->preview(), r->stage());
+    EXPECT_TRUE(r->stage()->isAncestorOf(&r->preview()));
     // Everything inside draws from the live theme, whatever surrounds it.
     QWidget studio;
     setStudioChrome(&studio, true);

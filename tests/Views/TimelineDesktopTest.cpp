@@ -7,6 +7,7 @@
 #include "Design/Tokens.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Views/EditorRootView.h"
+#include "Editor/Views/StageView.h"
 #include "Editor/Views/TimelineLanes.h"
 #include "Editor/Views/TimelinePanel.h"
 #include "Editor/Window/EditorWindowController.h"

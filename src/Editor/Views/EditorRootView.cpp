@@ -9,6 +9,7 @@
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/ExportSheet.h"
 #include "Editor/Views/ShortcutsSheet.h"
+#include "Editor/Views/StageView.h"
 #include "Editor/Views/TimelinePanel.h"
 #include "Editor/Views/ToolRail.h"
 
@@ -38,9 +39,9 @@ EditorRootView::EditorRootView(EditorStore& store, Actions actions, QWidget* par
     auto* middle = new QVBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    // The stage: the live preview, centred on the paper.
-    preview_ = new PreviewView(store, actions_.stillPreview, this);
-    stage_ = preview_;
+    // The stage: the live preview as a card on the paper, with its tools.
+    stage_ = new StageView(store, actions_.stillPreview, this);
+    preview_ = &stage_->preview();
     stage_->setMinimumWidth(minimumStageWidth);
     stage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     middle->addWidget(stage_, 1);

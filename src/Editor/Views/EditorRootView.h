@@ -22,6 +22,7 @@ class ExportSheet;
 class ModalCard;
 class PreviewView;
 class ShortcutsSheet;
+class StageView;
 class TimelinePanel;
 class ToolRail;
 
@@ -48,7 +49,7 @@ public:
     ToolRail* rail() const { return rail_; }
     InspectorView* inspector() const { return inspector_; }
     // The stage and the live preview it shows.
-    QWidget* stage() const { return stage_; }
+    StageView* stage() const { return stage_; }
     PreviewView& preview() const { return *preview_; }
     // The timeline panel under the stage.
     TimelinePanel* timeline() const { return timeline_; }
@@ -70,7 +71,7 @@ private:
     Actions actions_;
     EditorTopBar* topBar_ = nullptr;
     ToolRail* rail_ = nullptr;
-    QWidget* stage_ = nullptr;
+    StageView* stage_ = nullptr;
     PreviewView* preview_ = nullptr;
     TimelinePanel* timeline_ = nullptr;
     InspectorView* inspector_ = nullptr;
