@@ -28,6 +28,7 @@ class StudioTimeline : public QWidget {
     Q_OBJECT
 public:
     static constexpr int controlWidth = 256;
+    static constexpr int scrollBarHeight = 8;
 
     explicit StudioTimeline(EditorStore& store, QWidget* parent = nullptr);
     ~StudioTimeline() override;
