@@ -8,6 +8,7 @@
 #include "Platform/Base/NumberFormat.h"
 #include "Platform/Icons/SymbolIcons.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -30,8 +31,47 @@ QString amountText(double amount) { return QString::fromStdString(formatFixed(am
 
 QString speedText(double speed) { return factorText(speed); }
 
-// A sped-up range's badge: the fast-forward sign and the speed on a small pill.
+// A symbol drawn once per name, colour and size; the band stamps it many times.
+void stamp(QPainter& p, const QRectF& box, const QString& name, const QColor& color) {
+    static QHash<QString, QImage> cache;
+    const qreal ratio = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
+    const QSize pixels = (box.size() * ratio).toSize();
+    const QString key = name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') +
+                        QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QImage image = SymbolIcons::image(name, color, pixels);
+        image.setDevicePixelRatio(ratio);
+        it = cache.insert(key, image);
+    }
+    p.drawImage(box, *it);
+}
+
+void drawBadge(QPainter& p, const QRectF& r, double speed, const Tokens& t);
+
+// A sped-up range's badge: the fast-forward sign and the speed on a small
+// pill, drawn once per speed and size and then stamped.
 void paintBadge(QPainter& p, const QRectF& r, double speed, const Tokens& t) {
+    static QHash<QString, QImage> cache;
+    const qreal ratio = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
+    const QSizeF size(std::round(r.width() * 2) / 2, r.height());
+    const QString key =
+        speedText(speed) + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('|') + QString::number(ratio);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 512) cache.clear();
+        QImage image((size * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        drawBadge(ip, QRectF(QPointF(), size), speed, t);
+        ip.end();
+        it = cache.insert(key, image);
+    }
+    p.drawImage(r.topLeft(), *it);
+}
+
+void drawBadge(QPainter& p, const QRectF& r, double speed, const Tokens& t) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const Pill pill;
@@ -42,11 +82,22 @@ void paintBadge(QPainter& p, const QRectF& r, double speed, const Tokens& t) {
     const QString text = speedText(speed);
     const double w = 8 + 2 + QFontMetricsF(f).horizontalAdvance(text);
     const double x = r.center().x() - w / 2;
-    SymbolIcons::paint(p, QRectF(x, r.center().y() - 4, 8, 8), QStringLiteral("forward.fill"), t.ink);
+    stamp(p, QRectF(x, r.center().y() - 4, 8, 8), QStringLiteral("forward.fill"), t.ink);
     p.setFont(f);
     p.setPen(t.ink);
     p.drawText(QRectF(x + 10, r.top(), w - 10 + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
     p.restore();
+}
+
+// The rounded shape of a block. Small blocks (most of them on a long
+// recording seen whole) take the cheaper circular corners, which look the
+// same at that size.
+QPainterPath blockShape(const QRectF& r, double radius) {
+    if (r.width() >= 40) return continuousRoundedRect(r, radius);
+    QPainterPath path;
+    const double rr = std::min(radius, std::min(r.width(), r.height()) / 2);
+    path.addRoundedRect(r, rr, rr);
+    return path;
 }
 
 std::vector<size_t> orderByLeft(const std::vector<QRectF>& rects, std::vector<double>& lefts, double& widest) {
@@ -90,6 +141,11 @@ void StudioTracks::setBandWidth(double width) {
     invalidate();
 }
 
+const std::vector<TimelineEdit::Segment>& StudioTracks::clips() const {
+    layout();
+    return clips_;
+}
+
 void StudioTracks::invalidate() {
     layout_.reset();
     barsValid_ = false;
@@ -98,7 +154,8 @@ void StudioTracks::invalidate() {
 
 const TG::Layout& StudioTracks::layout() const {
     if (!layout_) {
-        layout_ = TG::layout(width_, store_.duration(), store_.settings(), store_.segments());
+        clips_ = store_.segments();
+        layout_ = TG::layout(width_, store_.duration(), store_.settings(), clips_);
         zoomOrder_ = orderByLeft(layout_->zooms, zoomLefts_, zoomWidest_);
         std::vector<size_t> clipOrder = orderByLeft(layout_->clips, clipLefts_, clipWidest_);
         (void)clipOrder;  // clips come in time order already
@@ -200,7 +257,18 @@ void StudioTracks::paintBand(QPainter& p, const QRectF& exposed) {
             const TG::ZoomBlock b = TG::zoomBlock(m, pps);
             const bool selected = store_.selectedMarkerID() == m.id;
             const bool hovered = hoveredMarker_ == m.id;
-            const QPainterPath shape = continuousRoundedRect(b.rect, 8);
+            if (b.rect.width() < 24 && !selected && !hovered) {
+                // A narrow block (a long recording seen whole): square edges, no label.
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.fillRect(b.rect, withOpacity(t.accent, 0.25));
+                p.setPen(QPen(withOpacity(t.accent, 0.4), 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(strokeInset(b.rect, 1));
+                p.setPen(Qt::NoPen);
+                p.setRenderHint(QPainter::Antialiasing);
+                continue;
+            }
+            const QPainterPath shape = blockShape(b.rect, 8);
             p.fillPath(shape, withOpacity(t.accent, selected ? 0.38 : 0.25));
             if (hovered || selected) {
                 p.save();
@@ -229,7 +297,7 @@ void StudioTracks::paintBand(QPainter& p, const QRectF& exposed) {
             const double line = selected ? 2 : 1;
             p.setPen(QPen(withOpacity(t.accent, selected ? 1 : 0.4), line));
             p.setBrush(Qt::NoBrush);
-            p.drawPath(continuousRoundedRect(strokeInset(b.rect, line), 8 - line / 2));
+            p.drawPath(blockShape(strokeInset(b.rect, line), 8 - line / 2));
             p.setPen(Qt::NoPen);
         }
     }
@@ -251,40 +319,57 @@ void StudioTracks::paintBand(QPainter& p, const QRectF& exposed) {
     p.fillPath(continuousRoundedRect(QRectF(0, TG::clipLaneY, W, TG::clipH), 8), withOpacity(Qt::white, 0.06));
     // 11. Clip blocks.
     {
-        const auto clips = store_.segments();
+        const auto& clips = this->clips();
         const auto [from, to] = TG::visibleRange(clipLefts_, clipWidest_, left, right);
+        const auto& sel = store_.selectedSegment();
+        const QFont textFont = DesignFonts::manrope(9, QFont::DemiBold);
+        const QFontMetricsF textMetrics(textFont);
+        int kept = int(std::count_if(clips.begin(), clips.begin() + long(std::min(from, clips.size())),
+                                     [](const TimelineEdit::Segment& c) { return !c.removed; }));
         for (size_t i = from; i < to && i < clips.size(); ++i) {
             const auto& c = clips[i];
+            if (!c.removed) ++kept;
             const TG::ClipBlock b = TG::clipBlock(c, pps);
-            const auto& sel = store_.selectedSegment();
             const bool selected = sel && std::abs(sel->start - c.start) < 0.01 && std::abs(sel->end - c.end) < 0.01;
-            const bool hovered = hoveredClip_ == c.id();
-            const QPainterPath shape = continuousRoundedRect(b.rect, 6);
+            const bool hovered = hoveredClip_ && *hoveredClip_ == c.id();
+            const double line = selected ? 2 : 1;
+            const QColor fill = c.removed ? withOpacity(t.danger, 0.08)
+                                          : withOpacity(t.accent, selected  ? 0.30
+                                                                  : hovered ? 0.20
+                                                                            : 0.15);
+            const QColor border =
+                c.removed ? withOpacity(t.danger, selected ? 0.9 : 0.3) : withOpacity(t.accent, selected ? 1 : 0.25);
+            if (b.rect.width() < 12) {
+                // A sliver of a long recording seen whole: square edges look the same and cost far less.
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.fillRect(b.rect, fill);
+                if (c.removed) p.fillRect(b.rect, withOpacity(t.danger, 0.18 * 2 / 7));  // the hatch's share
+                p.setPen(QPen(border, line));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(strokeInset(b.rect, line));
+                p.setPen(Qt::NoPen);
+                p.setRenderHint(QPainter::Antialiasing);
+                continue;
+            }
+            const QPainterPath shape = blockShape(b.rect, 6);
+            p.fillPath(shape, fill);
             if (c.removed) {
-                p.fillPath(shape, withOpacity(t.danger, 0.08));
                 p.save();
                 p.setClipPath(shape, Qt::IntersectClip);
                 p.translate(b.rect.topLeft());
                 HatchTexture::paintHatch(p, b.rect.size(), withOpacity(t.danger, 0.18), 2, 7);
                 p.restore();
-            } else {
-                p.fillPath(shape, withOpacity(t.accent, selected ? 0.30 : hovered ? 0.20 : 0.15));
             }
             if (b.showsText) {
-                const QFont f = DesignFonts::manrope(9, QFont::DemiBold);
-                p.setFont(f);
+                p.setFont(textFont);
                 p.setPen(withOpacity(c.removed ? t.danger : t.accent, 0.8));
                 const QRectF box = b.rect.adjusted(7, 0, -7, 0);
                 p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
-                           QFontMetricsF(f).elidedText(TG::clipText(c, TG::keptNumber(clips, c)), Qt::ElideRight,
-                                                       box.width()));
+                           textMetrics.elidedText(TG::clipText(c, kept), Qt::ElideRight, box.width()));
             }
-            const double line = selected ? 2 : 1;
-            const QColor border =
-                c.removed ? withOpacity(t.danger, selected ? 0.9 : 0.3) : withOpacity(t.accent, selected ? 1 : 0.25);
             p.setPen(QPen(border, line));
             p.setBrush(Qt::NoBrush);
-            p.drawPath(continuousRoundedRect(strokeInset(b.rect, line), 6 - line / 2));
+            p.drawPath(blockShape(strokeInset(b.rect, line), 6 - line / 2));
             p.setPen(Qt::NoPen);
         }
     }
@@ -295,14 +380,20 @@ void StudioTracks::paintBand(QPainter& p, const QRectF& exposed) {
         dash.setDashPattern({2, 1.5});  // 4 on, 3 off at a width of 2
         const auto& cuts = s.cutPoints;
         const auto first = std::lower_bound(cuts.begin(), cuts.end(), (left - 7) / std::max(pps, 1e-9));
+        // All lines in one call (vertical lines need no antialiasing), then the scissors.
+        std::vector<QLineF> lines;
         for (auto it = first; it != cuts.end() && *it * pps - 7 <= right; ++it) {
-            const double x = *it * pps;
-            p.setPen(dash);
-            p.drawLine(QPointF(x, TG::clipLaneY), QPointF(x, TG::clipLaneY + TG::clipH));
-            p.setPen(Qt::NoPen);
-            SymbolIcons::paint(p, QRectF(x - 4.5, TG::clipLaneY - 11, 9, 9), QStringLiteral("scissors"),
-                               Tokens::studioSplit());
+            const double x = std::round(*it * pps);
+            lines.emplace_back(QPointF(x, TG::clipLaneY), QPointF(x, TG::clipLaneY + TG::clipH));
         }
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(dash);
+        p.drawLines(lines.data(), int(lines.size()));
+        p.setPen(Qt::NoPen);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const QLineF& line : lines)
+            stamp(p, QRectF(line.x1() - 4.5, TG::clipLaneY - 11, 9, 9), QStringLiteral("scissors"),
+                  Tokens::studioSplit());
     }
     // 13. Speed badges.
     {
@@ -400,7 +491,7 @@ void StudioTracks::mouseReleaseEvent(QMouseEvent* e) {
     if (pressed.kind == Kind::none || hitAt(p) != pressed) return;
     switch (pressed.kind) {
         case Kind::clip: {
-            const auto clips = store_.segments();
+            const auto& clips = this->clips();
             if (size_t(pressed.index) < clips.size()) store_.selectSegment(clips[size_t(pressed.index)]);
             break;
         }
@@ -423,7 +514,7 @@ void StudioTracks::hover(QPointF p) {
     std::optional<std::string> marker, clip;
     std::optional<bool> trim;
     if (hit.kind == Kind::zoom) marker = store_.settings().zoomMarkers[size_t(hit.index)].id;
-    if (hit.kind == Kind::clip) clip = store_.segments()[size_t(hit.index)].id();
+    if (hit.kind == Kind::clip) clip = clips()[size_t(hit.index)].id();
     if (hit.kind == Kind::startTrim || hit.kind == Kind::endTrim) trim = hit.kind == Kind::startTrim;
     // Entering a neighbour names the neighbour, whichever event came first.
     if (marker != hoveredMarker_ || clip != hoveredClip_ || trim != hoveredTrim_) {
@@ -466,7 +557,7 @@ QString StudioTracks::tooltipAt(QPointF p) const {
         case Kind::startTrim: return QStringLiteral("Drag to trim the start");
         case Kind::endTrim: return QStringLiteral("Drag to trim the end");
         case Kind::clip: {
-            const auto clips = store_.segments();
+            const auto& clips = this->clips();
             const auto& c = clips[size_t(hit.index)];
             return TG::clipTooltip(c, TG::keptNumber(clips, c));
         }

@@ -30,6 +30,8 @@ public:
     void setBandWidth(double width);
     double bandWidth() const { return width_; }
     const TrackGeometry::Layout& layout() const;
+    // The clips of the current edit, as the layout was made from them.
+    const std::vector<TimelineEdit::Segment>& clips() const;
     TrackGeometry::Hit hitAt(QPointF p) const { return TrackGeometry::hitTest(layout(), p); }
 
     // The view's own drag and hover state.
@@ -74,6 +76,7 @@ private:
     double width_ = 0;
     // Kept per width and edit.
     mutable std::optional<TrackGeometry::Layout> layout_;
+    mutable std::vector<TimelineEdit::Segment> clips_;
     mutable std::vector<QRectF> bars_;
     mutable bool barsValid_ = false;
     // Sorted left edges for the exposed-rect search, with the widest block.
