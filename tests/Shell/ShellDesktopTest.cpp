@@ -168,6 +168,7 @@ protected:
 TEST_F(ShellDesktop, EveryEditorShortcutActsOnceThroughTheKeyboard) {
     EditorWindowController* editor = openEditor("keys");
     ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isStudio());  // the default layout
     EditorStore& s = editor->store();
     s.pause();
     s.seek(6);
@@ -281,6 +282,9 @@ TEST_F(ShellDesktop, EveryEditorShortcutActsOnceThroughTheKeyboard) {
         step.check();
     }
     editor->exportPanel()->reject();
+    settleFor(0.3);
+    // The Studio window as the screen shows it, for a person to look at.
+    screen().save(screen().grabWindow(editor->winId()), "studio-editor");
 }
 
 TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
