@@ -4,6 +4,7 @@
 // sheets and the Ctrl + scroll zoom.
 #include "Design/Theme.h"
 #include "Design/Tokens.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/ThemedLabel.h"
 #include "Design/VBtn.h"
 #include "Design/VOption.h"
@@ -21,6 +22,7 @@
 #include "Editor/Views/ShortcutsSheet.h"
 #include "Views/ViewsTestSupport.h"
 
+#include <QtGui/QAccessible>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -414,6 +416,39 @@ TEST_F(StudioFixture, ClipActionsFollowTheSelection) {
     store->seek(75.9 / 10);
     EXPECT_EQ(tl->clockText(), "0:07");
     EXPECT_EQ(tl->durationText(), "0:10");
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+TEST_F(StudioFixture, EveryControlIsATabStopWithANameInWords) {
+    store->setSelectedSegment(TimeRange{0, 10});
+    store->setTimelineZoom(2);
+    auto r = root();
+    const auto stops = KeyboardFocus::readingOrder(r.get());
+    QStringList names;
+    for (QWidget* w : stops) {
+        if (!w->isVisibleTo(r.get())) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        const QString name = a->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << w->metaObject()->className();
+        names << name;
+    }
+    for (const char* expected :
+         {"Back to your recordings", "Move — select and scrub (Esc)", "Undo (Ctrl+Z)", "Export", "Clip 1", "Play",
+          "Output speed 1.5×", "Split", "Delete", "Clip speed 2×", "Reset", "Style", "Motion"})
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const QString& n) { return n.startsWith(QString::fromUtf8(expected)); }))
+            << expected << " is no tab stop";
+    // The modes and tabs tell which one is chosen.
+    QAccessibleInterface* move = QAccessible::queryAccessibleInterface(r->toolbar()->moveButton());
+    EXPECT_TRUE(move->state().checked);
+    store->setAddingZoom(true);
+    EXPECT_FALSE(move->state().checked);
 }
 
 }  // namespace
