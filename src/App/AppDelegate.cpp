@@ -12,6 +12,7 @@
 #include "Editor/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Recording/CameraRecorder.h"
+#include "Recording/TakeRecovery.h"
 #include "Recording/Windows/CameraBubble.h"
 #include "Recording/Windows/CountdownWindow.h"
 #include "Recording/Windows/RecordingToolbar.h"
@@ -107,7 +108,14 @@ QString AppDelegate::presetTitle(Theme::Preset preset) {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    // Takes cut short by a crash become recordings before anything lists the
+    // library, so they show up like any other.
+    const auto recovered = TakeRecovery::recoverAll(Session::root());
     const ShellServices& s = ShellServices::current();
+    if (!recovered.empty()) {
+        s.library->reload();  // in case it was listed before
+        s.recorder->reportRecovered(int(recovered.size()));
+    }
     FontLoader::registerBundledFonts();
     WindowStyle::applyToApplication();
     MainMenu::setDelegate(this);

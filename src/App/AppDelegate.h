@@ -37,9 +37,10 @@ public:
     static constexpr const char* helpURL = "https://vantrel.app/docs";
     static QString presetTitle(Theme::Preset preset);
 
-    // The launch order: fonts, look, menus, hooks, the recording store's
-    // callbacks, the camera bubble, a credits refresh, the tray icon, the
-    // setting and theme observers, then the home window.
+    // The launch order: takes cut short by a crash finished, fonts, look,
+    // menus, hooks, the recording store's callbacks, the camera bubble, a
+    // credits refresh, the tray icon, the setting and theme observers, then
+    // the home window.
     void applicationDidFinishLaunching();
     // After every change of the recording phase.
     void phaseChanged(const RecorderStore::Phase& phase);

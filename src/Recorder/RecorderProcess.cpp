@@ -30,10 +30,14 @@ RecorderProcess::RecorderProcess() : process_(new QProcess) {
     reader_.onEvent = [this](const Event& event) {
         if (onEvent) onEvent(event);
     };
+    reader_.onLine = [this](std::string_view line) {
+        if (onLine) onLine(line);
+    };
     connect(process_, &QProcess::readyReadStandardOutput, this, &RecorderProcess::readOutput);
     connect(process_, &QProcess::readyReadStandardError, this, &RecorderProcess::readErrorOutput);
-    connect(process_, &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus) { processEnded(exitCode); });
+    connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        processEnded(exitCode, status == QProcess::NormalExit);
+    });
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::WriteError && stopAsked_) interrupt();
     });
@@ -102,6 +106,8 @@ void RecorderProcess::start(const std::string& outPath, const DisplayInfo& displ
 
 bool RecorderProcess::isRunning() const { return process_->state() == QProcess::Running; }
 
+long long RecorderProcess::processId() const { return isRunning() ? process_->processId() : 0; }
+
 bool RecorderProcess::writeCommand(const char* command) {
     if (!isRunning()) return true;
     const QByteArray line = QByteArray(command) + '\n';
@@ -154,7 +160,8 @@ void RecorderProcess::readErrorOutput() {
     if (errorOutput_.size() > kErrorOutputLimit) errorOutput_.erase(0, errorOutput_.size() - kErrorOutputLimit);
 }
 
-void RecorderProcess::processEnded(int exitCode) {
+void RecorderProcess::processEnded(int exitCode, bool normalExit) {
+    if (normalExit) exitCode_ = exitCode;
     // The output is read to its end before the exit counts, so a "stopped"
     // line written just before the exit is never taken for a failure.
     if (reading_) readOutput();

@@ -1,6 +1,7 @@
 // The assembled application on a desktop with a window manager: editor
 // windows with the menu bar the application gives them, keys typed through
-// XTest, menus clicked on the screen, what happens when the last window
+// XTest, Tab walking the classic frame with its rings on the screen, the
+// editor window in each preset, menus clicked on the screen, what happens when the last window
 // closes, the home window as the screen shows it, and a second launch.
 #include "Recording/StoreFixture.h"
 
@@ -11,8 +12,16 @@
 #include "App/ShellServices.h"
 #include "Cloud/VantrelAccount.h"
 #include "Design/Fonts/FontLoader.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Springs.h"
+#include "Design/Theme.h"
+#include "Design/VSlider.h"
 #include "Editor/EditorStore.h"
+#include "Editor/Views/EditorKeyboard.h"
+#include "Editor/Views/EditorRootView.h"
+#include "Editor/Views/EditorTopBar.h"
+#include "Editor/Views/StoreBinding.h"
+#include "Editor/Views/ToolRail.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"
@@ -21,6 +30,7 @@
 #include "Support/Desktop.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -37,6 +47,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -92,8 +103,14 @@ Desktop& screen() { return *desktop(); }
 void activate(QWidget* window) {
     window->show();
     if (!waitUntil([&] { return screen().windowRect(window->winId()).has_value(); })) return;
-    screen().activate(window->winId());
-    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 10)) << "the window did not get the keyboard";
+    // The window manager ignores the request for a window it has not taken in
+    // yet, which a busy machine makes likely: ask again until it is heard.
+    bool active = false;
+    for (int attempt = 0; attempt < 20 && !active; ++attempt) {
+        screen().activate(window->winId());
+        active = waitUntil([&] { return window->isActiveWindow(); }, 1);
+    }
+    EXPECT_TRUE(active) << "the window did not get the keyboard";
     settleFor(0.1);
 }
 
@@ -420,6 +437,187 @@ TEST_F(ShellDesktop, EditUndoAndRedoClickedReachTheKeyEditorAndATextFieldKeepsIt
     EXPECT_FALSE(second->store().isPlaying());
 }
 
+// ---- The classic frame --------------------------------------------------------------
+
+// How many pixels of `a` are the colour `c` (within a small tolerance) where
+// `b` shows something else: what appeared between two pictures of one place.
+int appearedIn(const QImage& a, const QImage& b, const QColor& c) {
+    auto near = [](QColor x, QColor y, int tolerance) {
+        return std::abs(x.red() - y.red()) <= tolerance && std::abs(x.green() - y.green()) <= tolerance &&
+               std::abs(x.blue() - y.blue()) <= tolerance;
+    };
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            n += near(a.pixelColor(x, y), c, 40) && !near(b.pixelColor(x, y), c, 40);
+    return n;
+}
+
+TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) {
+    EditorWindowController* editor = openEditor("tab");
+    ASSERT_NE(editor, nullptr);
+    editor->store().pause();
+    EditorRootView& root = editor->root();
+    screen().moveTo(QPoint(screen().size().width() - 2, screen().size().height() - 2));  // no hover
+    ASSERT_EQ(QApplication::focusWidget(), &root) << "the window opens with the focus at rest";
+
+    std::vector<QWidget*> stops;
+    for (QWidget* w : KeyboardFocus::readingOrder(&root))
+        if (w->isVisible() && w->isEnabled()) stops.push_back(w);
+    ASSERT_GE(stops.size(), 14u);
+    const QColor accent = Theme::shared().accent();
+    std::vector<QWidget*> visited;
+    QWidget* previous = nullptr;
+    QImage previousWithRing;
+    auto around = [](QWidget* w) { return onScreen(w).adjusted(-4, -4, 4, 4); };
+    for (size_t i = 0; i < stops.size(); ++i) {
+        QWidget* before = QApplication::focusWidget();
+        type("Tab", [&] { return QApplication::focusWidget() != before; });
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(focus);
+        ASSERT_NE(spoken, nullptr);
+        const QString name = spoken->text(QAccessible::Name);
+        SCOPED_TRACE(name.toStdString() + " (" + focus->metaObject()->className() + ")");
+        visited.push_back(focus);
+        EXPECT_FALSE(name.isEmpty()) << "a stop without a name a screen reader can say";
+        ASSERT_EQ(KeyboardFocus::ringedControl(), focus);
+        ASSERT_TRUE(KeyboardFocus::ringView() && KeyboardFocus::ringView()->isVisible());
+        const QImage ringed = screen().grab(around(focus));
+        // The ring of the stop before is gone from the screen: what it showed in
+        // the accent is not there any more.
+        if (previous) {
+            EXPECT_GE(appearedIn(previousWithRing, screen().grab(around(previous)), accent), 20)
+                << "no ring seen on the screen around the stop before";
+        }
+        previous = focus;
+        previousWithRing = ringed;
+        if (i == 0) screen().save(ringed, "editor-ring-first-stop");
+    }
+    EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()), std::set<QWidget*>(stops.begin(), stops.end()))
+        << "Tab missed a control or reached one twice";
+    // Reading order: the top bar left to right, then the rail top to bottom,
+    // then the inspector.
+    auto inside = [](QWidget* w, QWidget* area) { return area->isAncestorOf(w); };
+    size_t i = 0;
+    for (; i < visited.size() && inside(visited[i], root.topBar()); ++i)
+        if (i > 0) EXPECT_GT(onScreen(visited[i]).left(), onScreen(visited[i - 1]).left());
+    EXPECT_TRUE(inside(visited[0], root.topBar()));
+    const size_t railStart = i;
+    for (; i < visited.size() && inside(visited[i], root.rail()); ++i)
+        if (i > railStart) EXPECT_GT(onScreen(visited[i]).top(), onScreen(visited[i - 1]).top());
+    EXPECT_EQ(i - railStart, root.rail()->buttons().size());
+    for (; i < visited.size(); ++i) EXPECT_TRUE(inside(visited[i], root.inspector())) << "out of reading order";
+
+    // Shift+Tab goes back one stop; Space presses a rail button and plays nothing.
+    QWidget* last = QApplication::focusWidget();
+    type("shift+Tab", [&] { return QApplication::focusWidget() != last; });
+    EXPECT_EQ(QApplication::focusWidget(), visited[visited.size() - 2]);
+    RailButton* music = root.rail()->button(EditorTool::music);
+    while (QApplication::focusWidget() != music && !HasFatalFailure()) {
+        QWidget* at = QApplication::focusWidget();
+        type("shift+Tab", [&] { return QApplication::focusWidget() != at; });
+        ASSERT_TRUE(root.isAncestorOf(QApplication::focusWidget()));
+    }
+    type("space", [&] { return editor->store().tool() == EditorTool::music; });
+    EXPECT_TRUE(music->selected());
+    EXPECT_FALSE(editor->store().isPlaying());
+}
+
+TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField) {
+    EditorWindowController* editor = openEditor("frame-keys", 30);
+    ASSERT_NE(editor, nullptr);
+    EditorStore& s = editor->store();
+    EditorRootView& root = editor->root();
+    s.pause();
+    s.seek(10);
+
+    // A click on a rail button chooses its tool and leaves the focus at rest:
+    // Space plays.
+    RailButton* background = root.rail()->button(EditorTool::background);
+    screen().click(onScreen(background).center());
+    ASSERT_TRUE(waitUntil([&] { return s.tool() == EditorTool::background; }, 10));
+    EXPECT_EQ(QApplication::focusWidget(), &root);
+    type("space", [&] { return s.isPlaying(); });
+    type("space", [&] { return !s.isPlaying(); });
+    s.seek(10);
+
+    // A held key repeats: every repeat steps a frame, the release nothing. A
+    // held Space plays once and letting go of it pauses nothing.
+    const int handled = root.keyboard()->handled();
+    screen().hold("period", 1.2);
+    settleFor(0.5);
+    const int presses = root.keyboard()->handled() - handled;
+    EXPECT_GE(presses, 3) << "the held key did not repeat";
+    EXPECT_NEAR(s.currentTime(), 10 + presses / 60.0, 1e-6);
+    screen().hold("space", 1.2);
+    settleFor(0.5);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_GE(root.keyboard()->handled() - handled - presses, 3);
+    s.pause();
+    s.seek(10);
+
+    // A slider reached with Tab takes the arrows: one edit each, the playhead stays.
+    auto* row = new VSliderRow(QStringLiteral("Padding"), QString(), 0, 0, 40, 1);
+    bindSliderRow(row, s, field(&EditorSettings::padding));
+    root.inspector()->panel()->layout()->addWidget(row);
+    settleFor(0.2);
+    for (int tabs = 0; QApplication::focusWidget() != row->slider() && tabs < 40; ++tabs) {
+        QWidget* at = QApplication::focusWidget();
+        type("Tab", [&] { return QApplication::focusWidget() != at; });
+    }
+    ASSERT_EQ(QApplication::focusWidget(), row->slider());
+    const int depth = s.undoDepth();
+    type("Right", [&] { return s.settings().padding == 1; });
+    type("Right", [&] { return s.settings().padding == 2; });
+    EXPECT_EQ(s.undoDepth(), depth + 2);
+    EXPECT_DOUBLE_EQ(s.currentTime(), 10);
+
+    // A field keeps Up, Down and Escape: the playhead and the selection stay.
+    auto* field = new QLineEdit();
+    field->setAccessibleName("Caption text");
+    root.inspector()->panel()->layout()->addWidget(field);
+    settleFor(0.2);
+    screen().click(onScreen(field).center());
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 5));
+    s.setSelectedMarkerID(std::string("m"));
+    for (const char* k : {"Up", "Down", "Escape"}) screen().press(k);
+    type("a", [&] { return field->text() == "a"; });  // the keys before it were taken too
+    EXPECT_DOUBLE_EQ(s.currentTime(), 10);
+    EXPECT_EQ(s.selectedMarkerID(), std::optional<std::string>("m"));
+    EXPECT_EQ(s.undoDepth(), depth + 2);
+}
+
+TEST_F(ShellDesktop, TheWholeEditorWindowInEachPreset) {
+    EditorWindowController* editor = openEditor("looks");
+    ASSERT_NE(editor, nullptr);
+    editor->store().pause();
+    editor->store().seek(4);
+    screen().moveTo(QPoint(screen().size().width() - 2, screen().size().height() - 2));
+    struct Look {
+        const char* name;
+        Theme::Preset preset;
+    };
+    for (const Look& look : {Look{"vezar", Theme::Preset::vezar}, Look{"violet", Theme::Preset::violet},
+                             Look{"vezarDark", Theme::Preset::vezarDark}}) {
+        SCOPED_TRACE(look.name);
+        Theme::shared().apply(look.preset);
+        settleFor(0.5);
+        const QImage shot = screen().grabWindow(editor->winId());
+        ASSERT_FALSE(shot.isNull());
+        screen().save(shot, std::string("editor-") + look.name);
+        auto at = [&](QWidget* w, QPoint p) { return shot.pixelColor(w->mapTo(editor, p)); };
+        // The open tool's rail button is filled with the look's accent.
+        RailButton* open = editor->root().rail()->button(editor->store().tool());
+        const QColor fill = at(open, open->buttonRect().toRect().topLeft() + QPoint(6, 6));
+        EXPECT_EQ(fill, Theme::shared().accent()) << fill.name().toStdString();
+        // The top bar is drawn from the look: dark under the dark preset.
+        const QColor bar = at(editor->root().topBar(), QPoint(editor->root().topBar()->width() / 2, 4));
+        EXPECT_EQ(bar.lightness() < 128, look.preset == Theme::Preset::vezarDark) << bar.name().toStdString();
+    }
+    Theme::shared().apply(Theme::Preset::vezar);
+}
+
 // ---- The last window ----------------------------------------------------------------
 
 TEST_F(ShellDesktop, ClosingTheLastEditorBringsHomeBackAndClosingHomeQuits) {
@@ -548,7 +746,7 @@ int main(int argc, char** argv) {
             RecorderStore::Services s;
             s.scheduler = &w.clock;
             s.listDisplays = [display] { return std::vector<DisplayInfo>{display}; };
-            s.hostClock = [&w] { return w.clock.now(); };
+            s.hostClock = [] { return gWorld->clock.now(); };
             s.devices = w.devices;
             w.recorder = std::make_unique<RecorderStore>(s);
             w.recorder->refresh();

@@ -22,11 +22,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace vantrel::test {
 
@@ -307,7 +309,9 @@ void Desktop::click(QPoint p, int button) const {
     XSync(x_->dpy, False);
 }
 
-void Desktop::press(const std::string& keys) const {
+void Desktop::press(const std::string& keys) const { hold(keys, 0); }
+
+void Desktop::hold(const std::string& keys, double seconds) const {
     std::vector<std::string> parts;
     std::stringstream in(keys);
     for (std::string part; std::getline(in, part, '+');) parts.push_back(part);
@@ -342,6 +346,11 @@ void Desktop::press(const std::string& keys) const {
     }
     for (KeyCode k : held) XTestFakeKeyEvent(x_->dpy, k, True, CurrentTime);
     XTestFakeKeyEvent(x_->dpy, code, True, CurrentTime);
+    if (seconds > 0) {
+        // Held down, the key repeats as the server's auto-repeat makes it.
+        XSync(x_->dpy, False);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
     XTestFakeKeyEvent(x_->dpy, code, False, CurrentTime);
     for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(x_->dpy, *it, False, CurrentTime);
     XSync(x_->dpy, False);

@@ -101,6 +101,9 @@ public:
     // "bracketleft", "Escape". A character that needs Shift on the keyboard
     // layout ("question", "Z") gets it added.
     void press(const std::string& keys) const;
+    // The same key held down for `seconds` before it is let go: the X server
+    // repeats it meanwhile (the program sees the repeats once it reads its events).
+    void hold(const std::string& keys, double seconds) const;
 
     // ---- Other programs on this desktop ----
     // Starts a program with DISPLAY set to this desktop (and `env` added).
