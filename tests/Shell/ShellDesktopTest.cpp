@@ -172,8 +172,14 @@ protected:
         settleFor(0.2);
     }
 
-    EditorWindowController* openEditor(const std::string& name, double seconds = 12) {
+    enum class Layout { studio, classic };
+    // An editor window in the default (Studio) layout, or in the classic one.
+    EditorWindowController* openEditor(const std::string& name, double seconds = 12, Layout layout = Layout::studio) {
+        SettingsStore& prefs = *EditorWindowController::hooks().settings;
+        if (layout == Layout::classic) prefs.setValue("editorLayout", QStringLiteral("classic"));
         EditorWindowController* editor = d.openEditor(makeRecording(name, seconds));
+        prefs.remove("editorLayout");
+        if (editor) EXPECT_EQ(editor->isStudio(), layout == Layout::studio);
         EXPECT_NE(editor, nullptr);
         if (editor) activate(editor);
         return editor;
@@ -185,7 +191,6 @@ protected:
 TEST_F(ShellDesktop, EveryEditorShortcutActsOnceThroughTheKeyboard) {
     EditorWindowController* editor = openEditor("keys");
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->isStudio());  // the default layout
     EditorStore& s = editor->store();
     s.pause();
     s.seek(6);
@@ -454,7 +459,7 @@ int appearedIn(const QImage& a, const QImage& b, const QColor& c) {
 }
 
 TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) {
-    EditorWindowController* editor = openEditor("tab");
+    EditorWindowController* editor = openEditor("tab", 12, Layout::classic);
     ASSERT_NE(editor, nullptr);
     editor->store().pause();
     EditorRootView& root = editor->root();
@@ -525,7 +530,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
 }
 
 TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField) {
-    EditorWindowController* editor = openEditor("frame-keys", 30);
+    EditorWindowController* editor = openEditor("frame-keys", 30, Layout::classic);
     ASSERT_NE(editor, nullptr);
     EditorStore& s = editor->store();
     EditorRootView& root = editor->root();
@@ -589,7 +594,7 @@ TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField
 }
 
 TEST_F(ShellDesktop, TheWholeEditorWindowInEachPreset) {
-    EditorWindowController* editor = openEditor("looks");
+    EditorWindowController* editor = openEditor("looks", 12, Layout::classic);
     ASSERT_NE(editor, nullptr);
     editor->store().pause();
     editor->store().seek(4);
