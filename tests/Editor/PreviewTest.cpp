@@ -417,10 +417,11 @@ TEST_F(WindowFixture, WindowPicturesInEachTheme) {
             const QString name =
                 QStringLiteral(VANTREL_TEST_ARTIFACTS "/preview/editor-%1-%2.png").arg(layout, Theme::rawValue(preset));
             EXPECT_TRUE(shot.save(name));
-            // The stage's corner, under the top bar and beside the rail, shows
-            // the theme's paper. Until the Studio layout has its own root, both
-            // layouts show the classic one.
-            EXPECT_EQ(shot.pixelColor(63 + 3, 55 + 3), Theme::shared().paper());
+            // The stage's corner, under the top bar and beside the rail (the
+            // layers column in the Studio), shows the paper: the theme's, or
+            // the Studio's own whatever the theme.
+            if (c->isStudio()) EXPECT_EQ(shot.pixelColor(239 + 3, 48 + 3), QColor(0x1E1E1E));
+            else EXPECT_EQ(shot.pixelColor(63 + 3, 55 + 3), Theme::shared().paper());
             closeWindow(c);
         }
     }

@@ -239,8 +239,8 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
     Theme::shared().apply(Theme::Preset::vezar);
     home->hide();
 
-    // An editor window set to the Studio layout. A click on the aspect picker
-    // leaves the focus at rest, and Space then plays.
+    // An editor window set to the Studio layout. A click on an aspect tile of
+    // the Style tab leaves the focus at rest, and Space then plays.
     EditorWindowController::hooks().services = [] {
         EditorServices s;
         s.scheduler = &world().clock;
@@ -252,24 +252,24 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
     auto* editor = EditorWindowController::show(makeRecording("20250401-090000", 3, 2));
     toFront(editor);
     ASSERT_TRUE(editor->isStudio());
+    editor->store().setTool(EditorTool::background);
+    settleFor(0.2);
     QWidget* rest = QApplication::focusWidget();
     ASSERT_TRUE(rest == editor || editor->isAncestorOf(rest)) << "the focus rests in the editor";
-    VSegmented* picker = nullptr;
-    for (VSegmented* s : editor->findChildren<VSegmented*>())
-        if (s->accessibleName() == QStringLiteral("Output aspect")) picker = s;
-    ASSERT_NE(picker, nullptr);
-    const AspectRatio before = editor->store().settings().aspectRatio;
-    const QRectF other = picker->segmentRects().at(1);
-    screen().click(picker->mapToGlobal(other.center().toPoint()));
-    ASSERT_TRUE(waitUntil([&] { return editor->store().settings().aspectRatio != before; }, 5));
+    VOptionTile* square = nullptr;
+    for (VOption* o : editor->findChildren<VOption*>())
+        if (o->accessibleText() == QStringLiteral("1:1")) square = o;
+    ASSERT_NE(square, nullptr);
+    screen().click(square->mapToGlobal(square->tileRect().center().toPoint()));
+    ASSERT_TRUE(waitUntil([&] { return editor->store().settings().aspectRatio == AspectRatio::square; }, 5));
     EXPECT_EQ(QApplication::focusWidget(), rest) << "a click moved the keyboard focus";
     screen().press("space");
     EXPECT_TRUE(waitUntil([&] { return editor->store().isPlaying(); }, 5)) << "Space did not play";
     editor->store().pause();
 
     // The ring takes the accent of the look the control is drawn in.
-    const QColor accent = tokensFor(picker).accent;
-    expectRingOnScreen(tabTo("Output aspect"), accent, QStringLiteral("desktop-studio-segmented"));
+    const QColor accent = tokensFor(square).accent;
+    expectRingOnScreen(tabTo("16:9"), accent, QStringLiteral("desktop-studio-option"));
     expectRingOnScreen(tabTo("Export"), accent, QStringLiteral("desktop-studio-button"));
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

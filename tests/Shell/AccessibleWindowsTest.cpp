@@ -22,6 +22,7 @@
 #include "Support/AccessibleTree.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
@@ -70,7 +71,12 @@ AccessibleNode node(QWidget* top, const QString& name) {
 
 bool checked(QWidget* top, const QString& name) { return node(top, name).state.checked; }
 
+// The editors these checks walk are classic ones (the Studio layout has checks of its own).
 void useQuietEditors() {
+    static QTemporaryDir folder;
+    static SettingsStore classic(folder.filePath(QStringLiteral("layout.ini")));
+    classic.setValue("editorLayout", QStringLiteral("classic"));
+    EditorWindowController::hooks().settings = &classic;
     EditorWindowController::hooks().services = [] {
         EditorServices s;
         s.scheduler = &world().clock;

@@ -175,8 +175,14 @@ protected:
         settleFor(0.2);
     }
 
-    EditorWindowController* openEditor(const std::string& name, double seconds = 12) {
+    enum class Layout { studio, classic };
+    // An editor window in the default (Studio) layout, or in the classic one.
+    EditorWindowController* openEditor(const std::string& name, double seconds = 12, Layout layout = Layout::studio) {
+        SettingsStore& prefs = *EditorWindowController::hooks().settings;
+        if (layout == Layout::classic) prefs.setValue("editorLayout", QStringLiteral("classic"));
         EditorWindowController* editor = d.openEditor(makeRecording(name, seconds));
+        prefs.remove("editorLayout");
+        if (editor) EXPECT_EQ(editor->isStudio(), layout == Layout::studio);
         EXPECT_NE(editor, nullptr);
         if (editor) activate(editor);
         return editor;
@@ -301,6 +307,9 @@ TEST_F(ShellDesktop, EveryEditorShortcutActsOnceThroughTheKeyboard) {
         step.check();
     }
     editor->exportPanel()->reject();
+    settleFor(0.3);
+    // The Studio window as the screen shows it, for a person to look at.
+    screen().save(screen().grabWindow(editor->winId()), "studio-editor");
 }
 
 TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
@@ -453,7 +462,7 @@ int appearedIn(const QImage& a, const QImage& b, const QColor& c) {
 }
 
 TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) {
-    EditorWindowController* editor = openEditor("tab");
+    EditorWindowController* editor = openEditor("tab", 12, Layout::classic);
     ASSERT_NE(editor, nullptr);
     editor->store().pause();
     EditorRootView& root = editor->root();
@@ -529,7 +538,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
 }
 
 TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField) {
-    EditorWindowController* editor = openEditor("frame-keys", 30);
+    EditorWindowController* editor = openEditor("frame-keys", 30, Layout::classic);
     ASSERT_NE(editor, nullptr);
     EditorStore& s = editor->store();
     EditorRootView& root = editor->root();
@@ -593,7 +602,7 @@ TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField
 }
 
 TEST_F(ShellDesktop, TheWholeEditorWindowInEachPreset) {
-    EditorWindowController* editor = openEditor("looks");
+    EditorWindowController* editor = openEditor("looks", 12, Layout::classic);
     ASSERT_NE(editor, nullptr);
     editor->store().pause();
     editor->store().seek(4);

@@ -34,6 +34,7 @@ struct TimelineDesktop : ::testing::Test {
         h = {};
         h.services = [this] { return playerServices(clock, prefs); };
         h.settings = &prefs;
+        prefs.setValue("editorLayout", QStringLiteral("classic"));  // the classic frame's timeline panel
     }
     void TearDown() override {
         for (auto* c : std::vector(EditorWindowController::openEditors())) delete c;

@@ -11,6 +11,7 @@
 #include "Editor/PlaybackServices.h"
 #include "Editor/Inspector/PanelFactory.h"
 #include "Editor/PreviewView.h"
+#include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Export/Exporter.h"
 #include "Platform/Core/NotificationCenter.h"
@@ -140,14 +141,31 @@ EditorWindowController::~EditorWindowController() {
     // The views, and the preview's worker with them, end before the store they show.
     delete root_;
     root_ = nullptr;
+    delete studioRoot_;
+    studioRoot_ = nullptr;
 }
 
-PreviewView& EditorWindowController::preview() { return root_->preview(); }
+QWidget& EditorWindowController::content() {
+    if (studioRoot_) return *studioRoot_;
+    return *root_;
+}
+
+PreviewView& EditorWindowController::preview() { return studioRoot_ ? studioRoot_->preview() : root_->preview(); }
 
 void EditorWindowController::buildContent() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    if (studio_) {
+        StudioEditorView::Actions actions;
+        actions.onBack = [this] { close(); };
+        actions.onExport = [this] { exportVideo(); };
+        actions.reveal = [](const std::filesystem::path& file) { reveal(file); };
+        actions.open = [](const std::filesystem::path& file) { open(file); };
+        studioRoot_ = new StudioEditorView(*store_, std::move(actions), this);
+        layout->addWidget(studioRoot_);
+        return;
+    }
     EditorRootView::Actions actions;
     actions.onBack = [this] { close(); };
     actions.onExport = [this] { exportVideo(); };

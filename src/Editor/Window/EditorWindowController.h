@@ -5,9 +5,6 @@
 // picks the layout from "editorLayout" when the window is made, runs the
 // export panel, and asks before closing while an export runs.
 //
-// Until the Studio layout has its own root, both layouts show the classic
-// root.
-//
 // The application shell fills `hooks()` at launch (the home window, the
 // recorder's phase, the services a store opens with) and opens editors with
 // `show(session)`.
@@ -28,6 +25,7 @@ class QMessageBox;
 namespace vantrel {
 
 class EditorRootView;
+class StudioEditorView;
 class EditorStore;
 class PreviewView;
 
@@ -68,8 +66,11 @@ public:
     ~EditorWindowController() override;
 
     EditorStore& store() { return *store_; }
-    // The editor's views, and the live preview on its stage.
+    // The editor's views: the classic root or the Studio one, whichever the
+    // window shows; the live preview on its stage or canvas.
+    QWidget& content();
     EditorRootView& root() { return *root_; }
+    StudioEditorView& studio() { return *studioRoot_; }
     PreviewView& preview();
     bool isStudio() const { return studio_; }
 
@@ -104,6 +105,7 @@ private:
     bool studio_ = false;
     bool closing_ = false;  // the close was confirmed
     EditorRootView* root_ = nullptr;
+    StudioEditorView* studioRoot_ = nullptr;
     QPointer<QFileDialog> exportPanel_;
     QPointer<QMessageBox> closeQuestion_;
 };

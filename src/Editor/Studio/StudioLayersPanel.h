@@ -1,0 +1,84 @@
+#pragma once
+// The left column of the Studio layout, 239 points wide: the length of the
+// finished video, then the layers of the edit in four groups — the kept
+// clips, the zooms, the captions and the media (webcam and music) — and a
+// card summing up the recording. Each row selects its layer, opens its tool
+// and, where the layer has a time, moves the playhead there. Rows are kept
+// and updated in place while the layers stay the same.
+#include "Editor/Studio/StudioButtons.h"
+
+#include <QtWidgets/QWidget>
+
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vantrel {
+
+class EditorStore;
+class ThemedLabel;
+
+class LayerRow : public StudioButton {
+    Q_OBJECT
+public:
+    struct Look {
+        QString id, symbol, name, time;
+        bool selected = false;
+        bool operator==(const Look&) const = default;
+    };
+    LayerRow(Look look, std::function<void()> action, QWidget* parent = nullptr);
+    void setLook(Look look);
+    const Look& look() const { return look_; }
+    QSize sizeHint() const override { return {223, 28}; }
+    QString accessibleText() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Look look_;
+};
+
+class StudioLayersPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int columnWidth = 239;
+
+    explicit StudioLayersPanel(EditorStore& store, QWidget* parent = nullptr);
+
+    struct Group {
+        QWidget* box = nullptr;
+        QVBoxLayout* rows = nullptr;
+        ThemedLabel* empty = nullptr;
+        std::vector<LayerRow*> items;
+    };
+    const Group& clips() const { return groups_[0]; }
+    const Group& zooms() const { return groups_[1]; }
+    const Group& captions() const { return groups_[2]; }
+    const Group& media() const { return groups_[3]; }
+    // "0:42": the length after cuts, trims and speed changes.
+    QString lengthText() const;
+    QScrollArea* scrollArea() const { return scroll_; }
+    // Rows made so far (rows updated in place are not made again).
+    int rowsMade() const { return made_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    struct Entry {
+        LayerRow::Look look;
+        std::function<void()> action;
+    };
+    void refresh();
+    void fill(Group& group, std::vector<Entry> entries);
+
+    EditorStore& store_;
+    Group groups_[4];
+    QScrollArea* scroll_ = nullptr;
+    ThemedLabel* length_ = nullptr;
+    int made_ = 0;
+};
+
+}  // namespace vantrel
