@@ -13,11 +13,14 @@ inline QString panelArtifact(const QString& name) {
     return QStringLiteral(VANTREL_TEST_ARTIFACTS "/panels/") + name;
 }
 
-// Presses `slider` at `from` (fraction of its width), moves it through each
-// of `through` and releases it at the last one.
+// Presses `slider` where its thumb sits at the value fraction `from`, moves
+// it through each of `through` and releases it at the last one.
 inline void dragSlider(VSlider* slider, double from, std::initializer_list<double> through) {
     const QRectF f = slider->frameRect();
-    auto at = [&](double fraction) { return QPoint(int(f.left() + fraction * f.width()), int(f.center().y())); };
+    const double d = SliderMath::thumbDiameter(studioChrome(slider));
+    auto at = [&](double fraction) {
+        return QPointF(f.left() + d / 2 + fraction * (f.width() - d), f.center().y()).toPoint();
+    };
     QTest::mousePress(slider, Qt::LeftButton, {}, at(from));
     QPoint last = at(from);
     for (double t : through) {
