@@ -1,8 +1,9 @@
 #include "Editor/Inspector/StylePanels.h"
 
 #include "Editor/Inspector/BackgroundPanel.h"
+#include "Editor/Inspector/CursorPanel.h"
 #include "Editor/Inspector/FramePanel.h"
-#include "Editor/Inspector/PanelStub.h"
+#include "Editor/Inspector/WebcamPanel.h"
 #include "Editor/Inspector/ZoomPanel.h"
 
 namespace vantrel {
@@ -10,11 +11,10 @@ namespace vantrel {
 QWidget* makeStylePanel(EditorTool tool, const PanelContext& context) {
     switch (tool) {
         case EditorTool::zoom: return new ZoomPanel(context.store);
+        case EditorTool::cursor: return new CursorPanel(context.store);
         case EditorTool::background: return new BackgroundPanel(context.store);
         case EditorTool::frame: return new FramePanel(context.store);
-        // The panels still to come stand in as stubs.
-        case EditorTool::cursor:
-        case EditorTool::webcam: return makePanelStub(tool, context);
+        case EditorTool::webcam: return new WebcamPanel(context.store);
         default: return nullptr;
     }
 }
