@@ -35,6 +35,8 @@ QImage draw(const Drawer& d, WallpaperID id) {
 }  // namespace
 
 QImage image(WallpaperID id) {
+    // One still being drawn ahead is drawn here too (a millisecond or so)
+    // rather than waited for; the first one kept wins.
     auto& images = kept();
     if (auto it = images.find(id); it != images.end()) return it->second;
     QImage picture = draw(drawer(), id);
