@@ -2,7 +2,8 @@
 
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
-#include "Design/VBtn.h"
+#include "Design/KeyboardFocus.h"
+#include "Design/Shapes.h"
 #include "Design/VCard.h"
 #include "Design/VOption.h"
 #include "Design/VSlider.h"
@@ -13,9 +14,14 @@
 #include "Editor/Views/StoreBinding.h"
 #include "Platform/Base/NumberFormat.h"
 
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace vantrel {
 
@@ -44,17 +50,35 @@ const char* frameLabel(WindowFrame frame) {
     return "";
 }
 
-// The Reset link: a small muted text that reads as a button.
-class TextLink : public VBtn {
+// The Reset link: a small muted text that is a button.
+class TextLink : public QAbstractButton {
 public:
-    TextLink(const QString& title, std::function<void()> action) : VBtn(options(title), std::move(action)) {}
-    static Options options(const QString& title) {
-        Options o;
-        o.title = title;
-        o.variant = VButtonVariant::ghost;
-        o.size = VButtonSize::xs;
-        return o;
+    TextLink(const QString& title, std::function<void()> action) : action_(std::move(action)) {
+        setText(title);
+        setAccessibleName(title);
+        setFont(DesignFonts::manrope(10, QFont::Medium));
+        KeyboardFocus::attach(this, [this] { return continuousRoundedRect(QRectF(rect()), 3); });
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        repaintOnThemeChange(this);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (action_) action_();
+        });
     }
+    QSize sizeHint() const override {
+        const QFontMetricsF fm(font());
+        return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 4, int(std::ceil(fm.height())) + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(tokensFor(this).muted);
+        p.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    }
+
+private:
+    std::function<void()> action_;
 };
 }  // namespace
 
