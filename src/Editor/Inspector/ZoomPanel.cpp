@@ -40,6 +40,12 @@ ZoomPanel::ZoomPanel(EditorStore& store, QWidget* parent) : QWidget(parent), sto
             if (markers[i].id == id) return new ZoomRow(store_, markers[i], int(i));
         return new QWidget;
     };
+    // Only made rows are brought up to date: a few, however long the list.
+    rows.update = [this](QWidget* w, const std::string& id) {
+        const auto& markers = store_.settings().zoomMarkers;
+        for (size_t i = 0; i < markers.size(); ++i)
+            if (markers[i].id == id) return static_cast<ZoomRow*>(w)->showMarker(markers[i], int(i));
+    };
     rows.estimatedHeight = 86;
     rows_ = new KeyedRowList(std::move(rows), 8);
     scroll_ = new CappedScrollArea(rows_, 224);
@@ -75,8 +81,7 @@ void ZoomPanel::followMarkers() {
     ids.reserve(markers.size());
     for (const ZoomMarker& m : markers) ids.push_back(m.id);
     if (ids != rows_->ids()) rows_->setIds(std::move(ids));
-    for (size_t i = 0; i < markers.size(); ++i)
-        if (ZoomRow* r = row(markers[i].id)) r->showMarker(markers[i], int(i));
+    else rows_->refresh();
     scroll_->setVisible(!markers.empty());
 
     const bool on = store_.settings().autoZoomEnabled;
@@ -99,9 +104,7 @@ void ZoomPanel::followModes() {
                                               "zoom for 5 seconds.")
                              : QStringLiteral("Pause where you want to zoom in, click the button, then click the spot "
                                               "in the preview. Drag the marker on the timeline to fine-tune."));
-    const auto& markers = store_.settings().zoomMarkers;
-    for (size_t i = 0; i < markers.size(); ++i)
-        if (ZoomRow* r = row(markers[i].id)) r->showMarker(markers[i], int(i));
+    rows_->refresh();
 }
 
 }  // namespace vantrel
