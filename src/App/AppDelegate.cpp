@@ -9,8 +9,10 @@
 #include "App/WindowStyle.h"
 #include "Cloud/VantrelAccount.h"
 #include "Design/Fonts/FontLoader.h"
+#include "Editor/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Recording/CameraRecorder.h"
+#include "Recording/TakeRecovery.h"
 #include "Recording/Windows/CameraBubble.h"
 #include "Recording/Windows/CountdownWindow.h"
 #include "Recording/Windows/RecordingToolbar.h"
@@ -27,6 +29,7 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -105,7 +108,14 @@ QString AppDelegate::presetTitle(Theme::Preset preset) {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    // Takes cut short by a crash become recordings before anything lists the
+    // library, so they show up like any other.
+    const auto recovered = TakeRecovery::recoverAll(Session::root());
     const ShellServices& s = ShellServices::current();
+    if (!recovered.empty()) {
+        s.library->reload();  // in case it was listed before
+        s.recorder->reportRecovered(int(recovered.size()));
+    }
     FontLoader::registerBundledFonts();
     WindowStyle::applyToApplication();
     MainMenu::setDelegate(this);
@@ -144,19 +154,10 @@ void AppDelegate::connectEditorWindows() {
     // The editor windows open recordings, pause for takes and report exports;
     // a hook already filled (by a test) is kept.
     EditorWindows::Hooks& h = EditorWindows::hooks();
+    QPointer<AppDelegate> self(this);
     if (!h.show)
-        h.show = [](const Session& session) {
-            EditorWindowController* editor = EditorWindowController::show(session);
-            if (editor && !editor->property("vantrel.menuBar").toBool()) {
-                QPointer<EditorWindowController> e(editor);
-                MainMenu::attach(editor, {[e] {
-                                              if (e) e->exportVideo();
-                                          },
-                                          [e] {
-                                              if (e) e->revealRecording();
-                                          }});
-                editor->setProperty("vantrel.menuBar", true);
-            }
+        h.show = [self](const Session& session) {
+            if (self) self->openEditor(session);
         };
     if (!h.pauseAll) h.pauseAll = [] { EditorWindowController::pauseAll(); };
     if (!h.anyExporting) h.anyExporting = [] { return EditorWindowController::anyExporting(); };
@@ -169,6 +170,31 @@ void AppDelegate::connectEditorWindows() {
     e.recorderPhase = [] { return ShellServices::current().recorder->phase(); };
     e.reveal = [](const std::filesystem::path& path) { Desktop::reveal(QString::fromStdString(path.string())); };
     e.settings = ShellServices::current().settings;
+}
+
+EditorWindowController* AppDelegate::openEditor(const Session& session) {
+    EditorWindowController* editor = EditorWindowController::show(session);
+    if (editor && !editor->property("vantrel.menuBar").toBool()) {
+        // The window's own commands, reached through its menu bar as the key
+        // window's would be: export, reveal, and undo and redo of its store.
+        QPointer<EditorWindowController> e(editor);
+        MainMenu::WindowCommands commands;
+        commands.exportVideo = [e] {
+            if (e) e->exportVideo();
+        };
+        commands.revealRecording = [e] {
+            if (e) e->revealRecording();
+        };
+        commands.undo = [e] {
+            if (e) e->store().undo();
+        };
+        commands.redo = [e] {
+            if (e) e->store().redo();
+        };
+        MainMenu::attach(editor, std::move(commands));
+        editor->setProperty("vantrel.menuBar", true);
+    }
+    return editor;
 }
 
 void AppDelegate::connectRecordingWindows() {
@@ -204,7 +230,8 @@ void AppDelegate::connectRecordingWindows() {
 
 void AppDelegate::finishedTake(const Session& session) {
     ShellServices::current().library->reload();
-    EditorWindows::show(session);
+    // A take finished by quitting is in the library; no editor opens for it.
+    if (!quitting_) EditorWindows::show(session);
 }
 
 void AppDelegate::phaseChanged(const RecorderStore::Phase& phase) {
@@ -220,7 +247,9 @@ void AppDelegate::phaseChanged(const RecorderStore::Phase& phase) {
         RecordingWindows::hideToolbar();
         auto taken = std::move(hidden_);
         hidden_.clear();
-        if (phase.is(Kind::failed)) {
+        if (quitting_) {
+            // The take ended because Vantrel is quitting: nothing comes back.
+        } else if (phase.is(Kind::failed)) {
             // The failure is shown on the home window; the rest stays hidden.
             HomeWindowController::shared().show();
         } else {
@@ -285,7 +314,10 @@ void AppDelegate::waitForKeyring() {
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+    // Closing an editor never leaves Vantrel without a window: another
+    // editor stays, the home window comes back, or a take is running.
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+        !qobject_cast<EditorWindowController*>(watched)) {
         QTimer::singleShot(0, this, [this] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (hidesForRecording(w)) return;
@@ -301,6 +333,10 @@ void AppDelegate::lastWindowClosed() {
     if (!atRest(recorder().phase())) return;
     if (statusItem_ && QSystemTrayIcon::isSystemTrayAvailable()) return;
     requestQuit();
+}
+
+void AppDelegate::reopen() {
+    if (atRest(recorder().phase())) HomeWindowController::shared().show();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -427,6 +463,11 @@ void AppDelegate::installStatusItem() {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillStatusMenu(menu); });
     connect(item, &QObject::destroyed, menu, &QObject::deleteLater);
     item->setContextMenu(menu);
+    // A left click opens the same menu as a right click.
+    connect(item, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && statusMenu_ && !statusMenu_->isVisible())
+            statusMenu_->popup(QCursor::pos());
+    });
     statusItem_ = item;
     statusMenu_ = menu;
     statusShowsTime_ = false;

@@ -24,6 +24,7 @@ class QMenu;
 namespace vantrel {
 
 class CameraBubble;
+class EditorWindowController;
 class RecordingToolbar;
 
 class AppDelegate : public QObject {
@@ -36,9 +37,10 @@ public:
     static constexpr const char* helpURL = "https://vantrel.app/docs";
     static QString presetTitle(Theme::Preset preset);
 
-    // The launch order: fonts, look, menus, hooks, the recording store's
-    // callbacks, the camera bubble, a credits refresh, the tray icon, the
-    // setting and theme observers, then the home window.
+    // The launch order: takes cut short by a crash finished, fonts, look,
+    // menus, hooks, the recording store's callbacks, the camera bubble, a
+    // credits refresh, the tray icon, the setting and theme observers, then
+    // the home window.
     void applicationDidFinishLaunching();
     // After every change of the recording phase.
     void phaseChanged(const RecorderStore::Phase& phase);
@@ -49,6 +51,14 @@ public:
     void applicationWillTerminate();
     // The last visible window was closed.
     void lastWindowClosed();
+    // Vantrel was launched again: the home window comes forward, unless a
+    // take is running.
+    void reopen();
+
+    // Opens a recording in its editor window (or brings that window forward)
+    // and gives a new window its menu bar, whose Export, Show Recording, Undo
+    // and Redo act on that window.
+    EditorWindowController* openEditor(const Session& session);
 
     // ---- Menu actions ----
     void newRecording();

@@ -12,7 +12,10 @@
 #include "Recording/RecorderStore.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenuBar>
 
 namespace vantrel {
 
@@ -44,7 +47,12 @@ HomeWindowController::HomeWindowController() {
 
     const auto saved = s.settings->data(QLatin1String(frameKey));
     if (!saved || !window_->restoreGeometry(QByteArray::fromBase64(*saved))) {
-        window_->resize(defaultWidth, defaultHeight);
+        // The default size is the content's; the menu bar comes on top. A
+        // screen too small for it gets the window as large as it allows.
+        QSize size(defaultWidth, defaultHeight + window_->menuBar()->sizeHint().height());
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        window_->resize(size.expandedTo(window_->minimumSize()));
         WindowStyle::centerOnScreen(window_);
     }
     window_->installEventFilter(this);
@@ -56,6 +64,8 @@ void HomeWindowController::show() {
     const ShellServices& s = ShellServices::current();
     s.library->reload();
     s.recorder->refresh();
+    // A minimised window comes back as it was.
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -29,13 +29,22 @@ QAction* item(QMenu* menu, const QString& title, const QKeySequence& key, std::f
     return a;
 }
 
-// Edit commands go to the widget with the keyboard focus, when it has them.
-void toFocus(const char* slot) {
-    if (QWidget* w = QApplication::focusWidget()) {
-        if (w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) >=
-            0)
-            QMetaObject::invokeMethod(w, slot);
-    }
+// Edit commands go to the widget with the keyboard focus, when it has them;
+// false when it has not.
+bool toFocus(const char* slot) {
+    QWidget* w = QApplication::focusWidget();
+    if (!w ||
+        w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) < 0)
+        return false;
+    QMetaObject::invokeMethod(w, slot);
+    return true;
+}
+
+// Undo and Redo: a text field's own first, else the window's document's.
+std::function<void()> undoing(const char* slot, std::function<void()> document) {
+    return [slot, document = std::move(document)] {
+        if (!toFocus(slot) && document) document();
+    };
 }
 
 }  // namespace
@@ -90,8 +99,8 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
     QObject::connect(file, &QMenu::aboutToShow, toggle, [del, toggle] { del->validate(toggle); });
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    item(edit, QStringLiteral("Undo"), QKeySequence::Undo, [] { toFocus("undo"); });
-    item(edit, QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [] { toFocus("redo"); });
+    item(edit, QStringLiteral("Undo"), QKeySequence::Undo, undoing("undo", commands.undo));
+    item(edit, QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), undoing("redo", commands.redo));
     edit->addSeparator();
     item(edit, QStringLiteral("Cut"), QKeySequence::Cut, [] { toFocus("cut"); });
     item(edit, QStringLiteral("Copy"), QKeySequence::Copy, [] { toFocus("copy"); });

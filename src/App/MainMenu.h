@@ -16,10 +16,16 @@ class AppDelegate;
 
 namespace MainMenu {
 
-// The commands of the window a bar belongs to (an editor window's own).
+// The commands of the window a bar belongs to (an editor window's own). The
+// bar of a window is its only owner of these keys: Ctrl+E, Ctrl+Alt+R,
+// Ctrl+Z and Ctrl+Shift+Z reach the window through it.
 struct WindowCommands {
     std::function<void()> exportVideo;
     std::function<void()> revealRecording;
+    // Undo and Redo of the window's document (an editor's store). A text
+    // field with the keyboard focus keeps its own undo.
+    std::function<void()> undo;
+    std::function<void()> redo;
 };
 
 // The "Open Recent" menu, made at first use.

@@ -1,6 +1,5 @@
 #include "Editor/EditorShortcuts.h"
 
-#include "Design/KeyboardFocus.h"
 #include "Editor/EditorStore.h"
 
 #include <QtGui/QKeyEvent>
@@ -236,16 +235,7 @@ bool handle(const KeyPress& p, EditorStore& store) {
     return true;
 }
 
-}  // namespace EditorShortcuts
-
-EditorShortcutDispatcher::EditorShortcutDispatcher(QWidget* window, EditorStore& store)
-    : QObject(window), window_(window), store_(&store) {
-    qApp->installEventFilter(this);
-}
-
-EditorShortcutDispatcher::~EditorShortcutDispatcher() { qApp->removeEventFilter(this); }
-
-bool EditorShortcutDispatcher::isTextField(const QWidget* w) {
+bool isTextField(const QWidget* w) {
     if (!w) return false;
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
         qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
@@ -254,17 +244,6 @@ bool EditorShortcutDispatcher::isTextField(const QWidget* w) {
     return combo && combo->isEditable();
 }
 
-bool EditorShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !window_ || !store_) return false;
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || target->window() != window_) return false;
-    if (isTextField(window_->focusWidget()) || isTextField(target)) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    // A control reached with Tab keeps the keys it acts on (Space on a button).
-    if (KeyboardFocus::claimsKey(window_->focusWidget(), *key)) return false;
-    if (!EditorShortcuts::handle(EditorShortcuts::fromEvent(*key), *store_)) return false;
-    key->accept();
-    return true;
-}
+}  // namespace EditorShortcuts
 
 }  // namespace vantrel

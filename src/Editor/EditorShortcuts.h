@@ -1,13 +1,11 @@
 #pragma once
-// The editor's keyboard: the rows of the shortcuts sheet, the handler that
-// turns one key press into a playback or edit action of the store, and the
-// dispatcher an editor window installs to feed it. Keys never act while a text
-// field of the window has the focus: typing a title is not editing the video.
+// The editor's keys: the rows of the shortcuts sheet and the handler that
+// turns one key press into a playback or edit action of the store. The
+// editor's layouts feed it through EditorKeyboard (Editor/Views); keys never
+// act while a text field has the focus: typing a title is not editing the video.
 //
 // Modifiers as the handler names them: "command" is Ctrl, "option" is Alt and
 // "control" is the Super (Meta) key, which the editor leaves to the system.
-#include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <functional>
@@ -56,26 +54,10 @@ std::function<void()> action(const KeyPress& press, EditorStore& store);
 // Performs the press on the store; false when it is not the editor's.
 bool handle(const KeyPress& press, EditorStore& store);
 
+// True when the widget takes typed text (line and text edits, spin boxes,
+// editable combo boxes): the editor's keys stay out of its way.
+bool isTextField(const QWidget* widget);
+
 }  // namespace EditorShortcuts
-
-// Installed by an editor window: every key press inside the window that no
-// text field takes goes to the handler, and a handled press stops there.
-class EditorShortcutDispatcher : public QObject {
-    Q_OBJECT
-public:
-    EditorShortcutDispatcher(QWidget* window, EditorStore& store);
-    ~EditorShortcutDispatcher() override;
-
-    // True when the widget takes typed text (line and text edits, spin boxes,
-    // editable combo boxes).
-    static bool isTextField(const QWidget* widget);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QPointer<QWidget> window_;
-    QPointer<EditorStore> store_;
-};
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include "Audio/AudioPlan.h"
 #include "Editor/PreviewMixer.h"
 #include "Platform/Base/VantrelError.h"
+#include "Platform/Core/RealtimePriority.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ MoviePlayer::MoviePlayer(const Session& session, std::shared_ptr<PreviewMixer> m
 }
 
 MoviePlayer::~MoviePlayer() {
+    holdDisplayPriority(false);
     if (mixer_) {
         mixer_->setProgram(nullptr);
         mixer_->setBusy(false);
@@ -106,6 +108,12 @@ void MoviePlayer::startRun(double from) {
     } catch (const VantrelError&) {
         // The sound cannot be read: the edit plays without it.
     }
+    // The sound starts once the decoders hold the pictures of its first
+    // moments (they seek and decode while the sound is built), so a run never
+    // opens with pictures lagging behind what is heard while the decoders
+    // warm up. A decoder that takes longer does not hold the sound back
+    // further.
+    waitUntilReady(o, kPreroll, kPrerollAhead);
     mixer_->setBusy(true);
     mixer_->ensureRunning();
     std::lock_guard lock(mutex_);
@@ -129,7 +137,18 @@ void MoviePlayer::showStills(double t) {
     }
 }
 
+void MoviePlayer::holdDisplayPriority(bool playing) {
+    if (playing && !displayThread_) {
+        displayThread_ = RealtimePriority::currentThread();
+        RealtimePriority::raise(displayThread_);
+    } else if (!playing && displayThread_) {
+        RealtimePriority::lower(displayThread_);
+        displayThread_ = 0;
+    }
+}
+
 void MoviePlayer::play(double from, const OutputClock& clock) {
+    holdDisplayPriority(true);
     {
         std::lock_guard lock(mutex_);
         clock_ = clock;
@@ -140,6 +159,7 @@ void MoviePlayer::play(double from, const OutputClock& clock) {
 }
 
 void MoviePlayer::pause() {
+    holdDisplayPriority(false);
     if (!playing_) return;
     const double t = currentTime();
     playing_ = false;
@@ -149,6 +169,7 @@ void MoviePlayer::pause() {
 }
 
 void MoviePlayer::seek(double t, bool playing) {
+    holdDisplayPriority(playing);
     if (playing) {
         {
             std::lock_guard lock(mutex_);
@@ -199,10 +220,10 @@ PlayerFrames MoviePlayer::newestFrames() {
     return f;
 }
 
-bool MoviePlayer::waitUntilReady(double t, double seconds) {
+bool MoviePlayer::waitUntilReady(double t, double seconds, double ahead) {
     bool ok = true;
-    if (screen_) ok = screen_->waitUntilReady(t, seconds) && ok;
-    if (webcam_) ok = webcam_->waitUntilReady(t, seconds) && ok;
+    if (screen_) ok = screen_->waitUntilReady(t, seconds, ahead) && ok;
+    if (webcam_) ok = webcam_->waitUntilReady(t, seconds, ahead) && ok;
     return ok;
 }
 

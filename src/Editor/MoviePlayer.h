@@ -5,8 +5,10 @@
 // paused it shows exactly the frame of the playhead's source time (the webcam
 // at its offset). While playing it walks the playback plan of the edit's kept
 // pieces: its clock is the sound stream's, and the frames shown are those
-// that output time maps to. The live preview takes them with newestFrames()
-// from any thread.
+// that output time maps to; each run's sound waits for its first pictures. The live preview takes them with newestFrames()
+// from any thread. The thread that starts playback is the one that shows it:
+// while playing it asks for a modest realtime priority (RealtimePriority), so
+// a busy computer delays the frames' display as little as their sound.
 #include "Editor/PreviewComposition.h"
 #include "Editor/PreviewPlayer.h"
 #include "Editor/TrackDecoder.h"
@@ -18,12 +20,19 @@
 #include <mutex>
 #include <optional>
 
+#include <sys/types.h>
+
 namespace vantrel {
 
 class PreviewMixer;
 
 class MoviePlayer final : public PreviewPlayer {
 public:
+    // A run's sound waits until the decoders hold this much of the pictures
+    // from its start (or a full queue), at most kPreroll (seconds).
+    static constexpr double kPrerollAhead = 0.1;
+    static constexpr double kPreroll = 1.0;
+
     // `decodeThreads` per file: 0 lets the decoder choose.
     MoviePlayer(const Session& session, std::shared_ptr<PreviewMixer> mixer, int decodeThreads = 0);
     ~MoviePlayer() override;
@@ -48,8 +57,9 @@ public:
     const std::optional<PreviewComposition::Plan>& screenPlan() const { return screenPlan_; }
     const std::optional<PreviewComposition::Plan>& webcamPlan() const { return webcamPlan_; }
     // Waits until both decoders hold what the current request shows at
-    // output time `t` (paused: the stills). Tests and benchmarks.
-    bool waitUntilReady(double t, double seconds = 10);
+    // output time `t` (paused: the stills), while playing with the frames up
+    // to `ahead` seconds after it; false on time-out.
+    bool waitUntilReady(double t, double seconds = 10, double ahead = 0);
     // How many runs were started (a run rebuilds the plans' decoding and the
     // recording's sound). Tests.
     uint64_t runsStarted() const { return runsStarted_; }
@@ -57,6 +67,7 @@ public:
 private:
     void startRun(double from);
     void showStills(double t);
+    void holdDisplayPriority(bool playing);
     // The part of the clock from output time `o` on, as a clock of its own
     // that starts at output 0: the sound is built from it.
     static OutputClock clockFrom(const OutputClock& clock, double o);
@@ -77,7 +88,8 @@ private:
     uint64_t programTicket_ = 0;
     double planLength_ = 0;
     uint64_t runsStarted_ = 0;
-    std::atomic<bool> webcamHidden_{false};  // the paused playhead lies outside the webcam file
+    std::atomic<bool> webcamHidden_{false};
+    pid_t displayThread_ = 0;  // raised while playing  // the paused playhead lies outside the webcam file
 };
 
 }  // namespace vantrel

@@ -38,12 +38,13 @@ uint64_t PreviewMixer::setProgram(std::unique_ptr<AudioPlan> program) {
     std::lock_guard lock(mutex_);
     old = std::exchange(program_, std::move(program));
     programPending_ = true;
+    std::lock_guard startLock(startMutex_);
     programStart_.reset();
     return ++programTicket_;
 }
 
 std::optional<uint64_t> PreviewMixer::runStart(uint64_t ticket) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(startMutex_);
     if (ticket != programTicket_) return std::nullopt;
     return programStart_;
 }
@@ -83,6 +84,7 @@ void PreviewMixer::render(float* out, size_t frames) {
     const uint64_t at = mixed_.load();
     if (programPending_) {
         programPending_ = false;
+        std::lock_guard startLock(startMutex_);
         programStart_ = at;
     }
     if (program_) {

@@ -82,9 +82,12 @@ private:
     std::atomic<float> musicVolume_{1};
     std::atomic<uint64_t> mixed_{0};
 
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // held while a block is mixed
     std::unique_ptr<AudioPlan> program_;
     bool programPending_ = false;
+    // Where the program began, under a lock of its own: the display thread
+    // reads it for every frame and must not wait for a block being mixed.
+    mutable std::mutex startMutex_;
     uint64_t programTicket_ = 0;
     std::optional<uint64_t> programStart_;
     std::shared_ptr<MusicChunks> music_;

@@ -195,7 +195,7 @@ std::optional<TrackDecoder::Frame> TrackDecoder::shown() const {
     return shown_;
 }
 
-bool TrackDecoder::waitUntilReady(double t, double seconds) {
+bool TrackDecoder::waitUntilReady(double t, double seconds, double ahead) {
     std::unique_lock lock(mutex_);
     const uint64_t number = request_.number;
     auto ready = [&] {
@@ -204,7 +204,7 @@ bool TrackDecoder::waitUntilReady(double t, double seconds) {
         if (request_.kind == Request::Kind::still) return bool(still_);
         if (request_.kind == Request::Kind::none) return true;
         // The frame for t is known once a later one (or a full queue) follows it.
-        if (!queue_.empty() && queue_.back().outTime > t + kSame) return true;
+        if (!queue_.empty() && queue_.back().outTime > t + std::max(0.0, ahead) + kSame) return true;
         return queue_.size() >= kQueueFrames;
     };
     return changed_.wait_for(lock, std::chrono::duration<double>(seconds), ready);

@@ -47,8 +47,9 @@ public:
     // The frame the last call of frameAt gave.
     std::optional<Frame> shown() const;
     // Waits (up to `seconds`) until the current request has decoded what
-    // output time `t` shows; false on time-out. For tests and benchmarks.
-    bool waitUntilReady(double t, double seconds = 10);
+    // output time `t` shows, and for a run the frames up to `ahead` seconds
+    // after it (or as many as the queue holds); false on time-out.
+    bool waitUntilReady(double t, double seconds = 10, double ahead = 0);
     // Frames decoded by every request so far.
     uint64_t decodedFrames() const;
     // Frames of the current run decoded and waiting to be shown.

@@ -1,28 +1,25 @@
 #include "Home/CaptureProbe.h"
 
+#include "Platform/Desktop/DisplayCapabilities.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
+
+#include <thread>
 
 namespace vantrel {
 
 namespace {
-// A probe that hangs is stopped after this long and counts as finding nothing.
-constexpr int kProbeLimitMs = 8000;
+// A display that has not answered by then counts as not reached.
+constexpr int kAnswerLimitMs = 8000;
 }  // namespace
 
 CaptureProbe::CaptureProbe(QObject* parent) : QObject(parent) {}
 
-CaptureProbe::~CaptureProbe() {
-    if (process_) {
-        process_->disconnect(this);
-        process_->kill();
-        process_->waitForFinished(1000);
-    }
-}
+CaptureProbe::~CaptureProbe() = default;
 
 CaptureProbe& CaptureProbe::shared() {
     static auto* probe = new CaptureProbe(QCoreApplication::instance());
@@ -39,59 +36,54 @@ bool CaptureProbe::waylandWithoutX(const QProcessEnvironment& env) {
     return !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() && env.value(QStringLiteral("DISPLAY")).isEmpty();
 }
 
-std::optional<CaptureProbe::Result> CaptureProbe::parse(const QByteArray& output) {
-    for (const QByteArray& line : output.split('\n')) {
-        const QJsonDocument doc = QJsonDocument::fromJson(line.trimmed());
-        if (!doc.isObject()) continue;
-        const QJsonObject o = doc.object();
-        if (o.value(QStringLiteral("t")).toString() != QStringLiteral("probe")) continue;
-        Result r;
-        r.screen = o.value(QStringLiteral("screenPreflight")).toBool() && o.value(QStringLiteral("shareable")).toBool();
-        r.clicks = o.value(QStringLiteral("accessibility")).toBool();
-        r.microphone = o.value(QStringLiteral("mic")).toString() == QStringLiteral("authorized");
-        r.error = o.value(QStringLiteral("shareableError")).toString();
-        return r;
-    }
-    return std::nullopt;
-}
-
 void CaptureProbe::check() {
-    if (process_) return;
+    if (running_) return;
     const QProcessEnvironment env = env_.value_or(QProcessEnvironment::systemEnvironment());
     if (waylandWithoutX(env)) {
-        Result r;
-        r.waylandOnly = true;
-        finish(r);
+        finish({.problem = Problem::waylandOnly});
         return;
     }
-    auto* process = new QProcess(this);
-    process_ = process;
-    process->setProgram(programPath(env));
-    process->setProcessEnvironment(env);
-    process->setArguments({QStringLiteral("--probe")});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    auto* limit = new QTimer(process);
-    limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, process, [process] { process->kill(); });
-    connect(process, &QProcess::finished, this, [this, process] {
+    const QString program = programPath(env);
+    const QFileInfo file(program);
+    if (!file.isFile() || !file.isExecutable()) {
+        finish({.problem = Problem::missingProgram, .error = program});
+        return;
+    }
+    const QString display = env.value(QStringLiteral("DISPLAY"));
+    if (display.isEmpty()) {
+        finish({.problem = Problem::noDisplay, .error = QStringLiteral("DISPLAY is not set")});
+        return;
+    }
+
+    running_ = true;
+    const int generation = ++generation_;
+    QPointer<CaptureProbe> self(this);
+    auto deliver = [self, generation, display](const DisplayCapabilities& caps) {
+        if (!self || self->generation_ != generation || !self->running_) return;
+        self->running_ = false;
         Result r;
-        if (auto parsed = parse(process->readAllStandardOutput())) r = *parsed;
-        else r.error = QStringLiteral("the capture program gave no answer");
-        process->deleteLater();
-        process_ = nullptr;
-        finish(r);
+        if (!caps.reached) {
+            r.problem = Problem::noDisplay;
+            r.error = display + QStringLiteral(": ") + QString::fromStdString(caps.error);
+        } else {
+            r.screen = caps.sharedMemory && caps.cursor;
+            r.clicks = caps.inputEvents;
+        }
+        self->finish(r);
+    };
+    // Asked on a thread of its own: a display that never answers only ever
+    // holds that thread.
+    std::thread([deliver, name = display.toStdString()] {
+        const DisplayCapabilities caps = DisplayCapabilities::of(name);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [deliver, caps] { deliver(caps); }, Qt::QueuedConnection);
+    }).detach();
+    QTimer::singleShot(kAnswerLimitMs, this, [deliver] {
+        DisplayCapabilities silent;
+        silent.error = "it did not answer";
+        deliver(silent);
     });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
-        if (e != QProcess::FailedToStart) return;  // the other errors end in finished()
-        Result r;
-        r.error = QStringLiteral("the capture program could not be started");
-        process->deleteLater();
-        process_ = nullptr;
-        finish(r);
-    });
-    limit->start(kProbeLimitMs);
-    process->start();
 }
 
 void CaptureProbe::finish(Result result) {

@@ -1,29 +1,35 @@
 #pragma once
-// What this computer lets Vantrel record, as the capture program sees it: it
-// runs `vantrel-recorder --probe` and reads its one line. The X server's
-// shared-memory and cursor extensions make screen recording possible,
-// XInput2 makes clicks visible, and a sound server gives the microphone. A
-// Wayland session without an X server has none of them.
+// What this computer lets Vantrel record, asked by the application itself:
+// the capture program must be there, the X display must answer, its
+// shared-memory and cursor extensions make screen recording possible and
+// XInput2 makes clicks visible. A Wayland session without an X server has
+// none of them. Asking costs one short connection to the display, on a thread
+// of its own, so a display that does not answer never stalls the window.
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 
 #include <optional>
-
-class QProcess;
 
 namespace vantrel {
 
 class CaptureProbe : public QObject {
     Q_OBJECT
 public:
+    // What stands in the way, when something does.
+    enum class Problem {
+        none,
+        waylandOnly,     // a Wayland session without an X server
+        missingProgram,  // the capture program is not where Vantrel looks
+        noDisplay,       // the X display does not answer
+    };
+
     struct Result {
-        bool screen = false;       // frames and the cursor can be grabbed
-        bool clicks = false;       // clicks and keys can be watched
-        bool microphone = false;   // a sound server answers
-        bool waylandOnly = false;  // a Wayland session without an X server
-        QString error;             // why the display could not be asked, when known
+        bool screen = false;  // frames and the cursor can be grabbed
+        bool clicks = false;  // clicks and keys can be watched
+        Problem problem = Problem::none;
+        QString error;  // the details of the problem: the path, the display, the reason
+        bool waylandOnly() const { return problem == Problem::waylandOnly; }
         bool operator==(const Result&) const = default;
     };
 
@@ -36,21 +42,19 @@ public:
     // The capture program: $VANTREL_RECORDER when set, else "vantrel-recorder"
     // next to this program.
     static QString programPath(const QProcessEnvironment& env);
-    // The environment the probe reads and runs the program in; without one,
-    // the process's own as it is at each check.
+    // The environment the probe reads (DISPLAY, VANTREL_RECORDER); without
+    // one, the process's own as it is at each check.
     void setEnvironment(QProcessEnvironment env) { env_ = std::move(env); }
-    // Reads the probe program's output; nothing when it holds no probe line.
-    static std::optional<Result> parse(const QByteArray& output);
     // True for a session that has Wayland and no X display.
     static bool waylandWithoutX(const QProcessEnvironment& env);
 
     // The last answer; none before the first one.
     const std::optional<Result>& result() const { return result_; }
-    // Starts a probe unless one is already running; resultChanged follows
-    // when the answer differs from the last one.
+    // Asks again unless an answer is on its way; resultChanged follows when
+    // the answer differs from the last one.
     void check();
-    bool running() const { return bool(process_); }
-    // How many probes finished.
+    bool running() const { return running_; }
+    // How many checks finished.
     int completed() const { return completed_; }
 
 signals:
@@ -62,7 +66,8 @@ private:
 
     std::optional<QProcessEnvironment> env_;
     std::optional<Result> result_;
-    QPointer<QProcess> process_;
+    bool running_ = false;
+    int generation_ = 0;
     int completed_ = 0;
 };
 

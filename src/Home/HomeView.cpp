@@ -32,7 +32,8 @@ HomeView::HomeView(Parts parts, QWidget* parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setFixedWidth(leftColumnWidth);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A column taller than the window scrolls, and its scroll bar says so.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     left_ = new QWidget;
     auto* cards = new QVBoxLayout(left_);

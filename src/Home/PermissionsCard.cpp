@@ -32,6 +32,21 @@ const QString kNoClicks = QStringLiteral(
     "The X server lacks the XInput2 extension, so clicks can't be seen. Takes still record, without auto-zooms "
     "from clicks.");
 
+// What keeps both rows off when the display itself was not asked.
+QString problemText(const CaptureProbe::Result& r) {
+    switch (r.problem) {
+        case CaptureProbe::Problem::waylandOnly: return kWayland;
+        case CaptureProbe::Problem::missingProgram:
+            return QStringLiteral("Vantrel's capture program is missing (%1). Reinstall Vantrel to record.")
+                .arg(r.error);
+        case CaptureProbe::Problem::noDisplay:
+            return QStringLiteral("Vantrel can't reach the X display (%1). Start Vantrel inside your X11 session.")
+                .arg(r.error);
+        case CaptureProbe::Problem::none: break;
+    }
+    return {};
+}
+
 // The single line shown while everything is in place: mint, 40 points high.
 class Confirmation : public QWidget {
 public:
@@ -151,9 +166,9 @@ void PermissionsCard::refresh() {
         // Before the first answer nothing is claimed either way.
         for (PermissionRow* row : {screen_, clicks_}) row->grantButton()->hide();
     }
-    const bool wayland = r && r->waylandOnly;
-    screen_->setExplanation(wayland ? kWayland : kNoScreen);
-    clicks_->setExplanation(wayland ? kWayland : kNoClicks);
+    const QString problem = r ? problemText(*r) : QString();
+    screen_->setExplanation(problem.isEmpty() ? kNoScreen : problem);
+    clicks_->setExplanation(problem.isEmpty() ? kNoClicks : problem);
     stack_->setCurrentWidget(screen && clicks ? confirmation_ : static_cast<QWidget*>(card_));
     updateGeometry();
 }

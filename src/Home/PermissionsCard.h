@@ -1,9 +1,9 @@
 #pragma once
 // Tells the user whether this computer lets Vantrel record the screen and see
-// clicks, and explains what to change when it does not. It asks the capture
-// program again every 2 seconds while it is shown, so a change made outside
-// Vantrel shows up without a click. With both in place it shrinks to a single
-// confirming line.
+// clicks, and explains what to change when it does not. It asks the display
+// again every 2 seconds while it is shown (a short question the application
+// asks itself), so a change made outside Vantrel shows up without a click.
+// With both in place it shrinks to a single confirming line.
 #include "Platform/Core/Scheduler.h"
 
 #include <QtWidgets/QWidget>

@@ -61,12 +61,13 @@ void CaptureOutputReader::consume(std::string_view chunk) {
             return;
         }
         if (buffer_.empty()) {
-            handleLine(chunk.substr(0, lf));
+            // However the bytes were split, an overlong line is never a line.
+            if (lf <= maxLineLength) take(chunk.substr(0, lf));
         } else {
             buffer_.append(chunk.substr(0, lf));
             std::string line = std::move(buffer_);
             buffer_.clear();
-            if (line.size() <= maxLineLength) handleLine(line);
+            if (line.size() <= maxLineLength) take(line);
         }
         chunk.remove_prefix(lf + 1);
     }

@@ -20,6 +20,9 @@ public:
 
     // Receives the events, in the order of the lines.
     std::function<void(const RecorderEvent&)> onEvent;
+    // Sees every whole line that `consume` hands on (without its line feed),
+    // just before it is handled: the raw record of the take.
+    std::function<void(std::string_view)> onLine;
 
     // Appends a chunk and handles every line it completes. Stops handling
     // (and drops the rest) once the "stopped" line was handled.
@@ -37,6 +40,10 @@ public:
     size_t pendingBytes() const { return buffer_.size(); }
 
 private:
+    void take(std::string_view line) {
+        if (onLine) onLine(line);
+        handleLine(line);
+    }
     void deliver(const RecorderEvent& event) {
         if (onEvent) onEvent(event);
     }

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QTimer>
 
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,8 @@ namespace {
 
 // Enough of standard error to explain a failure; older bytes are dropped.
 constexpr size_t kErrorOutputLimit = 4096;
+// How long a stop may wait for its command to go down the pipe.
+constexpr int kStopWriteLimitMs = 1000;
 
 const char* flag(bool on) { return on ? "1" : "0"; }
 
@@ -27,10 +30,17 @@ RecorderProcess::RecorderProcess() : process_(new QProcess) {
     reader_.onEvent = [this](const Event& event) {
         if (onEvent) onEvent(event);
     };
+    reader_.onLine = [this](std::string_view line) {
+        if (onLine) onLine(line);
+    };
     connect(process_, &QProcess::readyReadStandardOutput, this, &RecorderProcess::readOutput);
     connect(process_, &QProcess::readyReadStandardError, this, &RecorderProcess::readErrorOutput);
-    connect(process_, &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus) { processEnded(exitCode); });
+    connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        processEnded(exitCode, status == QProcess::NormalExit);
+    });
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::WriteError && stopAsked_) interrupt();
+    });
 }
 
 RecorderProcess::~RecorderProcess() {
@@ -96,6 +106,8 @@ void RecorderProcess::start(const std::string& outPath, const DisplayInfo& displ
 
 bool RecorderProcess::isRunning() const { return process_->state() == QProcess::Running; }
 
+long long RecorderProcess::processId() const { return isRunning() ? process_->processId() : 0; }
+
 bool RecorderProcess::writeCommand(const char* command) {
     if (!isRunning()) return true;
     const QByteArray line = QByteArray(command) + '\n';
@@ -104,7 +116,22 @@ bool RecorderProcess::writeCommand(const char* command) {
 
 void RecorderProcess::stop() {
     if (!isRunning()) return;
-    if (!writeCommand("stop")) ::kill(pid_t(process_->processId()), SIGINT);
+    stopAsked_ = true;
+    // A write only fills a buffer: "stop" counts once it went down the pipe.
+    // When it cannot (the program no longer reads its commands: the write
+    // fails, or the bytes are still waiting a second later), the interrupt
+    // asks the same of the program.
+    if (!writeCommand("stop")) {
+        interrupt();
+        return;
+    }
+    QTimer::singleShot(kStopWriteLimitMs, this, [this] {
+        if (process_->bytesToWrite() > 0) interrupt();
+    });
+}
+
+void RecorderProcess::interrupt() {
+    if (isRunning()) ::kill(pid_t(process_->processId()), SIGINT);
 }
 
 void RecorderProcess::markZoom() { writeCommand("zoom"); }
@@ -133,7 +160,8 @@ void RecorderProcess::readErrorOutput() {
     if (errorOutput_.size() > kErrorOutputLimit) errorOutput_.erase(0, errorOutput_.size() - kErrorOutputLimit);
 }
 
-void RecorderProcess::processEnded(int exitCode) {
+void RecorderProcess::processEnded(int exitCode, bool normalExit) {
+    if (normalExit) exitCode_ = exitCode;
     // The output is read to its end before the exit counts, so a "stopped"
     // line written just before the exit is never taken for a failure.
     if (reading_) readOutput();

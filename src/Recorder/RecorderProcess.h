@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class QProcess;
 
@@ -56,8 +58,16 @@ public:
 
     // Receives every event on the main thread, in the order of the lines.
     std::function<void(const Event&)> onEvent;
+    // Sees every protocol line read (without its line feed), just before its
+    // event, so that the take's record can be kept outside the application.
+    std::function<void(std::string_view)> onLine;
 
     bool isRunning() const;
+    // The capture program's process id while it runs, else 0.
+    long long processId() const;
+    // Its exit status once it has exited normally; none while it runs or
+    // after it was ended by a signal.
+    const std::optional<int>& exitCode() const { return exitCode_; }
     // The take's end was reported, by "stopped" or by the process's end.
     bool isFinished() const { return finished_; }
     const RecorderResult& collected() const { return reader_.collected(); }
@@ -67,14 +77,18 @@ public:
 private:
     void readOutput();
     void readErrorOutput();
-    void processEnded(int exitCode);
+    void processEnded(int exitCode, bool normalExit);
     bool writeCommand(const char* command);
+    // SIGINT: the program's other way to hear "stop".
+    void interrupt();
 
     QProcess* process_;
     CaptureOutputReader reader_;
     bool reading_ = true;
     bool finished_ = false;
+    bool stopAsked_ = false;
     std::string errorOutput_;
+    std::optional<int> exitCode_;
 };
 
 }  // namespace vantrel

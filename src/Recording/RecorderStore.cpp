@@ -1,12 +1,13 @@
 #include "Recording/RecorderStore.h"
 
 #include "Model/VantrelMeta.h"
+#include "Platform/Base/ProcessIdentity.h"
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Core/SettingsStore.h"
-#include "Platform/Media/MovieReader.h"
 #include "Recording/CameraRecorder.h"
 #include "Recording/MicRecorder.h"
 #include "Recording/SystemCaptureDevices.h"
+#include "Recording/TakeJournal.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -28,6 +29,7 @@ constexpr const char* kNoDisplay = "No display to record.";
 constexpr const char* kCameraOff = "Camera access is off — recording without the webcam.";
 constexpr const char* kNoWebcamFile = "The webcam could not be recorded.";
 constexpr const char* kNoMicFile = "The microphone could not be recorded.";
+constexpr const char* kScreenMovie = "screen.mp4";
 
 double monotonicSeconds() {
     timespec ts{};
@@ -67,6 +69,25 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// What a take whose capture program ended early kept.
+std::string keptText(const VantrelMeta& meta) {
+    std::vector<std::string> kept{"screen"};
+    if (meta.webcam) kept.push_back("webcam");
+    if (meta.mic) kept.push_back("microphone");
+    kept.push_back("every click");
+    return "The recording ended early. Its first " + formatElapsed(meta.duration) + " were kept: " + listed(kept) + ".";
 }
 
 }  // namespace
@@ -320,6 +341,15 @@ void RecorderStore::beginRecording() {
     const uint64_t generation = ++generation_;
     dropRecorder();
     recorder_ = std::make_unique<RecorderProcess>();
+    // The take's record outside the application, kept until the take has its
+    // document: without it a crash would lose every click and pointer move.
+    // A take without one still records.
+    std::shared_ptr<TakeJournal> journal = TakeJournal::create(dir, kScreenMovie);
+    journal_ = journal;
+    webcamJournaled_ = false;
+    recorder_->onLine = [journal](std::string_view line) {
+        if (journal) journal->append(line);
+    };
 
     if (options_.mic) {
         micSeparate_ = micRecorder_ != nullptr;
@@ -346,18 +376,22 @@ void RecorderStore::beginRecording() {
         if (self && self->generation_ == generation) self->handle(event);
     };
     try {
-        recorder_->start((dir / "screen.mp4").string(), *display, options_.fps, false, options_.mic && !micSeparate_,
+        recorder_->start((dir / kScreenMovie).string(), *display, options_.fps, false, options_.mic && !micSeparate_,
                          options_.systemAudio);
     } catch (const std::exception& e) {
         // Nothing was recorded: an empty folder is no use to anyone.
+        endJournal();
         std::error_code ec;
         fs::remove(dir, ec);
         fail(RecordFailure::other(describe(e)));
         return;
     }
+    if (journal_)
+        if (auto process = ProcessIdentity::of(pid_t(recorder_->processId()))) journal_->noteRecorder(*process);
     startTimeout_ = scheduler_.after(startTimeout, [self, generation] {
         if (!self || self->generation_ != generation || !self->phase_.is(Kind::waitingForStart)) return;
         if (self->recorder_) self->recorder_->terminate();
+        self->endJournal();
         self->fail(RecordFailure::needsScreenPermission());
     });
 }
@@ -410,6 +444,7 @@ void RecorderStore::captureStarted(std::optional<double> hostT0) {
 }
 
 void RecorderStore::tick() {
+    journalWebcam();
     if (!startedAt_) return;
     const double now = scheduler_.now();
     const double currentPause = pausedAt_ ? now - *pausedAt_ : 0;
@@ -433,7 +468,10 @@ void RecorderStore::captureFailed(const std::string& message) {
     startTimeout_.reset();
     ticker_.reset();
     if (phase_.is(Kind::waitingForStart)) {
+        endJournal();  // nothing was recorded
         fail(isPermissionMessage(message) ? RecordFailure::needsScreenPermission() : RecordFailure::other(message));
+    } else if (phase_.is(Kind::recording) || phase_.is(Kind::finishing)) {
+        finishCutShort(message);
     } else if (!phase_.is(Kind::idle) && !phase_.is(Kind::failed)) {
         fail(RecordFailure::other(message));
     }
@@ -447,25 +485,26 @@ void RecorderStore::dismissFailure() {
     if (phase_.is(Kind::failed)) setPhase(Phase::idle());
 }
 
+void RecorderStore::reportRecovered(int count) {
+    if (count <= 0) return;
+    setWarning(count == 1 ? std::string("Recovered 1 recording that a crash cut short.")
+                          : "Recovered " + std::to_string(count) + " recordings that a crash cut short.");
+}
+
 // ---- Finishing ----
 
-void RecorderStore::finish(const RecorderResult& result) {
-    ticker_.reset();
-    dropRecorder();
-    if (!outDir_) {
-        fail(RecordFailure::other("Lost the output folder."));
-        return;
-    }
+void RecorderStore::awaitSideFiles(SideFiles then) {
     const uint64_t generation = generation_;
     auto wait = std::make_shared<FinishWait>();
     QPointer<RecorderStore> self(this);
-    auto done = [self, generation, wait, result] {
+    auto done = [self, generation, wait, then] {
         if (--wait->pending > 0) return;
         // Queued, so that the finish never runs inside a recorder's own call.
         QMetaObject::invokeMethod(
             self,
-            [self, generation, wait, result] {
-                if (self) self->completeFinish(generation, result, wait->webcamFile, wait->micFile);
+            [self, generation, wait, then] {
+                // A discard (or a new take) since: the folder is no longer ours to write.
+                if (self && self->generation_ == generation && self->outDir_) then(wait->webcamFile, wait->micFile);
             },
             Qt::QueuedConnection);
     };
@@ -487,69 +526,130 @@ void RecorderStore::finish(const RecorderResult& result) {
     done();
 }
 
-void RecorderStore::completeFinish(uint64_t generation, const RecorderResult& result,
-                                   const std::optional<fs::path>& webcamFile, const std::optional<fs::path>& micFile) {
-    // A discard (or a new take) since "stopped": the folder is no longer ours to write.
-    if (generation != generation_ || !outDir_) return;
-    const fs::path dir = *outDir_;
-    if (!(result.duration >= minimumDuration)) {
-        fail(RecordFailure::tooShort());
+void RecorderStore::finish(const RecorderResult& result) {
+    ticker_.reset();
+    dropRecorder();
+    if (!outDir_) {
+        fail(RecordFailure::other("Lost the output folder."));
         return;
     }
+    awaitSideFiles([this, result](const std::optional<fs::path>& webcamFile, const std::optional<fs::path>& micFile) {
+        completeFinish(result, webcamFile, micFile);
+    });
+}
 
-    VantrelMeta meta;
-    meta.version = 1;
-    meta.video = "screen.mp4";
-    meta.duration = result.duration;
-    meta.width = result.width;
-    meta.height = result.height;
-    meta.displaySurface = "monitor";
-    meta.cliCursorBaked = false;
-    // What was recorded, not what the options say now: the movie itself tells
-    // whether it carries sound and how large it is.
-    bool screenAudio = take_ && (take_->systemAudio || (take_->mic && !micSeparate_));
-    if (auto movie = MovieReader::open((dir / meta.video).string())) {
-        const VideoInfo& info = (*movie)->videoInfo();
-        screenAudio = info.hasAudio;
-        if (info.width > 0 && info.height > 0) {
-            meta.width = info.width;
-            meta.height = info.height;
-        }
-    }
-    meta.hasAudio = screenAudio || micFile.has_value();
-    meta.cursorPositions = result.cursorPositions;
-    meta.clickTimestamps = result.clickTimestamps;
-    meta.clickPositions = result.clickPositions;
-    meta.zoomTimestamps = result.zoomTimestamps;
-    meta.keyTimestamps = result.keyTimestamps;
-    meta.scrollTimestamps = result.scrollTimestamps;
+VantrelMeta RecorderStore::takeMetadata(const RecorderResult& result, const std::optional<TakeFinishing::Movie>& movie,
+                                        const std::optional<fs::path>& webcamFile,
+                                        const std::optional<fs::path>& micFile) {
+    // Without a movie that reads, the options the take started with tell
+    // whether it carries sound.
+    const bool soundExpected = take_ && (take_->systemAudio || (take_->mic && !micSeparate_));
+    VantrelMeta meta = TakeFinishing::metadata(result, movie, soundExpected);
     if (webcamFile && cameraRecorder_) {
         meta.webcam = webcamFile->filename().string();
-        // The capture's start minus the camera's: positive when the camera began first.
-        if (screenHostT0_ && cameraRecorder_->firstHostTime()) {
-            meta.webcamOffset = *screenHostT0_ - *cameraRecorder_->firstHostTime();
-        } else if (startedHost_ && cameraRecorder_->startedAt()) {
-            meta.webcamOffset = *startedHost_ - *cameraRecorder_->startedAt();
-        }
+        meta.webcamOffset = TakeFinishing::webcamOffset(screenHostT0_, cameraRecorder_->firstHostTime(), startedHost_,
+                                                        cameraRecorder_->startedAt());
     }
     // A recorder that ran through the take but left no file: say so rather
     // than keep a take that silently lacks it.
     if (cameraRecorder_ && !webcamFile) setWarning(kNoWebcamFile);
     if (micRecorder_ && micSeparate_ && !micFile) setWarning(kNoMicFile);
     screenHostT0_.reset();
-    if (micFile) meta.mic = micFile->filename().string();
+    if (micFile) {
+        meta.mic = micFile->filename().string();
+        meta.hasAudio = true;
+    }
     micRecorder_.reset();
     cameraRecorder_.reset();
+    return meta;
+}
 
+void RecorderStore::completeFinish(const RecorderResult& result, const std::optional<fs::path>& webcamFile,
+                                   const std::optional<fs::path>& micFile) {
+    const fs::path dir = *outDir_;
+    if (!(result.duration >= minimumDuration)) {
+        endJournal();
+        fail(RecordFailure::tooShort());
+        return;
+    }
+    const VantrelMeta meta = takeMetadata(result, TakeFinishing::probeMovie(dir / kScreenMovie), webcamFile, micFile);
     std::string error;
     if (!meta.save(dir, &error)) {
-        // The media files stay where they are; the message says where.
+        // The media files and the journal stay where they are, so the next
+        // launch can try again; the message says where.
         fail(RecordFailure::other("Couldn't write the recording's metadata: " + error +
                                   ". The recorded files are kept in " + dir.string() + "."));
         return;
     }
+    endJournal();
     setPhase(Phase::idle());
     if (onFinished) onFinished(Session{dir, meta, Session::Clock::now()});
+}
+
+// The capture program ended in the middle of the take: what it wrote up to
+// then is finished as a stop would finish it, and the take still fails with
+// the capture program's own message.
+void RecorderStore::finishCutShort(const std::string& message) {
+    const RecorderResult collected = recorder_ ? recorder_->collected() : RecorderResult{};
+    testStop_.reset();
+    dropRecorder();
+    if (!outDir_) {
+        fail(RecordFailure::other(message));
+        return;
+    }
+    setPhase(Phase::finishing());
+    awaitSideFiles(
+        [this, collected, message](const std::optional<fs::path>& webcamFile, const std::optional<fs::path>& micFile) {
+            completeCutShort(collected, message, webcamFile, micFile);
+        });
+}
+
+void RecorderStore::completeCutShort(RecorderResult result, const std::string& message,
+                                     const std::optional<fs::path>& webcamFile,
+                                     const std::optional<fs::path>& micFile) {
+    const fs::path dir = *outDir_;
+    // The movie is as long as what reached the disk; the events stay as they came.
+    const auto movie = TakeFinishing::probeMovie(dir / kScreenMovie);
+    if (!movie) {
+        // Every file stays, the journal too: a later launch tries again.
+        setWarning("The recording ended early and its movie can't be read. Its files are kept in " + dir.string() +
+                   ".");
+        fail(RecordFailure::other(message));
+        return;
+    }
+    if (!(movie->duration >= minimumDuration)) {
+        endJournal();
+        setWarning("The recording ended early, too soon to keep.");
+        fail(RecordFailure::other(message));
+        return;
+    }
+    result.duration = movie->duration;
+    const VantrelMeta meta = takeMetadata(result, movie, webcamFile, micFile);
+    std::string error;
+    if (!meta.save(dir, &error)) {
+        setWarning("The recording ended early, and its metadata couldn't be written: " + error +
+                   ". The recorded files are kept in " + dir.string() + ".");
+        fail(RecordFailure::other(message));
+        return;
+    }
+    endJournal();
+    setWarning(keptText(meta));
+    fail(RecordFailure::other(message));
+}
+
+void RecorderStore::journalWebcam() {
+    // Known once the camera wrote its first frame; kept for a take finished
+    // from its journal.
+    if (!journal_ || webcamJournaled_ || !cameraRecorder_) return;
+    const auto first = cameraRecorder_->firstHostTime(), started = cameraRecorder_->startedAt();
+    if (!first && !started) return;
+    journal_->noteWebcam(first, started, startedHost_);
+    webcamJournaled_ = true;
+}
+
+void RecorderStore::endJournal() {
+    if (journal_) journal_->remove();
+    journal_.reset();
 }
 
 // ---- Discarding, failing, quitting ----
@@ -559,6 +659,7 @@ void RecorderStore::discard(bool thenRestart) {
     const std::optional<fs::path> dir = outDir_;
     ticker_.reset();
     ++generation_;  // no event, timer or finish of this take reaches the store any more
+    endJournal();   // a crash before the folder goes must not bring the take back
     if (recorder_) {
         recorder_->onEvent = nullptr;
         recorder_->terminate();
@@ -581,7 +682,9 @@ void RecorderStore::discard(bool thenRestart) {
         if (thenRestart && self) self->start(false);
     };
     if (camera) {
-        camera->stop([removeThenRestart](const auto&) { removeThenRestart(); });
+        // The recorder reports the end of its file only while it lives: the
+        // completion keeps it until then.
+        camera->stop([camera, removeThenRestart](const auto&) { removeThenRestart(); });
     } else {
         removeThenRestart();
     }

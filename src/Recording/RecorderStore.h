@@ -11,6 +11,7 @@
 #include "Recorder/RecorderProcess.h"
 #include "Recording/CaptureDevices.h"
 #include "Recording/RecordingOptions.h"
+#include "Recording/TakeFinishing.h"
 
 #include <QtCore/QObject>
 
@@ -25,6 +26,7 @@
 namespace vantrel {
 
 class SettingsStore;
+class TakeJournal;
 
 class RecorderStore : public QObject {
     Q_OBJECT
@@ -111,6 +113,9 @@ public:
     const Phase& phase() const { return phase_; }
     double elapsed() const { return elapsed_; }
     bool isPaused() const { return isPaused_; }
+    // Normally follows the capture program's answers; snapshot mode sets it to
+    // picture the toolbar of a paused take.
+    void setIsPaused(bool v);
     int clickCount() const { return clickCount_; }
     int zoomMarks() const { return zoomMarks_; }
     bool isTest() const { return isTest_; }
@@ -131,6 +136,9 @@ public:
     void discard(bool thenRestart);
     // Sets a failed phase back to idle (the failure banner's Dismiss).
     void dismissFailure();
+    // Says, as the store's warning, that `count` takes cut short by a crash
+    // were made into recordings at launch (nothing when none were).
+    void reportRecovered(int count);
     // At quit: cancels a countdown, or stops a running take and waits up to
     // `maxWait` seconds for it to be finished and saved.
     void finishBeforeQuit(double maxWait = 5.0);
@@ -175,10 +183,21 @@ private:
     void captureStarted(std::optional<double> hostT0);
     void pausedChanged(bool paused);
     void captureFailed(const std::string& message);
+    using SideFiles = std::function<void(const std::optional<std::filesystem::path>& webcamFile,
+                                         const std::optional<std::filesystem::path>& micFile)>;
+    void awaitSideFiles(SideFiles then);
     void finish(const RecorderResult& result);
-    void completeFinish(uint64_t generation, const RecorderResult& result,
-                        const std::optional<std::filesystem::path>& webcamFile,
+    void completeFinish(const RecorderResult& result, const std::optional<std::filesystem::path>& webcamFile,
                         const std::optional<std::filesystem::path>& micFile);
+    void finishCutShort(const std::string& message);
+    void completeCutShort(RecorderResult result, const std::string& message,
+                          const std::optional<std::filesystem::path>& webcamFile,
+                          const std::optional<std::filesystem::path>& micFile);
+    VantrelMeta takeMetadata(const RecorderResult& result, const std::optional<TakeFinishing::Movie>& movie,
+                             const std::optional<std::filesystem::path>& webcamFile,
+                             const std::optional<std::filesystem::path>& micFile);
+    void journalWebcam();
+    void endJournal();
     void fail(RecordFailure failure);
     void tick();
     void stopSideRecorders();
@@ -186,7 +205,6 @@ private:
 
     void setPhase(Phase phase);
     void setElapsed(double v);
-    void setIsPaused(bool v);
     void setClickCount(int v);
     void setZoomMarks(int v);
     void setIsTest(bool v);
@@ -221,6 +239,9 @@ private:
     double pausedTotal_ = 0;
     std::optional<double> pausedAt_;
     std::optional<std::filesystem::path> outDir_;
+    // The take's journal, while the take is not yet concluded.
+    std::shared_ptr<TakeJournal> journal_;
+    bool webcamJournaled_ = false;
     // Counts takes: events, timers and completions of an older take see a
     // different number and do nothing.
     uint64_t generation_ = 0;

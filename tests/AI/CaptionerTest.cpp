@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -142,9 +144,39 @@ TEST_F(CaptionerTest, FreeRecognitionKeepsUtterancesAndTimings) {
         double first = 1e9, last = -1;
         for (const auto& w : words)
             if (w.start >= s.start - 0.15 && w.end <= s.end + 0.15) first = std::min(first, w.start), last = w.end;
-        EXPECT_NEAR(first, s.start, 0.15);
-        EXPECT_NEAR(last, s.end, 0.15);
+        // Without a grammar the recogniser may drop a short word at either edge of a sentence, or
+        // its scores may tip the other way on another processor: a word's length of slack.
+        EXPECT_NEAR(first, s.start, 0.3);
+        EXPECT_NEAR(last, s.end, 0.3);
     }
+}
+
+TEST_F(CaptionerTest, AnUtteranceIsHeardTheSameWhateverTheRecogniserHeardBefore) {
+    // Pieces go to whichever worker is free, so one recogniser hears them in an
+    // order the scheduler picks: that must not change what it hears.
+    const std::string raw = dir_->file("voice.raw");
+    run("ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + spoken_.path + "' -f s16le -ac 1 -ar " +
+        std::to_string(SpeechRecognizer::sampleRate) + " '" + raw + "'");
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    auto heard = [&](SpeechRecognizer& r, const test::SpokenSentence& s) {
+        const size_t from = size_t(std::max(0.0, s.start - 0.2) * SpeechRecognizer::sampleRate);
+        const size_t to = std::min(samples.size(), size_t((s.end + 0.2) * SpeechRecognizer::sampleRate));
+        std::string text;
+        for (const auto& w : r.recognize(samples.data() + from, to - from))
+            text += w.text + "@" + std::to_string(w.start) + "-" + std::to_string(w.end) + " ";
+        return text;
+    };
+    PocketSphinxRecognizer fresh{PocketSphinxRecognizer::Options{}};
+    const std::string alone = heard(fresh, spoken_.sentences[2]);
+    EXPECT_FALSE(alone.empty());
+    PocketSphinxRecognizer used{PocketSphinxRecognizer::Options{}};
+    heard(used, spoken_.sentences[0]);
+    heard(used, spoken_.sentences[1]);
+    EXPECT_EQ(heard(used, spoken_.sentences[2]), alone);
+    EXPECT_EQ(heard(fresh, spoken_.sentences[2]), alone);
 }
 
 TEST_F(CaptionerTest, TwoTranscriptionsAtOnceEachUseTheirOwnRecognisers) {

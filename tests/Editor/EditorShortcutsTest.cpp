@@ -1,5 +1,5 @@
-// The editor's keyboard: the sheet's rows, the key handler, and the rule that
-// keys never act while a text field has the focus.
+// The editor's keys: the sheet's rows and the key handler. How presses reach
+// it from the editor's layouts is in tests/Views (KeysTest).
 #include "EditorTestSupport.h"
 
 #include "Editor/EditorShortcuts.h"
@@ -176,38 +176,6 @@ TEST_F(Shortcuts, CharacterKeys) {
     EXPECT_TRUE(store->settings().speedRanges.empty());
     press(chars("x"));
     EXPECT_EQ(store->settings().removedRanges.size(), 1u);
-}
-
-TEST_F(Shortcuts, NeverWhileATextFieldHasTheFocus) {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* field = new QLineEdit;
-    auto* stage = new QWidget;
-    stage->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(field);
-    layout->addWidget(stage);
-    EditorShortcutDispatcher dispatcher(&window, *store);
-    window.show();
-    QApplication::setActiveWindow(&window);
-
-    field->setFocus();
-    QTest::keyClicks(field, "k s");
-    EXPECT_EQ(field->text(), "k s");
-    QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_FALSE(store->isPlaying());
-    EXPECT_TRUE(store->settings().cutPoints.empty());
-
-    stage->setFocus();
-    QTest::keyClick(stage, Qt::Key_Space);
-    EXPECT_TRUE(store->isPlaying());
-    QTest::keyClick(stage, Qt::Key_Space);
-    store->seek(4);
-    QTest::keyClick(stage, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_EQ(store->settings().cutPoints, std::vector<double>{4});
-    const bool autoZoom = store->settings().autoZoomEnabled;
-    QTest::keyClick(stage, 'Z', Qt::ShiftModifier);
-    EXPECT_NE(store->settings().autoZoomEnabled, autoZoom) << "Shift-z types Z: automatic zoom";
-    EXPECT_FALSE(store->addingZoom());
 }
 
 }  // namespace

@@ -111,6 +111,27 @@ TEST_F(PlayerFixture, PlaybackShowsTheFrameTheClockMapsEachOutputTimeTo) {
     EXPECT_NEAR(player.currentTime(), edit.sourceForOutput(player.outputTime()), 1e-9);
 }
 
+// A run's sound waits for its first pictures: the moment Play (or a seek
+// while playing) returns, the frame of the playhead is there to be shown, so
+// the picture never starts out behind what is heard.
+TEST_F(PlayerFixture, ARunsFirstPictureIsReadyWhenItsSoundStarts) {
+    writeScreen(150);
+    ASSERT_FALSE(HasFatalFailure());
+    MoviePlayer player(sessionIn(folder, movieMeta(5)), mixer);
+    ASSERT_TRUE(player.screen());
+    Truth truth(folder / "screen.mp4");
+    const auto edit = OutputClock::make({{0, 1.5}, {2.5, 5}}, 1, {});
+    player.play(0.2, edit);
+    EXPECT_EQ(indexOf(player.newestFrames().screen), truth.at(0.2));
+    for (const double source : {3.1, 0.9, 4.4}) {
+        SCOPED_TRACE(source);
+        clock.advance(0.1);
+        player.seek(source, true);
+        EXPECT_NEAR(edit.sourceForOutput(player.newestFrames().outputTime), source, 1e-9);
+        EXPECT_EQ(indexOf(player.newestFrames().screen), truth.at(source));
+    }
+}
+
 TEST_F(PlayerFixture, TheLastOfOverlappingSeeksWinsAndNoOlderFrameFollowsANewerOne) {
     writeScreen(150);
     ASSERT_FALSE(HasFatalFailure());
@@ -357,6 +378,31 @@ TEST(SilentOutput, WithoutASoundServerTheClockStillRuns) {
     clock.advance(2.5);
     EXPECT_EQ(output->playedFrames(), uint64_t(2.5 * AudioOutput::kSampleRate));
     EXPECT_GT(pulls, 100);
+}
+
+// The silent clock is heard continuously, not in steps of a pull: a frame
+// shown by it is never up to a pull late. It renders one pull ahead, like a
+// device, and what was rendered counts as heard once it stops.
+TEST(SilentOutput, TheClockRunsBetweenPullsAndStopsAtWhatWasRendered) {
+    VirtualScheduler clock;
+    NullAudioOutput output(clock, 0.01);
+    ASSERT_TRUE(output.start([](float*, size_t) {}));
+    for (const double t : {0.0, 0.004, 0.013, 0.0199, 0.5071}) {
+        SCOPED_TRACE(t);
+        clock.advanceTo(t);
+        EXPECT_EQ(output.playedFrames(), uint64_t(std::floor(t * AudioOutput::kSampleRate + 1e-6)));
+        EXPECT_GE(output.renderedFrames(), output.playedFrames());
+        EXPECT_LE(output.renderedFrames() - output.playedFrames(), uint64_t(0.01 * AudioOutput::kSampleRate));
+    }
+    output.stop();
+    const uint64_t rendered = output.renderedFrames();
+    EXPECT_EQ(output.playedFrames(), rendered);
+    clock.advance(1);
+    EXPECT_EQ(output.playedFrames(), rendered);
+    // A new run goes on from there.
+    ASSERT_TRUE(output.start([](float*, size_t) {}));
+    clock.advance(0.25);
+    EXPECT_EQ(output.playedFrames(), rendered + uint64_t(0.25 * AudioOutput::kSampleRate));
 }
 
 }  // namespace

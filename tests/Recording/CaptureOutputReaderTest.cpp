@@ -113,6 +113,15 @@ TEST(CaptureOutputReader, AnOverLongLineIsSkippedAndTheBufferStaysSmall) {
     r.reader.consume("{\"t\":\"z\",\"time\":1}\n{\"t\":\"z\",\"time\":2}\n");
     ASSERT_EQ(r.events.size(), 1u);
     EXPECT_EQ(r.reader.collected().zoomTimestamps, std::vector<double>{2});
+    // Whole in one chunk, a well-formed line that long is skipped all the
+    // same, and only the lines handled are seen as lines.
+    std::vector<std::string> seen;
+    r.reader.onLine = [&](std::string_view line) { seen.emplace_back(line); };
+    const std::string padded =
+        "{\"t\":\"z\",\"time\":3,\"pad\":\"" + std::string(CaptureOutputReader::maxLineLength, 'x') + "\"}";
+    r.reader.consume(padded + "\n{\"t\":\"z\",\"time\":4}\n");
+    EXPECT_EQ(r.reader.collected().zoomTimestamps, (std::vector<double>{2, 4}));
+    EXPECT_EQ(seen, std::vector<std::string>{"{\"t\":\"z\",\"time\":4}"});
 }
 
 }  // namespace

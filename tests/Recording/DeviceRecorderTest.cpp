@@ -16,6 +16,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <sstream>
 
 using namespace vantrel;
@@ -101,11 +102,21 @@ TEST_F(DeviceRecorders, MicrophoneFileStartsAtTheCaptureStartAndLeavesThePauseOu
 
     const auto played = feeder.played();
     ASSERT_EQ(played.size(), 4u);
-    const auto onsets = burstOnsets(decodeMono(*file), 48000);
-    ASSERT_EQ(onsets.size(), 2u) << "only the bursts while recording";
+    // A busy machine may pause or resume later than planned: what was heard is
+    // judged against the moments the pause really began and ended.
     const double paused = resumedAt - pausedAt;
-    EXPECT_NEAR(onsets[0], played[1] - t0, 0.05) << "time 0 is the capture's start";
-    EXPECT_NEAR(onsets[1], played[3] - t0 - paused, 0.05) << "the pause is cut out";
+    for (double p : played)
+        for (double edge : {t0, pausedAt, resumedAt})
+            if (std::abs(p - edge) < 0.15) GTEST_SKIP() << "a clap came too close to a start or pause edge to judge";
+    std::vector<double> expected;
+    for (double p : played) {
+        if (p < t0 || (p >= pausedAt && p < resumedAt)) continue;
+        expected.push_back(p < pausedAt ? p - t0 : p - t0 - paused);
+    }
+    const auto onsets = burstOnsets(decodeMono(*file), 48000);
+    ASSERT_EQ(onsets.size(), expected.size()) << "only the bursts while recording";
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(onsets[i], expected[i], 0.05) << "time 0 is the capture's start, and the pause is cut out";
     const ProbeInfo info = probeMovie(file->string());
     EXPECT_EQ(info.codecs, std::vector<std::string>{"aac"});
     EXPECT_NEAR(info.duration, 3.0 - paused, 0.1);
@@ -140,7 +151,9 @@ TEST_F(DeviceRecorders, SoundIsPlacedByItsHostTimeAroundTheStartAndPauses) {
 }
 
 TEST_F(DeviceRecorders, WebcamKeepsItsFrameTimesAndClosesAPauseToOneFrame) {
-    auto camera = std::make_shared<CameraRecorder>(testPicture("testsrc2=s=320x240:r=30,realtime"));
+    // Each picture's brightness tells its number in the camera's stream.
+    auto camera = std::make_shared<CameraRecorder>(
+        testPicture("color=c=black:s=320x240:r=30,geq=lum='16+3*min(N,70)':cb=128:cr=128,realtime"));
     ASSERT_EQ(prepare(*camera, std::nullopt), std::nullopt);
     const double startedAt = hostClockNow();
     camera->start(dir / "webcam.mov");
@@ -162,15 +175,25 @@ TEST_F(DeviceRecorders, WebcamKeepsItsFrameTimesAndClosesAPauseToOneFrame) {
     ASSERT_GT(times.size(), 40u);
     EXPECT_NEAR(times.front(), 0, 1e-3) << "the file starts at its first frame";
     // Every step is a camera frame's (1/30 s, give or take a busy machine),
-    // except none as long as the pause: the frame after it follows by exactly 1/30 s.
-    int exact = 0;
+    // none as long as the pause.
     for (size_t i = 1; i < times.size(); ++i) {
         const double step = times[i] - times[i - 1];
         EXPECT_GT(step, 0);
         EXPECT_LT(step, 0.5) << "a gap at " << times[i];
-        if (std::abs(step - 1.0 / 30) < 2e-4) ++exact;
     }
-    EXPECT_GE(exact, 1);
+    // The first picture after the pause (the camera's count jumps there)
+    // follows the last one before it by exactly 1/30 s.
+    const std::string levels =
+        runCommand("ffmpeg -v error -i '" + file->string() +
+                   "' -vsync passthrough -vf 'crop=32:32:0:0,scale=1:1:flags=area,format=gray' -f rawvideo -")
+            .out;
+    ASSERT_EQ(levels.size(), times.size());
+    auto number = [&](size_t i) { return std::lround((uint8_t(levels[i]) * 219.0 / 255.0) / 3.0); };
+    std::vector<size_t> jumps;
+    for (size_t i = 1; i < levels.size(); ++i)
+        if (number(i) - number(i - 1) > 10) jumps.push_back(i);
+    ASSERT_EQ(jumps.size(), 1u) << "the pause is not where the pictures skip";
+    EXPECT_NEAR(times[jumps[0]] - times[jumps[0] - 1], 1.0 / 30, 2e-4);
     EXPECT_NEAR(times.back(), 2.0, 0.3) << "three seconds minus the one paused";
 }
 

@@ -10,10 +10,14 @@
 //   serve DURATION  answer commands like the real program: "pause" → p,
 //                   "resume" → r, "zoom" → z, "stop" or end of input →
 //                   stopping, stopped with DURATION, exit 0
+//   closein         close standard input (a write to it then fails)
+//   interrupted D   wait for SIGINT, then stopping, stopped with duration D, exit 0
 //   exit CODE       end with that status
 //   signal N        end by that signal
+//   ignore N        go on when that signal arrives
 // Its arguments, the two variables the application sets and every command it
-// reads are appended to the file named by $VANTREL_FAKE_LOG.
+// reads are appended to the file named by $VANTREL_FAKE_LOG; its process id is
+// written to the file named by $VANTREL_FAKE_PID, when set.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +53,7 @@ bool readCommand(std::string& line) {
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     if (const char* log = std::getenv("VANTREL_FAKE_LOG")) logFile.open(log, std::ios::app);
+    if (const char* pidFile = std::getenv("VANTREL_FAKE_PID")) std::ofstream(pidFile) << ::getpid() << std::endl;
     for (int i = 1; i < argc; ++i) logLine(std::string("arg ") + argv[i]);
     for (const char* name : {"VANTREL_NO_MENUBAR", "VANTREL_EXCLUDE_PID"}) {
         const char* v = std::getenv(name);
@@ -93,8 +98,24 @@ int main(int argc, char** argv) {
                 if (line.rfind("resume", 0) == 0) out(std::string("{\"t\":\"r\",\"time\":") + t + "}");
                 if (line.rfind("zoom", 0) == 0) out(std::string("{\"t\":\"z\",\"time\":") + t + "}");
             }
+        } else if (op == "closein") {
+            close(0);
+        } else if (op == "interrupted") {
+            sigset_t wanted;
+            sigemptyset(&wanted);
+            sigaddset(&wanted, SIGINT);
+            sigprocmask(SIG_BLOCK, &wanted, nullptr);
+            int got = 0;
+            sigwait(&wanted, &got);
+            logLine("signal " + std::to_string(got));
+            out("{\"t\":\"stopping\"}");
+            out("{\"t\":\"stopped\",\"duration\":" + arg +
+                ",\"width\":1280,\"height\":720,\"moves\":0,\"clicks\":0,\"keys\":0}");
+            return 0;
         } else if (op == "exit") {
             return std::atoi(arg.c_str());
+        } else if (op == "ignore") {
+            std::signal(std::atoi(arg.c_str()), SIG_IGN);
         } else if (op == "signal") {
             std::signal(std::atoi(arg.c_str()), SIG_DFL);
             ::raise(std::atoi(arg.c_str()));

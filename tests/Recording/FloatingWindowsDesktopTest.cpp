@@ -7,6 +7,8 @@
 #include "Design/Springs.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
+#include "Recording/CameraRecorder.h"
+#include "Recording/Windows/CameraBubble.h"
 #include "Recording/Windows/CountdownWindow.h"
 #include "Recording/Windows/RecordingToolbar.h"
 #include "Support/Desktop.h"
@@ -16,6 +18,7 @@
 #include <QtWidgets/QLabel>
 
 #include <map>
+#include <set>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -196,6 +199,103 @@ TEST_F(FloatingWindowsDesktop, TheCountdownDigitIsDrawnInTheMiddleOfTheRecordedD
     EXPECT_EQ(boxOf(two, t.accent, 30), disc);
     store->cancelCountdown();
     EXPECT_TRUE(waitUntil([&] { return !d.windowRect(window->winId()); })) << "the countdown stayed on screen";
+}
+
+// The camera's picture: the test picture libavfilter makes, live.
+CameraRecorder::Resolver testPicture() {
+    return [](const std::optional<std::string>&) { return CameraSource::lavfi("testsrc2=s=320x240:r=30,realtime"); };
+}
+
+TEST_F(FloatingWindowsDesktop, TheCameraBubbleShowsThePictureInsideItsRing) {
+    // A plain window behind, so the screen shows what the bubble leaves out.
+    QWidget behind;
+    behind.setAutoFillBackground(true);
+    QPalette magenta = behind.palette();
+    magenta.setColor(QPalette::Window, QColor(255, 0, 255));
+    behind.setPalette(magenta);
+    behind.setGeometry(QRect(QPoint(0, 0), d.size()));
+    behind.show();
+    ASSERT_TRUE(waitUntil([&] { return d.windowRect(behind.winId()).has_value(); }));
+
+    devices->cameraList = {{"test", "Test picture"}};
+    make();
+    store->setCamera(true);
+    store->setCountdown(true);
+    CameraBubble bubble(*store, *settings, testPicture());
+    bubble.install();
+    fake.script("wait stop\n");
+    store->start(false);
+    bubble.update();
+    ASSERT_TRUE(bubble.panel());
+    const QRect r = shown(bubble.panel());
+    expectOnEveryWorkspace(bubble.panel());
+    ASSERT_TRUE(waitUntil([&] { return !bubble.view()->frame().isNull(); })) << "no picture from the camera";
+    settleFor(0.5);
+    const QImage picture = d.grab(r);
+    d.save(picture, "camera-bubble");
+    const int side = r.width();
+    EXPECT_EQ(side, int(CameraBubble::Size::medium));
+    EXPECT_EQ(r.bottomRight() + QPoint(1, 1),
+              QPoint(d.size().width(), d.size().height()) - QPoint(CameraBubble::kMargin, CameraBubble::kMargin));
+    // The white ring at the top, the test picture inside (many colours, not
+    // the ring's white nor an unpainted black), the window behind at the corners.
+    EXPECT_GT(qGray(picture.pixel(side / 2, 1)), 220) << "no ring";
+    std::set<QRgb> colours;
+    const QImage inside = picture.copy(side / 4, side / 4, side / 2, side / 2);
+    for (int y = 0; y < inside.height(); y += 4)
+        for (int x = 0; x < inside.width(); x += 4) colours.insert(inside.pixel(x, y) & 0xE0E0E0);
+    EXPECT_GT(colours.size(), 6u) << "the camera's picture is not inside the ring";
+    for (QPoint corner : {QPoint(2, 2), QPoint(side - 3, 2), QPoint(2, side - 3), QPoint(side - 3, side - 3)})
+        EXPECT_TRUE(near(picture.pixelColor(corner), QColor(255, 0, 255), 60))
+            << "the bubble is not round at " << corner.x() << "," << corner.y();
+    store->cancelCountdown();
+}
+
+// Restart clicked twice on the screen, with the real camera recorder: the
+// take's folder goes once the webcam file is closed, and a new take starts.
+class CameraDevices : public FakeDevices {
+public:
+    std::shared_ptr<CameraTakeRecorder> makeCameraRecorder() override {
+        return std::make_shared<CameraRecorder>(testPicture());
+    }
+};
+
+TEST_F(FloatingWindowsDesktop, RestartWithTheWebcamThrowsTheTakeAwayAndStartsANewOne) {
+    devices = std::make_shared<CameraDevices>();
+    devices->cameraList = {{"test", "Test picture"}};
+    make();
+    store->setCamera(true);
+    store->setCameraPreview(false);
+    store->setCountdown(false);
+    fake.script(takeScript("5"));
+    store->start(false);
+    ASSERT_TRUE(pumpUntil([&] { return store->phase().is(Kind::recording); })) << store->phase().failure.message;
+    const std::filesystem::path folder = takeDir();
+    // The webcam file is being written (under its unfinished name).
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(folder / ".webcam.mov.partial"); }))
+        << "the camera wrote nothing: " << store->warning().value_or("no warning");
+    RecordingToolbar toolbar(*store, clock);
+    toolbar.show(store->currentDisplay());
+    shown(toolbar.panel());
+
+    auto restartButton = [&]() -> VBtn* {
+        for (auto* b : toolbar.panel()->findChildren<VBtn*>())
+            if (b->options().systemImage == "arrow.counterclockwise") return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(restartButton());
+    d.click(onScreen(restartButton()).center());
+    ASSERT_TRUE(waitUntil([&] { return toolbar.view()->armedRestart(); })) << "the first click did not arm it";
+    // The armed button grew; the strip refitted around it.
+    settleFor(0.3);
+    fake.resetLog();
+    d.click(onScreen(restartButton()).center());
+    EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(folder); }, 30)) << "the take's folder stayed";
+    ASSERT_TRUE(waitUntil([&] { return store->phase().is(Kind::recording) && takeDir() != folder; }, 30))
+        << "no new take started";
+    EXPECT_TRUE(fake.started());
+    store->toggle();
+    EXPECT_TRUE(pumpUntil([&] { return store->phase().is(Kind::idle); }));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "Platform/Base/VantrelError.h"
 #include "Recorder/RecorderProcess.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -76,6 +79,21 @@ TEST(RecorderProcess, PassesTenArgumentsAndTheTwoVariablesAndWritesCommands) {
     run.process.stop();
     run.process.markZoom();
     EXPECT_EQ(fake.commands().size(), 4u);
+}
+
+TEST(RecorderProcess, AStopThatCannotBeWrittenInterruptsTheProgram) {
+    // The program no longer reads its commands: "stop" cannot reach it, and
+    // the interrupt ends the take as "stop" would have.
+    FakeCaptureProgram fake;
+    fake.script("out {\"t\":\"started\",\"t0\":1}\nclosein\nout {\"t\":\"warn\",\"msg\":\"deaf\"}\ninterrupted 2.5\n");
+    Client run;
+    run.start();
+    ASSERT_TRUE(pumpUntil([&] { return run.events.size() == 2; })) << "the program did not close its input";
+    run.process.stop();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended(); }, 10));
+    ASSERT_TRUE(std::holds_alternative<E::Stopped>(run.events.back()));
+    EXPECT_EQ(std::get<E::Stopped>(run.events.back()).result.duration, 2.5);
+    EXPECT_THAT(fake.log(), ::testing::Contains("signal " + std::to_string(SIGINT)));
 }
 
 TEST(RecorderProcess, StoppedThenExitIsNeverReportedAsAFailure) {

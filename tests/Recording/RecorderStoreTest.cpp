@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 
 #include "Model/VantrelMeta.h"
+#include "Recording/TakeJournal.h"
 #include "Support/RunCommand.h"
 
 using namespace vantrel;
@@ -137,6 +138,94 @@ TEST_F(StoreTest, TakesShorterThanHalfASecondAreNotKeptButTheirMediaStay) {
         EXPECT_EQ(hasMeta(), kept);
         EXPECT_EQ(finished.size(), kept ? 1u : 0u);
         EXPECT_TRUE(fs::exists(takeDir() / "screen.mp4"));
+        // Concluded either way: nothing for a later launch to finish.
+        EXPECT_FALSE(fs::exists(takeDir() / TakeJournal::fileName));
+    }
+}
+
+TEST_F(StoreTest, TheJournalHoldsTheTakesLinesUntilItsDocumentIsWritten) {
+    recording(takeScript("2.5", "out {\"t\":\"c\",\"time\":0.3,\"x\":0.5,\"y\":0.6}\n"));
+    ASSERT_TRUE(pumpUntil([&] { return store->clickCount() == 1; }));
+    std::string error;
+    const auto journal = TakeJournal::read(takeDir(), &error);
+    ASSERT_TRUE(journal) << error;
+    EXPECT_EQ(journal->hostT0, 50);
+    EXPECT_EQ(journal->collected.clickTimestamps, std::vector<double>{0.3});
+    EXPECT_EQ(journal->app, ProcessIdentity::self());
+    ASSERT_TRUE(journal->recorder);
+    EXPECT_TRUE(journal->recorder->isRunning());
+    stopAndWait();
+    EXPECT_TRUE(hasMeta());
+    EXPECT_FALSE(fs::exists(takeDir() / TakeJournal::fileName));
+}
+
+TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
+    const std::string movie = dir.file("movie.mp4");
+    run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1.5 -pix_fmt yuv420p " + movie);
+    const std::string started = "out {\"t\":\"started\",\"t0\":50}\n";
+    const std::string events =
+        "out {\"t\":\"m\",\"time\":0.2,\"x\":0.1,\"y\":0.2}\nout {\"t\":\"c\",\"time\":0.3,\"x\":0.5,\"y\":0.6}\n";
+    const std::string kept = "The recording ended early. Its first 00:01 were kept: ";
+    struct Case {
+        const char* name;
+        std::string script;
+        bool sideRecorders;
+        std::string failure;
+        std::optional<std::string> warning;  // none: the movie does not read
+    } cases[] = {
+        {"killed", started + "copy " + movie + "\n" + events + "signal 9\n", false, "recorder exited with code 9",
+         kept + "screen and every click."},
+        {"failing as it finishes, with camera and microphone",
+         started + "copy " + movie + "\n" + events +
+             "wait stop\nout {\"t\":\"stopping\"}\nout {\"t\":\"error\",\"msg\":\"finishing timed out\"}\nexit 4\n",
+         true, "finishing timed out", kept + "screen, webcam, microphone and every click."},
+        {"killed before its movie could be read", started + "touch\n" + events + "signal 9\n", false,
+         "recorder exited with code 9", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        finished.clear();
+        devices->withCamera = devices->withMic = c.sideRecorders;
+        make();
+        store->setCountdown(false);
+        store->setCamera(c.sideRecorders);
+        store->setMic(c.sideRecorders);
+        fake.script(c.script);
+        store->start(false);
+        ASSERT_TRUE(pumpUntil([&] { return store->clickCount() == 1 || store->phase().is(Kind::failed); }));
+        if (c.sideRecorders) {
+            store->toggle();
+            // The camera and microphone files are finished as at a stop.
+            ASSERT_TRUE(
+                pumpUntil([&] { return devices->camera->stops.size() == 2 && devices->mic->stops.size() == 2; }));
+            devices->camera->completeStops();
+            devices->mic->completeStops();
+        }
+        ASSERT_TRUE(waitFor(Kind::failed));
+        EXPECT_EQ(store->phase(), Phase::failed(Failure::other(c.failure)));
+        EXPECT_TRUE(finished.empty());
+        const fs::path folder = takeDir();
+        if (!c.warning) {
+            // Nothing written, nothing removed; the folder is named.
+            EXPECT_FALSE(hasMeta());
+            EXPECT_TRUE(fs::exists(folder / "screen.mp4"));
+            EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
+            ASSERT_TRUE(store->warning());
+            EXPECT_EQ(store->warning()->rfind("The recording ended early and its movie can't be read.", 0), 0u);
+            EXPECT_NE(store->warning()->find(folder.string()), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(store->warning(), c.warning);
+        const auto meta = VantrelMeta::read(folder);
+        ASSERT_TRUE(meta);
+        EXPECT_NEAR(meta->duration, 1.5, 0.05);  // the movie's length, not a reported one
+        EXPECT_EQ(meta->width, 64);
+        EXPECT_EQ(meta->height, 48);
+        EXPECT_EQ(meta->clickTimestamps, std::vector<double>{0.3});
+        EXPECT_EQ(meta->cursorPositions, (std::vector<CursorSample>{{0.2, 0.1, 0.2, std::nullopt}}));
+        EXPECT_EQ(meta->webcam.has_value(), c.sideRecorders);
+        EXPECT_EQ(meta->mic.has_value(), c.sideRecorders);
+        EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
     }
 }
 
@@ -214,12 +303,12 @@ TEST_F(StoreTest, TheMetadataDocumentHoldsWhatWasRecorded) {
                            "out {\"t\":\"warn\",\"msg\":\"Grant it to your terminal, your terminal.\"}\n"));
     store->start(false);
     ASSERT_TRUE(waitFor(Kind::recording));
-    devices->lastCamera->firstHost = 49.5;
+    devices->lastCamera.lock()->firstHost = 49.5;
     ASSERT_TRUE(pumpUntil([&] { return store->warning().has_value(); }));
     EXPECT_EQ(*store->warning(), "Grant it to Vantrel, Vantrel.");
     EXPECT_EQ(store->clickCount(), 1);
     EXPECT_EQ(store->zoomMarks(), 1);
-    EXPECT_EQ(devices->lastMic->hostT0, 50);
+    EXPECT_EQ(devices->lastMic.lock()->hostT0, 50);
     // The microphone goes to its own file, so the capture program is not asked for it.
     auto log = fake.log();
     ASSERT_GE(log.size(), 10u);
@@ -263,7 +352,7 @@ TEST_F(StoreTest, OptionalFieldsAreLeftOutAndTheWebcamFallsBackToTheHostDates) {
     fake.script("out {\"t\":\"started\"}\nserve 1\n");
     store->start(false);
     ASSERT_TRUE(waitFor(Kind::recording));
-    devices->lastCamera->started = clock.now() - 0.25;
+    devices->lastCamera.lock()->started = clock.now() - 0.25;
     store->toggle();
     ASSERT_TRUE(pumpUntil([&] { return devices->camera->stops.size() == 2; }));
     devices->camera->completeStops();
@@ -299,8 +388,8 @@ TEST_F(StoreTest, OptionalFieldsAreLeftOutAndTheWebcamFallsBackToTheHostDates) {
     store->start(false);
     ASSERT_TRUE(waitFor(Kind::recording));
     // A device lost during the take becomes the take's warning at once.
-    ASSERT_TRUE(devices->lastMic);
-    devices->lastMic->onDeviceLost("The microphone stopped during the take");
+    ASSERT_TRUE(devices->lastMic.lock());
+    devices->lastMic.lock()->onDeviceLost("The microphone stopped during the take");
     EXPECT_EQ(store->warning(), "The microphone stopped during the take");
     store->toggle();
     ASSERT_TRUE(pumpUntil([&] { return devices->mic->stops.size() == 2; }));

@@ -72,22 +72,29 @@ private:
     TempDir dir_;
 };
 
-// A side recorder whose stop completes when the test says so.
+// A side recorder whose stop completes when the test says so. Like the real
+// recorders, a recorder reports the end of its file only while it lives: the
+// completions of one the store has let go of are dropped.
 struct FakeSideRecorder {
+    struct Stop {
+        std::weak_ptr<const void> recorder;
+        StopCompletion completion;
+    };
     std::optional<std::filesystem::path> file;  // what start() was given
     std::vector<bool> pauses;
-    std::vector<StopCompletion> stops;
+    std::vector<Stop> stops;
     std::optional<std::string> prepareError;
     bool writeFile = true;
     // Completes every stop asked for so far, with the file when one was written.
     void completeStops() {
         auto pending = std::move(stops);
         stops.clear();
-        for (auto& c : pending) c(writeFile && file ? file : std::nullopt);
+        for (auto& s : pending)
+            if (s.recorder.lock()) s.completion(writeFile && file ? file : std::nullopt);
     }
 };
 
-class FakeCamera : public CameraTakeRecorder {
+class FakeCamera : public CameraTakeRecorder, public std::enable_shared_from_this<FakeCamera> {
 public:
     explicit FakeCamera(std::shared_ptr<FakeSideRecorder> s) : s_(std::move(s)) {}
     void prepare(const std::optional<std::string>&, PrepareCompletion c) override { c(s_->prepareError); }
@@ -96,7 +103,7 @@ public:
         std::ofstream(f) << "webcam";
     }
     void setPaused(bool p) override { s_->pauses.push_back(p); }
-    void stop(StopCompletion c) override { s_->stops.push_back(std::move(c)); }
+    void stop(StopCompletion c) override { s_->stops.push_back({weak_from_this(), std::move(c)}); }
     std::optional<double> firstHostTime() const override { return firstHost; }
     std::optional<double> startedAt() const override { return started; }
     std::optional<double> firstHost, started;
@@ -105,7 +112,7 @@ private:
     std::shared_ptr<FakeSideRecorder> s_;
 };
 
-class FakeMic : public MicTakeRecorder {
+class FakeMic : public MicTakeRecorder, public std::enable_shared_from_this<FakeMic> {
 public:
     explicit FakeMic(std::shared_ptr<FakeSideRecorder> s) : s_(std::move(s)) {}
     void prepare(const std::optional<std::string>&, PrepareCompletion c) override { c(s_->prepareError); }
@@ -115,7 +122,7 @@ public:
         std::ofstream(f) << "mic";
     }
     void setPaused(bool p) override { s_->pauses.push_back(p); }
-    void stop(StopCompletion c) override { s_->stops.push_back(std::move(c)); }
+    void stop(StopCompletion c) override { s_->stops.push_back({weak_from_this(), std::move(c)}); }
     std::optional<double> hostT0;
 
 private:
@@ -130,8 +137,9 @@ public:
     bool withCamera = false, withMic = false;
     std::shared_ptr<FakeSideRecorder> camera = std::make_shared<FakeSideRecorder>();
     std::shared_ptr<FakeSideRecorder> mic = std::make_shared<FakeSideRecorder>();
-    std::shared_ptr<FakeCamera> lastCamera;
-    std::shared_ptr<FakeMic> lastMic;
+    // The last recorders made, as long as the store keeps them.
+    std::weak_ptr<FakeCamera> lastCamera;
+    std::weak_ptr<FakeMic> lastMic;
 
     std::vector<CaptureDevice> cameras() override { return cameraList; }
     std::vector<CaptureDevice> mics() override { return micList; }
@@ -141,13 +149,15 @@ public:
     void requestMicAccess(std::function<void(bool)> a) override { a(micAccessValue == CaptureAccess::authorized); }
     std::shared_ptr<CameraTakeRecorder> makeCameraRecorder() override {
         if (!withCamera) return nullptr;
-        lastCamera = std::make_shared<FakeCamera>(camera);
-        return lastCamera;
+        auto made = std::make_shared<FakeCamera>(camera);
+        lastCamera = made;
+        return made;
     }
     std::shared_ptr<MicTakeRecorder> makeMicRecorder() override {
         if (!withMic) return nullptr;
-        lastMic = std::make_shared<FakeMic>(mic);
-        return lastMic;
+        auto made = std::make_shared<FakeMic>(mic);
+        lastMic = made;
+        return made;
     }
 };
 

@@ -149,9 +149,15 @@ TEST_F(CardFixture, DevicesAndOptionsShowWhatTheStoreHas) {
     EXPECT_TRUE(card.previewToggle()->isHidden());
     EXPECT_TRUE(card.cameraMenu()->isHidden());
 
-    // Frame rate and countdown are stored by the store.
-    card.fpsControl()->setSelection(60);
-    r.setFps(30);
+    // Frame rate and countdown are stored by the store: "30 fps" clicked
+    // where it is drawn.
+    r.setFps(60);
+    card.resize(card.sizeHint());
+    card.show();
+    const auto segments = card.fpsControl()->segmentRects();
+    ASSERT_EQ(segments.size(), 2u);
+    QTest::mouseClick(card.fpsControl(), Qt::LeftButton, {}, segments[0].center().toPoint());
+    EXPECT_EQ(r.options().fps, 30);
     EXPECT_EQ(card.fpsControl()->selection().toInt(), 30);
     const bool countdown = r.options().countdown;
     card.countdownToggle()->click();

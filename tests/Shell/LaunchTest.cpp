@@ -6,6 +6,8 @@
 
 #include <QtCore/QProcess>
 
+#include <fstream>
+
 using namespace vantrel;
 
 TEST(LaunchOptions, SnapshotsNeedAFolderAfterThem) {
@@ -36,12 +38,13 @@ struct ProgramRun {
     QString out;
 };
 
-ProgramRun runProgram(const QStringList& args) {
+ProgramRun runProgram(const QStringList& args, const QString& tmpdir = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VANTREL_EXIT_AFTER_LAUNCH", "1");
     env.remove("VANTREL_RECORDER");
+    if (!tmpdir.isEmpty()) env.insert("TMPDIR", tmpdir);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VANTREL_BIN_DIR "/vantrel"), args);
     EXPECT_TRUE(p.waitForFinished(120000));
@@ -50,12 +53,17 @@ ProgramRun runProgram(const QStringList& args) {
 
 }  // namespace
 
-TEST(Program, SnapshotsWithAFolderShowNoWindowAndFailUntilBuilt) {
+TEST(Program, SnapshotsWithoutAUsableTemporaryFolderStopAtOnce) {
+    // Snapshot mode runs without windows; with nowhere safe for its scratch
+    // library it ends before any step, as a run without a recording.
     test::TempDir dir;
-    const ProgramRun r = runProgram({"--snapshots", QString::fromStdString(dir.file("shots"))});
+    std::ofstream(dir.file("tmp")) << "a file, not a folder";
+    const ProgramRun r =
+        runProgram({"--snapshots", QString::fromStdString(dir.file("shots"))}, QString::fromStdString(dir.file("tmp")));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.startsWith("[snapshots] FAIL")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("[snapshots] FAIL scratch library: ")) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains("window:"));
+    EXPECT_FALSE(r.out.contains("DONE"));
 }
 
 TEST(Program, StartsWithTheHomeWindow) {

@@ -6,10 +6,13 @@
 #include "App/MainMenu.h"
 #include "Design/Theme.h"
 #include "Design/RecordingDate.h"
+#include "Editor/EditorStore.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Library/Library.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/SettingsStore.h"
 
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QSystemTrayIcon>
@@ -89,9 +92,9 @@ TEST(Menus, StartStopTitleAndThemeChecksFollowTheState) {
     EXPECT_EQ(Theme::shared().preset(), Theme::Preset::vezarDark);
 }
 
-TEST(MenuBar, EveryWindowHasTheSixMenus) {
-    launched();
-    QMenuBar* bar = MainMenu::build(*world().delegate);
+TEST(MenuBar, EveryWindowHasTheSixMenusAndAnEditorsBarActsOnThatEditor) {
+    AppDelegate& d = launched();
+    QMenuBar* bar = MainMenu::build(d);
     QStringList menus;
     for (QAction* a : bar->actions()) menus << a->text();
     EXPECT_EQ(menus, (QStringList{"V&antrel", "&File", "&Edit", "&View", "&Window", "&Help"}));
@@ -102,6 +105,33 @@ TEST(MenuBar, EveryWindowHasTheSixMenus) {
     // Outside an editor window the editor's commands are off.
     EXPECT_FALSE(file->actions()[8]->isEnabled());
     delete bar;
+
+    // An editor gets a bar of its own, as the application gives it: its
+    // commands are on and act on that editor, and its keys have one owner.
+    EditorWindowController* editor = d.openEditor(makeRecording("menu-editor", 3));
+    ASSERT_NE(editor, nullptr);
+    QMenuBar* own = editor->findChild<QMenuBar*>();
+    ASSERT_NE(own, nullptr);
+    QMenu* editorFile = own->actions()[1]->menu();
+    EXPECT_TRUE(editorFile->actions()[8]->isEnabled());
+    EXPECT_TRUE(editorFile->actions()[9]->isEnabled());
+    std::map<QString, int> owners;
+    for (QAction* a : editor->findChildren<QAction*>())
+        if (!a->shortcut().isEmpty()) ++owners[a->shortcut().toString()];
+    for (const auto& [key, count] : owners) EXPECT_EQ(count, 1) << key.toStdString();
+
+    editor->store().edit([](EditorSettings& s) { s.trimStart = 1; });
+    ASSERT_TRUE(editor->store().canUndo());
+    QMenu* edit = own->actions()[2]->menu();
+    edit->actions()[0]->trigger();  // Undo
+    EXPECT_EQ(editor->store().settings().trimStart, 0);
+    edit->actions()[1]->trigger();  // Redo
+    EXPECT_EQ(editor->store().settings().trimStart, 1);
+    editorFile->actions()[8]->trigger();  // Export…
+    EXPECT_NE(editor->exportPanel(), nullptr);
+    editor->exportPanel()->reject();
+    editor->close();
+    settle();
 }
 
 TEST(StatusItem, FollowsTheSetting) {

@@ -6,14 +6,20 @@
 #include "App/HomeWindowController.h"
 #include "App/SettingsWindowController.h"
 #include "Design/Theme.h"
+#include "Design/KeyCap.h"
 #include "Home/CaptureProbe.h"
+#include "Home/FailureBanner.h"
 #include "Home/HomeView.h"
+#include "Home/NewRecordingCard.h"
 #include "Home/PermissionsCard.h"
 #include "Home/RecordingCard.h"
 #include "Home/RecordingsColumn.h"
 #include "Library/Library.h"
+#include "Platform/Base/AtomicFile.h"
 #include "Platform/Icons/SymbolIcons.h"
+#include "Recording/TakeJournal.h"
 #include "Settings/SettingsView.h"
+#include "Support/XvfbFixture.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QMainWindow>
@@ -25,12 +31,15 @@ using namespace vantrel::test;
 
 namespace {
 
-void useProbeAnswer(const TempDir& dir, bool clicks) {
-    const std::string path = dir.file("probe.sh");
-    std::ofstream(path) << "#!/bin/sh\necho '{\"t\":\"probe\",\"screenPreflight\":true,\"shareable\":true,"
-                        << "\"accessibility\":" << (clicks ? "true" : "false") << "}'\n";
-    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ::setenv("VANTREL_RECORDER", path.c_str(), 1);
+// Points the application's probe at a display that has everything recording
+// needs, or at a private one without the cursor extension.
+void useProbeAnswer(const TempDir&, bool complete) {
+    static XvfbServer noCursor({"-extension", "XFIXES"});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_RECORDER", VANTREL_BIN_DIR "/vantrel-recorder");
+    if (!complete) env.insert("DISPLAY", QString::fromStdString(noCursor.display()));
+    CaptureProbe::shared().setEnvironment(env);
+    CaptureProbe::shared().check();
 }
 
 void fillLibrary(int count) {
@@ -93,6 +102,49 @@ TEST(Pictures, HomeWindowAtItsMinimumSizeWithAFailure) {
     savePicture(home.window(), "home-minimum-failed");
     EXPECT_EQ(home.view()->leftColumn()->parentWidget()->parentWidget()->width(), HomeView::leftColumnWidth);
     EXPECT_GE(home.view()->recordings()->width(), 900 - 360 - 3 * 24);
+}
+
+TEST(Pictures, HomeWindowAfterALaunchThatRecoveredTwoTakes) {
+    TempDir dir;
+    useProbeAnswer(dir, true);
+    fillLibrary(1);
+    // Two takes cut short by a crash: their movies and journals, no documents.
+    for (const char* name : {"20250320-100000", "20250320-110000"}) {
+        const Session cut = makeRecording(name, 1);
+        std::filesystem::remove(cut.directory / VantrelMeta::fileName);
+        writeFileAtomically(cut.directory / TakeJournal::fileName,
+                            "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n"
+                            "{\"t\":\"c\",\"time\":0.5,\"x\":0.5,\"y\":0.5}\n");
+    }
+    launched();
+    HomeWindowController& home = HomeWindowController::shared();
+    home.show();
+    // Listed like any other recording, and the home window says so.
+    EXPECT_EQ(Library::shared().sessions().size(), 3u);
+    EXPECT_EQ(home.view()->recordings()->countText(), QStringLiteral("3"));
+    VHint* hint = home.newRecordingCard()->warningHint();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("Recovered 2 recordings that a crash cut short."));
+    settle(0.3);
+    Theme::shared().apply(Theme::Preset::vezar);
+    savePicture(home.window(), "home-recovered");
+
+    // A take whose capture program is killed: the failure, and what was kept.
+    RecorderStore& r = *world().recorder;
+    ::setenv("VANTREL_RECORDER", VANTREL_FAKE_RECORDER, 1);
+    world().fake->script("out {\"t\":\"started\",\"t0\":1}\ncopy " +
+                         (Session::root().parent_path() / "movie.mp4").string() +
+                         "\nout {\"t\":\"c\",\"time\":0.5,\"x\":0.5,\"y\":0.5}\nsignal 9\n");
+    r.setCountdown(false);
+    r.start(false);
+    ASSERT_TRUE(pumpUntil([&] { return r.phase().is(RecorderStore::Phase::Kind::failed); }));
+    home.show();
+    settle(0.3);
+    EXPECT_EQ(home.newRecordingCard()->banner()->text(), QStringLiteral("recorder exited with code 9"));
+    EXPECT_EQ(hint->text(),
+              QStringLiteral("The recording ended early. Its first 00:01 were kept: screen and every click."));
+    EXPECT_EQ(Library::shared().sessions().size(), 4u);
+    savePicture(home.window(), "home-cut-short");
 }
 
 TEST(Pictures, SettingsWindowInEachTheme) {

@@ -1,26 +1,40 @@
-// The permissions card and the capture program's probe behind it: what the
-// probe line means, the real capture program on the test X server, a Wayland
-// session without X, a program that is missing, and the card's poll.
+// The permissions card and the probe behind it: private X servers with and
+// without the extensions recording needs, a display that does not answer, a
+// capture program that is missing, a Wayland session without X, and the
+// card's poll, which never starts the capture program.
 #include "ShellTestSupport.h"
 
 #include "Design/VBtn.h"
 #include "Design/VChip.h"
 #include "Home/CaptureProbe.h"
 #include "Home/PermissionsCard.h"
+#include "Support/XvfbFixture.h"
 
 #include <QtCore/QFile>
+
+#include <gmock/gmock.h>
 
 using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
 
-// A capture program that only answers the probe, with the given line.
-std::string probeProgram(const TempDir& dir, const std::string& line) {
-    const std::string path = dir.file("probe.sh");
-    std::ofstream(path) << "#!/bin/sh\necho '" << line << "'\n";
+using Problem = CaptureProbe::Problem;
+
+// A stand-in for the capture program that leaves a mark each time it runs.
+std::string markingProgram(const TempDir& dir) {
+    const std::string path = dir.file("recorder.sh");
+    std::ofstream(path) << "#!/bin/sh\necho run >> '" << dir.file("runs") << "'\n";
     QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
+}
+
+QProcessEnvironment environment(const std::string& display, const std::string& program) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("DISPLAY", QString::fromStdString(display));
+    env.insert("VANTREL_RECORDER", QString::fromStdString(program));
+    return env;
 }
 
 bool probeOnce(CaptureProbe& probe) {
@@ -31,117 +45,89 @@ bool probeOnce(CaptureProbe& probe) {
 
 }  // namespace
 
-TEST(CaptureProbe, ReadsTheProbeLine) {
+TEST(CaptureProbe, AsksTheDisplayItselfAndNamesWhatStandsInTheWay) {
+    TempDir dir;
+    const std::string program = markingProgram(dir);
+    XvfbServer full, noCursor({"-extension", "XFIXES"}), noSharedMemory({"-extension", "MIT-SHM"});
+    ASSERT_TRUE(full.ok() && noCursor.ok() && noSharedMemory.ok());
     struct Row {
-        const char* output;
-        bool parsed, screen, clicks, mic;
+        const char* name;
+        QProcessEnvironment env;
+        bool screen, clicks;
+        Problem problem;
+        std::string says;  // in the card's explanation
     };
+    QProcessEnvironment wayland = environment("", program);
+    wayland.remove("DISPLAY");
+    wayland.insert("WAYLAND_DISPLAY", "wayland-0");
     const Row rows[] = {
-        {R"({"t":"probe","screenPreflight":true,"shareable":true,"displays":1,"shareableError":"","mic":"authorized","accessibility":true})",
-         true, true, true, true},
-        {R"({"t":"probe","screenPreflight":true,"shareable":false,"displays":0,"shareableError":"no monitors","mic":"denied","accessibility":false})",
-         true, false, false, false},
-        {"warming up\n{\"t\":\"probe\",\"screenPreflight\":false,\"shareable\":true,\"accessibility\":true}\n", true,
-         false, true, false},
-        {R"({"t":"ready"})", false, false, false, false},
-        {"", false, false, false, false},
-        {"{\"t\":\"probe\",", false, false, false, false},
+        {"everything", environment(full.display(), program), true, true, Problem::none, ""},
+        {"no cursor extension", environment(noCursor.display(), program), false, true, Problem::none, "XFixes"},
+        {"no shared memory", environment(noSharedMemory.display(), program), false, true, Problem::none, "MIT-SHM"},
+        {"no X server there", environment(":9999", program), false, false, Problem::noDisplay,
+         "can't reach the X display (:9999"},
+        {"no capture program", environment(full.display(), dir.file("gone/vantrel-recorder")), false, false,
+         Problem::missingProgram, "capture program is missing (" + dir.file("gone/vantrel-recorder")},
+        {"Wayland without X", wayland, false, false, Problem::waylandOnly, "Wayland session without X11"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.output);
-        const auto r = CaptureProbe::parse(row.output);
-        ASSERT_EQ(r.has_value(), row.parsed);
-        if (!r) continue;
-        EXPECT_EQ(r->screen, row.screen);
-        EXPECT_EQ(r->clicks, row.clicks);
-        EXPECT_EQ(r->microphone, row.mic);
+        SCOPED_TRACE(row.name);
+        CaptureProbe probe;
+        probe.setEnvironment(row.env);
+        ASSERT_TRUE(probeOnce(probe));
+        ASSERT_TRUE(probe.result());
+        EXPECT_EQ(probe.result()->screen, row.screen);
+        EXPECT_EQ(probe.result()->clicks, row.clicks);
+        EXPECT_EQ(probe.result()->problem, row.problem) << probe.result()->error.toStdString();
+        PermissionsCard card(probe, world().clock);
+        card.resize(360, 300);
+        card.show();
+        settle(0.05);
+        EXPECT_EQ(card.showsConfirmation(), row.screen && row.clicks);
+        if (!row.screen) {
+            card.screenRow()->grantButton()->click();
+            EXPECT_TRUE(card.screenRow()->explanationShown());
+            EXPECT_THAT(card.screenRow()->explanation().toStdString(), ::testing::HasSubstr(row.says));
+        }
+        card.hide();
     }
-}
-
-TEST(CaptureProbe, TheRealCaptureProgramFindsTheTestDisplay) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the X server scripts/test starts";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VANTREL_RECORDER", VANTREL_BIN_DIR "/vantrel-recorder");
-    CaptureProbe probe;
-    probe.setEnvironment(env);
-    ASSERT_TRUE(probeOnce(probe));
-    ASSERT_TRUE(probe.result());
-    EXPECT_TRUE(probe.result()->screen) << probe.result()->error.toStdString();
-    EXPECT_TRUE(probe.result()->clicks);
-    EXPECT_FALSE(probe.result()->waylandOnly);
-}
-
-TEST(CaptureProbe, WaylandWithoutXAndAMissingProgramFindNothing) {
-    QProcessEnvironment env;
-    env.insert("WAYLAND_DISPLAY", "wayland-0");
-    EXPECT_TRUE(CaptureProbe::waylandWithoutX(env));
-    env.insert("DISPLAY", ":0");
-    EXPECT_FALSE(CaptureProbe::waylandWithoutX(env));
-
-    // The process's own environment is left alone: other threads may read it.
-    QProcessEnvironment missingEnv = QProcessEnvironment::systemEnvironment();
-    missingEnv.insert("VANTREL_RECORDER", "/nonexistent/vantrel-recorder");
-    CaptureProbe missing;
-    missing.setEnvironment(missingEnv);
-    ASSERT_TRUE(probeOnce(missing));
-    EXPECT_FALSE(missing.result()->screen);
-    EXPECT_FALSE(missing.result()->clicks);
-    EXPECT_FALSE(missing.result()->error.isEmpty());
-
-    QProcessEnvironment waylandEnv = QProcessEnvironment::systemEnvironment();
-    waylandEnv.insert("WAYLAND_DISPLAY", "wayland-0");
-    waylandEnv.remove("DISPLAY");
-    CaptureProbe wayland;
-    wayland.setEnvironment(waylandEnv);
-    ASSERT_TRUE(probeOnce(wayland));
-    EXPECT_TRUE(wayland.result()->waylandOnly);
-    EXPECT_FALSE(wayland.result()->screen);
-
-    PermissionsCard card(wayland, world().clock);
-    card.resize(360, 300);
-    card.show();
-    ASSERT_TRUE(pumpUntil([&] { return !wayland.running(); }));
-    EXPECT_FALSE(card.showsConfirmation());
-    card.screenRow()->grantButton()->click();
-    EXPECT_TRUE(card.screenRow()->explanationShown());
-    EXPECT_TRUE(card.screenRow()->explanation().contains("Wayland session without X11"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "runs")) << "asking started the capture program";
 }
 
 TEST(PermissionsCard, RowsFollowThePollAndBothOnShrinkToOneLine) {
     TempDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VANTREL_RECORDER",
-               QString::fromStdString(probeProgram(
-                   dir, R"({"t":"probe","screenPreflight":true,"shareable":true,"accessibility":false})")));
+    const std::string program = markingProgram(dir);
+    XvfbServer noCursor({"-extension", "XFIXES"}), full;
+    ASSERT_TRUE(noCursor.ok() && full.ok());
     CaptureProbe probe;
-    probe.setEnvironment(env);
+    probe.setEnvironment(environment(noCursor.display(), program));
     PermissionsCard card(probe, world().clock);
     card.resize(360, 300);
     card.show();
     ASSERT_TRUE(pumpUntil([&] { return probe.completed() == 1; }));
     EXPECT_EQ(card.ticks(), 1);
     EXPECT_FALSE(card.showsConfirmation());
-    EXPECT_TRUE(card.screenRow()->granted());
-    EXPECT_FALSE(card.screenRow()->onChip()->isHidden());
-    EXPECT_TRUE(card.screenRow()->grantButton()->isHidden());
-    EXPECT_FALSE(card.clicksRow()->granted());
-    EXPECT_FALSE(card.clicksRow()->grantButton()->isHidden());
+    EXPECT_FALSE(card.screenRow()->granted());
+    EXPECT_FALSE(card.screenRow()->grantButton()->isHidden());
+    EXPECT_TRUE(card.clicksRow()->granted());
+    EXPECT_FALSE(card.clicksRow()->onChip()->isHidden());
+    EXPECT_TRUE(card.clicksRow()->grantButton()->isHidden());
 
     // "Grant" explains (nothing can be granted from here) and asks again at once.
-    card.clicksRow()->grantButton()->click();
-    EXPECT_TRUE(card.clicksRow()->explanationShown());
-    EXPECT_TRUE(card.clicksRow()->explanation().contains("XInput2"));
+    card.screenRow()->grantButton()->click();
+    EXPECT_TRUE(card.screenRow()->explanationShown());
+    EXPECT_TRUE(card.screenRow()->explanation().contains("XFixes"));
     ASSERT_TRUE(pumpUntil([&] { return probe.completed() == 2; }));
 
-    // The user fixes the server; the next poll, 2 s later, finds it.
-    probeProgram(dir, R"({"t":"probe","screenPreflight":true,"shareable":true,"accessibility":true})");
+    // The user moves to a display that has it all; the next poll, 2 s later, finds it.
+    probe.setEnvironment(environment(full.display(), program));
     world().clock.advance(PermissionsCard::pollInterval);
     EXPECT_EQ(card.ticks(), 2);
     ASSERT_TRUE(pumpUntil([&] { return probe.completed() == 3; }));
     EXPECT_TRUE(card.showsConfirmation());
 
     // And when it goes away again, the rows come back.
-    probeProgram(dir, R"({"t":"probe","screenPreflight":false,"shareable":true,"accessibility":true})");
+    probe.setEnvironment(environment(noCursor.display(), program));
     world().clock.advance(PermissionsCard::pollInterval);
     ASSERT_TRUE(pumpUntil([&] { return probe.completed() == 4; }));
     EXPECT_FALSE(card.showsConfirmation());
@@ -151,4 +137,5 @@ TEST(PermissionsCard, RowsFollowThePollAndBothOnShrinkToOneLine) {
     card.hide();
     world().clock.advance(10);
     EXPECT_EQ(card.ticks(), 3);
+    EXPECT_FALSE(std::filesystem::exists(dir / "runs")) << "the poll started the capture program";
 }

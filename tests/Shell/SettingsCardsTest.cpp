@@ -17,6 +17,7 @@
 #include "Settings/SettingsView.h"
 #include "Settings/ThemeTile.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QMainWindow>
 
 using namespace vantrel;
@@ -75,8 +76,11 @@ TEST(SettingsWindow, AccentResetEditorLayoutAndTrayIcon) {
     c.recordingCard()->trayToggle()->click();
     EXPECT_NE(d.statusItem(), nullptr);
 
-    c.recordingCard()->fpsControl()->setSelection(30);
-    world().recorder->setFps(30);
+    world().recorder->setFps(60);
+    VSegmented* fps = c.recordingCard()->fpsControl();
+    ASSERT_EQ(fps->segmentRects().size(), 2u);
+    QTest::mouseClick(fps, Qt::LeftButton, {}, fps->segmentRects()[0].center().toPoint());
+    EXPECT_EQ(world().recorder->options().fps, 30);
     EXPECT_EQ(store.number("fps"), std::optional<double>(30));
 }
 

@@ -35,6 +35,14 @@ struct ShellWorld {
 
 // The world of this test process (each test runs in a process of its own).
 ShellWorld& world();
+// Before the application is made: a private home, settings and library, and
+// no browser or file manager started.
+void prepareShellProcess(const QString& home);
+// With the application: fonts, no animations, the world's recording store and
+// the shell's services over it.
+void startShellWorld(ShellWorld& w);
+// After the tests: work on other threads ends, then the delegate goes.
+void endShellWorld(ShellWorld& w);
 // Starts the delegate (the launch order) once; later calls do nothing.
 AppDelegate& launched();
 

@@ -1,7 +1,7 @@
 // Vantrel's windows around a take: hidden once when the take becomes active
 // (panels and windows kept on top stay), back when it ends, and after a
 // failure only the home window returns. A finished take opens in the editor;
-// quitting during a take waits until it is saved.
+// quitting during a take waits until it is saved and brings nothing back.
 #include "ShellTestSupport.h"
 
 #include "App/EditorWindows.h"
@@ -12,6 +12,7 @@
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -95,19 +96,47 @@ TEST(TakeWindows, AfterAFailureOnlyTheHomeWindowReturns) {
     ASSERT_TRUE(pumpUntil([&] { return atRest(r); }));
 }
 
-TEST(TakeWindows, QuitDuringATakeWaitsUntilItIsSaved) {
+TEST(TakeWindows, QuitFromTheTrayDuringATakeWaitsUntilItIsSavedAndOpensNothing) {
     AppDelegate& d = launched();
     RecorderStore& r = *world().recorder;
+    QWidget* home = HomeWindowController::shared().window();
+    ASSERT_TRUE(home->isVisible());
     world().fake->script(takeScript("2.5"));
     r.setCountdown(false);
     r.start(false);
     ASSERT_TRUE(pumpUntil([&] { return r.phase().is(Kind::recording); }));
+    EXPECT_FALSE(home->isVisible());
     world().clock.advance(2.5);
     const auto folder = r.outDir().value();
+    world().opened.clear();
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
 
-    d.applicationWillTerminate();
+    // "Quit Vantrel" of the tray menu.
+    ASSERT_NE(d.statusItem(), nullptr);
+    QMenu* menu = d.statusItem()->contextMenu();
+    d.fillStatusMenu(menu);
+    QAction* quit = menu->actions().back();
+    ASSERT_EQ(quit->text(), "Quit Vantrel");
+    quit->trigger();
+    EXPECT_EQ(ready, 1);
     EXPECT_TRUE(r.phase().is(Kind::idle));
     EXPECT_TRUE(std::filesystem::exists(folder / "vantrel.meta.json"));
+    // On its way out Vantrel shows nothing again and opens no editor.
+    settle(0.1);
+    EXPECT_FALSE(home->isVisible());
+    EXPECT_TRUE(world().opened.empty());
+}
+
+TEST(TakeWindows, ALeftClickOnTheTrayIconOpensItsMenu) {
+    AppDelegate& d = launched();
+    ASSERT_NE(d.statusItem(), nullptr);
+    QMenu* menu = d.statusItem()->contextMenu();
+    ASSERT_FALSE(menu->isVisible());
+    emit d.statusItem()->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }, 5));
+    EXPECT_EQ(menu->actions().front()->text(), "Start Recording");
+    menu->hide();
 }
 
 TEST(Quit, DuringAnExportAsksFirst) {

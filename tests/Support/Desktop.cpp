@@ -22,11 +22,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace vantrel::test {
 
@@ -283,6 +285,12 @@ void Desktop::closeWindow(unsigned long window) const {
     x_->clientMessage(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
+void Desktop::activate(unsigned long window) const {
+    x_->clientMessage(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+}
+
+void Desktop::minimize(unsigned long window) const { x_->clientMessage(window, "WM_CHANGE_STATE", {IconicState}); }
+
 void Desktop::switchToDesktop(unsigned long index) const {
     x_->clientMessage(x_->root(), "_NET_CURRENT_DESKTOP", {long(index), CurrentTime});
 }
@@ -301,7 +309,9 @@ void Desktop::click(QPoint p, int button) const {
     XSync(x_->dpy, False);
 }
 
-void Desktop::press(const std::string& keys) const {
+void Desktop::press(const std::string& keys) const { hold(keys, 0); }
+
+void Desktop::hold(const std::string& keys, double seconds) const {
     std::vector<std::string> parts;
     std::stringstream in(keys);
     for (std::string part; std::getline(in, part, '+');) parts.push_back(part);
@@ -336,6 +346,11 @@ void Desktop::press(const std::string& keys) const {
     }
     for (KeyCode k : held) XTestFakeKeyEvent(x_->dpy, k, True, CurrentTime);
     XTestFakeKeyEvent(x_->dpy, code, True, CurrentTime);
+    if (seconds > 0) {
+        // Held down, the key repeats as the server's auto-repeat makes it.
+        XSync(x_->dpy, False);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
     XTestFakeKeyEvent(x_->dpy, code, False, CurrentTime);
     for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(x_->dpy, *it, False, CurrentTime);
     XSync(x_->dpy, False);
@@ -373,8 +388,8 @@ void settleFor(double seconds) {
 
 Desktop* desktop() { return gDesktop; }
 
-int runDesktopTests(int argc, char** argv, const std::function<void()>& beforeApp,
-                    const std::function<void()>& withApp) {
+int runDesktopTests(int argc, char** argv, const std::function<void()>& beforeApp, const std::function<void()>& withApp,
+                    const std::function<void()>& afterTests) {
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
@@ -401,6 +416,7 @@ int runDesktopTests(int argc, char** argv, const std::function<void()>& beforeAp
         if (withApp) withApp();
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
+        if (afterTests) afterTests();
     }
     gDesktop = nullptr;
     return status;

@@ -85,6 +85,11 @@ public:
     long windowPid(unsigned long window) const;
     // Asks the window manager to close a window, as its close button does.
     void closeWindow(unsigned long window) const;
+    // Asks the window manager to make a window the active one, as picking it
+    // in a task bar does (it gets the keyboard).
+    void activate(unsigned long window) const;
+    // Asks the window manager to minimise a window.
+    void minimize(unsigned long window) const;
     // Switches the workspace the window manager shows.
     void switchToDesktop(unsigned long index) const;
 
@@ -96,6 +101,9 @@ public:
     // "bracketleft", "Escape". A character that needs Shift on the keyboard
     // layout ("question", "Z") gets it added.
     void press(const std::string& keys) const;
+    // The same key held down for `seconds` before it is let go: the X server
+    // repeats it meanwhile (the program sees the repeats once it reads its events).
+    void hold(const std::string& keys, double seconds) const;
 
     // ---- Other programs on this desktop ----
     // Starts a program with DISPLAY set to this desktop (and `env` added).
@@ -125,9 +133,10 @@ Desktop* desktop();
 
 // A main() for a test program whose tests all run on one desktop: starts it,
 // runs `beforeApp` (private folders, environment), makes the QApplication on
-// it, runs `withApp` (fonts, services) and then the tests. Tests fail at once
-// when the desktop could not be started.
+// it, runs `withApp` (fonts, services), the tests, and `afterTests` (what must
+// go before the QApplication). The program fails at once when the desktop
+// could not be started.
 int runDesktopTests(int argc, char** argv, const std::function<void()>& beforeApp = {},
-                    const std::function<void()>& withApp = {});
+                    const std::function<void()>& withApp = {}, const std::function<void()>& afterTests = {});
 
 }  // namespace vantrel::test

@@ -139,6 +139,13 @@ TEST_F(Keys, AFocusedFieldKeepsItsKeys) {
     EXPECT_EQ(undos, 0);
     EXPECT_EQ(root->keyboard()->handled(), 0);
     EXPECT_EQ(store->selectedMarkerID(), std::optional<std::string>("m"));
+
+    // Back on the root the keys are the editor's again; Shift-z types Z: automatic zoom.
+    root->setFocus();
+    const bool autoZoom = store->settings().autoZoomEnabled;
+    QTest::keyClick(root, 'Z', Qt::ShiftModifier);
+    EXPECT_NE(store->settings().autoZoomEnabled, autoZoom);
+    EXPECT_FALSE(store->addingZoom());
 }
 
 TEST_F(Keys, ArrowsMoveAFocusedSlider) {

@@ -78,7 +78,9 @@ struct PictureFixture : ::testing::Test, Fixture {
 };
 
 TEST_F(PictureFixture, TopBarAtTwoWidths) {
-    auto store = open();
+    // Made on 15 March 2024 at 09:30 UTC: the title shows that date, not the epoch.
+    auto store = std::make_unique<EditorStore>(
+        Session{folder, meta, Session::Clock::time_point(std::chrono::seconds(1710495000))}, services());
     store->edit([](EditorSettings& s) { s.aspectRatio = AspectRatio::wide; });
     for (const Look& look : presets()) {
         Theme::shared().apply(look.preset);
@@ -204,7 +206,7 @@ TEST_F(PictureFixture, KitInEveryState) {
         host.resize(InspectorView::columnWidth, 720);
         host.show();
         host.activateWindow();
-        QTest::qWaitForWindowActive(&host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
         hover(hovered, true);
         hover(hoverIcon, true);
         hover(danger, true);

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <cstdio>
 #include <thread>
 
 namespace vantrel {
@@ -55,28 +58,48 @@ TEST(TrayItem, DocksShowsTheClockAndItsMenuActs) {
     const std::string docked = tray.nextLine();
     ASSERT_EQ(docked.rfind("docked ", 0), 0u) << docked;
     const std::string id = docked.substr(7);
-    EXPECT_EQ(server.output("xprop -id " + id + " _NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"\u25CF REC 01:01\"\n");
+    // The title follows the take's clock, refreshed twice a second: it shows
+    // the time at the moment it is read, or the second before (61.9 s and up).
+    const std::string title = server.output("xprop -id " + id + " _NET_WM_NAME");
+    const int now = int(clock.now());
+    auto titleAt = [](int seconds) {
+        char text[64];
+        std::snprintf(text, sizeof text, "_NET_WM_NAME(UTF8_STRING) = \"\u25CF REC %02d:%02d\"\n", seconds / 60,
+                      seconds % 60);
+        return std::string(text);
+    };
+    EXPECT_TRUE(title == titleAt(now) || title == titleAt(now - 1)) << title << " at " << clock.now();
 
     // The menu opens where the item was clicked (kept on screen): a title row,
-    // then "Stop Recording" and "Mark Zoom Here".
-    auto clickRow = [&](int row) {
+    // then "Stop Recording" and "Mark Zoom Here". Each step waits for what the
+    // X server shows, never for a fixed time: the machine may be busy.
+    const std::string menuGeometry = "170x66+470+21";
+    auto menuOpen = [&] { return server.output("xwininfo -root -children").find(menuGeometry) != std::string::npos; };
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    auto clickRow = [&](int row, const std::function<bool()>& acted) {
         ASSERT_EQ(server.run("xdotool mousemove 611 21 click 1"), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(waitFor(menuOpen)) << "the menu did not open";
         const int y = 21 + row * 22 + 11;
         ASSERT_EQ(server.run("xdotool mousemove " + std::to_string(row < 0 ? 20 : 470 + 85) + " " +
                              std::to_string(row < 0 ? 400 : y) + " click 1"),
                   0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Every press closes the menu, after acting on a row.
+        ASSERT_TRUE(waitFor([&] { return !menuOpen(); })) << "the menu did not close";
+        ASSERT_TRUE(waitFor(acted));
     };
-    clickRow(2);
+    clickRow(2, [&] { return control.zooms == 1; });
+    EXPECT_EQ(control.stops, 0);
+    auto nothing = [] { return true; };
+    clickRow(-1, nothing);  // a click elsewhere only closes the menu
+    clickRow(0, nothing);   // the title row does nothing
     EXPECT_EQ(control.zooms, 1);
     EXPECT_EQ(control.stops, 0);
-    clickRow(-1);  // a click elsewhere only closes the menu
-    clickRow(0);   // the title row does nothing
-    EXPECT_EQ(control.zooms, 1);
-    EXPECT_EQ(control.stops, 0);
-    clickRow(1);
-    EXPECT_EQ(control.stops, 1);
+    clickRow(1, [&] { return control.stops == 1; });
     EXPECT_EQ(control.zooms, 1);
 }
 

@@ -32,7 +32,7 @@ bool EditorKeyboard::take(QKeyEvent& key, bool perform) {
         }
     }
     // Typing is not editing the video; a control reached with Tab keeps its keys.
-    if (EditorShortcutDispatcher::isTextField(focus)) return false;
+    if (EditorShortcuts::isTextField(focus)) return false;
     if (KeyboardFocus::claimsKey(focus, key)) return false;
     const auto run = EditorShortcuts::action(EditorShortcuts::fromEvent(key), *store_);
     if (!run) return false;

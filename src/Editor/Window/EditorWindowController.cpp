@@ -6,6 +6,7 @@
 #include "Design/WindowPalette.h"
 #include "Editor/ApplicationServices.h"
 #include "Editor/EditorLayout.h"
+#include "Editor/EditorShortcuts.h"
 #include "Editor/EditorStore.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/Inspector/PanelFactory.h"
@@ -16,7 +17,6 @@
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
@@ -124,14 +124,9 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
     // A Studio window stays dark whatever the theme; a classic one follows it.
     NotificationCenter::shared().observe(QString::fromLatin1(Notifications::themeChanged), this,
                                          [this] { applyStyle(); });
-
-    auto* undo = new QAction(QStringLiteral("Undo"), this);
-    undo->setShortcut(QKeySequence::Undo);
-    connect(undo, &QAction::triggered, this, [this] { store_->undo(); });
-    auto* redo = new QAction(QStringLiteral("Redo"), this);
-    redo->setShortcut(QKeySequence::Redo);
-    connect(redo, &QAction::triggered, this, [this] { store_->redo(); });
-    addActions({undo, redo});
+    // One owner per key: the editor's keys go to the keyboard of its root;
+    // Undo, Redo, Export and the application's commands belong to the menu
+    // bar the application gives the window.
 }
 
 EditorWindowController::~EditorWindowController() {

@@ -1,5 +1,7 @@
 #include "Platform/Audio/PulseAudioOutput.h"
 
+#include "Platform/Core/RealtimePriority.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -133,6 +135,10 @@ void PulseAudioOutput::write(size_t bytes) {
     const size_t frameBytes = sizeof(float) * kChannels;
     const size_t frames = bytes / frameBytes;
     if (frames == 0) return;
+    if (!threadRaised_) {
+        threadRaised_ = true;
+        RealtimePriority::raise(RealtimePriority::currentThread());
+    }
     scratch_.assign(frames * kChannels, 0.0f);
     if (render_) render_(scratch_.data(), frames);
     pa_stream_write(stream_, scratch_.data(), frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE);

@@ -1,7 +1,8 @@
 #pragma once
 // Sound to the sound server's default sink through libpulse. The stream asks
 // for about 40 ms of buffering, so what the player shows stays close to what
-// is heard and a jump is heard within a few blocks.
+// is heard and a jump is heard within a few blocks. The thread that renders
+// the blocks asks for a modest realtime priority (RealtimePriority).
 #include "Platform/Audio/AudioOutput.h"
 
 #include <atomic>
@@ -47,6 +48,7 @@ private:
     std::atomic<uint64_t> playedAtStamp_{0};
     std::atomic<double> stamp_{0};
     std::vector<float> scratch_;
+    bool threadRaised_ = false;  // the mainloop thread asked for its priority
 };
 
 }  // namespace vantrel

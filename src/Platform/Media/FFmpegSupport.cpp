@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/mem.h>
 }
 
@@ -138,6 +139,16 @@ double InputStream::durationSeconds() const {
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) return seconds(stream->duration, stream->time_base);
     if (fmt->duration > 0) return double(fmt->duration) / AV_TIME_BASE;
     return 0;
+}
+
+int rotationOf(const AVStream* st) {
+    const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!matrix) return 0;
+    const double ccw = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (!std::isfinite(ccw)) return 0;
+    // The matrix holds the counter-clockwise angle; a player turns the other way.
+    long quarter = std::lround(-ccw / 90.0);
+    return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
 }
 
 ColorMatrix matrixOf(AVColorSpace space, int width, int height) {

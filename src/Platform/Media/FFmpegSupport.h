@@ -89,6 +89,9 @@ inline int64_t ticks(double seconds, AVRational tb) {
     return static_cast<int64_t>(std::llround(seconds * tb.den / tb.num));
 }
 
+// Clockwise degrees (0, 90, 180, 270) a player turns the stream's picture.
+int rotationOf(const AVStream* stream);
+
 ColorMatrix matrixOf(AVColorSpace space, int width, int height);
 int swsColorspace(ColorMatrix m);
 

@@ -3,7 +3,6 @@
 #include "Platform/Media/MovieReaderImpl.h"
 
 extern "C" {
-#include <libavutil/display.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -30,16 +29,6 @@ bool isFullRangeFormat(int format) {
 bool formatHasAlpha(int format) {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
     return desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
-}
-
-int rotationOf(const AVStream* st) {
-    const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!matrix) return 0;
-    const double ccw = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (!std::isfinite(ccw)) return 0;
-    // The matrix holds the counter-clockwise angle; a player turns the other way.
-    long quarter = std::lround(-ccw / 90.0);
-    return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
 }
 
 void freeFrameBuffer(void* frame) {
@@ -259,7 +248,7 @@ MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& p
     const AVRational tb = d->stream->time_base;
     info.codedWidth = par->width;
     info.codedHeight = par->height;
-    info.rotation = rotationOf(d->stream);
+    info.rotation = ffmpeg::rotationOf(d->stream);
     const bool quarterTurn = info.rotation == 90 || info.rotation == 270;
     info.width = quarterTurn ? par->height : par->width;
     info.height = quarterTurn ? par->width : par->height;

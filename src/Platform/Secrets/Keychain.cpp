@@ -30,11 +30,24 @@ Keychain::~Keychain() {
     mailbox_->owner = nullptr;
 }
 
+std::unique_ptr<Keychain> Keychain::inMemory(QObject* parent) {
+    auto keychain = std::make_unique<Keychain>(defaultService, defaultTimeLimit, parent);
+    keychain->memoryOnly_ = true;
+    return keychain;
+}
+
 void Keychain::finish(const Done& done, Result result) {
     if (done) done(result);
 }
 
 void Keychain::read(const QString& account, Done done) {
+    if (memoryOnly_) {
+        mailbox_->post([this, account, done = std::move(done)] {
+            auto kept = memory_.find(account);
+            finish(done, Result{kept == memory_.end() ? std::nullopt : std::optional(kept->second), false});
+        });
+        return;
+    }
     std::weak_ptr<Mailbox> box = mailbox_;
     SecretServiceThread::lookup(service_.toStdString(), account.toStdString(), timeLimit_,
                                 [this, box, account, done = std::move(done)](SecretServiceThread::Outcome outcome) {
@@ -57,6 +70,13 @@ void Keychain::read(const QString& account, Done done) {
 }
 
 void Keychain::write(const QString& value, const QString& account, Done done) {
+    if (memoryOnly_) {
+        mailbox_->post([this, account, value, done = std::move(done)] {
+            memory_[account] = value;
+            finish(done, Result{std::nullopt, false});
+        });
+        return;
+    }
     std::weak_ptr<Mailbox> box = mailbox_;
     SecretServiceThread::replace(service_.toStdString(), account.toStdString(), value.toStdString(), timeLimit_,
                                  [this, box, account, value, done = std::move(done)](SecretServiceThread::Outcome o) {
@@ -72,6 +92,13 @@ void Keychain::write(const QString& value, const QString& account, Done done) {
 }
 
 void Keychain::remove(const QString& account, Done done) {
+    if (memoryOnly_) {
+        mailbox_->post([this, account, done = std::move(done)] {
+            memory_.erase(account);
+            finish(done, Result{std::nullopt, false});
+        });
+        return;
+    }
     std::weak_ptr<Mailbox> box = mailbox_;
     SecretServiceThread::clear(service_.toStdString(), account.toStdString(), timeLimit_,
                                [this, box, account, done = std::move(done)](SecretServiceThread::Outcome o) {

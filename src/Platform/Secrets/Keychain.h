@@ -32,6 +32,11 @@ public:
     explicit Keychain(QString service = defaultService, double timeLimit = defaultTimeLimit, QObject* parent = nullptr);
     ~Keychain() override;
 
+    // A keychain that never asks the Secret Service: its items live in its own
+    // memory and every result says no keyring answered. For runs that must
+    // not read or prompt for the user's keyring (snapshot mode).
+    static std::unique_ptr<Keychain> inMemory(QObject* parent = nullptr);
+
     const QString& service() const { return service_; }
 
     // Each operation calls `done` once, later, on this object's thread; never
@@ -51,6 +56,7 @@ private:
     std::shared_ptr<Mailbox> mailbox_;
     // Items kept for this run while no Secret Service answers.
     std::map<QString, QString> memory_;
+    bool memoryOnly_ = false;
 };
 
 }  // namespace vantrel

@@ -1,11 +1,14 @@
 #include "Platform/Speech/PocketSphinxRecognizer.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace vantrel {
 
@@ -32,6 +35,15 @@ void quietLibrary() {
 struct PocketSphinxRecognizer::Decoder {
     ps_decoder_t* ps = nullptr;
     double framesPerSecond = 100;
+    // The engine's running estimate of the voice's average spectrum as the
+    // model loaded it. It carries over from one utterance to the next, so each
+    // utterance starts again from here: what a piece is heard as then never
+    // depends on which pieces the same decoder happened to hear before it.
+    std::vector<mfcc_t> initialMean;
+    cmn_t* cmn() const {
+        feat_t* feat = ps_get_feat(ps);
+        return feat ? feat->cmn_struct : nullptr;
+    }
     ~Decoder() {
         std::lock_guard lock(libraryLock());
         if (ps) ps_free(ps);
@@ -63,15 +75,24 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(const Options& options) : d_(std:
 
     quietLibrary();
     std::lock_guard lock(libraryLock());
+    // Each call hears one utterance whose silence around it was already cut.
+    // The engine's own silence detector and noise tracker would carry state
+    // from one call to the next, so what a piece is heard as would depend on
+    // which pieces the same decoder heard before: both are off.
     cmd_ln_t* config = options.grammar.empty()
-                           ? cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                                         dict.c_str(), nullptr)
-                           : cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), nullptr);
+                           ? cmd_ln_init(nullptr, ps_args(), TRUE, "-remove_silence", "no", "-remove_noise", "no",
+                                         "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(), nullptr)
+                           : cmd_ln_init(nullptr, ps_args(), TRUE, "-remove_silence", "no", "-remove_noise", "no",
+                                         "-hmm", hmm.c_str(), "-dict", dict.c_str(), nullptr);
     if (!config) throw SpeechError(SpeechError::Kind::unavailable, "The speech engine's settings were refused");
     d_->ps = ps_init(config);
     // The decoder holds its own reference to the settings.
     cmd_ln_free_r(config);
     if (!d_->ps) throw SpeechError(SpeechError::Kind::unavailable, "The speech model does not load");
+    if (cmn_t* cmn = d_->cmn(); cmn && cmn->veclen > 0) {
+        d_->initialMean.resize(size_t(cmn->veclen));
+        cmn_live_get(cmn, d_->initialMean.data());
+    }
     const long frate = cmd_ln_int_r(ps_get_config(d_->ps), "-frate");
     if (frate > 0) d_->framesPerSecond = double(frate);
     if (!options.grammar.empty()) {
@@ -96,6 +117,7 @@ std::vector<RecognizedWord> PocketSphinxRecognizer::recognize(const int16_t* sam
         v = int16_t(std::clamp(int(v) + std::min(noise, 1), -32768, 32767));
     }
     samples = dithered.data();
+    if (cmn_t* cmn = d_->cmn(); cmn && !d_->initialMean.empty()) cmn_live_set(cmn, d_->initialMean.data());
     if (ps_start_utt(ps) < 0) throw SpeechError(SpeechError::Kind::failed, "The speech engine did not start");
     // Whole utterance at once: the engine then searches it in one piece.
     if (count > 0 && ps_process_raw(ps, samples, count, FALSE, TRUE) < 0) {

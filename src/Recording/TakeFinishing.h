@@ -1,0 +1,40 @@
+#pragma once
+// What every way of ending a take shares when it turns the take's folder into
+// a recording: the screen movie as it is on disk, the metadata document made
+// from the take's data, and how the webcam lines up with the screen. Used by a
+// take that stopped, one whose capture program ended early, and one found cut
+// short at the next launch.
+#include "Model/VantrelMeta.h"
+#include "Recorder/RecorderEvent.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace vantrel::TakeFinishing {
+
+// The screen movie as a reader finds it.
+struct Movie {
+    double duration{};  // seconds; 0 when the movie does not say
+    int width{};
+    int height{};
+    bool hasAudio{};
+};
+
+// Nothing when there is no regular file there or it does not read as a movie.
+std::optional<Movie> probeMovie(const std::filesystem::path& file);
+
+// True when `file` reads as a movie (`audio` false) or as sound (`audio` true).
+bool readsAsMedia(const std::filesystem::path& file, bool audio);
+
+// The document of a take: the result's length and data, the movie's own size
+// and sound where it could be read (else the result's size and
+// `soundExpected`). `webcam`, `webcamOffset` and `mic` are left to the caller.
+VantrelMeta metadata(const RecorderResult& result, const std::optional<Movie>& movie, bool soundExpected);
+
+// The capture's start minus the camera's, positive when the camera began
+// first: from the two host-clock times when both are known, else from the
+// times each start was seen, else nothing.
+std::optional<double> webcamOffset(std::optional<double> screenHostT0, std::optional<double> cameraFirstHostTime,
+                                   std::optional<double> captureStartedAt, std::optional<double> cameraStartedAt);
+
+}  // namespace vantrel::TakeFinishing

@@ -1,0 +1,30 @@
+#pragma once
+// Finishes, at the next launch, the takes that Vantrel did not live to
+// finish: a folder with a movie and a journal but no metadata document gets
+// its document from the journal, the same way a stopped take gets it, and so
+// becomes a recording. A take whose Vantrel or capture program still runs is
+// left alone, and nothing in a folder is deleted but the journal of a take
+// that now has its document.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrel::TakeRecovery {
+
+enum class Outcome {
+    recovered,       // the document was written from the journal
+    notCutShort,     // no journal, or the take already has its document
+    stillRecording,  // its Vantrel or its capture program still runs
+    noMovie,         // the movie is missing or does not read: everything stays
+    tooShort,        // under half a second: no document, as for any take
+    failed,          // the document could not be written (see `error`)
+};
+
+// Looks at one recording folder.
+Outcome recoverFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+
+// Looks at every folder directly below the recordings root (hidden ones
+// aside) and returns those recovered.
+std::vector<std::filesystem::path> recoverAll(const std::filesystem::path& root);
+
+}  // namespace vantrel::TakeRecovery

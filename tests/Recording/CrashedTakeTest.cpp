@@ -1,0 +1,249 @@
+// Takes cut short by a crash, with the real capture program on a private X
+// server and sound server: a capture program killed in the middle of a take
+// still leaves a recording of what it wrote, and a Vantrel killed in the
+// middle of a take has it finished, from the take's journal, at the next
+// launch: once, and only after its capture program has ended.
+#include "RecordingTestSupport.h"
+
+#include "CaptureEnvironment.h"
+#include "Library/Library.h"
+#include "Model/VantrelMeta.h"
+#include "Platform/Base/AtomicFile.h"
+#include "Platform/Base/ProcessIdentity.h"
+#include "Platform/Core/SettingsStore.h"
+#include "Recorder/CaptureOutputReader.h"
+#include "Recording/RecorderStore.h"
+#include "Recording/TakeJournal.h"
+
+#include <QtCore/QProcess>
+
+#include <csignal>
+#include <sstream>
+
+// Last: the X headers define names (None, Bool) that the others use.
+#include "XTestPointer.h"
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+using Kind = RecorderStore::Phase::Kind;
+
+namespace {
+
+class CrashedTake : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CaptureEnvironment& env = CaptureEnvironment::get();
+        // Before anything asks for the library's place: it is fixed once read.
+        ::setenv("VANTREL_LIBRARY_DIR", (env.dir() + "/library").c_str(), 1);
+        ::setenv("VANTREL_RECORDER", recorderPath().c_str(), 1);
+    }
+
+    // About two seconds of pointer moves with four clicks.
+    static void drive(XTestPointer& pointer) {
+        for (int i = 0; i < 4; ++i) {
+            pointer.move(200 + 150 * i, 150 + 80 * i);
+            pumpFor(0.25);
+            pointer.click();
+            pumpFor(0.25);
+        }
+    }
+};
+
+std::string slurp(const fs::path& file) {
+    std::string text;
+    readWholeFile(file, text);
+    return text;
+}
+
+// How long each stream of a movie runs, by ffprobe: "video" and "audio".
+std::map<std::string, double> streamEnds(const fs::path& movie) {
+    const std::string out = runCommand(
+                                "ffprobe -v error -show_entries packet=codec_type,pts_time,duration_time -of "
+                                "csv=p=0 '" +
+                                movie.string() + "'")
+                                .out;
+    std::map<std::string, double> ends;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string type, pts, duration;
+        std::getline(fields, type, ',');
+        std::getline(fields, pts, ',');
+        std::getline(fields, duration, ',');
+        if (pts.empty() || pts == "N/A") continue;
+        const double end = std::stod(pts) + (duration.empty() || duration == "N/A" ? 0 : std::stod(duration));
+        ends[type] = std::max(ends[type], end);
+    }
+    return ends;
+}
+
+// What a capture program's lines hold, read independently of the application.
+RecorderResult eventsOf(const std::string& lines) {
+    RecorderResult r;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_object() || !j.contains("t")) continue;
+        const std::string t = j["t"];
+        if (t == "m") {
+            std::optional<std::string> cursor;
+            if (j.contains("cursor")) cursor = j["cursor"].get<std::string>();
+            r.cursorPositions.push_back({j["time"], j["x"], j["y"], cursor});
+        } else if (t == "c") {
+            r.clickTimestamps.push_back(j["time"]);
+            r.clickPositions.push_back({j["x"], j["y"]});
+        } else if (t == "z") {
+            r.zoomTimestamps.push_back(j["time"]);
+        } else if (t == "k") {
+            r.keyTimestamps.push_back(j["time"]);
+        } else if (t == "s") {
+            r.scrollTimestamps.push_back(j["time"]);
+        }
+    }
+    return r;
+}
+
+void expectEvents(const VantrelMeta& meta, const RecorderResult& expected) {
+    EXPECT_EQ(meta.cursorPositions, expected.cursorPositions);
+    EXPECT_EQ(meta.clickTimestamps, expected.clickTimestamps);
+    EXPECT_EQ(meta.clickPositions, expected.clickPositions);
+    EXPECT_EQ(meta.zoomTimestamps, expected.zoomTimestamps);
+    EXPECT_EQ(meta.keyTimestamps.value_or(std::vector<double>{}), expected.keyTimestamps);
+    EXPECT_EQ(meta.scrollTimestamps.value_or(std::vector<double>{}), expected.scrollTimestamps);
+}
+
+TEST_F(CrashedTake, ACaptureProgramKilledMidTakeLeavesARecordingTheLibraryLists) {
+    TempDir dir;
+    SettingsStore settings(QString::fromStdString(dir.file("s.ini")));
+    RecorderStore::Services services;
+    services.settings = &settings;
+    RecorderStore store(services);
+    store.setCountdown(false);
+    store.setFps(30);
+    store.setCamera(false);
+    store.setMic(false);
+    store.setSystemAudio(true);
+
+    XTestPointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    pointer.move(100, 100);
+    store.start(false);
+    // Every line the store receives, seen beside its journal.
+    ASSERT_NE(store.recorder(), nullptr);
+    std::string received;
+    store.recorder()->onLine = [&received, journal = store.recorder()->onLine](std::string_view line) {
+        received.append(line).append("\n");
+        journal(line);
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::recording()) << store.phase().failure.message;
+    pumpFor(0.4);  // the input side is installed right after the start
+    drive(pointer);
+    ASSERT_TRUE(pumpUntil([&] { return store.clickCount() == 4; }));
+    const fs::path folder = *store.outDir();
+    EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
+
+    ::kill(pid_t(store.recorder()->processId()), SIGKILL);
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::failed); }, 60));
+    EXPECT_EQ(store.phase(),
+              RecorderStore::Phase::failed(RecorderStore::RecordFailure::other("recorder exited with code 9")));
+    ASSERT_TRUE(store.warning());
+    EXPECT_EQ(store.warning()->rfind("The recording ended early. Its first 00:0", 0), 0u) << *store.warning();
+
+    std::string error;
+    const auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
+    const ProbeInfo movie = probeMovie((folder / "screen.mp4").string());
+    ASSERT_TRUE(movie.ok);
+    EXPECT_NEAR(meta->duration, movie.duration, 0.1);
+    EXPECT_GT(meta->duration, 1.0);
+    EXPECT_EQ(meta->width, 1280);
+    EXPECT_EQ(meta->height, 720);
+    EXPECT_TRUE(meta->hasAudio);
+    EXPECT_EQ(meta->clickTimestamps.size(), 4u);
+    expectEvents(*meta, eventsOf(received));
+
+    // What reached the disk plays to its end, picture and sound alike.
+    const auto ends = streamEnds(folder / "screen.mp4");
+    ASSERT_TRUE(ends.count("video") && ends.count("audio"));
+    EXPECT_NEAR(ends.at("audio"), ends.at("video"), 0.15);
+
+    Library::shared().reload();
+    const auto& sessions = Library::shared().sessions();
+    EXPECT_EQ(std::count_if(sessions.begin(), sessions.end(), [&](const Session& s) { return s.directory == folder; }),
+              1);
+}
+
+TEST_F(CrashedTake, AVantrelKilledMidTakeIsFinishedAtTheNextLaunchAndListedOnce) {
+    TempDir dir;
+    ChildProcess driver({VANTREL_TAKE_DRIVER, dir.file("s.ini")});
+    const auto started = driver.waitFor("recording", 90);
+    ASSERT_TRUE(started) << driver.errorText();
+    const fs::path folder = (*started)["dir"].get<std::string>();
+    const auto recorder = ProcessIdentity::of(pid_t((*started)["recorder"].get<long long>()));
+    ASSERT_TRUE(recorder);
+
+    XTestPointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    pumpFor(0.4);
+    drive(pointer);
+    // The capture program holds still while Vantrel dies, so that the next
+    // launch finds it still at work on the movie.
+    ::kill(recorder->pid, SIGSTOP);
+    driver.signal(SIGKILL);
+    EXPECT_EQ(driver.wait(30), 128 + SIGKILL);
+
+    auto launch = [] {
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VANTREL_EXIT_AFTER_LAUNCH", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VANTREL_BIN_DIR "/vantrel"), {});
+        EXPECT_TRUE(app.waitForFinished(120000));
+        EXPECT_EQ(app.exitCode(), 0);
+        return QString::fromUtf8(app.readAllStandardOutput()).toStdString();
+    };
+    auto timesListed = [&](const std::string& out) {
+        size_t n = 0;
+        const std::string line = "recording: " + folder.string() + "\n";
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+        return n;
+    };
+
+    std::string out = launch();
+    EXPECT_EQ(timesListed(out), 0u) << out;
+    EXPECT_FALSE(fs::exists(folder / VantrelMeta::fileName));
+    ASSERT_TRUE(fs::exists(folder / TakeJournal::fileName));
+
+    // Its input closed, the capture program finishes the movie and ends.
+    ::kill(recorder->pid, SIGCONT);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->isRunning(); }, 60));
+    const std::string journal = slurp(folder / TakeJournal::fileName);
+
+    out = launch();
+    EXPECT_EQ(timesListed(out), 1u) << out;
+    EXPECT_NE(out.find("warning: Recovered 1 recording that a crash cut short.\n"), std::string::npos) << out;
+    std::string error;
+    const auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
+    const ProbeInfo movie = probeMovie((folder / "screen.mp4").string());
+    ASSERT_TRUE(movie.ok);
+    EXPECT_NEAR(meta->duration, movie.duration, 0.1);
+    EXPECT_GT(meta->duration, 1.0);
+    EXPECT_TRUE(meta->hasAudio);
+    EXPECT_EQ(meta->clickTimestamps.size(), 4u);
+    expectEvents(*meta, eventsOf(journal));
+
+    // A second launch changes nothing.
+    const std::string document = slurp(folder / VantrelMeta::fileName);
+    out = launch();
+    EXPECT_EQ(timesListed(out), 1u) << out;
+    EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
+    EXPECT_EQ(slurp(folder / VantrelMeta::fileName), document);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The journal a take keeps in its folder, and the launch that finishes a take
+// cut short from it: broken journals cost only their unreadable lines, a take
+// whose processes still run is left alone, and a folder is finished once.
+#include "RecordingTestSupport.h"
+
+#include "Model/VantrelMeta.h"
+#include "Platform/Base/AtomicFile.h"
+#include "Recording/TakeJournal.h"
+#include "Recording/TakeRecovery.h"
+#include "Support/RunCommand.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+using Outcome = TakeRecovery::Outcome;
+
+namespace {
+
+// The protocol lines of a short take, and what they hold.
+const std::string kLinesA =
+    "{\"t\":\"started\",\"t0\":40}\n"
+    "{\"t\":\"m\",\"time\":0.1,\"x\":0.1,\"y\":0.2,\"cursor\":\"text\"}\n"
+    "{\"t\":\"c\",\"time\":0.2,\"x\":0.3,\"y\":0.4}\n"
+    "{\"t\":\"z\",\"time\":0.3}\n";
+const std::string kLinesB =
+    "{\"t\":\"k\",\"time\":0.5}\n"
+    "{\"t\":\"s\",\"time\":0.6}\n"
+    "{\"t\":\"c\",\"time\":0.7,\"x\":0.5,\"y\":0.6}\n";
+
+std::string slurp(const fs::path& file) {
+    std::string text;
+    readWholeFile(file, text);
+    return text;
+}
+
+class Recovery : public ::testing::Test {
+protected:
+    // A one-second movie without sound, made once for every test here.
+    static void SetUpTestSuite() {
+        movieDir_ = new TempDir;
+        run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -pix_fmt yuv420p " +
+            movie().string());
+    }
+    static void TearDownTestSuite() {
+        delete movieDir_;
+        movieDir_ = nullptr;
+    }
+    static fs::path movie() { return *movieDir_ / "one-second.mp4"; }
+
+    // A take's folder holding the movie (when asked) and a journal of `bytes`.
+    fs::path folder(const std::string& name, const std::string& bytes, bool withMovie = true) {
+        const fs::path f = root / name;
+        fs::create_directories(f);
+        if (withMovie) fs::copy_file(movie(), f / "screen.mp4");
+        writeFileAtomically(f / TakeJournal::fileName, bytes);
+        return f;
+    }
+
+    TempDir root;
+
+private:
+    static inline TempDir* movieDir_ = nullptr;
+};
+
+TEST(TakeJournal, KeepsEveryLineAsItCameAndReadsTheTakeBack) {
+    TempDir dir;
+    auto journal = TakeJournal::create(dir.path(), "screen.mp4");
+    ASSERT_TRUE(journal);
+    const ProcessIdentity recorder{77, 1234, "boot"};
+    journal->noteRecorder(recorder);
+    std::istringstream lines(kLinesA + kLinesB);
+    for (std::string line; std::getline(lines, line);) journal->append(line);
+    journal->noteWebcam(39.5, 39.75, 40.1);
+
+    std::string error;
+    const auto read = TakeJournal::read(dir.path(), &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->video, "screen.mp4");
+    EXPECT_EQ(read->app, ProcessIdentity::self());
+    EXPECT_TRUE(read->app->isRunning());
+    EXPECT_EQ(read->recorder, recorder);
+    EXPECT_EQ(read->hostT0, 40);
+    EXPECT_EQ(read->webcamFirstHostTime, 39.5);
+    EXPECT_EQ(read->webcamStartedAt, 39.75);
+    EXPECT_EQ(read->captureStartedAt, 40.1);
+    EXPECT_EQ(read->collected.cursorPositions, (std::vector<CursorSample>{{0.1, 0.1, 0.2, "text"}}));
+    EXPECT_EQ(read->collected.clickTimestamps, (std::vector<double>{0.2, 0.7}));
+    EXPECT_EQ(read->collected.clickPositions, (std::vector<ClickPoint>{{0.3, 0.4}, {0.5, 0.6}}));
+    EXPECT_EQ(read->collected.zoomTimestamps, std::vector<double>{0.3});
+    EXPECT_EQ(read->collected.keyTimestamps, std::vector<double>{0.5});
+    EXPECT_EQ(read->collected.scrollTimestamps, std::vector<double>{0.6});
+    EXPECT_EQ(TakeJournal::parse(slurp(journal->file())), *read);
+
+    journal->remove();
+    EXPECT_FALSE(fs::exists(journal->file()));
+    journal->append("{\"t\":\"k\",\"time\":1}");  // a late line makes nothing
+    EXPECT_FALSE(fs::exists(journal->file()));
+}
+
+TEST_F(Recovery, ABrokenJournalCostsOnlyItsUnreadableLines) {
+    const std::string dead = "{\"journal\":\"take\",\"version\":1,\"video\":\"screen.mp4\"}\n";
+    // Well formed, but far longer than any line the capture program writes.
+    const std::string megabyteLine =
+        "{\"t\":\"c\",\"time\":0.4,\"x\":0.5,\"y\":0.5,\"pad\":\"" + std::string(1 << 20, 'x') + "\"}\n";
+    struct Case {
+        const char* name;
+        std::string journal;
+        bool withMovie;
+        Outcome outcome;
+        std::vector<double> clicks;
+    } cases[] = {
+        {"whole", dead + kLinesA + kLinesB, true, Outcome::recovered, {0.2, 0.7}},
+        {"cut in the middle of its last line",
+         dead + kLinesA + "{\"t\":\"c\",\"time\":0.8,\"x\":0.",
+         true,
+         Outcome::recovered,
+         {0.2}},
+        {"binary garbage between lines",
+         dead + kLinesA + std::string(1, '\0') + "\xff\xfe{\"t\":\"c\"\x01\n\xc3\x28 not json\n" + kLinesB,
+         true,
+         Outcome::recovered,
+         {0.2, 0.7}},
+        {"a line of a megabyte", dead + kLinesA + megabyteLine + kLinesB, true, Outcome::recovered, {0.2, 0.7}},
+        {"empty", "", true, Outcome::recovered, {}},
+        {"no movie", dead + kLinesA, false, Outcome::noMovie, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path f = folder(c.name, c.journal, c.withMovie);
+        // Read a piece at a time, it tells what it tells read whole.
+        const auto pieces = TakeJournal::read(f);
+        ASSERT_TRUE(pieces);
+        EXPECT_EQ(*pieces, TakeJournal::parse(c.journal));
+        std::string error;
+        ASSERT_EQ(TakeRecovery::recoverFolder(f, &error), c.outcome) << error;
+        const auto meta = VantrelMeta::read(f);
+        if (c.outcome != Outcome::recovered) {
+            // Nothing is written and nothing goes.
+            EXPECT_FALSE(meta);
+            EXPECT_EQ(slurp(f / TakeJournal::fileName), c.journal);
+            continue;
+        }
+        ASSERT_TRUE(meta);
+        EXPECT_FALSE(fs::exists(f / TakeJournal::fileName));
+        EXPECT_NEAR(meta->duration, 1.0, 0.05);
+        EXPECT_EQ(meta->width, 64);
+        EXPECT_EQ(meta->height, 48);
+        EXPECT_FALSE(meta->hasAudio);
+        EXPECT_EQ(meta->clickTimestamps, c.clicks);
+        EXPECT_EQ(meta->clickPositions.size(), c.clicks.size());
+        EXPECT_EQ(meta->keyTimestamps.has_value(), true);
+        EXPECT_FALSE(meta->webcam || meta->mic);
+        // Once: a second look changes nothing.
+        const std::string written = slurp(f / VantrelMeta::fileName);
+        EXPECT_EQ(TakeRecovery::recoverFolder(f), Outcome::notCutShort);
+        EXPECT_EQ(slurp(f / VantrelMeta::fileName), written);
+    }
+}
+
+TEST_F(Recovery, AFinishedWebcamFileJoinsAndAnUnfinishedMicrophoneFileStaysOut) {
+    const fs::path f = folder("side", "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n" + kLinesA +
+                                          "{\"journal\":\"webcam\",\"firstHostTime\":39.5,\"startedAt\":39.6}\n");
+    fs::copy_file(movie(), f / "webcam.mov");
+    writeFileAtomically(f / ".mic.m4a.partial", "mdat without an index");
+    writeFileAtomically(f / "mic.m4a", "not a sound file");
+    ASSERT_EQ(TakeRecovery::recoverFolder(f), Outcome::recovered);
+    const auto meta = VantrelMeta::read(f);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->webcam, "webcam.mov");
+    EXPECT_EQ(meta->webcamOffset, 0.5);  // take time 0 at 40, first webcam frame at 39.5
+    EXPECT_EQ(meta->mic, std::nullopt);
+    EXPECT_TRUE(fs::exists(f / "mic.m4a"));
+    EXPECT_TRUE(fs::exists(f / ".mic.m4a.partial"));
+}
+
+TEST_F(Recovery, ATakeWhoseProcessesStillRunIsLeftAloneAndASavedOneOnlyLosesItsJournal) {
+    const ProcessIdentity self = ProcessIdentity::self();
+    const ProcessIdentity gone{self.pid, self.started + 1, self.boot};  // the same id, another run
+    auto header = [](const ProcessIdentity& app) {
+        return "{\"journal\":\"take\",\"video\":\"screen.mp4\",\"app\":{\"pid\":" + std::to_string(app.pid) +
+               ",\"started\":" + std::to_string(app.started) + ",\"boot\":\"" + app.boot + "\"}}\n";
+    };
+
+    // A Vantrel that still runs finishes its own take.
+    const fs::path mine = folder("mine", header(self) + kLinesA);
+    EXPECT_EQ(TakeRecovery::recoverFolder(mine), Outcome::stillRecording);
+    EXPECT_FALSE(fs::exists(mine / VantrelMeta::fileName));
+
+    // Its capture program still runs, so the movie may still grow: left alone
+    // until it has ended.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const auto recorder = ProcessIdentity::of(child);
+    ASSERT_TRUE(recorder);
+    const fs::path running =
+        folder("running", header(gone) + "{\"journal\":\"recorder\",\"process\":{\"pid\":" + std::to_string(child) +
+                              ",\"started\":" + std::to_string(recorder->started) + ",\"boot\":\"" + recorder->boot +
+                              "\"}}\n" + kLinesA);
+    EXPECT_EQ(TakeRecovery::recoverFolder(running), Outcome::stillRecording);
+    ::kill(child, SIGKILL);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->isRunning(); }, 10));  // a zombie has ended too
+    EXPECT_EQ(TakeRecovery::recoverFolder(running), Outcome::recovered);
+    ::waitpid(child, nullptr, 0);
+
+    // Saved, and ended just before its journal went: only the journal goes.
+    const fs::path saved = folder("saved", header(gone) + kLinesA);
+    VantrelMeta meta;
+    meta.duration = 3;
+    ASSERT_TRUE(meta.save(saved));
+    const std::string document = slurp(saved / VantrelMeta::fileName);
+    EXPECT_EQ(TakeRecovery::recoverFolder(saved), Outcome::notCutShort);
+    EXPECT_FALSE(fs::exists(saved / TakeJournal::fileName));
+    EXPECT_EQ(slurp(saved / VantrelMeta::fileName), document);
+
+    // Every folder below the root is looked at once; hidden ones are not.
+    folder(".hidden", header(gone) + kLinesA);
+    const fs::path cut = folder("cut", header(gone) + kLinesA);
+    writeFileAtomically(root / "a-file", "");
+    EXPECT_EQ(TakeRecovery::recoverAll(root.path()), std::vector<fs::path>{cut});
+    EXPECT_TRUE(TakeRecovery::recoverAll(root.path()).empty());
+    EXPECT_FALSE(fs::exists(root / ".hidden" / VantrelMeta::fileName));
+    EXPECT_EQ(TakeRecovery::recoverFolder(mine), Outcome::stillRecording);
+}
+
+}  // namespace
