@@ -56,9 +56,16 @@ void HatchTexture::paintHatch(QPainter& p, const QSizeF& size, const QColor& col
     const double h = size.height();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRect(QRectF(QPointF(0, 0), size));
+    // Within the caller's clip (a rounded pill), never over it; and only the
+    // stripes that reach the clipped area are drawn, so a long band painted in
+    // small pieces costs only its pieces.
+    p.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
+    const QRectF visible = p.clipBoundingRect();
     p.setPen(QPen(color, stripe, Qt::SolidLine, Qt::FlatCap));
-    for (double x : TextureMath::hatchStarts(size.width(), h, period)) p.drawLine(QPointF(x, h), QPointF(x + h, 0));
+    for (double x : TextureMath::hatchStarts(size.width(), h, period)) {
+        if (x + h + stripe < visible.left() || x - stripe > visible.right()) continue;
+        p.drawLine(QPointF(x, h), QPointF(x + h, 0));
+    }
     p.restore();
 }
 

@@ -5,6 +5,7 @@
 #include "Timeline/AutoZoom.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantrel {
 
@@ -114,6 +115,7 @@ void EditorStore::setMarkerAmount(std::string id, double percent) {
 }
 
 void EditorStore::dragMarker(std::string id, MarkerDrag kind, const ZoomMarker& initial, double delta) {
+    if (!std::isfinite(delta)) return;
     editLive([&](EditorSettings& s) {
         ZoomMarker* marker = findMarker(s, id);
         if (!marker) return;
@@ -127,8 +129,19 @@ void EditorStore::dragMarker(std::string id, MarkerDrag kind, const ZoomMarker& 
                 after = &o;
             }
         }
-        const double lo = before ? before->time + before->duration + 0.05 : 0;
-        const double hi = after ? after->time - 0.05 : duration();
+        // Placing may overlap a marker with its neighbour. The bounds always
+        // hold the span the drag started from, so a press without movement
+        // leaves such a marker where it is and a drag can only pull it out of
+        // the overlap, never push it deeper.
+        const double lo = std::min(before ? before->time + before->duration + 0.05 : 0.0, initial.time);
+        const double hi = std::max(after ? after->time - 0.05 : duration(), initial.time + initial.duration);
+        if (delta == 0) {
+            // Back where the drag began (a marker from a file may be shorter
+            // than the 0.3 s a resize keeps).
+            marker->time = initial.time;
+            marker->duration = initial.duration;
+            return;
+        }
         switch (kind) {
             case MarkerDrag::move:
                 marker->time = std::max(lo, std::min(initial.time + delta, hi - marker->duration));

@@ -2,12 +2,16 @@
 
 #include "App/ShellServices.h"
 #include "Design/Theme.h"
+#include "Editor/EditorStore.h"
+#include "Editor/Inspector/PanelFactory.h"
+#include "Editor/Views/EditorRootView.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"
 #include "Platform/Core/Scheduler.h"
 #include "Recording/Windows/RecordingToolbar.h"
 #include "Settings/RecordingSettingsCard.h"
 #include "Settings/SettingsView.h"
+#include "Snapshot/SnapshotServices.h"
 
 #include <QtWidgets/QWidget>
 
@@ -30,9 +34,22 @@ std::unique_ptr<QWidget> recordingToolbar() {
     return std::make_unique<RecordingToolbarView>(*s.recorder, *s.scheduler);
 }
 
-// The editor's root views hang under the editor window's library, which this
-// build does not have yet.
-std::unique_ptr<QWidget> classicEditor(EditorStore&, bool) { return nullptr; }
+std::unique_ptr<QWidget> classicEditor(EditorStore& store, bool snapshot) {
+    // As the editor window builds it, but nothing here leaves the picture: no
+    // window to close, no export panel, no file manager.
+    EditorRootView::Actions actions;
+    actions.onBack = [] {};
+    actions.onExport = [] {};
+    actions.panels = [&store](EditorTool tool) {
+        return makeInspectorPanel(tool, PanelContext{store, [] {}, &SnapshotHarness::account()});
+    };
+    actions.reveal = [](const std::filesystem::path&) {};
+    actions.open = [](const std::filesystem::path&) {};
+    actions.stillPreview = snapshot;
+    return std::make_unique<EditorRootView>(store, std::move(actions));
+}
+
+// The Studio editor's root is not part of this build yet.
 std::unique_ptr<QWidget> studioEditor(EditorStore&, bool) { return nullptr; }
 
 }  // namespace vantrel::SnapshotViews

@@ -20,8 +20,7 @@ std::unique_ptr<QWidget> settings();
 std::unique_ptr<QWidget> recordingToolbar();
 
 // The classic editor's root view over `store`, its preview showing still
-// frames (`snapshot`) or playing live. Empty until the classic editor's views
-// are built.
+// frames (`snapshot`) or playing live.
 std::unique_ptr<QWidget> classicEditor(EditorStore& store, bool snapshot = true);
 // The Studio editor's root view; empty until the Studio editor is built.
 std::unique_ptr<QWidget> studioEditor(EditorStore& store, bool snapshot = true);

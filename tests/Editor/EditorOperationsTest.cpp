@@ -328,6 +328,50 @@ TEST_F(EditorOps, DraggingMarkersStopsAtNeighbours) {
     }
 }
 
+// Placing a zoom may overlap an existing one. A press without movement on
+// either must leave both where they are (and add no undo step); a drag may
+// still pull a marker out of the overlap but never deeper into it.
+TEST_F(EditorOps, OverlappingMarkersStayPutOnAPlainPress) {
+    const std::vector<ZoomMarker> start{
+        {"a", 2, 3, 1.5, 0.5, 0.5}, {"b", 4, 2, 1.5, 0.5, 0.5}, {"short", 8, 0.2, 1.5, 0.5, 0.5}};
+    using K = EditorStore::MarkerDrag;
+    store->edit([&](EditorSettings& s) { s.zoomMarkers = start; });
+    const int depth = store->undoDepth();
+    for (const auto& m : start) {
+        for (K kind : {K::move, K::resizeStart, K::resizeEnd}) {
+            SCOPED_TRACE(m.id + " " + std::to_string(int(kind)));
+            store->beginGesture();
+            store->dragMarker(m.id, kind, m, 0);
+            store->endGesture();
+            EXPECT_EQ(store->settings().zoomMarkers, start);
+            EXPECT_EQ(store->undoDepth(), depth);
+        }
+    }
+    struct Row {
+        const char* id;
+        K kind;
+        double delta, time, length;
+    } rows[] = {
+        {"b", K::move, 1, 5, 2},   // away from the overlap
+        {"b", K::move, -1, 4, 2},  // not deeper into it
+        {"a", K::move, -1, 1, 3},  // away, to the left
+        {"a", K::move, 1, 2, 3},   // not deeper
+        {"a", K::resizeEnd, -1.5, 2, 1.5},
+        {"a", K::resizeEnd, 1, 2, 3},
+        {"short", K::resizeEnd, 0.05, 8, 0.3},  // any change of a short one meets the minimum
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.id) + " " + std::to_string(r.delta));
+        store->edit([&](EditorSettings& s) { s.zoomMarkers = start; });
+        const auto initial = *std::find_if(start.begin(), start.end(), [&](auto& m) { return m.id == r.id; });
+        store->dragMarker(r.id, r.kind, initial, r.delta);
+        const auto& m = *std::find_if(store->settings().zoomMarkers.begin(), store->settings().zoomMarkers.end(),
+                                      [&](auto& x) { return x.id == r.id; });
+        EXPECT_NEAR(m.time, r.time, 1e-9);
+        EXPECT_NEAR(m.duration, r.length, 1e-9);
+    }
+}
+
 // ---- crop, webcam, looks, backgrounds and music -------------------------------------------
 
 TEST_F(EditorOps, CropModeAndLocks) {

@@ -75,7 +75,10 @@ expect '^\[snapshots\] export gif ok in [0-9.]+s: [0-9]+ frames [0-9]+x[0-9]+ '
 expect '^\[snapshots\] (recording ok: |recording: SKIP)'
 if grep -q '^\[snapshots\] recording ok: ' "$log"; then
   expect '^\[snapshots\] pause: take [0-9.]+s, file [0-9.]+s, toolbar clock [0-9.]+s, parts left 0$'
+  [ -s "$out/recorded-take-in-editor.png" ] || problem "the recorded take was not pictured in the editor"
 fi
+# Every classic editor scene is drawn; only the Studio editor's ten may wait.
+expect '^\[snapshots\] window scenes: 30 drawn, 10 wait for the editor views$'
 expect '^\[snapshots\] cache: ([0-9]|1[0-2]) wallpapers cached after 40 sizes$'
 
 # Every picture the log names is there, and nothing else.
@@ -83,7 +86,11 @@ for name in frame-1-default-zoomed-click frame-2-sunset-padded frame-3-aurora-ma
   frame-4-dawn-dots-white-cursor frame-5-vertical-follow frame-6-captions-coral-ring frame-7-cropped-square \
   ai-overlays-dark ai-overlays-light ai-overlays-glass ai-captions ai-checklist-ticks export-test-frame-1.5s \
   home settings recording-toolbar recording-toolbar-paused theme-violet-home theme-violet-recording-toolbar \
-  ai-05-settings; do
+  ai-05-settings editor-01-ai editor-02-transcript editor-03-zoom editor-04-cursor editor-05-background \
+  editor-06-frame editor-07-webcam editor-08-captions editor-09-overlays editor-10-music editor-11-export \
+  editor-zoom-selected editor-add-zoom-mode editor-cut-clip-and-captions editor-styled-wallpaper-frame \
+  editor-crop-mode editor-vertical-follow editor-shortcuts theme-violet theme-vezarDark ai-01-classic-panel \
+  ai-03-overlays-selected ai-06-transcript; do
   [ -s "$out/$name.png" ] || problem "no $name.png"
 done
 written=$(grep -cE '^\[snapshots\] wrote [^ ]+\.png' "$log")

@@ -356,6 +356,29 @@ void Desktop::hold(const std::string& keys, double seconds) const {
     XSync(x_->dpy, False);
 }
 
+void Desktop::scroll(QPoint p, int notches, const std::string& modifiers) const {
+    std::vector<KeyCode> held;
+    std::stringstream in(modifiers);
+    for (std::string m; std::getline(in, m, '+');) {
+        const char* sym = m == "ctrl" ? "Control_L" : m == "shift" ? "Shift_L" : m == "alt" ? "Alt_L" : nullptr;
+        if (!sym) {
+            ADD_FAILURE() << "unknown modifier " << m;
+            return;
+        }
+        held.push_back(XKeysymToKeycode(x_->dpy, XStringToKeysym(sym)));
+    }
+    moveTo(p);
+    for (KeyCode k : held) XTestFakeKeyEvent(x_->dpy, k, True, CurrentTime);
+    // X11 reports each wheel notch as a press and release of button 4 (up) or 5 (down).
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XTestFakeButtonEvent(x_->dpy, button, True, CurrentTime);
+        XTestFakeButtonEvent(x_->dpy, button, False, CurrentTime);
+    }
+    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(x_->dpy, *it, False, CurrentTime);
+    XSync(x_->dpy, False);
+}
+
 // ---- Programs ----
 
 std::unique_ptr<ChildProcess> Desktop::run(const std::vector<std::string>& argv,

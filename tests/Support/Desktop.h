@@ -104,6 +104,9 @@ public:
     // The same key held down for `seconds` before it is let go: the X server
     // repeats it meanwhile (the program sees the repeats once it reads its events).
     void hold(const std::string& keys, double seconds) const;
+    // Turns the wheel at `point` by `notches` (positive: away from the user),
+    // holding the modifiers written as in press() ("ctrl", "ctrl+shift"; empty: none).
+    void scroll(QPoint point, int notches, const std::string& modifiers = {}) const;
 
     // ---- Other programs on this desktop ----
     // Starts a program with DISPLAY set to this desktop (and `env` added).

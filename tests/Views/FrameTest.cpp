@@ -15,6 +15,7 @@
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/InspectorView.h"
 #include "Editor/Views/StoreBinding.h"
+#include "Editor/Views/TimelinePanel.h"
 #include "Editor/Views/ToolRail.h"
 #include "Views/ViewsTestSupport.h"
 
@@ -52,6 +53,10 @@ TEST_F(FrameFixture, TheColumnsKeepTheirWidthsAndTheStageTakesTheRest) {
         EXPECT_EQ(r->stage()->geometry().left(), 63);
         EXPECT_EQ(r->stage()->width(), width - 63 - 319);
         EXPECT_GE(r->stage()->width(), EditorRootView::minimumStageWidth);
+        // The timeline panel lies under the stage, as wide as it.
+        const int timelineHeight = TimelinePanel::toolbarHeight + 168;
+        EXPECT_EQ(r->timeline()->geometry(), QRect(63, 900 - timelineHeight, width - 63 - 319, timelineHeight));
+        EXPECT_EQ(r->stage()->geometry().bottom() + 1, r->timeline()->geometry().top());
     }
     EXPECT_EQ(&r->preview(), r->stage());
     // Everything inside draws from the live theme, whatever surrounds it.

@@ -9,6 +9,7 @@
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/ExportSheet.h"
 #include "Editor/Views/ShortcutsSheet.h"
+#include "Editor/Views/TimelinePanel.h"
 #include "Editor/Views/ToolRail.h"
 
 #include <QtGui/QPainter>
@@ -43,11 +44,8 @@ EditorRootView::EditorRootView(EditorStore& store, Actions actions, QWidget* par
     stage_->setMinimumWidth(minimumStageWidth);
     stage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     middle->addWidget(stage_, 1);
-    // The timeline panel.
-    timeline_ = new QWidget(this);
-    timeline_->setObjectName(QStringLiteral("timeline"));
-    timeline_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    timeline_->setFixedHeight(0);
+    // The timeline panel under it.
+    timeline_ = new TimelinePanel(store, this);
     middle->addWidget(timeline_);
     row->addLayout(middle, 1);
 

@@ -22,6 +22,7 @@ class ExportSheet;
 class ModalCard;
 class PreviewView;
 class ShortcutsSheet;
+class TimelinePanel;
 class ToolRail;
 
 class EditorRootView : public QWidget {
@@ -49,8 +50,8 @@ public:
     // The stage and the live preview it shows.
     QWidget* stage() const { return stage_; }
     PreviewView& preview() const { return *preview_; }
-    // Where the timeline panel goes.
-    QWidget* timeline() const { return timeline_; }
+    // The timeline panel under the stage.
+    TimelinePanel* timeline() const { return timeline_; }
     // The sheets while they are shown, else null; the top one is the one keys reach first.
     ShortcutsSheet* shortcutsSheet() const;
     ExportSheet* exportSheet() const;
@@ -71,7 +72,7 @@ private:
     ToolRail* rail_ = nullptr;
     QWidget* stage_ = nullptr;
     PreviewView* preview_ = nullptr;
-    QWidget* timeline_ = nullptr;
+    TimelinePanel* timeline_ = nullptr;
     InspectorView* inspector_ = nullptr;
     QPointer<ShortcutsSheet> shortcuts_;
     QPointer<ExportSheet> export_;

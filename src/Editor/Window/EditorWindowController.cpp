@@ -109,9 +109,14 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
     studio_ = EditorLayout::isStudio(settings);
     setStudioChrome(this, studio_);
 
-    resize(1440, 900);
     setMinimumSize(1120, 700);
+    resize(1440, 900);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // On a screen no larger than the window, the window manager's title
+        // bar would push the timeline's foot off the bottom edge: the first
+        // size leaves room for a frame around the window.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+        resize(size().boundedTo(room).expandedTo(minimumSize()));
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
