@@ -2,6 +2,7 @@
 // fonts registered, animations off so every paint shows the end state.
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
+#include "Support/SharedAccount.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
     vantrel::FontLoader::registerBundledFonts();
     vantrel::Springs::setAnimationsEnabled(false);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    vantrel::test::settleSharedAccount();
+    return failed;
 }
