@@ -1,7 +1,8 @@
 // The classic editor's frame on the largest project (three hours, 1,000
 // clips, 500 markers, 2,000 captions), on one core:
 //  - a tool switch: the rail's press until the inspector has painted the new
-//    panel, median of each tool (target below 16 ms for the slowest);
+//    panel, median of each tool (target below 16 ms for the slowest), and the
+//    background panel's very first open with its wallpaper grid;
 //  - a live slider step: one drag movement of a slider bound to the edit,
 //    the store's change reaction and the frame's views following it, with
 //    the window painted (target below 16 ms);
@@ -23,6 +24,7 @@
 #include "Support/BigProject.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
@@ -90,6 +92,19 @@ int main(int argc, char** argv) {
     QImage frame(root.size(), QImage::Format_ARGB32_Premultiplied);
     QImage column(root.inspector()->size(), QImage::Format_ARGB32_Premultiplied);
     paint(&root, frame);
+
+    // The background panel's first open in the run, its wallpaper grid
+    // included, once the editor's start-up work (cursor paths of three hours)
+    // no longer shares the core.
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+        const auto t0 = Clock::now();
+        root.rail()->button(EditorTool::background)->click();
+        QApplication::processEvents();
+        paint(root.inspector(), column);
+        std::printf("tool_switch_background_first_ms=%.3f\n", ms(Clock::now() - t0));
+    }
 
     // Tool switches: press a rail button, then the inspector's first paint.
     double slowest = 0;

@@ -1,5 +1,7 @@
 #include "Design/VSlider.h"
 
+#include "Design/OpacityLayer.h"
+
 #include "Design/DesignFonts.h"
 #include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
@@ -162,57 +164,60 @@ void VSlider::leaveEvent(QEvent* e) {
 }
 
 void VSlider::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = tokensFor(this);
-    const QRectF f = frameRect();
-    const double w = std::max(f.width(), 1.0);
-    const double d = SliderMath::thumbDiameter(t.studio);
-    const double off = thumbOffset();
-    const double cy = f.top() + kHeight / 2;
-    const double g = std::clamp(grow_.value(), 0.0, 1.2);
-    if (!t.studio) {
-        const QRectF track(f.left(), cy - 4, w, 8);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Disabled, the whole slider is drawn at half opacity as one picture.
+    paintWithOpacity(painter, this, isEnabled() ? 1.0 : 0.5, [&](QPainter& p) {
+        const Tokens t = tokensFor(this);
+        const QRectF f = frameRect();
+        const double w = std::max(f.width(), 1.0);
+        const double d = SliderMath::thumbDiameter(t.studio);
+        const double off = thumbOffset();
+        const double cy = f.top() + kHeight / 2;
+        const double g = std::clamp(grow_.value(), 0.0, 1.2);
+        if (!t.studio) {
+            const QRectF track(f.left(), cy - 4, w, 8);
+            p.setPen(Qt::NoPen);
+            p.setBrush(t.card);
+            p.drawPath(Pill{}.path(track));
+            p.setPen(QPen(t.ink, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(Pill{0.5}.path(track));
+            const double s = 1 + 0.12 * g;
+            const QRectF thumb(f.left() + off, cy - d / 2, d, d);
+            const QPointF c = thumb.center();
+            const QRectF scaled(c.x() - d * s / 2, c.y() - d * s / 2, d * s, d * s);
+            p.setPen(Qt::NoPen);
+            p.setBrush(t.shadow);
+            p.drawEllipse(scaled.translated(2, 2));
+            p.setBrush(t.accent);
+            p.drawEllipse(scaled);
+            const double lw = 1.5;
+            p.setPen(QPen(t.ink, lw * s));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(strokeInset(scaled, lw * s));
+            return;
+        }
+        const QRectF track(f.left(), cy - 2, w, 4);
         p.setPen(Qt::NoPen);
-        p.setBrush(t.card);
+        p.setBrush(QColor::fromRgbF(1, 1, 1, float(0.12 + 0.06 * std::clamp(g, 0.0, 1.0))));
         p.drawPath(Pill{}.path(track));
-        p.setPen(QPen(t.ink, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(Pill{0.5}.path(track));
-        const double s = 1 + 0.12 * g;
-        const QRectF thumb(f.left() + off, cy - d / 2, d, d);
-        const QPointF c = thumb.center();
-        const QRectF scaled(c.x() - d * s / 2, c.y() - d * s / 2, d * s, d * s);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.shadow);
-        p.drawEllipse(scaled.translated(2, 2));
         p.setBrush(t.accent);
+        p.drawPath(Pill{}.path(QRectF(f.left(), cy - 2, std::max(4.0, d / 2 + off), 4)));
+        const double s = 1 + 0.1 * g;
+        const QPointF c(f.left() + off + d / 2, cy);
+        const QRectF scaled(c.x() - d * s / 2, c.y() - d * s / 2, d * s, d * s);
+        // Soft shadow: black 40 %, radius 2, one point down.
+        for (int i = 2; i >= 1; --i) {
+            p.setBrush(QColor(0, 0, 0, 45));
+            p.drawEllipse(scaled.translated(0, 1).adjusted(-i * 0.6, -i * 0.6, i * 0.6, i * 0.6));
+        }
+        p.setBrush(Qt::white);
         p.drawEllipse(scaled);
-        const double lw = 1.5;
-        p.setPen(QPen(t.ink, lw * s));
+        p.setPen(QPen(t.card, 2 * s));
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(strokeInset(scaled, lw * s));
-        return;
-    }
-    const QRectF track(f.left(), cy - 2, w, 4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgbF(1, 1, 1, float(0.12 + 0.06 * std::clamp(g, 0.0, 1.0))));
-    p.drawPath(Pill{}.path(track));
-    p.setBrush(t.accent);
-    p.drawPath(Pill{}.path(QRectF(f.left(), cy - 2, std::max(4.0, d / 2 + off), 4)));
-    const double s = 1 + 0.1 * g;
-    const QPointF c(f.left() + off + d / 2, cy);
-    const QRectF scaled(c.x() - d * s / 2, c.y() - d * s / 2, d * s, d * s);
-    // Soft shadow: black 40 %, radius 2, one point down.
-    for (int i = 2; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, 45));
-        p.drawEllipse(scaled.translated(0, 1).adjusted(-i * 0.6, -i * 0.6, i * 0.6, i * 0.6));
-    }
-    p.setBrush(Qt::white);
-    p.drawEllipse(scaled);
-    p.setPen(QPen(t.card, 2 * s));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(strokeInset(scaled, 2 * s));
+        p.drawEllipse(strokeInset(scaled, 2 * s));
+    });
 }
 
 // ---- VSliderRow
@@ -235,6 +240,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        if (!isEnabled()) p.setOpacity(0.5);
         const Tokens t = tokensFor(this);
         const QFont lf = DesignFonts::manrope(t.studio ? 11 : 12, QFont::Normal);
         const QFont vf =

@@ -8,6 +8,7 @@
 #include "Editor/Inspector/OverlaysPanel.h"
 #include "Editor/Inspector/TranscriptPanel.h"
 #include "Editor/Inspector/PanelStub.h"
+#include "Editor/Inspector/StylePanels.h"
 
 namespace vantrel {
 
@@ -17,11 +18,11 @@ QWidget* makeInspectorPanel(EditorTool tool, const PanelContext& context) {
         case EditorTool::ai:
             return new AIEditPanel(context.store, context.account ? *context.account : VantrelAccount::shared());
         case EditorTool::transcript: return new TranscriptPanel(context.store);
-        case EditorTool::zoom: return makePanelStub(tool, context);
-        case EditorTool::cursor: return makePanelStub(tool, context);
-        case EditorTool::background: return makePanelStub(tool, context);
-        case EditorTool::frame: return makePanelStub(tool, context);
-        case EditorTool::webcam: return makePanelStub(tool, context);
+        case EditorTool::zoom: return makeStylePanel(tool, context);
+        case EditorTool::cursor: return makeStylePanel(tool, context);
+        case EditorTool::background: return makeStylePanel(tool, context);
+        case EditorTool::frame: return makeStylePanel(tool, context);
+        case EditorTool::webcam: return makeStylePanel(tool, context);
         case EditorTool::captions: return new CaptionsPanel(context.store);
         case EditorTool::overlays: return new OverlaysPanel(context.store);
         case EditorTool::music: return new MusicPanel(context.store);

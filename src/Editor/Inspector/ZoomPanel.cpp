@@ -1,0 +1,110 @@
+#include "Editor/Inspector/ZoomPanel.h"
+
+#include "Design/InspectorAction.h"
+#include "Design/KeyCap.h"
+#include "Design/KeyedRowList.h"
+#include "Design/VCard.h"
+#include "Design/VOption.h"
+#include "Editor/EditorStore.h"
+#include "Editor/Inspector/CappedScrollArea.h"
+#include "Editor/Inspector/ToolCard.h"
+#include "Editor/Inspector/ZoomRow.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+namespace vantrel {
+
+ZoomPanel::ZoomPanel(EditorStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    VCard* effects = toolCard(EditorTool::zoom, QStringLiteral("Zoom Effects"), 10);
+    InspectorAction::Options o;
+    o.title = QStringLiteral("Add zoom at playhead");
+    o.systemImage = QStringLiteral("plus.magnifyingglass");
+    o.soft = true;
+    add_ = new InspectorAction(o, [this] {
+        store_.setAimingIndex(std::nullopt);
+        store_.toggleAddingZoom();
+    });
+    add_->setEnabled(store_.duration() > 0);
+    effects->addWidget(add_);
+    addHint_ = new VHint(QString(), 10);
+    effects->addWidget(addHint_);
+
+    KeyedRowList::Rows rows;
+    rows.make = [this](const std::string& id) -> QWidget* {
+        const auto& markers = store_.settings().zoomMarkers;
+        for (size_t i = 0; i < markers.size(); ++i)
+            if (markers[i].id == id) return new ZoomRow(store_, markers[i], int(i));
+        return new QWidget;
+    };
+    // Only made rows are brought up to date: a few, however long the list.
+    rows.update = [this](QWidget* w, const std::string& id) {
+        const auto& markers = store_.settings().zoomMarkers;
+        for (size_t i = 0; i < markers.size(); ++i)
+            if (markers[i].id == id) return static_cast<ZoomRow*>(w)->showMarker(markers[i], int(i));
+    };
+    rows.estimatedHeight = 86;
+    rows_ = new KeyedRowList(std::move(rows), 8);
+    scroll_ = new CappedScrollArea(rows_, 224);
+    effects->addWidget(scroll_);
+    column->addWidget(effects);
+
+    VCard* automatic = toolCard(EditorTool::zoom, QStringLiteral("Auto zoom"), 10);
+    const bool clicks = !store_.session().meta.clickTimestamps.empty();
+    auto_ = new VToggleButton(
+        {QStringLiteral("Auto zoom on clicks"), QStringLiteral("sparkles"), QStringLiteral("Off"), false,
+         clicks ? QStringLiteral("Generate zooms at every recorded click")
+                : QStringLiteral("No clicks were recorded in this video")},
+        false, [this] { store_.toggleAutoZoom(); });
+    auto_->setEnabled(clicks);
+    automatic->addWidget(auto_);
+    automatic->addWidget(new VHint(
+        QStringLiteral("Turns every recorded click and burst of typing into a zoom. Manual zooms stay put."), 11));
+    column->addWidget(automatic);
+
+    connect(&store_, &EditorStore::settingsChanged, this, [this] { followMarkers(); });
+    for (auto signal :
+         {&EditorStore::addingZoomChanged, &EditorStore::aimingIndexChanged, &EditorStore::selectedMarkerIDChanged})
+        connect(&store_, signal, this, [this] { followModes(); });
+    followMarkers();
+    followModes();
+}
+
+ZoomRow* ZoomPanel::row(const std::string& id) const { return qobject_cast<ZoomRow*>(rows_->row(id)); }
+
+void ZoomPanel::followMarkers() {
+    const auto& markers = store_.settings().zoomMarkers;
+    std::vector<std::string> ids;
+    ids.reserve(markers.size());
+    for (const ZoomMarker& m : markers) ids.push_back(m.id);
+    if (ids != rows_->ids()) rows_->setIds(std::move(ids));
+    else rows_->refresh();
+    scroll_->setVisible(!markers.empty());
+
+    const bool on = store_.settings().autoZoomEnabled;
+    VToggleButton::Options o = auto_->options();
+    const QString trailing = on ? QStringLiteral("On") : QStringLiteral("Off");
+    if (o.trailing != trailing) {
+        o.trailing = trailing;
+        auto_->setOptions(o);
+    }
+    auto_->setOn(on);
+}
+
+void ZoomPanel::followModes() {
+    const bool adding = store_.addingZoom();
+    InspectorAction::Options o = add_->options();
+    o.title = adding ? QStringLiteral("Click on preview\u2026") : QStringLiteral("Add zoom at playhead");
+    o.active = adding;
+    if (o.title != add_->options().title || o.active != add_->options().active) add_->setOptions(o);
+    addHint_->setText(adding ? QStringLiteral("Click anywhere on the preview to drop the zoom focus. Defaults to 30% "
+                                              "zoom for 5 seconds.")
+                             : QStringLiteral("Pause where you want to zoom in, click the button, then click the spot "
+                                              "in the preview. Drag the marker on the timeline to fine-tune."));
+    rows_->refresh();
+}
+
+}  // namespace vantrel
