@@ -258,7 +258,7 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
     ASSERT_TRUE(rest == editor || editor->isAncestorOf(rest)) << "the focus rests in the editor";
     VOptionTile* square = nullptr;
     for (VOption* o : editor->findChildren<VOption*>())
-        if (o->accessibleText() == QStringLiteral("1:1")) square = o;
+        if (!square && o->isVisible() && o->accessibleText() == QStringLiteral("1:1")) square = o;
     ASSERT_NE(square, nullptr);
     screen().click(square->mapToGlobal(square->tileRect().center().toPoint()));
     ASSERT_TRUE(waitUntil([&] { return editor->store().settings().aspectRatio == AspectRatio::square; }, 5));

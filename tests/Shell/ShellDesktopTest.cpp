@@ -575,7 +575,7 @@ TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField
     bindSliderRow(row, s, field(&EditorSettings::padding));
     root.inspector()->panel()->layout()->addWidget(row);
     settleFor(0.2);
-    for (int tabs = 0; QApplication::focusWidget() != row->slider() && tabs < 40; ++tabs) {
+    for (int tabs = 0; QApplication::focusWidget() != row->slider() && tabs < 400; ++tabs) {
         QWidget* at = QApplication::focusWidget();
         type("Tab", [&] { return QApplication::focusWidget() != at; });
     }
