@@ -19,10 +19,6 @@ void checkLiveEditorMemory(const Session& session) {
     const double before = residentMB();
     auto store = std::make_unique<EditorStore>(session, editorServices());
     auto root = SnapshotViews::studioEditor(*store, false);
-    if (!root) {
-        log("live editor: not measured (the Studio editor is not part of this build)");
-        return;
-    }
     auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);

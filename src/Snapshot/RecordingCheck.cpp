@@ -247,9 +247,7 @@ void runRecording(const RecordingLimits& limits) {
                 auto editor = std::make_unique<EditorStore>(*session, editorServices());
                 waitUntil([&] { return editor->pathsReady() && !editor->thumbnails().empty(); }, 20);
                 editor->seek(std::min(meta.duration * 0.5, 1.5));
-                if (auto view = SnapshotViews::classicEditor(*editor))
-                    capture(std::move(view), QSize(1512, 945), "recorded-take-in-editor");
-                else log("recording: the take was not pictured in the editor (its views are not part of this build)");
+                capture(SnapshotViews::classicEditor(*editor), QSize(1512, 945), "recorded-take-in-editor");
                 editor->pause();
             }
         }

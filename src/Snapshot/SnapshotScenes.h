@@ -24,7 +24,7 @@ struct Scene {
     std::string name;  // file stem of the picture
     QSize size;        // points
     std::function<void()> prepare;
-    // The view to draw; empty when that view is not part of this build.
+    // The view to draw.
     std::function<std::unique_ptr<QWidget>()> view;
     // Drawn larger when the view needs more room than `size` (the recording
     // toolbar, whose window always takes its content's size).

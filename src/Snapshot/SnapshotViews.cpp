@@ -4,6 +4,7 @@
 #include "Design/Theme.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Inspector/PanelFactory.h"
+#include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"
@@ -34,10 +35,13 @@ std::unique_ptr<QWidget> recordingToolbar() {
     return std::make_unique<RecordingToolbarView>(*s.recorder, *s.scheduler);
 }
 
-std::unique_ptr<QWidget> classicEditor(EditorStore& store, bool snapshot) {
-    // As the editor window builds it, but nothing here leaves the picture: no
-    // window to close, no export panel, no file manager.
-    EditorRootView::Actions actions;
+namespace {
+
+// Nothing leaves the picture: no window to close, no export panel, no file
+// manager. The AI edit panel shows the run's own account.
+template <typename Actions>
+Actions stillActions(EditorStore& store, bool snapshot) {
+    Actions actions;
     actions.onBack = [] {};
     actions.onExport = [] {};
     actions.panels = [&store](EditorTool tool) {
@@ -46,10 +50,17 @@ std::unique_ptr<QWidget> classicEditor(EditorStore& store, bool snapshot) {
     actions.reveal = [](const std::filesystem::path&) {};
     actions.open = [](const std::filesystem::path&) {};
     actions.stillPreview = snapshot;
-    return std::make_unique<EditorRootView>(store, std::move(actions));
+    return actions;
 }
 
-// The Studio editor's root is not part of this build yet.
-std::unique_ptr<QWidget> studioEditor(EditorStore&, bool) { return nullptr; }
+}  // namespace
+
+std::unique_ptr<QWidget> classicEditor(EditorStore& store, bool snapshot) {
+    return std::make_unique<EditorRootView>(store, stillActions<EditorRootView::Actions>(store, snapshot));
+}
+
+std::unique_ptr<QWidget> studioEditor(EditorStore& store, bool snapshot) {
+    return std::make_unique<StudioEditorView>(store, stillActions<StudioEditorView::Actions>(store, snapshot));
+}
 
 }  // namespace vantrel::SnapshotViews

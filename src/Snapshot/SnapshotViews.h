@@ -1,7 +1,6 @@
 #pragma once
 // The windows snapshot mode pictures, made the way their own windows make
-// them but over the run's stores. A view whose code is not part of this build
-// yet comes back empty; the scenes that show it are then not drawn.
+// them but over the run's stores.
 #include <memory>
 
 class QWidget;
@@ -22,7 +21,7 @@ std::unique_ptr<QWidget> recordingToolbar();
 // The classic editor's root view over `store`, its preview showing still
 // frames (`snapshot`) or playing live.
 std::unique_ptr<QWidget> classicEditor(EditorStore& store, bool snapshot = true);
-// The Studio editor's root view; empty until the Studio editor is built.
+// The Studio editor's root view, the same way.
 std::unique_ptr<QWidget> studioEditor(EditorStore& store, bool snapshot = true);
 
 }  // namespace SnapshotViews

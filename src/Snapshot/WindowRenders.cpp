@@ -20,22 +20,12 @@ namespace vantrel::SnapshotHarness {
 
 namespace {
 
-struct SceneCount {
-    int drawn = 0;
-    int waiting = 0;  // scenes whose view this build does not have
-};
-
-void draw(const SnapshotScenes::Scene& scene, SceneCount& count) {
+void draw(const SnapshotScenes::Scene& scene) {
     scene.prepare();
     auto view = scene.view();
-    if (!view) {
-        ++count.waiting;
-        return;
-    }
     QSize size = scene.size;
     if (scene.growToFit) size = size.expandedTo(view->sizeHint());
     capture(std::move(view), size, scene.name);
-    ++count.drawn;
 }
 
 std::string yes(bool v) { return v ? "true" : "false"; }
@@ -60,8 +50,7 @@ void renderWindows(const Session& session) {
     log("home posters: " + std::to_string(posters) + "/" + std::to_string(sessions.size()));
 
     store->seek(3.55);
-    SceneCount count;
-    for (const auto& scene : SnapshotScenes::all(*store)) draw(scene, count);
+    for (const auto& scene : SnapshotScenes::all(*store)) draw(scene);
 
     const auto& s = store->settings();
     const auto& pieces = store->clock().pieces;
@@ -80,11 +69,11 @@ void renderWindows(const Session& session) {
 
     for (const auto& [preset, scene] : SnapshotScenes::themed(*store)) {
         Theme::shared().apply(preset);
-        draw(scene, count);
+        draw(scene);
     }
     Theme::shared().apply(Theme::Preset::vezar);
 
-    for (const auto& scene : SnapshotScenes::studio(*store)) draw(scene, count);
+    for (const auto& scene : SnapshotScenes::studio(*store)) draw(scene);
     store->setShowShortcuts(false);
 
     if (AISnapshots::applyCanned(*store)) {
@@ -96,7 +85,7 @@ void renderWindows(const Session& session) {
             std::to_string(after.overlays.size()) + " captions=" + std::to_string(after.captions.size()) +
             " report cuts=" + std::to_string(report ? cuts : -1));
         if (!report) fail("ai pass left no report");
-        for (const auto& scene : SnapshotScenes::ai(*store)) draw(scene, count);
+        for (const auto& scene : SnapshotScenes::ai(*store)) draw(scene);
         failAll(AISnapshots::checkTranscript(*store));
     } else {
         fail("ai canned pass on the store failed");
@@ -105,9 +94,6 @@ void renderWindows(const Session& session) {
     store->setShowShortcuts(false);
     store->pause();
     store.reset();
-    if (count.waiting > 0)
-        log("window scenes: " + std::to_string(count.drawn) + " drawn, " + std::to_string(count.waiting) +
-            " wait for the editor views");
 }
 
 }  // namespace vantrel::SnapshotHarness

@@ -77,8 +77,7 @@ if grep -q '^\[snapshots\] recording ok: ' "$log"; then
   expect '^\[snapshots\] pause: take [0-9.]+s, file [0-9.]+s, toolbar clock [0-9.]+s, parts left 0$'
   [ -s "$out/recorded-take-in-editor.png" ] || problem "the recorded take was not pictured in the editor"
 fi
-# Every classic editor scene is drawn; only the Studio editor's ten may wait.
-expect '^\[snapshots\] window scenes: 30 drawn, 10 wait for the editor views$'
+expect '^\[snapshots\] live editor: rss [0-9]+ MB before, [0-9]+ MB peak while playing \+ resizing, [0-9]+ MB after close$'
 expect '^\[snapshots\] cache: ([0-9]|1[0-2]) wallpapers cached after 40 sizes$'
 
 # Every picture the log names is there, and nothing else.
@@ -90,12 +89,18 @@ for name in frame-1-default-zoomed-click frame-2-sunset-padded frame-3-aurora-ma
   editor-06-frame editor-07-webcam editor-08-captions editor-09-overlays editor-10-music editor-11-export \
   editor-zoom-selected editor-add-zoom-mode editor-cut-clip-and-captions editor-styled-wallpaper-frame \
   editor-crop-mode editor-vertical-follow editor-shortcuts theme-violet theme-vezarDark ai-01-classic-panel \
-  ai-03-overlays-selected ai-06-transcript; do
+  ai-03-overlays-selected ai-06-transcript studio-01-style studio-02-motion-zoom-selected studio-03-finish \
+  studio-04-add-zoom studio-05-crop studio-06-clip-selected studio-07-shortcuts ai-02-studio-checklist \
+  ai-04-studio-overlays ai-07-studio-transcript; do
   [ -s "$out/$name.png" ] || problem "no $name.png"
 done
 written=$(grep -cE '^\[snapshots\] wrote [^ ]+\.png' "$log")
 pictures=$(find "$out" -maxdepth 1 -name '*.png' | wc -l)
 [ "$written" -eq "$pictures" ] || problem "$written pictures logged, $pictures written"
+# 40 scenes, 7 frames, 5 sheets, the export's test frame, and the recorded take when there was one.
+want=53
+grep -q '^\[snapshots\] recording ok: ' "$log" && want=54
+[ "$pictures" -eq "$want" ] || problem "$pictures pictures, want $want"
 for f in export-test.mp4 export-test.gif; do [ -s "$out/$f" ] || problem "no $f"; done
 
 exit $((problems > 0))
