@@ -4,6 +4,7 @@
 #include "Design/ColorText.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
+#include "Design/Ornament.h"
 #include "Design/Shapes.h"
 #include "Design/Springs.h"
 #include "Design/Theme.h"
@@ -56,19 +57,12 @@ protected:
 };
 
 // The gear in its card-coloured circle, beside the window's title in words.
-class GearBadge : public QWidget {
+class GearBadge : public Ornament {
 public:
-    GearBadge() {
-        setFixedSize(28, 28);
-        Accessible::setDecorative(this);
-        repaintOnThemeChange(this);
-    }
+    GearBadge() : Ornament(QSize(28, 28)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = tokensFor(this);
+    void paint(QPainter& p, const Tokens& t) override {
         p.setPen(QPen(t.ink, 1));
         p.setBrush(t.card);
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));

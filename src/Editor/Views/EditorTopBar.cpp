@@ -3,6 +3,7 @@
 #include "Design/AccessibleControl.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
+#include "Design/Ornament.h"
 #include "Design/RecordingDate.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
@@ -22,19 +23,12 @@ namespace vantrel {
 namespace {
 
 // The film symbol on the soft accent, outlined.
-class TitleTile final : public QWidget {
+class TitleTile final : public Ornament {
 public:
-    explicit TitleTile(QWidget* parent) : QWidget(parent) {
-        setFixedSize(32, 32);
-        Accessible::setDecorative(this);
-        repaintOnThemeChange(this);
-    }
+    explicit TitleTile(QWidget* parent) : Ornament(QSize(32, 32), parent) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = tokensFor(this);
+    void paint(QPainter& p, const Tokens& t) override {
         const QRectF r = rect();
         p.setPen(Qt::NoPen);
         p.setBrush(t.accentSoft);
@@ -45,19 +39,12 @@ protected:
 };
 
 // A mint dot ringed in ink.
-class SavedDot final : public QWidget {
+class SavedDot final : public Ornament {
 public:
-    explicit SavedDot(QWidget* parent) : QWidget(parent) {
-        setFixedSize(8, 8);
-        Accessible::setDecorative(this);
-        repaintOnThemeChange(this);
-    }
+    explicit SavedDot(QWidget* parent) : Ornament(QSize(8, 8), parent) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = tokensFor(this);
+    void paint(QPainter& p, const Tokens& t) override {
         p.setBrush(t.mint);
         p.setPen(QPen(t.ink, 1));
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));

@@ -3,6 +3,7 @@
 #include "Design/AccessibleControl.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
+#include "Design/Ornament.h"
 #include "Design/Shapes.h"
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
@@ -24,20 +25,13 @@ namespace vantrel {
 namespace {
 
 // A 32-point circle in a token colour with a heavy symbol in ink.
-class ResultBadge final : public QWidget {
+class ResultBadge final : public Ornament {
 public:
     ResultBadge(QString symbol, QColor Tokens::*fill, QWidget* parent = nullptr)
-        : QWidget(parent), symbol_(std::move(symbol)), fill_(fill) {
-        setFixedSize(32, 32);
-        Accessible::setDecorative(this);  // the title beside it says it
-        repaintOnThemeChange(this);
-    }
+        : Ornament(QSize(32, 32), parent), symbol_(std::move(symbol)), fill_(fill) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = tokensFor(this);
+    void paint(QPainter& p, const Tokens& t) override {
         const QRectF r = rect();
         p.setPen(Qt::NoPen);
         p.setBrush(t.*fill_);
