@@ -121,6 +121,7 @@ protected:
         auto& h = EditorWindowController::hooks();
         h = {};
         h.settings = &prefs;
+        prefs.setValue("editorLayout", QStringLiteral("classic"));  // the classic frame's stage
         h.recorderPhase = [] { return RecorderStore::Phase::idle(); };
         SettingsStore* looks = &prefs;
         h.services = [looks] {
