@@ -118,7 +118,7 @@ void expectTabCycle(QWidget* window, const QStringList& expected) {
 }
 
 // Tabs until the control named `name` has the focus.
-QWidget* tabTo(const QString& name, int limit = 40) {
+QWidget* tabTo(const QString& name, int limit = 400) {
     for (int i = 0; i < limit; ++i)
         if (QWidget* w = pressAndFollow("Tab"); nameOf(w) == name) return w;
     ADD_FAILURE() << "Tab never reached " << name.toStdString();

@@ -591,6 +591,13 @@ TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField
     field->setAccessibleName("Caption text");
     root.inspector()->panel()->layout()->addWidget(field);
     settleFor(0.2);
+    // Below a long panel the field is scrolled into sight first, as a user would.
+    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(field);
+            break;
+        }
+    settleFor(0.2);
     screen().click(onScreen(field).center());
     ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 5));
     s.setSelectedMarkerID(std::string("m"));
