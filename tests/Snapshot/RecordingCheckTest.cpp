@@ -106,7 +106,8 @@ TEST_F(RecordingCheck, ACaptureProgramThatIgnoresStopIsGoneAfterTheStep) {
     EXPECT_GT(H::failures(), before);
     ASSERT_GT(fake.pid(), 0);
     EXPECT_FALSE(alive(fake.pid()));
-    EXPECT_TRUE(RecorderStore::shared().phase().is(RecorderStore::Phase::Kind::idle));
+    // The store hears of the program's end through the event loop.
+    EXPECT_TRUE(H::waitUntil([] { return RecorderStore::shared().phase().is(RecorderStore::Phase::Kind::idle); }, 30));
 }
 
 TEST_F(RecordingCheck, NoCaptureProgramOutlivesAKilledRun) {
