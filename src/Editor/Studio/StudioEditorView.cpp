@@ -11,6 +11,7 @@
 #include "Editor/Studio/StudioTimeline.h"
 #include "Editor/Studio/StudioToolbar.h"
 #include "Editor/Views/EditorKeyboard.h"
+#include "Editor/Views/EditorSheets.h"
 #include "Editor/Views/ExportSheet.h"
 #include "Editor/Views/ShortcutsSheet.h"
 
@@ -72,38 +73,15 @@ StudioEditorView::StudioEditorView(EditorStore& store, Actions actions, QWidget*
 }
 
 PreviewView& StudioEditorView::preview() const { return stage_->preview(); }
-ShortcutsSheet* StudioEditorView::shortcutsSheet() const { return shortcuts_; }
-ExportSheet* StudioEditorView::exportSheet() const { return export_; }
+ShortcutsSheet* StudioEditorView::shortcutsSheet() const { return modal_.shortcuts; }
+ExportSheet* StudioEditorView::exportSheet() const { return modal_.exporting; }
 
-ModalCard* StudioEditorView::topSheet() const {
-    if (export_) return export_;
-    return shortcuts_.data();
-}
+ModalCard* StudioEditorView::topSheet() const { return modal_.top(); }
 
 void StudioEditorView::undo() { store_.undo(); }
 void StudioEditorView::redo() { store_.redo(); }
 
-void StudioEditorView::refreshSheets() {
-    const bool shortcuts = store_.showShortcuts();
-    if (shortcuts && !shortcuts_) {
-        EditorStore* s = &store_;
-        shortcuts_ = new ShortcutsSheet([s] { s->setShowShortcuts(false); }, sheets_);
-    } else if (!shortcuts && shortcuts_) {
-        shortcuts_->hide();
-        shortcuts_->deleteLater();
-        shortcuts_ = nullptr;
-    }
-    const bool exporting = store_.exporting() || store_.exportedURL() || store_.exportError();
-    if (exporting && !export_) {
-        export_ = new ExportSheet(store_, actions_.reveal, actions_.open, sheets_);
-    } else if (!exporting && export_) {
-        export_->hide();
-        export_->deleteLater();
-        export_ = nullptr;
-    }
-    if (shortcuts_) shortcuts_->raise();
-    if (export_) export_->raise();
-}
+void StudioEditorView::refreshSheets() { modal_.refresh(store_, actions_.reveal, actions_.open, sheets_); }
 
 void StudioEditorView::resizeEvent(QResizeEvent*) { content_->setGeometry(rect()); }
 

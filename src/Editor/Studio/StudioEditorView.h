@@ -5,6 +5,8 @@
 // palette; the shortcuts and export sheets lie over all of it while the store
 // asks for them and draw with the live theme, the export sheet on top. The
 // editor's keyboard covers the whole view, sheets included.
+#include "Editor/Views/EditorSheets.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -81,8 +83,7 @@ private:
     StudioStage* stage_ = nullptr;
     StudioTimeline* timeline_ = nullptr;
     StudioProperties* properties_ = nullptr;
-    QPointer<ShortcutsSheet> shortcuts_;
-    QPointer<ExportSheet> export_;
+    EditorSheets modal_;
     EditorKeyboard* keyboard_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "Editor/PreviewView.h"
 #include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorTopBar.h"
+#include "Editor/Views/EditorSheets.h"
 #include "Editor/Views/ExportSheet.h"
 #include "Editor/Views/ShortcutsSheet.h"
 #include "Editor/Views/StageView.h"
@@ -66,35 +67,12 @@ EditorRootView::EditorRootView(EditorStore& store, Actions actions, QWidget* par
     refreshSheets();
 }
 
-ShortcutsSheet* EditorRootView::shortcutsSheet() const { return shortcuts_; }
-ExportSheet* EditorRootView::exportSheet() const { return export_; }
+ShortcutsSheet* EditorRootView::shortcutsSheet() const { return sheets_.shortcuts; }
+ExportSheet* EditorRootView::exportSheet() const { return sheets_.exporting; }
 
-ModalCard* EditorRootView::topSheet() const {
-    if (export_) return export_;
-    return shortcuts_.data();
-}
+ModalCard* EditorRootView::topSheet() const { return sheets_.top(); }
 
-void EditorRootView::refreshSheets() {
-    // Each sheet exists only while the store asks for it; the export sheet lies on top.
-    const bool shortcuts = store_.showShortcuts();
-    if (shortcuts && !shortcuts_) {
-        EditorStore* s = &store_;
-        shortcuts_ = new ShortcutsSheet([s] { s->setShowShortcuts(false); }, this);
-    } else if (!shortcuts && shortcuts_) {
-        shortcuts_->hide();
-        shortcuts_->deleteLater();
-        shortcuts_ = nullptr;
-    }
-    const bool exporting = store_.exporting() || store_.exportedURL() || store_.exportError();
-    if (exporting && !export_) {
-        export_ = new ExportSheet(store_, actions_.reveal, actions_.open, this);
-    } else if (!exporting && export_) {
-        export_->hide();
-        export_->deleteLater();
-        export_ = nullptr;
-    }
-    if (export_) export_->raise();
-}
+void EditorRootView::refreshSheets() { sheets_.refresh(store_, actions_.reveal, actions_.open, this); }
 
 void EditorRootView::applyScheme() {
     // Qt's own parts (scroll bars, menus, tooltips) dark under the dark preset.

@@ -5,6 +5,7 @@
 // over everything while the store asks for them. Drawn from the live theme
 // (the root clears the Studio flag for everything inside it), dark under the
 // dark preset.
+#include "Editor/Views/EditorSheets.h"
 #include "Editor/Views/InspectorView.h"
 
 #include <QtCore/QPointer>
@@ -75,8 +76,7 @@ private:
     PreviewView* preview_ = nullptr;
     TimelinePanel* timeline_ = nullptr;
     InspectorView* inspector_ = nullptr;
-    QPointer<ShortcutsSheet> shortcuts_;
-    QPointer<ExportSheet> export_;
+    EditorSheets sheets_;
     EditorKeyboard* keyboard_ = nullptr;
 };
 
