@@ -75,7 +75,8 @@ struct PictureFixture : ::testing::Test {
     }
 
     QImage shoot(const QString& name) {
-        QCoreApplication::processEvents();
+        // Wrapped hints find their height a pass after their width.
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
         QImage image(kSize * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(Qt::transparent);

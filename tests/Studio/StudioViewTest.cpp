@@ -18,6 +18,9 @@
 #include "Editor/Studio/StudioTimeline.h"
 #include "Editor/Studio/StudioToolbar.h"
 #include "Editor/Studio/StudioTracks.h"
+#include "Editor/Views/StageGeometry.h"
+#include "Editor/Views/StageHintPill.h"
+#include "Editor/Views/StageLayer.h"
 #include "Editor/Views/ExportSheet.h"
 #include "Editor/Views/ShortcutsSheet.h"
 #include "Views/ViewsTestSupport.h"
@@ -87,23 +90,28 @@ TEST_F(StudioFixture, TheColumnsKeepTheirWidthsAndTheCentreTakesTheRest) {
 TEST_F(StudioFixture, TheCanvasFitsWithThirtyTwoPointsOfRoomAndNeverShrinksBelowItsFloor) {
     FrameRenderer& r = store->previewRenderer();
     // A 16:9 recording in a wide area: the height decides, centred across.
-    auto f = StudioCanvas::fit(r, QSizeF(800, 400));
+    auto f = StageGeometry::fit(r, QSizeF(800, 400));
     EXPECT_NEAR(f.dims.canvasH, 336, 2);
-    EXPECT_NEAR(f.rect.center().x(), 400, 0.01);
-    EXPECT_NEAR(f.rect.center().y(), 200, 0.01);
+    EXPECT_NEAR(f.card.center().x(), 400, 0.01);
+    EXPECT_NEAR(f.card.center().y(), 200, 0.01);
     // In a tall area the width decides.
-    f = StudioCanvas::fit(r, QSizeF(400, 800));
+    f = StageGeometry::fit(r, QSizeF(400, 800));
     EXPECT_NEAR(f.dims.canvasW, 336, 2);
     // A 90-point stage: each side keeps 40 points of room, the base at least 64.
-    f = StudioCanvas::fit(r, QSizeF(90, 90));
+    f = StageGeometry::fit(r, QSizeF(90, 90));
     EXPECT_GE(f.dims.canvasW, 40 - 2);
     EXPECT_LE(f.dims.canvasW, 64 + 2);
-    EXPECT_NEAR(f.rect.center().x(), 45, 0.01);
-    // The stage's canvas is the fit of its own size.
+    EXPECT_NEAR(f.card.center().x(), 45, 0.01);
+    // The stage's canvas is the fit of its own size, on whole points; the
+    // pointer's layer lies exactly over the preview with the same geometry.
     auto root = this->root();
     StudioStage* stage = root->stage();
-    EXPECT_EQ(stage->canvasRect(), StudioCanvas::fit(r, QSizeF(stage->size())).rect);
-    EXPECT_EQ(stage->preview().geometry(), stage->canvasRect().toAlignedRect());
+    const auto fitted = StageGeometry::fit(r, QSizeF(stage->size()));
+    EXPECT_NEAR(stage->canvasRect().center().x(), fitted.card.center().x(), 1);
+    EXPECT_NEAR(stage->canvasRect().center().y(), fitted.card.center().y(), 1);
+    EXPECT_EQ(stage->preview().geometry(), stage->canvasRect().toRect());
+    EXPECT_EQ(stage->layer().geometry(), stage->preview().geometry());
+    EXPECT_EQ(stage->layer().dims(), stage->canvasDims());
 }
 
 TEST_F(StudioFixture, TheHintPillNamesTheModeAndCropWins) {
@@ -111,15 +119,72 @@ TEST_F(StudioFixture, TheHintPillNamesTheModeAndCropWins) {
     EXPECT_EQ(r->stage()->hintPill(), nullptr);
     store->setAimingIndex(0);
     ASSERT_NE(r->stage()->hintPill(), nullptr);
+    EXPECT_EQ(r->stage()->hintPill()->text(), "Click on the preview to re-aim this zoom");
     store->setAimingIndex(std::nullopt);
     store->setAddingZoom(true);
+    EXPECT_EQ(r->stage()->hintPill()->text(), "Click on the preview to place the zoom focus");
     store->startCrop();
     EXPECT_TRUE(store->cropping());
-    EXPECT_EQ(StudioCanvas::hintText(true, true, false),
-              "Drag the frame to move · pull the corners to resize · Done when it looks right");
-    EXPECT_EQ(StudioCanvas::hintText(false, false, true), "Click on the preview to re-aim this zoom");
+    ASSERT_NE(r->stage()->hintPill(), nullptr);
+    EXPECT_EQ(r->stage()->hintPill()->text(),
+              "Drag the frame to move \u00B7 pull the corners to resize \u00B7 Done when it looks right");
     store->escape();
     EXPECT_EQ(r->stage()->hintPill(), nullptr);
+}
+
+TEST_F(StudioFixture, TheCanvasPlacesAZoomAndDrawsTheCropWithThePointer) {
+    store->edit([](EditorSettings& s) { s.autoZoomEnabled = false; });
+    auto r = root();
+    StudioStage* stage = r->stage();
+    StageLayer& layer = stage->layer();
+    const auto at = [&](double u, double v) { return StageGeometry::toCanvas(layer.dims(), {u, v}); };
+    const auto click = [&](QPointF p) {
+        mouse(&layer, QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(&layer, QEvent::MouseButtonRelease, p, Qt::NoButton);
+    };
+    const int steps = store->undoDepth();
+    const size_t zooms = store->settings().zoomMarkers.size();
+
+    // Zoom mode: a click on the canvas places the zoom where it lands, as one step.
+    r->toolbar()->zoomButton()->click();
+    ASSERT_TRUE(store->addingZoom());
+    click(at(0.25, 0.75));
+    ASSERT_EQ(store->settings().zoomMarkers.size(), zooms + 1);
+    const auto placed = std::find_if(store->settings().zoomMarkers.begin(), store->settings().zoomMarkers.end(),
+                                     [](const ZoomMarker& m) { return std::abs(m.x - 0.25) < 0.01; });
+    ASSERT_NE(placed, store->settings().zoomMarkers.end());
+    EXPECT_NEAR(placed->y, 0.75, 0.01);
+    EXPECT_FALSE(store->addingZoom());
+    EXPECT_EQ(store->undoDepth(), steps + 1);
+
+    // Crop mode: the bottom-right handle pulled up and left changes only the
+    // working rectangle; the toolbar's second press stores it as one step.
+    r->toolbar()->cropButton()->click();
+    ASSERT_TRUE(store->cropping());
+    const CropRect start = store->cropRect();
+    mouse(&layer, QEvent::MouseButtonPress, at(start.x + start.width, start.y + start.height), Qt::LeftButton);
+    mouse(&layer, QEvent::MouseMove, at(0.8, 0.8), Qt::LeftButton);
+    mouse(&layer, QEvent::MouseMove, at(0.6, 0.7), Qt::LeftButton);
+    mouse(&layer, QEvent::MouseButtonRelease, at(0.6, 0.7), Qt::NoButton);
+    const CropRect drawn = store->cropRect();
+    const double tolerance = 1 / std::min(layer.dims().videoW, layer.dims().videoH);
+    EXPECT_NEAR(drawn.x, start.x, 1e-9);
+    EXPECT_NEAR(drawn.y, start.y, 1e-9);
+    EXPECT_NEAR(drawn.x + drawn.width, 0.6, tolerance);
+    EXPECT_NEAR(drawn.y + drawn.height, 0.7, tolerance);
+    EXPECT_EQ(store->undoDepth(), steps + 1);
+    // The crop editor paints over the preview: outside the box the video is dimmed.
+    const QImage shot = picture(&layer);
+    const QPointF outside = at(0.8, 0.5), inside = at(0.3, 0.4);
+    EXPECT_GT(qAlpha(shot.pixel(outside.toPoint())), qAlpha(shot.pixel(inside.toPoint())))
+        << "the dimming outside the box is missing";
+    r->toolbar()->cropButton()->click();
+    EXPECT_FALSE(store->cropping());
+    EXPECT_EQ(store->settings().crop, drawn);
+    EXPECT_EQ(store->undoDepth(), steps + 2);
+    // The canvas takes the cropped shape and the layer follows it.
+    EXPECT_EQ(layer.dims(), stage->canvasDims());
+    EXPECT_EQ(layer.geometry(), stage->preview().geometry());
 }
 
 TEST_F(StudioFixture, AZoomBlockClickSelectsWithoutAnUndoStepAndADragIsOne) {
@@ -271,6 +336,31 @@ TEST_F(StudioFixture, TabsFollowTheToolAndATapOpensTheFirstTool) {
     EXPECT_EQ(props->currentTab(), StudioTab::ai);
     store->setTool(EditorTool::export_);
     EXPECT_EQ(props->currentTab(), StudioTab::finish);
+}
+
+TEST_F(StudioFixture, ATabsRealPanelsStackAtFullHeightAndTheToolsPanelScrollsToTheTop) {
+    // The panel factory's own panels, taller together than the column.
+    StudioEditorView::Actions a;
+    auto r = std::make_unique<StudioEditorView>(*store, std::move(a));
+    r->resize(1120, 700);
+    r->show();
+    QCoreApplication::processEvents();
+    StudioProperties* props = r->properties();
+    QScrollBar* bar = props->scrollArea()->verticalScrollBar();
+    for (EditorTool tool : {EditorTool::webcam, EditorTool::cursor, EditorTool::export_, EditorTool::frame}) {
+        SCOPED_TRACE(int(tool));
+        // Read at once, before any later layout pass could tidy up.
+        store->setTool(tool);
+        for (EditorTool shown : StudioTabs::tools(props->currentTab())) {
+            QWidget* w = props->panel(shown);
+            ASSERT_NE(w, nullptr);
+            const int need = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height();
+            EXPECT_GE(w->height(), need) << "a panel squeezed below its height";
+        }
+        QWidget* panel = props->panel(tool);
+        EXPECT_EQ(bar->value(), std::min(panel->y(), bar->maximum()));
+        EXPECT_GT(bar->maximum(), 0) << "the stack fits the column: nothing was checked";
+    }
 }
 
 TEST_F(StudioFixture, TheCurrentAspectTileIsNoStepAnotherIsOne) {

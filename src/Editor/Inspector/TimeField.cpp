@@ -56,7 +56,9 @@ void TimeField::restyle() {
 }
 
 bool TimeField::event(QEvent* e) {
-    if (e->type() == studioChromeChangeEvent() || e->type() == QEvent::ParentChange) restyle();
+    // Shown at last in its place: only then is the look of its ancestors known.
+    if (e->type() == studioChromeChangeEvent() || e->type() == QEvent::ParentChange || e->type() == QEvent::Show)
+        restyle();
     return QLineEdit::event(e);
 }
 

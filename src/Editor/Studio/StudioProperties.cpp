@@ -148,12 +148,16 @@ void StudioProperties::showTab(StudioTab tab) {
     if (tab == StudioTab::style) {
         aspect_ = new AspectSection(store_, body_);
         content_->insertWidget(at++, aspect_);
+        aspect_->show();
     }
     for (EditorTool tool : StudioTabs::tools(tab)) {
         QWidget* w = panels_ ? panels_(tool) : nullptr;
         if (!w) continue;
         w->setParent(body_);
         content_->insertWidget(at++, w);
+        // Shown now, not on the layout's later pass, so that it takes its
+        // place in the stack before the scroll target is read.
+        w->show();
         shown_[tool] = w;
     }
     ++made_;
@@ -167,8 +171,18 @@ void StudioProperties::toolChanged() {
         scroll_->verticalScrollBar()->setValue(0);
     }
     // The new panels get their places first; then the tool's panel goes to the top.
-    body_->layout()->activate();
+    fitBody();
     scrollTo(tool);
+}
+
+void StudioProperties::fitBody() {
+    // The scroll area would grow the body to what its panels need only on a
+    // later pass; laid out at the old height now, the panels would be squeezed
+    // into it and the scroll target read from that squeezed stack.
+    const int width = scroll_->viewport()->width();
+    const int need = body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height();
+    body_->resize(width, std::max(need, scroll_->viewport()->height()));
+    body_->layout()->activate();
 }
 
 void StudioProperties::scrollTo(EditorTool tool) {

@@ -60,6 +60,7 @@ protected:
 private:
     void showTab(StudioTab tab);
     void toolChanged();
+    void fitBody();
     void scrollTo(EditorTool tool);
 
     EditorStore& store_;

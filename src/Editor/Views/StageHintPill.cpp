@@ -15,7 +15,10 @@ namespace vantrel {
 
 namespace {
 
-QFont hintFont() { return DesignFonts::manrope(12, QFont::Bold); }
+QFont hintFont(StageHintPill::Look look) {
+    return look == StageHintPill::Look::studio ? DesignFonts::manrope(11, QFont::Medium)
+                                               : DesignFonts::manrope(12, QFont::Bold);
+}
 
 const Motion& hintMotion() {
     static const Motion m{QEasingCurve(QEasingCurve::OutQuad), StageHintPill::kDurationMs};
@@ -24,23 +27,23 @@ const Motion& hintMotion() {
 
 }  // namespace
 
-StageHintPill::StageHintPill(QWidget* parent) : QWidget(parent), in_(this, 0), out_(this, 0) {
+StageHintPill::StageHintPill(Look look, QWidget* parent) : QWidget(parent), look_(look), in_(this, 0), out_(this, 0) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     repaintOnThemeChange(this);
     hide();
 }
 
-QSizeF StageHintPill::pillSize(const QString& text) {
-    const QFontMetricsF fm(hintFont());
+QSizeF StageHintPill::pillSize(const QString& text, Look look) {
+    const QFontMetricsF fm(hintFont(look));
     return {std::ceil(fm.horizontalAdvance(text) + 2 * kPadX), std::ceil(fm.height() + 2 * kPadY)};
 }
 
 QSize StageHintPill::sizeHint() const {
     QSizeF s(0, 0);
     for (const Shown* shown : {&current_, &leaving_})
-        if (shown->text) s = s.expandedTo(pillSize(*shown->text));
-    return QSize(int(std::ceil(s.width() + kShadow)), int(std::ceil(kTop + s.height() + kShadow)));
+        if (shown->text) s = s.expandedTo(pillSize(*shown->text, look_));
+    return QSize(int(std::ceil(s.width() + shadow())), int(std::ceil(kTop + s.height() + shadow())));
 }
 
 void StageHintPill::setHint(std::optional<QString> text, bool crop) {
@@ -61,23 +64,34 @@ void StageHintPill::setHint(std::optional<QString> text, bool crop) {
 
 void StageHintPill::paintPill(QPainter& p, const Shown& shown, double progress) {
     if (!shown.text || progress <= 0) return;
-    const Tokens t = Tokens::live();
-    const QSizeF size = pillSize(*shown.text);
+    const QSizeF size = pillSize(*shown.text, look_);
     // Slides down from above the stage's top edge as it fades in.
     const double y = kTop - (kTop + size.height()) * (1 - progress);
-    const QRectF pill(std::round((width() - kShadow - size.width()) / 2), y, size.width(), size.height());
+    const QRectF pill(std::round((width() - shadow() - size.width()) / 2), y, size.width(), size.height());
     p.save();
     p.setOpacity(progress);
     p.setRenderHint(QPainter::Antialiasing);
-    paintPopShadow(p, t, pill, kShadow, 999, true);
+    QColor fill, border, text;
+    if (look_ == Look::studio) {
+        const Tokens& t = Tokens::studioPalette();
+        fill = shown.crop ? withOpacity(Qt::black, 0.7) : withOpacity(t.card, 0.95);
+        border = shown.crop ? withOpacity(Qt::white, 0.2) : withOpacity(t.accent, 0.4);
+        text = shown.crop ? t.ink : t.accent;
+    } else {
+        const Tokens t = Tokens::live();
+        paintPopShadow(p, t, pill, kShadow, 999, true);
+        fill = shown.crop ? t.ink : t.accent;
+        border = t.ink;
+        text = shown.crop ? t.card : t.onAccent;
+    }
     p.setPen(Qt::NoPen);
-    p.setBrush(shown.crop ? t.ink : t.accent);
+    p.setBrush(fill);
     p.drawPath(Pill{}.path(pill));
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(t.ink, 1));
+    p.setPen(QPen(border, 1));
     p.drawPath(Pill{0.5}.path(pill));
-    p.setFont(hintFont());
-    p.setPen(shown.crop ? t.card : t.onAccent);
+    p.setFont(hintFont(look_));
+    p.setPen(text);
     p.drawText(pill, Qt::AlignCenter, *shown.text);
     p.restore();
 }

@@ -119,7 +119,7 @@ StageView::StageView(EditorStore& store, bool snapshot, QWidget* parent) : QWidg
     layer_ = canvas_->layer();
     column->addWidget(canvas_, 1);
 
-    pill_ = new StageHintPill(this);
+    pill_ = new StageHintPill(StageHintPill::Look::classic, this);
     canvas_->installEventFilter(this);
 
     connect(&store_, &EditorStore::settingsChanged, this, [this] {
@@ -164,7 +164,7 @@ void StageView::refreshHint() {
 void StageView::placePill() {
     const QSize s = pill_->sizeHint();
     const QRect area = canvas_->geometry();
-    const double shadowless = s.width() - StageHintPill::kShadow;
+    const double shadowless = s.width() - pill_->shadow();
     pill_->setGeometry(int(std::round(area.center().x() + 0.5 - shadowless / 2)), area.top(), s.width(), s.height());
     pill_->raise();
 }
