@@ -186,10 +186,10 @@ EditorWindowController* AppDelegate::openEditor(const Session& session) {
             if (e) e->revealRecording();
         };
         commands.undo = [e] {
-            if (e) e->store().undo();
+            if (e) e->undo();
         };
         commands.redo = [e] {
-            if (e) e->store().redo();
+            if (e) e->redo();
         };
         MainMenu::attach(editor, std::move(commands));
         editor->setProperty("vantrel.menuBar", true);

@@ -309,6 +309,20 @@ void Desktop::click(QPoint p, int button) const {
     XSync(x_->dpy, False);
 }
 
+void Desktop::drag(QPoint from, QPoint to, int steps) const {
+    moveTo(from);
+    XTestFakeButtonEvent(x_->dpy, 1, True, CurrentTime);
+    XSync(x_->dpy, False);
+    settleFor(0.05);
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        moveTo(from + (to - from) * i / steps);
+        settleFor(0.02);
+    }
+    XTestFakeButtonEvent(x_->dpy, 1, False, CurrentTime);
+    XSync(x_->dpy, False);
+}
+
 void Desktop::press(const std::string& keys) const { hold(keys, 0); }
 
 void Desktop::hold(const std::string& keys, double seconds) const {

@@ -96,6 +96,9 @@ public:
     // ---- Input, through XTest ----
     void moveTo(QPoint point) const;
     void click(QPoint point, int button = 1) const;
+    // The left button pressed at `from`, the pointer moved to `to` in `steps`
+    // reports (the program's events run between them) and released there.
+    void drag(QPoint from, QPoint to, int steps = 12) const;
     // One press and release of a key with modifiers, written the way xdotool
     // writes them: "ctrl+shift+z", "space", "Left", "alt+Left", "question",
     // "bracketleft", "Escape". A character that needs Shift on the keyboard

@@ -1,7 +1,8 @@
 // The stage of a real editor window on a desktop with a window manager (with
-// and without a compositing manager): the crop made and applied with the
-// pointer, a zoom placed with a click, the tool squares reached with Tab and
-// pressed with Space, all through XTest, and what the screen shows of each.
+// and without a compositing manager), in the classic layout and on the Studio
+// canvas: the crop made and applied with the pointer, a zoom placed with a
+// click, the classic tool squares reached with Tab and pressed with Space, all
+// through XTest, and what the screen shows of each.
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
 #include "Design/Tokens.h"
@@ -13,6 +14,10 @@
 #include "Editor/Views/StageHintPill.h"
 #include "Editor/Views/StageLayer.h"
 #include "Editor/Views/StageView.h"
+#include "Editor/Studio/StudioButtons.h"
+#include "Editor/Studio/StudioEditorView.h"
+#include "Editor/Studio/StudioStage.h"
+#include "Editor/Studio/StudioToolbar.h"
 #include "Editor/Views/ToolSquare.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Platform/Audio/NullAudioOutput.h"
@@ -30,10 +35,6 @@
 #include <cmath>
 #include <filesystem>
 
-// Last: Xlib's macros would clash with the names above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 using namespace vantrel;
 using namespace vantrel::test;
 
@@ -49,39 +50,6 @@ Desktop& screen() { return *desktop(); }
 int distance(const QColor& a, const QColor& b) {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
-
-// The pointer held down across moves, which the desktop's click does not do.
-class Drag {
-public:
-    Drag() : dpy_(XOpenDisplay(screen().display().c_str())) {}
-    ~Drag() {
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    Drag(const Drag&) = delete;
-    Drag& operator=(const Drag&) = delete;
-
-    // Presses at `from`, moves to `to` in `steps` reports and releases there.
-    void run(QPoint from, QPoint to, int steps = 12) {
-        ASSERT_NE(dpy_, nullptr);
-        move(from);
-        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
-        XSync(dpy_, False);
-        settleFor(0.05);
-        for (int i = 1; i <= steps; ++i) {
-            move(from + (to - from) * i / steps);
-            settleFor(0.02);
-        }
-        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
-        XSync(dpy_, False);
-    }
-
-private:
-    void move(QPoint p) {
-        XTestFakeMotionEvent(dpy_, -1, p.x(), p.y(), CurrentTime);
-        XSync(dpy_, False);
-    }
-    Display* dpy_;
-};
 
 // A recording of a plain grey desktop with a white menu bar and a dark window.
 Session makeRecording(const fs::path& folder) {
@@ -111,17 +79,21 @@ Session makeRecording(const fs::path& folder) {
     return Session::load(folder).value_or(Session{});
 }
 
+// An editor window in one layout ("classic" or "studio").
 class StageDesktop : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     SettingsStore prefs{dir.filePath("prefs.ini")};
     EditorWindowController* editor = nullptr;
 
+    virtual QString layout() const { return QStringLiteral("classic"); }
+    bool studio() const { return layout() == QStringLiteral("studio"); }
+
     void SetUp() override {
         auto& h = EditorWindowController::hooks();
         h = {};
         h.settings = &prefs;
-        prefs.setValue("editorLayout", QStringLiteral("classic"));  // the classic frame's stage
+        prefs.setValue("editorLayout", layout());
         h.recorderPhase = [] { return RecorderStore::Phase::idle(); };
         SettingsStore* looks = &prefs;
         h.services = [looks] {
@@ -139,7 +111,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return screen().windowRect(editor->winId()).has_value(); }));
         screen().activate(editor->winId());
         ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); })) << "the window did not get the keyboard";
-        ASSERT_TRUE(waitUntil([&] { return stage().preview().shownFrame().has_value(); }))
+        ASSERT_EQ(editor->isStudio(), studio());
+        ASSERT_TRUE(waitUntil([&] { return editor->preview().shownFrame().has_value(); }))
             << "the live preview showed no frame";
         settleFor(0.3);
     }
@@ -151,12 +124,30 @@ protected:
 
     EditorStore& store() { return editor->store(); }
     StageView& stage() { return *editor->root().stage(); }
+    // The layer over the preview that takes the pointer, and the buttons that
+    // turn crop mode and zoom placing on and off, in either layout.
+    StageLayer& layer() { return studio() ? editor->studio().stage()->layer() : stage().layer(); }
+    QWidget& cropButton() {
+        if (studio()) return *editor->studio().toolbar()->cropButton();
+        return stage().tools().square(CanvasTools::crop);
+    }
+    QWidget& zoomButton() {
+        if (studio()) return *editor->studio().toolbar()->zoomButton();
+        return stage().tools().square(CanvasTools::zoom);
+    }
+    StageHintPill& hintPill() {
+        if (!studio()) return stage().hintPill();
+        StageHintPill* pill = editor->studio().stage()->findChild<StageHintPill*>();
+        EXPECT_NE(pill, nullptr);
+        return *pill;
+    }
+    std::string picture(const std::string& name) const { return (studio() ? "studio-" : "") + name; }
     // The screen point at the centre of a widget, and at a unit point of the video.
     static QPoint centreOf(const QWidget& w) { return w.mapToGlobal(w.rect().center()); }
     QPoint at(double u, double v) {
-        const StageLayer& layer = stage().layer();
-        const QPointF p = StageGeometry::toCanvas(layer.dims(), {u, v});
-        return layer.mapToGlobal(QPoint(int(std::floor(p.x())), int(std::floor(p.y()))));
+        const StageLayer& l = layer();
+        const QPointF p = StageGeometry::toCanvas(l.dims(), {u, v});
+        return l.mapToGlobal(QPoint(int(std::floor(p.x())), int(std::floor(p.y()))));
     }
     QColor pixel(QPoint p) { return screen().grab(QRect(p, QSize(1, 1))).pixelColor(0, 0); }
     // Waits until the screen shows `want` at `p` (the window repaints on its own time).
@@ -167,18 +158,24 @@ protected:
         screen().click(p);
         settleFor(0.1);
     }
-    double unitTolerance() const {
+    double unitTolerance() {
         // Two screen pixels of the video, in unit coordinates.
-        const CanvasDims d = editor->root().stage()->layer().dims();
+        const CanvasDims d = layer().dims();
         return 2 / std::min(d.videoW, d.videoH);
     }
 };
 
-TEST_F(StageDesktop, ACropDrawnAndAppliedWithThePointer) {
-    EXPECT_TRUE(shows(at(0.5, 0.5), kScreen)) << "the preview's plain grey";
-    screen().save(screen().grabWindow(editor->winId()), "stage-idle");
+// The same stage tests in both layouts.
+class CanvasDesktop : public StageDesktop, public ::testing::WithParamInterface<const char*> {
+protected:
+    QString layout() const override { return QString::fromLatin1(GetParam()); }
+};
 
-    click(centreOf(stage().tools().square(CanvasTools::crop)));
+TEST_P(CanvasDesktop, ACropDrawnAndAppliedWithThePointer) {
+    EXPECT_TRUE(shows(at(0.5, 0.5), kScreen)) << "the preview's plain grey";
+    screen().save(screen().grabWindow(editor->winId()), picture("stage-idle"));
+
+    click(centreOf(cropButton()));
     ASSERT_TRUE(waitUntil([&] { return store().cropping(); })) << "the crop square took no click";
     const CropRect start = store().cropRect();
     // Outside the box the video is dimmed; inside it, and the canvas around it, not.
@@ -186,7 +183,7 @@ TEST_F(StageDesktop, ACropDrawnAndAppliedWithThePointer) {
     EXPECT_TRUE(shows(at(0.5, 0.5), kScreen));
 
     // The bottom-right handle pulled up and left.
-    Drag().run(at(start.x + start.width, start.y + start.height), at(0.6, 0.7));
+    screen().drag(at(start.x + start.width, start.y + start.height), at(0.6, 0.7));
     ASSERT_TRUE(waitUntil([&] { return std::abs(store().cropRect().width - (0.6 - start.x)) < unitTolerance(); }))
         << "the drag did not resize the box";
     const CropRect drawn = store().cropRect();
@@ -195,28 +192,31 @@ TEST_F(StageDesktop, ACropDrawnAndAppliedWithThePointer) {
     EXPECT_NEAR(drawn.height, 0.7 - start.y, unitTolerance());
     EXPECT_TRUE(shows(at(0.8, 0.5), kDimmed)) << "what the drag left outside is dimmed";
     EXPECT_TRUE(shows(at(0.3, 0.4), kScreen));
-    screen().save(screen().grabWindow(editor->winId()), "stage-cropping");
+    screen().save(screen().grabWindow(editor->winId()), picture("stage-cropping"));
 
     // The crop square's second press applies it, as one undo step.
     const int undo = store().undoDepth();
-    click(centreOf(stage().tools().square(CanvasTools::crop)));
+    click(centreOf(cropButton()));
     ASSERT_TRUE(waitUntil([&] { return !store().cropping(); }));
     EXPECT_EQ(store().settings().crop, drawn);
     EXPECT_EQ(store().undoDepth(), undo + 1);
-    screen().save(screen().grabWindow(editor->winId()), "stage-cropped");
+    screen().save(screen().grabWindow(editor->winId()), picture("stage-cropped"));
 }
 
-TEST_F(StageDesktop, AZoomPlacedWithAClickWhereThePointerIs) {
-    click(centreOf(stage().tools().square(CanvasTools::zoom)));
+TEST_P(CanvasDesktop, AZoomPlacedWithAClickWhereThePointerIs) {
+    click(centreOf(zoomButton()));
     ASSERT_TRUE(waitUntil([&] { return store().addingZoom(); })) << "the zoom square took no click";
-    // The hint over the top of the canvas, in the accent.
-    StageHintPill& pill = stage().hintPill();
+    // The hint over the top of the canvas: filled with the accent in the
+    // classic look, with the card colour in the Studio one.
+    StageHintPill& pill = hintPill();
     ASSERT_TRUE(waitUntil([&] { return pill.isVisible(); }));
-    const QSizeF pillSize = StageHintPill::pillSize(*pill.text());
-    const QPoint inPill = pill.mapToGlobal(QPoint(int(pill.width() - StageHintPill::kShadow - pillSize.width()) / 2 + 6,
+    const auto look = studio() ? StageHintPill::Look::studio : StageHintPill::Look::classic;
+    const QSizeF pillSize = StageHintPill::pillSize(*pill.text(), look);
+    const QPoint inPill = pill.mapToGlobal(QPoint(int(pill.width() - pill.shadow() - pillSize.width()) / 2 + 6,
                                                   int(StageHintPill::kTop + pillSize.height() / 2)));
-    EXPECT_TRUE(shows(inPill, Tokens::live().accent, 12)) << "got " << pixel(inPill).name().toStdString();
-    screen().save(screen().grabWindow(editor->winId()), "stage-placing");
+    const QColor fill = studio() ? Tokens::studioPalette().card : Tokens::live().accent;
+    EXPECT_TRUE(shows(inPill, fill, 12)) << "got " << pixel(inPill).name().toStdString();
+    screen().save(screen().grabWindow(editor->winId()), picture("stage-placing"));
 
     ASSERT_TRUE(store().settings().zoomMarkers.empty());
     click(at(0.25, 0.75));
@@ -242,6 +242,9 @@ TEST_F(StageDesktop, TheToolSquaresAreReachedWithTabAndPressedWithSpace) {
     EXPECT_EQ(store().isPlaying(), playing) << "Space also reached the player";
     screen().save(screen().grabWindow(editor->winId()), "stage-crop-square-focused");
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CanvasDesktop, ::testing::Values("classic", "studio"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 

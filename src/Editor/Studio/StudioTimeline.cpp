@@ -11,6 +11,7 @@
 #include "Editor/Studio/ScrollZoom.h"
 #include "Editor/Studio/StudioButtons.h"
 #include "Editor/Studio/StudioTracks.h"
+#include "Editor/Views/Presets.h"
 #include "Platform/Base/NumberFormat.h"
 #include "Platform/Icons/SymbolIcons.h"
 #include "Timeline/FormatClock.h"
@@ -32,12 +33,6 @@ namespace vantrel {
 
 namespace {
 
-struct Speed {
-    double value;
-    const char* label;
-};
-// The whole video's output speeds.
-constexpr std::array<Speed, 3> kOutputSpeeds{{{1.0, "1\u00D7"}, {1.5, "1.5\u00D7"}, {2.0, "2\u00D7"}}};
 // The selected clip's speeds; 1× removes the clip's speed ranges.
 constexpr std::array<double, 3> kClipSpeeds{1.0, 2.0, 3.0};
 
@@ -200,10 +195,11 @@ StudioTimeline::StudioTimeline(EditorStore& store, QWidget* parent) : QWidget(pa
     auto* outputGroup = new SpeedGroup(QStringLiteral("gauge.with.dots.needle.33percent"), 11, transport);
     outputGroup->setToolTip(QStringLiteral("Output speed — applies to the export too"));
     outputGroup->setAccessibleName(QStringLiteral("Output speed"));
-    for (const Speed& speed : kOutputSpeeds) {
+    for (const Presets::PlaybackSpeed& speed : Presets::playbackSpeeds) {
+        const QString label = QString::fromUtf8(speed.label.data(), qsizetype(speed.label.size()));
         auto* b = new SpeedSegment(
-            QString::fromUtf8(speed.label), [s, v = speed.value] { s->setSpeed(v); }, outputGroup);
-        b->setAccessibleName(QStringLiteral("Output speed ") + QString::fromUtf8(speed.label));
+            label, [s, v = speed.value] { s->setSpeed(v); }, outputGroup);
+        b->setAccessibleName(QStringLiteral("Output speed ") + label);
         outputGroup->row()->addWidget(b);
         outputSpeeds_.push_back(b);
     }
@@ -334,7 +330,8 @@ QString StudioTimeline::durationText() const { return duration_->text(); }
 void StudioTimeline::followPlayback() {
     play_->setPlaying(store_.isPlaying());
     const double speed = store_.settings().playbackSpeed;
-    for (size_t i = 0; i < outputSpeeds_.size(); ++i) outputSpeeds_[i]->setSelected(speed == kOutputSpeeds[i].value);
+    for (size_t i = 0; i < outputSpeeds_.size(); ++i)
+        outputSpeeds_[i]->setSelected(speed == Presets::playbackSpeeds[i].value);
 }
 
 void StudioTimeline::followSelection() {

@@ -5,6 +5,7 @@
 #include "Design/Textures.h"
 #include "Design/Tokens.h"
 #include "Design/ValueText.h"
+#include "Editor/Views/SpeedBadge.h"
 #include "Platform/Base/NumberFormat.h"
 #include "Platform/Icons/SymbolIcons.h"
 
@@ -29,8 +30,6 @@ namespace {
 
 QString amountText(double amount) { return QString::fromStdString(formatFixed(amount, 1)) + QStringLiteral("\u00D7"); }
 
-QString speedText(double speed) { return factorText(speed); }
-
 // A symbol drawn once per name, colour and size; the band stamps it many times.
 void stamp(QPainter& p, const QRectF& box, const QString& name, const QColor& color) {
     static QHash<QString, QImage> cache;
@@ -47,16 +46,14 @@ void stamp(QPainter& p, const QRectF& box, const QString& name, const QColor& co
     p.drawImage(box, *it);
 }
 
-void drawBadge(QPainter& p, const QRectF& r, double speed, const Tokens& t);
-
-// A sped-up range's badge: the fast-forward sign and the speed on a small
-// pill, drawn once per speed and size and then stamped.
+// A sped-up range's badge, drawn once per speed and size and then stamped:
+// the band shows many of them.
 void paintBadge(QPainter& p, const QRectF& r, double speed, const Tokens& t) {
     static QHash<QString, QImage> cache;
     const qreal ratio = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
     const QSizeF size(std::round(r.width() * 2) / 2, r.height());
-    const QString key =
-        speedText(speed) + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('|') + QString::number(ratio);
+    const QString key = SpeedBadge::text(speed) + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('|') +
+                        QString::number(ratio);
     auto it = cache.find(key);
     if (it == cache.end()) {
         if (cache.size() > 512) cache.clear();
@@ -64,29 +61,11 @@ void paintBadge(QPainter& p, const QRectF& r, double speed, const Tokens& t) {
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter ip(&image);
-        drawBadge(ip, QRectF(QPointF(), size), speed, t);
+        SpeedBadge::paint(ip, QRectF(QPointF(), size), speed, t);
         ip.end();
         it = cache.insert(key, image);
     }
     p.drawImage(r.topLeft(), *it);
-}
-
-void drawBadge(QPainter& p, const QRectF& r, double speed, const Tokens& t) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const Pill pill;
-    p.fillPath(pill.path(r), t.amberSoft);
-    p.setPen(QPen(t.line, 1));
-    p.drawPath(pill.insetBy(0.5).path(r));
-    const QFont f = DesignFonts::geistMono(9, QFont::DemiBold);
-    const QString text = speedText(speed);
-    const double w = 8 + 2 + QFontMetricsF(f).horizontalAdvance(text);
-    const double x = r.center().x() - w / 2;
-    stamp(p, QRectF(x, r.center().y() - 4, 8, 8), QStringLiteral("forward.fill"), t.ink);
-    p.setFont(f);
-    p.setPen(t.ink);
-    p.drawText(QRectF(x + 10, r.top(), w - 10 + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
-    p.restore();
 }
 
 // The rounded shape of a block. Small blocks (most of them on a long
@@ -561,9 +540,7 @@ QString StudioTracks::tooltipAt(QPointF p) const {
             const auto& c = clips[size_t(hit.index)];
             return TG::clipTooltip(c, TG::keptNumber(clips, c));
         }
-        case Kind::speedBadge:
-            return QStringLiteral("Sped up ") + speedText(store_.settings().speedRanges[size_t(hit.index)].speed) +
-                   QStringLiteral(" · click to select the clip");
+        case Kind::speedBadge: return SpeedBadge::helpText(store_.settings().speedRanges[size_t(hit.index)].speed);
         default: return {};
     }
 }

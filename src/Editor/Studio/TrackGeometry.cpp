@@ -1,5 +1,6 @@
 #include "Editor/Studio/TrackGeometry.h"
 
+#include "Editor/Views/SpeedBadge.h"
 #include "Platform/Base/NumberFormat.h"
 
 #include <algorithm>
@@ -82,7 +83,8 @@ QRectF trimHandleBar(double time, double pps) { return QRectF(time * pps - 3, 4,
 QRectF trimShade(double a, double b, double pps) { return QRectF(a * pps, 0, std::max(0.0, (b - a) * pps), scrubH); }
 
 QRectF speedBadgeRect(const SpeedRange& range, double pps) {
-    return QRectF(range.start * pps + 3, clipH + 36, std::max((range.end - range.start) * pps - 6, 34.0), 15);
+    return QRectF(QPointF(range.start * pps + 3, clipH + 36),
+                  SpeedBadge::frameSize((range.end - range.start) * pps - 6));
 }
 
 QRectF splitMarkRect(double time, double pps) { return QRectF(time * pps - 7, clipLaneY, 14, clipH); }

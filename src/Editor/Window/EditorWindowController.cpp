@@ -190,6 +190,16 @@ QMessageBox* EditorWindowController::closeQuestion() const { return closeQuestio
 
 // ---- export and reveal --------------------------------------------------------------
 
+void EditorWindowController::undo() {
+    if (studio_ && studioRoot_) studioRoot_->undo();
+    else store_->undo();
+}
+
+void EditorWindowController::redo() {
+    if (studio_ && studioRoot_) studioRoot_->redo();
+    else store_->redo();
+}
+
 void EditorWindowController::exportVideo() {
     if (store_->exporting() || exportPanel_) return;
     store_->pause();

@@ -79,6 +79,10 @@ public:
     void exportVideo();
     // Selects the recording's screen video in the file manager.
     void revealRecording();
+    // The Edit menu's Undo and Redo: through the Studio root when it shows,
+    // else straight to the store.
+    void undo();
+    void redo();
     // Selects a file in the file manager, or opens it, through the hooks.
     static void reveal(const std::filesystem::path& file);
     static void open(const std::filesystem::path& file);
