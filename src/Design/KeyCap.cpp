@@ -138,14 +138,19 @@ VHint::VHint(const QString& text, double size, QWidget* parent) : QWidget(parent
 void VHint::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    measuredWidth_ = -1;
     if (accessibleName().isEmpty()) Accessible::nameChanged(this);
     updateGeometry();
     update();
 }
 
 int VHint::heightForWidth(int width) const {
-    QTextLayout layout(text_, DesignFonts::manrope(size_, QFont::Normal));
-    return int(std::ceil(layoutHint(layout, width)));
+    if (width != measuredWidth_) {
+        QTextLayout layout(text_, DesignFonts::manrope(size_, QFont::Normal));
+        measuredHeight_ = int(std::ceil(layoutHint(layout, width)));
+        measuredWidth_ = width;
+    }
+    return measuredHeight_;
 }
 
 QSize VHint::sizeHint() const {

@@ -70,6 +70,8 @@ protected:
 private:
     QString text_;
     double size_;
+    // The wrapped height at the last width asked for (layouts ask often).
+    mutable int measuredWidth_ = -1, measuredHeight_ = 0;
 };
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include "Platform/Icons/SymbolIcons.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
@@ -25,6 +26,13 @@ DetailTile::DetailTile(DetailTileStyle style, QString title, QString detail, boo
 QStringList DetailTile::wrap(const QString& text, const QFont& font, double width, int maxLines) {
     QStringList lines;
     if (text.isEmpty()) return lines;
+    // Panels make their tiles afresh each time they open, with the same texts
+    // at the same widths: the shaped lines are kept.
+    static QHash<QString, QStringList> known;
+    const QString key = text + QChar(0x1F) + font.key() + QChar(0x1F) + QString::number(width, 'g', 10) + QChar(0x1F) +
+                        QString::number(maxLines);
+    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    if (known.size() > 2048) known.clear();
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -43,6 +51,7 @@ QStringList DetailTile::wrap(const QString& text, const QFont& font, double widt
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    known.insert(key, lines);
     return lines;
 }
 
@@ -52,13 +61,19 @@ double DetailTile::textWidth(double tileWidth) const {
 }
 
 int DetailTile::heightForWidth(int width) const {
-    const double w = textWidth(width);
-    const QFontMetricsF tm(s_.titleFont), dm(s_.detailFont);
-    double h = wrap(title_, s_.titleFont, w, 0).size() * tm.lineSpacing();
-    const qsizetype detailLines = wrap(detail_, s_.detailFont, w, s_.detailMaxLines).size();
-    if (detailLines > 0) h += s_.lineGap + detailLines * dm.lineSpacing();
-    h = std::max(h, s_.symbolSize);
-    return int(std::ceil(h + s_.padding.top() + s_.padding.bottom())) + overhang().top() + overhang().bottom();
+    // Layouts ask again and again while a panel is laid out; the texts and
+    // fonts never change, so the wrapped height is kept for the last width.
+    if (width != measuredWidth_) {
+        const double w = textWidth(width);
+        const QFontMetricsF tm(s_.titleFont), dm(s_.detailFont);
+        double h = wrap(title_, s_.titleFont, w, 0).size() * tm.lineSpacing();
+        const qsizetype detailLines = wrap(detail_, s_.detailFont, w, s_.detailMaxLines).size();
+        if (detailLines > 0) h += s_.lineGap + detailLines * dm.lineSpacing();
+        h = std::max(h, s_.symbolSize);
+        measuredHeight_ = int(std::ceil(h + s_.padding.top() + s_.padding.bottom()));
+        measuredWidth_ = width;
+    }
+    return measuredHeight_ + overhang().top() + overhang().bottom();
 }
 
 QSize DetailTile::sizeHint() const {

@@ -57,6 +57,8 @@ private:
 
     DetailTileStyle s_;
     QString title_, detail_;
+    // The height of the padded texts at the last width asked for.
+    mutable int measuredWidth_ = -1, measuredHeight_ = 0;
 };
 
 }  // namespace vantrel
