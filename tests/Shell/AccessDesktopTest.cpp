@@ -240,7 +240,8 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
     home->hide();
 
     // An editor window set to the Studio layout. A click on an aspect tile of
-    // the Style tab leaves the focus at rest, and Space then plays.
+    // the Style tab (the frame panel's, which the tab scrolls to) leaves the
+    // focus at rest, and Space then plays.
     EditorWindowController::hooks().services = [] {
         EditorServices s;
         s.scheduler = &world().clock;
@@ -252,13 +253,13 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
     auto* editor = EditorWindowController::show(makeRecording("20250401-090000", 3, 2));
     toFront(editor);
     ASSERT_TRUE(editor->isStudio());
-    editor->store().setTool(EditorTool::background);
+    editor->store().setTool(EditorTool::frame);
     settleFor(0.2);
     QWidget* rest = QApplication::focusWidget();
     ASSERT_TRUE(rest == editor || editor->isAncestorOf(rest)) << "the focus rests in the editor";
     VOptionTile* square = nullptr;
     for (VOption* o : editor->findChildren<VOption*>())
-        if (!square && o->isVisible() && o->accessibleText() == QStringLiteral("1:1")) square = o;
+        if (!square && !o->visibleRegion().isEmpty() && o->accessibleText() == QStringLiteral("1:1")) square = o;
     ASSERT_NE(square, nullptr);
     screen().click(square->mapToGlobal(square->tileRect().center().toPoint()));
     ASSERT_TRUE(waitUntil([&] { return editor->store().settings().aspectRatio == AspectRatio::square; }, 5));
