@@ -718,8 +718,15 @@ TEST(SecondLaunch, HandsOverToTheRunningCopyWhichShowsItsHome) {
         },
         60))
         << "the home window never showed: " << first->errorText();
-    screen().minimize(window);
-    ASSERT_TRUE(waitUntil([&] { return !screen().windowRect(window); }, 10));
+    // A copy still starting may ask for the keyboard once more, which brings
+    // its window back: minimised again until it stays so.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            screen().minimize(window);
+            return waitUntil([&] { return !screen().windowRect(window); }, 2);
+        },
+        30))
+        << "the home window could not be minimised";
 
     auto second = screen().run({VANTREL_BIN_DIR "/vantrel"}, env);
     EXPECT_EQ(second->wait(30), 0) << second->errorText();
