@@ -10,6 +10,7 @@
 #include "Editor/ProjectEncoder.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
+#include "Support/Timing.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
@@ -22,19 +23,7 @@
 #include <vector>
 
 using namespace vantrel;
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
+using namespace vantrel::bench;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -8,6 +8,7 @@
 #include "EditorEngine/FrameRenderer.h"
 #include "Overlays/OverlayRenderer.h"
 #include "Support/CanvasScene.h"
+#include "Support/Timing.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -40,11 +41,6 @@ EditorSettings withOverlayAndCaption(EditorSettings s) {
     seg.text = "Captions are drawn over the video in two centred lines of heavy text";
     s.captions = {seg};
     return s;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 std::vector<double> timeFrames(const EditorSettings& settings, int frames) {

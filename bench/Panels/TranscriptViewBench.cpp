@@ -13,6 +13,7 @@
 #include "Editor/Inspector/WordChips.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
+#include "Support/Timing.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -25,11 +26,9 @@
 #include <memory>
 
 using namespace vantrel;
+using namespace vantrel::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 const char* const kVocabulary[] = {"so",     "today",  "we",         "look",  "at",    "how",    "the",
                                    "new",    "export", "dialog",     "works", "and",   "why",    "it",

@@ -19,6 +19,7 @@
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Support/BigProject.h"
+#include "Support/Timing.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
@@ -31,17 +32,9 @@
 #include <cstdio>
 
 using namespace vantrel;
+using namespace vantrel::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double p95(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))];
-}
 
 void paint(QWidget* w, QImage& into) { w->render(&into, QPoint(), QRegion(), QWidget::DrawChildren); }
 
@@ -118,7 +111,7 @@ int main(int argc, char** argv) {
             p.end();
             repaints.push_back(ms(Clock::now() - t0));
         }
-        const double tick = p95(ticks), repaint = p95(repaints);
+        const double tick = percentile(ticks, 0.95), repaint = percentile(repaints, 0.95);
         std::printf("zoom=%.0f band_points=%.0f tick_p95_ms=%.3f tick_painted=%dx%d visible_repaint_p95_ms=%.3f\n",
                     zoom, band->bandWidth(), tick, painted.width(), painted.height(), repaint);
         figures.push_back({tick, repaint});
@@ -141,7 +134,7 @@ int main(int argc, char** argv) {
             if (round > 0) switches.push_back(ms(Clock::now() - t0));
         }
     }
-    std::printf("tab_switch_p95_ms=%.3f\n", p95(switches));
+    std::printf("tab_switch_p95_ms=%.3f\n", percentile(switches, 0.95));
     std::printf("studio_tick_20x_ms=%.3f\n", tick20);
     return 0;
 }

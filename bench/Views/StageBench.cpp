@@ -19,6 +19,7 @@
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Media/MovieWriter.h"
+#include "Support/Timing.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
@@ -36,15 +37,9 @@
 #include <vector>
 
 using namespace vantrel;
+using namespace vantrel::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - 1)];
-}
 
 // The processor time this thread has used, in milliseconds.
 double threadCpuMs() {

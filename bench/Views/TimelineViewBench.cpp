@@ -12,6 +12,7 @@
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Support/BigProject.h"
+#include "Support/Timing.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -27,17 +28,9 @@
 #include <vector>
 
 using namespace vantrel;
+using namespace vantrel::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - 1)];
-}
 
 // The editor benchmarks' worst project, with both trims and music on top.
 EditorSettings largeProject(double duration) {

@@ -22,6 +22,7 @@
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Support/BigProject.h"
+#include "Support/Timing.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
@@ -36,17 +37,9 @@
 #include <unistd.h>
 
 using namespace vantrel;
+using namespace vantrel::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double residentMB() {
     std::ifstream statm("/proc/self/statm");
