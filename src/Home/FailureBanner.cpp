@@ -4,7 +4,7 @@
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/VBtn.h"
-#include "Home/SymbolView.h"
+#include "Design/SymbolGlyph.h"
 #include "Design/ThemedLabel.h"
 
 #include <QtGui/QPainter>
@@ -21,7 +21,9 @@ FailureBanner::FailureBanner(QWidget* parent) : QWidget(parent) {
     column->setSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, ink), 0, Qt::AlignTop);
+    row->addWidget(
+        new SymbolGlyph(QStringLiteral("exclamationmark.triangle.fill"), 13, ink, SymbolGlyph::lineFrame(13)), 0,
+        Qt::AlignTop);
     text_ = new ThemedLabel({}, DesignFonts::manrope(12, QFont::Medium), ink);
     text_->setWrapping(true);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

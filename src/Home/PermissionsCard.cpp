@@ -8,7 +8,7 @@
 #include "Design/VCard.h"
 #include "Design/VChip.h"
 #include "Home/CaptureProbe.h"
-#include "Home/SymbolView.h"
+#include "Design/SymbolGlyph.h"
 #include "Design/ThemedLabel.h"
 
 #include <QtGui/QPainter>
@@ -56,7 +56,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, 14, 0);
         row->setSpacing(8);
-        row->addWidget(new SymbolView(QStringLiteral("checkmark.shield"), 13, ink));
+        row->addWidget(new SymbolGlyph(QStringLiteral("checkmark.shield"), 13, ink, SymbolGlyph::lineFrame(13)));
         auto* text = new ThemedLabel(QStringLiteral("Screen recording and click tracking are on"),
                                      DesignFonts::manrope(12, QFont::DemiBold), ink);
         text->setMinimumScale(0.85);
@@ -81,7 +81,7 @@ PermissionRow::PermissionRow(const QString& symbol, const QString& title, const 
     column->setSpacing(6);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(new SymbolView(symbol, 14, ink, 22));
+    row->addWidget(new SymbolGlyph(symbol, 14, ink, SymbolGlyph::lineFrame(14, 22)));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(new ThemedLabel(title, DesignFonts::manrope(13, QFont::Bold), ink));

@@ -6,7 +6,7 @@
 #include "Design/Theme.h"
 #include "Design/VBtn.h"
 #include "Design/VChip.h"
-#include "Home/SymbolView.h"
+#include "Design/SymbolGlyph.h"
 #include "Design/ThemedLabel.h"
 
 #include <QtCore/QPointer>
@@ -55,7 +55,7 @@ void AISettingsCard::rebuild() {
     if (const auto& email = account_.email()) {
         auto* who = new QHBoxLayout;
         who->setSpacing(8);
-        who->addWidget(new SymbolView(QStringLiteral("person.crop.circle.fill"), 16, ink));
+        who->addWidget(new SymbolGlyph(QStringLiteral("person.crop.circle.fill"), 16, ink, SymbolGlyph::lineFrame(16)));
         auto* address = new ThemedLabel(*email, DesignFonts::manrope(13, QFont::DemiBold), ink);
         address->setMinimumScale(0.99);
         who->addWidget(address, 1);

@@ -13,7 +13,7 @@
 #include "Design/VChip.h"
 #include "Design/VOption.h"
 #include "Home/BrandMark.h"
-#include "Home/SymbolView.h"
+#include "Design/SymbolGlyph.h"
 #include "Design/ThemedLabel.h"
 #include "Home/ToggleRow.h"
 #include "Platform/Core/SettingsStore.h"
@@ -183,7 +183,7 @@ QWidget* SettingsView::header() {
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(16, 0, 16, 1);
     h->setSpacing(10);
-    auto* gear = new SymbolView(QStringLiteral("gearshape"), 13, ink, 28);
+    auto* gear = new SymbolGlyph(QStringLiteral("gearshape"), 13, ink, SymbolGlyph::lineFrame(13, 28));
     auto* badge = new GearBadge;
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);

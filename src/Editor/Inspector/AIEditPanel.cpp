@@ -15,7 +15,7 @@
 #include "Editor/Inspector/CaptionLookPicker.h"
 #include "Editor/Inspector/DetailTile.h"
 #include "Editor/Inspector/PanelText.h"
-#include "Editor/Inspector/SymbolGlyph.h"
+#include "Design/SymbolGlyph.h"
 #include "Editor/Inspector/ToolCard.h"
 
 #include <QtCore/QEvent>

@@ -15,7 +15,7 @@
 #include "Design/WrapRow.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
-#include "Editor/Inspector/SymbolGlyph.h"
+#include "Design/SymbolGlyph.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Platform/Icons/SymbolIcons.h"
 #include "Timeline/FormatClock.h"

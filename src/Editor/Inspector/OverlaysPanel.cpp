@@ -12,7 +12,7 @@
 #include "Editor/EditorStore.h"
 #include "Editor/Inspector/OverlayRow.h"
 #include "Editor/Inspector/PanelText.h"
-#include "Editor/Inspector/SymbolGlyph.h"
+#include "Design/SymbolGlyph.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Editor/Views/StoreBinding.h"
 
