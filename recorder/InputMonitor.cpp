@@ -115,6 +115,9 @@ struct InputMonitor::Impl {
     bool rawMotionSinceTick = false;
     bool pendingWarp = false;
     double pendingWarpTime = 0;
+    // A change counted as a warp whose raw motion may still be on its way.
+    bool warpCounted = false;
+    double warpSeenAt = 0;
 
     XEventThread thread;
 
@@ -177,6 +180,13 @@ struct InputMonitor::Impl {
             switch (ge->event_type) {
                 case XCB_INPUT_RAW_MOTION:
                     rawMotionSinceTick = true;
+                    // A motion the server made before the poll saw its result was
+                    // that "warp": it is already counted and has its line.
+                    if (warpCounted && t <= warpSeenAt) {
+                        warpCounted = false;
+                        break;
+                    }
+                    warpCounted = false;
                     events->pointerMoved(t);
                     break;
                 case XCB_INPUT_RAW_BUTTON_PRESS: events->buttonPressed(int(raw->detail), t); break;
@@ -206,6 +216,8 @@ struct InputMonitor::Impl {
     // load the server may show the new place well before it delivers the raw
     // event of an ordinary move, so such a change only counts as a warp when no
     // raw motion has come for kWarpConfirm; its time is when it was first seen.
+    // A raw motion stamped before that time arriving later still was the move
+    // the poll saw, and is not counted twice.
     void tick() {
         const auto pos = queryPointer();
         drainQueued();  // events the server sent before answering come first
@@ -215,6 +227,8 @@ struct InputMonitor::Impl {
         } else if (pendingWarp && now - pendingWarpTime >= kWarpConfirm) {
             events->pointerMoved(pendingWarpTime);
             pendingWarp = false;
+            warpCounted = true;
+            warpSeenAt = pendingWarpTime;
         }
         if (pos) {
             const bool moved = pos->x != lastPolled.x || pos->y != lastPolled.y;
