@@ -1,6 +1,7 @@
 #include "Design/KeyedRowList.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
@@ -16,7 +17,7 @@ namespace {
 // Rows are made this many viewport heights above and below what is visible,
 // so a scroll of a screen or so never shows an empty gap.
 constexpr int kAhead = 1;
-// Without a viewport to go by (not shown yet), the rows down to this height.
+// Without a viewport to go by (not shown yet), the rows down to at most this height.
 constexpr int kFirstScreen = 800;
 }  // namespace
 
@@ -143,21 +144,25 @@ void KeyedRowList::relayout() {
     }
 }
 
-std::pair<int, int> KeyedRowList::band() const {
+std::pair<int, int> KeyedRowList::band(bool ahead) const {
     if (!area_) return {0, std::numeric_limits<int>::max()};  // no scrolling: every row shows
     QWidget* vp = area_->viewport();
-    if (!vp->isVisible() || vp->height() <= 0) return {0, kFirstScreen};
+    if (!vp->isVisible() || vp->height() <= 0) {
+        // Not shown yet: the first screen, no taller than the area can be or means to be.
+        if (ahead) return {0, kFirstScreen};
+        const int tall = area_->maximumHeight() < QWIDGETSIZE_MAX ? area_->maximumHeight() : area_->sizeHint().height();
+        return {0, std::clamp(tall, 1, kFirstScreen)};
+    }
     const QRect r(mapFrom(vp, QPoint(0, 0)), vp->size());
-    return {r.top() - kAhead * r.height(), r.bottom() + kAhead * r.height()};
+    const int margin = ahead ? kAhead * r.height() : 0;
+    return {r.top() - margin, r.bottom() + margin};
 }
 
-void KeyedRowList::makeNearViewport() {
-    if (busy_) return;
-    busy_ = true;
+void KeyedRowList::makeRows(bool ahead) {
     // Making rows changes heights, which moves the rows below: repeat until
-    // nothing near the viewport is left to make.
+    // nothing in the span is left to make.
     for (int pass = 0; pass < 8; ++pass) {
-        const auto [lo, hi] = band();
+        const auto [lo, hi] = band(ahead);
         bool made = false;
         for (Entry& e : entries_) {
             if (e.row || e.top + e.height < lo || e.top > hi) continue;
@@ -167,7 +172,24 @@ void KeyedRowList::makeNearViewport() {
         if (!made) break;
         relayout();
     }
+}
+
+void KeyedRowList::makeNearViewport() {
+    if (busy_) return;
+    busy_ = true;
+    makeRows(false);
     busy_ = false;
+    // The rows a scroll would reach next are made once what shows now has
+    // had its turn, so a long list opens as fast as a short one.
+    if (aheadPending_) return;
+    aheadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        aheadPending_ = false;
+        if (busy_) return;
+        busy_ = true;
+        makeRows(true);
+        busy_ = false;
+    });
 }
 
 void KeyedRowList::watchScrollArea() {

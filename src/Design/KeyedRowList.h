@@ -5,7 +5,9 @@
 // so a field being typed in keeps its focus and its cursor; only rows of new
 // ids are made and rows of gone ids removed. Rows are made only once they
 // come near the visible part of the enclosing scroll area (all at once when
-// there is none); until then an estimated height stands in for them.
+// there is none): those in sight at once, those a scroll would reach next on
+// the following turn of the event loop; until then an estimated height stands
+// in for them.
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -66,10 +68,13 @@ private:
     int totalHeight(int width) const;
     void relayout();
     void makeNearViewport();
+    // Makes the rows of the span that are not made yet.
+    void makeRows(bool ahead);
     QWidget* make(Entry& e);
     void watchScrollArea();
-    // The span (top, bottom) in which rows are made.
-    std::pair<int, int> band() const;
+    // The span (top, bottom) of the rows that show now, or with `ahead` also
+    // of those a scroll would reach next.
+    std::pair<int, int> band(bool ahead) const;
 
     Rows rows_;
     int spacing_;
@@ -77,6 +82,7 @@ private:
     QPointer<QAbstractScrollArea> area_;
     int lastTotal_ = -1;
     bool busy_ = false;
+    bool aheadPending_ = false;
 };
 
 }  // namespace vantrel

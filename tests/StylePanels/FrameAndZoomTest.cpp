@@ -174,6 +174,7 @@ TEST_F(PanelFixture, ZoomRowsShowTheirPlaceTimeAndAmount) {
         s.zoomMarkers = {marker("a", 2, 3, 1.3), marker("b", 14, 5, 3.0), marker("c", 65.7, 0.25, 1.05),
                          marker("d", 70, 1, 0.5)};
     });
+    QCoreApplication::processEvents();  // rows below the list's fold come on the next turn
     struct Row {
         const char* id;
         const char* jump;
@@ -218,6 +219,7 @@ TEST_F(PanelFixture, TheSelectedAndTheReAimedRowsAreHighlightedAndTheirButtonsAc
     store->edit([](EditorSettings& s) {
         s.zoomMarkers = {marker("a", 1, 2, 1.3), marker("b", 4, 2, 1.3), marker("c", 7, 2, 1.3)};
     });
+    QCoreApplication::processEvents();
     click(panel->row("b")->jumpButton());
     EXPECT_EQ(store->selectedMarkerID(), "b");
     EXPECT_DOUBLE_EQ(store->currentTime(), 4.2);

@@ -332,6 +332,14 @@ TEST(KeyedRowList, MakesRowsOnlyNearTheVisiblePart) {
     EXPECT_LT(list->madeCount(), 30);
     EXPECT_EQ(list->heightForWidth(list->width()), 1000 * 48 - 8);
 
+    // A scroll makes the rows in sight at once, and those a further scroll
+    // would reach on the next turn of the event loop.
+    area->verticalScrollBar()->setValue(480 * 48);
+    EXPECT_NE(list->row("row-485"), nullptr);
+    EXPECT_EQ(list->row("row-491"), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_NE(list->row("row-491"), nullptr);
+
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
     EXPECT_NE(list->row("row-999"), nullptr);

@@ -200,7 +200,7 @@ VOption* CursorPanel::makeAnchorOption(CursorAnchorPreset preset, const QString&
 }
 
 void CursorPanel::follow() {
-    const EditorSettings s = store_.settings();
+    const EditorSettings& s = store_.settings();
     showFlag(smooth_, s.syntheticCursor);
     details_->setVisible(s.syntheticCursor);
     const QColor glyph = storedColor(s.cursorColor, 0x0A0A0A);
