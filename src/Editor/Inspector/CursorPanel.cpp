@@ -115,7 +115,9 @@ CursorPanel::CursorPanel(EditorStore& store, QWidget* parent) : QWidget(parent),
 
     auto* colour = plainColumn(nullptr, 6);
     colour->addWidget(fieldLabel(QStringLiteral("Cursor colour")));
-    auto* dots = new WrapRow(6);
+    // Each dot carries the 3 points its selection ring reaches past the disc on
+    // every side, so no more spacing is needed to keep the discs 6 apart.
+    auto* dots = new WrapRow(0);
     for (std::string_view entry : Presets::cursorColors()) {
         const std::string text(entry);
         auto* dot = new VColorDot(storedColor(text), false,
