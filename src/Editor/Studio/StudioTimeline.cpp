@@ -4,6 +4,7 @@
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
 #include "Design/Shapes.h"
+#include "Design/SlimScrollBar.h"
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
@@ -263,12 +264,7 @@ StudioTimeline::StudioTimeline(EditorStore& store, QWidget* parent) : QWidget(pa
     area_->setFrameShape(QFrame::NoFrame);
     // The band's 100 points, and a slim scroll bar beneath it while zoomed in.
     area_->setFixedHeight(100 + scrollBarHeight);
-    area_->horizontalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:horizontal { height: %1px; background: transparent; margin: 2px 0 0 0; }"
-                       "QScrollBar::handle:horizontal { background: #444444; border-radius: 3px; min-width: 24px; }"
-                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
-                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
-            .arg(scrollBarHeight));
+    SlimScrollBar::apply(area_->horizontalScrollBar(), Tokens::studioPalette().line, scrollBarHeight);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setWidgetResizable(false);

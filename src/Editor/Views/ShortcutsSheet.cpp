@@ -3,6 +3,7 @@
 #include "Design/DesignFonts.h"
 #include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
+#include "Design/SlimScrollBar.h"
 #include "Design/Surfaces.h"
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
@@ -16,6 +17,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -157,8 +159,9 @@ ShortcutsSheet::ShortcutsSheet(std::function<void()> dismiss, QWidget* parent) :
     list_->viewport()->setAutoFillBackground(false);
     list_->setWidget(body);
     body->setAutoFillBackground(false);  // the card shows through (setWidget turns it on)
-    // Its scroll bar in the sheet's own look (dark under the dark looks).
+    // A slim scroll bar in the sheet's own look (dark under the dark looks).
     list_->setPalette(windowPalette(tokensFor(this)));
+    SlimScrollBar::apply(list_->verticalScrollBar(), withOpacity(tokensFor(this).ink, 0.25));
     column->addWidget(list_);
     present();
 }
