@@ -181,7 +181,6 @@ StudioTimeline::StudioTimeline(EditorStore& store, QWidget* parent) : QWidget(pa
 
     // The control column: transport over the clip actions (48 + 8 + 44 = the band's 100).
     auto* controls = new QWidget(this);
-    controls->setFixedSize(controlWidth, 100);
     auto* column = new QVBoxLayout(controls);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -257,6 +256,12 @@ StudioTimeline::StudioTimeline(EditorStore& store, QWidget* parent) : QWidget(pa
     aRow->addWidget(clipGroup);
     aRow->addStretch(1);
     column->addWidget(actions);
+    // Split, Delete and a clip's speeds side by side need a little more than
+    // the column's width; the column takes what they need at all times, so
+    // neither the speeds squeeze nor the band jumps when a clip is selected.
+    const int widestActions = split_->sizeHint().width() + delete_->sizeHint().width() +
+                              clipGroup->sizeHint().width() + 2 * aRow->spacing();
+    controls->setFixedSize(std::max(controlWidth, widestActions), 100);
     main->addWidget(controls, 0, Qt::AlignTop);
 
     // The track area.

@@ -27,6 +27,7 @@ class VBtn;
 class StudioTimeline : public QWidget {
     Q_OBJECT
 public:
+    // The control column's width, unless the clip actions need more.
     static constexpr int controlWidth = 256;
     static constexpr int scrollBarHeight = 8;
 
