@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     StudioTracks* band = root.timeline()->tracks();
     QScrollArea* area = root.timeline()->trackArea();
+    // The control column may take more than its 256 points: widen the window by what it took.
+    root.resize(root.width() + 1500 - area->viewport()->width(), 945);
+    QApplication::processEvents();
     std::printf("visible_band_points=%d\n", area->viewport()->width());
 
     double tick20 = 0;
