@@ -1,6 +1,8 @@
 #include "Home/HomeView.h"
 
+#include "Design/SlimScrollBar.h"
 #include "Design/Textures.h"
+#include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Home/HomeTopBar.h"
 #include "Home/PermissionsCard.h"
@@ -9,6 +11,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace vantrel {
@@ -35,6 +38,11 @@ HomeView::HomeView(Parts parts, QWidget* parent) : QWidget(parent) {
     // A column taller than the window scrolls, and its scroll bar says so.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    const auto styleBar = [this, scroll] {
+        SlimScrollBar::apply(scroll->verticalScrollBar(), withOpacity(tokensFor(this).ink, 0.25));
+    };
+    styleBar();
+    connect(&Theme::shared(), &Theme::changed, scroll, styleBar);
     left_ = new QWidget;
     auto* cards = new QVBoxLayout(left_);
     // Room below for the cards' hard shadows and at the trailing edge.
