@@ -180,8 +180,9 @@ void KeyedRowList::makeNearViewport() {
     makeRows(false);
     busy_ = false;
     // The rows a scroll would reach next are made once what shows now has
-    // had its turn, so a long list opens as fast as a short one.
-    if (aheadPending_) return;
+    // had its turn, so a long list opens as fast as a short one. Without a
+    // scroll area every row is made already.
+    if (!area_ || aheadPending_) return;
     aheadPending_ = true;
     QTimer::singleShot(0, this, [this] {
         aheadPending_ = false;

@@ -1,5 +1,8 @@
 #include "Design/SlimScrollBar.h"
 
+#include "Design/Theme.h"
+#include "Design/Tokens.h"
+
 #include <QtWidgets/QScrollBar>
 
 namespace vantrel::SlimScrollBar {
@@ -18,6 +21,12 @@ void apply(QScrollBar* bar, const QColor& handle, int thickness) {
                        "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 { background: none; }")
             .arg(kind, extent, QString::number(thickness), gap, handle.name(QColor::HexArgb), QString::number(radius),
                  length));
+}
+
+void followInk(QScrollBar* bar, const QWidget* lookOf) {
+    const auto style = [bar, lookOf] { apply(bar, withOpacity(tokensFor(lookOf).ink, 0.25)); };
+    style();
+    QObject::connect(&Theme::shared(), &Theme::changed, bar, style);
 }
 
 }  // namespace vantrel::SlimScrollBar

@@ -7,10 +7,15 @@
 #include <QtGui/QColor>
 
 class QScrollBar;
+class QWidget;
 
 namespace vantrel::SlimScrollBar {
 
 // Styles `bar` (either orientation) with a handle of `handle`.
 void apply(QScrollBar* bar, const QColor& handle, int thickness = 8);
+
+// Styles `bar` with a handle in the ink of `lookOf`'s look (a widget that
+// holds the bar), faint, and again whenever the theme changes.
+void followInk(QScrollBar* bar, const QWidget* lookOf);
 
 }  // namespace vantrel::SlimScrollBar

@@ -2,7 +2,6 @@
 
 #include "Design/SlimScrollBar.h"
 #include "Design/Textures.h"
-#include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Home/HomeTopBar.h"
 #include "Home/PermissionsCard.h"
@@ -38,11 +37,7 @@ HomeView::HomeView(Parts parts, QWidget* parent) : QWidget(parent) {
     // A column taller than the window scrolls, and its scroll bar says so.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    const auto styleBar = [this, scroll] {
-        SlimScrollBar::apply(scroll->verticalScrollBar(), withOpacity(tokensFor(this).ink, 0.25));
-    };
-    styleBar();
-    connect(&Theme::shared(), &Theme::changed, scroll, styleBar);
+    SlimScrollBar::followInk(scroll->verticalScrollBar(), this);
     left_ = new QWidget;
     auto* cards = new QVBoxLayout(left_);
     // Room below for the cards' hard shadows and at the trailing edge.

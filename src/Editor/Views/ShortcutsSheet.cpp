@@ -161,7 +161,7 @@ ShortcutsSheet::ShortcutsSheet(std::function<void()> dismiss, QWidget* parent) :
     body->setAutoFillBackground(false);  // the card shows through (setWidget turns it on)
     // A slim scroll bar in the sheet's own look (dark under the dark looks).
     list_->setPalette(windowPalette(tokensFor(this)));
-    SlimScrollBar::apply(list_->verticalScrollBar(), withOpacity(tokensFor(this).ink, 0.25));
+    SlimScrollBar::followInk(list_->verticalScrollBar(), this);
     column->addWidget(list_);
     present();
 }
