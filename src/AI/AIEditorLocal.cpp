@@ -14,7 +14,7 @@ namespace vantrel::AIEditor {
 
 namespace {
 
-constexpr const char* quickCleanSummary = "Quick clean on this Mac (no AI): silences, fillers and obvious retakes.";
+constexpr const char* quickCleanSummary = "Quick clean on this computer (no AI): silences, fillers and obvious retakes.";
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 

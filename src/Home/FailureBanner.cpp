@@ -32,7 +32,7 @@ FailureBanner::FailureBanner(QWidget* parent) : QWidget(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     settingsBtn_ = new VBtn(
-        {.title = QStringLiteral("Open System Settings"), .variant = VButtonVariant::white, .size = VButtonSize::xs},
+        {.title = QStringLiteral("Open system settings"), .variant = VButtonVariant::white, .size = VButtonSize::xs},
         [this] {
             if (openSettings_) openSettings_();
         });

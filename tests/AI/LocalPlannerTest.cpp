@@ -39,7 +39,7 @@ TEST(LocalPlannerTest, WithoutWordsTheWholeRecordingIsOneSilence) {
     EXPECT_EQ(plan.wordCount, 0);
     EXPECT_EQ(plan.modeUsed, EditMode::balanced);
     EXPECT_FALSE(plan.usedModel);
-    EXPECT_EQ(plan.summary, "Quick clean on this Mac (no AI): silences, fillers and obvious retakes.");
+    EXPECT_EQ(plan.summary, "Quick clean on this computer (no AI): silences, fillers and obvious retakes.");
 }
 
 TEST(LocalPlannerTest, AutoModeBecomesGameplayOnlyForLittleSpeechOnAMovingScreen) {

@@ -425,7 +425,7 @@ TEST_F(PanelFixture, ExportSummaryAndFormats) {
     host.save("export-mp4");
     QTest::mouseClick(panel->resolutionOption(ExportResolution::p4k), Qt::LeftButton);
     EXPECT_TRUE(panel->sharpHint()->isVisible());
-    EXPECT_TRUE(panel->sharpHint()->text().contains("if the source is a HiDPI capture"));
+    EXPECT_TRUE(panel->sharpHint()->text().contains("if the source is a high-resolution capture"));
     EXPECT_TRUE(panel->summary()->text().contains("4K"));
     QTest::mouseClick(panel->formatOption(ExportFormat::gif), Qt::LeftButton);
     EXPECT_EQ(store->settings().exportFormat, ExportFormat::gif);

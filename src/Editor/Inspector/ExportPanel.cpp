@@ -85,7 +85,7 @@ ExportPanel::ExportPanel(EditorStore& store, std::function<void()> onExport, QWi
     }
     quality_->contentLayout()->addLayout(resolutionRow);
     sharpHint_ = new VHint(
-        QStringLiteral("Sharper text, bigger file, slower export \u2014 worth it if the source is a HiDPI capture."),
+        QStringLiteral("Sharper text, bigger file, slower export \u2014 worth it if the source is a high-resolution capture."),
         11);
     quality_->addWidget(sharpHint_);
     column->addWidget(quality_);
