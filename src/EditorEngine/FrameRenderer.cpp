@@ -1,8 +1,10 @@
 #include "EditorEngine/FrameRenderer.h"
 
+#include "EditorEngine/BackgroundGradient.h"
 #include "EditorEngine/Backgrounds.h"
 #include "EditorEngine/CursorArt.h"
 #include "EditorEngine/CursorSprite.h"
+#include "EditorEngine/SettingsCanvas.h"
 #include "EditorEngine/SpriteBlend.h"
 #include "EditorEngine/TextSprite.h"
 #include "Model/RGB.h"
@@ -200,24 +202,14 @@ void FrameRenderer::clearBackgroundCache() { stage_.reset(); }
 CropRect FrameRenderer::userCrop() const { return CanvasGeometry::safeCrop(settings_.crop); }
 
 CanvasDims FrameRenderer::dims(double baseWidth) const {
-    CanvasGeometry::Layout l;
-    l.sourceW = sourceW_;
-    l.sourceH = sourceH_;
-    l.crop = userCrop();
-    l.aspect = outputAspect(settings_.aspectRatio);
-    l.cursorFollow = settings_.cursorFollow;
-    l.padding = settings_.padding;
-    l.windowBar = settings_.windowFrame != WindowFrame::none;
-    return CanvasGeometry::dims(l, baseWidth);
+    return SettingsCanvas::dims(settings_, sourceW_, sourceH_, baseWidth);
 }
 
 CanvasGeometry::Point FrameRenderer::webcamCenter(const CanvasDims& d) const {
     const auto& s = settings_;
     if (s.webcamX && s.webcamY && std::isfinite(*s.webcamX) && std::isfinite(*s.webcamY))
         return {*s.webcamX, *s.webcamY};
-    const bool right = s.webcamPosition == WebcamCorner::topRight || s.webcamPosition == WebcamCorner::bottomRight;
-    const bool bottom = s.webcamPosition == WebcamCorner::bottomLeft || s.webcamPosition == WebcamCorner::bottomRight;
-    return CanvasGeometry::cornerWebcamCenter(d, CanvasGeometry::sanitized(s.webcamSize, 20, 0, 100), right, bottom);
+    return SettingsCanvas::cornerCenter(s, d, s.webcamPosition);
 }
 
 std::optional<CursorPosition> FrameRenderer::pointerAt(double t) const {
@@ -314,14 +306,9 @@ void FrameRenderer::buildStage(const CanvasDims& d) {
                 break;
             case BackgroundType::gradient: {
                 base = parsed(s.gradientFrom, kFallbackBackground);
-                const double theta = CanvasGeometry::sanitized(s.gradientAngle, 135, -1e6, 1e6) * M_PI / 180;
-                const double D = std::hypot(d.canvasW, d.canvasH);
-                const QPointF c(d.canvasW / 2, d.canvasH / 2);
-                const QPointF half(std::cos(theta) * D / 2, std::sin(theta) * D / 2);
-                QLinearGradient g(c - half, c + half);
-                g.setColorAt(0, colorOf(base));
-                g.setColorAt(1, colorOf(parsed(s.gradientTo, kFallbackBackground)));
-                p.fillRect(QRectF(0, 0, W, H), g);
+                p.fillRect(QRectF(0, 0, W, H),
+                           backgroundGradient(QRectF(0, 0, d.canvasW, d.canvasH), colorOf(base),
+                                              colorOf(parsed(s.gradientTo, kFallbackBackground)), s.gradientAngle));
                 break;
             }
             case BackgroundType::wallpaper: {

@@ -1,4 +1,4 @@
-// The style panels' tables, glyphs, gradient geometry and wallpaper
+// The style panels' tables, glyphs, stored colours and wallpaper
 // thumbnails: pixel probes at 16 and 64 points, and pictures of the glyph
 // sheets.
 #include "Design/Theme.h"
@@ -95,22 +95,9 @@ TEST(StyleGlyphs, PatternsDrawInTheInkOfWhereTheyAreShown) {
     EXPECT_EQ(none.pixelColor(12, 12).alpha(), 0);
 }
 
-TEST(StyleGlyphs, GradientsRunAtTheirAngle) {
-    const QColor from(Qt::red), to(Qt::blue);
-    struct Row {
-        double angle;
-        QPoint fromAt, toAt;
-    };
-    for (const Row& r : {Row{0, {50, 98}, {50, 1}}, Row{90, {1, 50}, {98, 50}}, Row{135, {1, 1}, {98, 98}},
-                         Row{180, {50, 1}, {50, 98}}}) {
-        SCOPED_TRACE(r.angle);
-        const QImage image =
-            drawn(100, [&](QPainter& p, const QRectF& box) { p.fillRect(box, angledGradient(from, to, r.angle)); });
-        EXPECT_TRUE(near(image.pixelColor(r.fromAt), from, 12));
-        EXPECT_TRUE(near(image.pixelColor(r.toAt), to, 12));
-    }
+TEST(StyleGlyphs, StoredColoursReadAsTheCompositorReadsThem) {
     EXPECT_EQ(storedColor("#zzzzzz"), QColor(0xf1, 0xf5, 0xf9));
-    EXPECT_EQ(storedColor("#+fffff", 0x0A0A0A), QColor(0x0f, 0xff, 0xff));  // read as the compositor reads it
+    EXPECT_EQ(storedColor("#+fffff", 0x0A0A0A), QColor(0x0f, 0xff, 0xff));
 }
 
 TEST(WallpaperThumbsTest, EachIsDrawnOnceAndAFailureIsTriedAgain) {

@@ -88,7 +88,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
-        p.fillPath(continuousRoundedRect(r, 6), angledGradient(from_, to_, angle_));
+        p.save();
+        p.setClipPath(continuousRoundedRect(r, 6));
+        fillGradient(p, r, from_, to_, angle_);
+        p.restore();
         paintInkBorder(p, tokensFor(this), r, 6, withOpacity(tokensFor(this).line, 0.3), 1);
     }
 
@@ -171,9 +174,12 @@ QWidget* BackgroundPanel::makeBackgroundCard() {
         for (const BackgroundPreset& preset : Presets::backgrounds()) {
             if (preset.group != group.id) continue;
             const QColor from = storedColor(preset.from), to = storedColor(preset.to);
-            const QBrush fill =
-                preset.type == BackgroundType::gradient ? QBrush(angledGradient(from, to, preset.angle)) : QBrush(from);
-            auto* tile = new VSwatchTile(q(preset.name), false, 44, VSwatchTile::brushFill(fill),
+            VSwatchTile::Painter fill = VSwatchTile::brushFill(from);
+            if (preset.type == BackgroundType::gradient)
+                fill = [from, to, angle = preset.angle](QPainter& p, const QRectF& r) {
+                    fillGradient(p, r, from, to, angle);
+                };
+            auto* tile = new VSwatchTile(q(preset.name), false, 44, fill,
                                          [this, &preset] { store_.applyBackgroundPreset(preset); });
             presets_.emplace_back(&preset, tile);
             grid->addWidget(tile, n / 4, n % 4);

@@ -1,10 +1,10 @@
 #include "Editor/Inspector/StyleFill.h"
 
 #include "Design/ColorText.h"
+#include "EditorEngine/BackgroundGradient.h"
 #include "Model/RGB.h"
 
-#include <cmath>
-#include <numbers>
+#include <QtGui/QPainter>
 
 namespace vantrel {
 
@@ -13,22 +13,8 @@ QColor storedColor(std::string_view text, unsigned fallback) {
     return rgbColor(rgb ? rgb->value : fallback);
 }
 
-QPointF gradientStart(double angle) {
-    const double t = std::isfinite(angle) ? angle * std::numbers::pi / 180 : 0;
-    return {0.5 - 0.5 * std::sin(t), 0.5 + 0.5 * std::cos(t)};
-}
-
-QPointF gradientEnd(double angle) {
-    const double t = std::isfinite(angle) ? angle * std::numbers::pi / 180 : 0;
-    return {0.5 + 0.5 * std::sin(t), 0.5 - 0.5 * std::cos(t)};
-}
-
-QLinearGradient angledGradient(const QColor& from, const QColor& to, double angle) {
-    QLinearGradient g(gradientStart(angle), gradientEnd(angle));
-    g.setCoordinateMode(QGradient::ObjectMode);
-    g.setColorAt(0, from);
-    g.setColorAt(1, to);
-    return g;
+void fillGradient(QPainter& p, const QRectF& box, const QColor& from, const QColor& to, double angle) {
+    p.fillRect(box, backgroundGradient(box, from, to, angle));
 }
 
 }  // namespace vantrel
