@@ -24,6 +24,9 @@ void ColorPanelBridge::open(const QColor& initial, QObject* owner, std::function
     if (ownerGone_) disconnect(ownerGone_);
     if (!panel_) {
         panel_ = new QColorDialog();
+        // Always Qt's own panel: a desktop's native dialog (a GTK platform
+        // theme's) reports no changes while dragging and ignores NoButtons.
+        panel_->setOption(QColorDialog::DontUseNativeDialog, true);
         panel_->setAttribute(Qt::WA_DeleteOnClose, false);
         panel_->setModal(false);
         panel_->setOption(QColorDialog::ShowAlphaChannel, false);

@@ -19,6 +19,7 @@
 #include "Design/CardIconButton.h"
 #include "StylePanels/StylePanelsTestSupport.h"
 
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QLineEdit>
 
 namespace vantrel::test {
@@ -211,6 +212,20 @@ TEST_F(BackgroundFixture, ASliderDragIsOneStepAndNoneWhenItEndsWhereItStarted) {
     dragSlider(padding, 0.0, {0.5, 0.9, 0.0});
     EXPECT_EQ(store->settings().padding, 0);
     EXPECT_EQ(store->undoDepth(), 0);
+}
+
+TEST_F(BackgroundFixture, TheColourPanelIsAlwaysQtsOwnWithoutButtonsAndReportsAsItMoves) {
+    show();
+    panel->customWell()->click();
+    QColorDialog* colours = ColorPanelBridge::shared().panel();
+    ASSERT_TRUE(colours);
+    EXPECT_TRUE(colours->testOption(QColorDialog::DontUseNativeDialog));
+    EXPECT_TRUE(colours->testOption(QColorDialog::NoButtons));
+    EXPECT_TRUE(colours->isVisible());  // a widget of its own, not a native dialog somewhere else
+    // Each step of a drag is one live change of the background.
+    for (int red : {40, 80, 120}) colours->setCurrentColor(QColor(red, 10, 10));
+    EXPECT_EQ(QString::fromStdString(store->settings().backgroundColor).toLower(), "#780a0a");
+    colours->hide();
 }
 
 TEST_F(BackgroundFixture, AWellPickedAfterItsToolClosedChangesNothing) {
