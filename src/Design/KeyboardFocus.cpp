@@ -40,6 +40,47 @@ std::vector<QPointer<QWidget>>& windowContents() {
     return roots;
 }
 
+// The parts that hold the keyboard while they are up, in the order they took
+// it, each with the widget that had the focus before.
+struct Scope {
+    QPointer<QWidget> scope;
+    QPointer<QWidget> opener;
+};
+
+std::vector<Scope>& scopes() {
+    static std::vector<Scope> list;
+    return list;
+}
+
+bool holds(const QWidget* outer, const QWidget* w) { return outer && w && (outer == w || outer->isAncestorOf(w)); }
+
+// The window content (set up with setUpWindow) that holds `w`.
+QWidget* contentOf(const QWidget* w) {
+    for (const auto& root : windowContents())
+        if (holds(root, w)) return root;
+    return nullptr;
+}
+
+// The scope of `window` that keeps the keyboard now: the last one held that is still up.
+QWidget* activeScope(const QWidget* window) {
+    for (auto it = scopes().rbegin(); it != scopes().rend(); ++it)
+        if (it->scope && it->scope->window() == window && it->scope->isVisible()) return it->scope;
+    return nullptr;
+}
+
+// Where the focus may move around `w`: the scope that keeps the keyboard, else the window's content.
+QWidget* realmOf(const QWidget* w) {
+    if (!w) return nullptr;
+    if (QWidget* scope = activeScope(w->window()); scope && holds(scope, w)) return scope;
+    return contentOf(w);
+}
+
+// Whether the keyboard can move to `w` now, inside `realm`, leaving out what lies in `gone`.
+bool canTake(const QWidget* w, const QWidget* realm, const QWidget* gone = nullptr) {
+    return w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy() &&
+           w->isVisibleTo(w->window()) && holds(realm, w) && !holds(gone, w);
+}
+
 QPainterPath shapeOf(const QWidget* control) {
     const auto it = controls().constFind(control);
     if (it != controls().constEnd() && it->shape) return it->shape();
@@ -178,6 +219,63 @@ void applyReadingOrder(QWidget* window) {
     }
 }
 
+// Tab and Shift+Tab inside a scope: round its stops, the first when the focus is not on one.
+void cycle(QWidget* scope, bool forward) {
+    std::vector<QWidget*> order = readingOrder(scope);
+    std::erase_if(order, [scope](QWidget* w) { return !canTake(w, scope); });
+    if (order.empty()) {
+        scope->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const auto n = order.size();
+    const auto it = std::find(order.begin(), order.end(), QApplication::focusWidget());
+    size_t next = forward ? 0 : n - 1;
+    if (it != order.end()) {
+        const auto i = size_t(it - order.begin());
+        next = forward ? (i + 1) % n : (i + n - 1) % n;
+    }
+    order[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+// Moves the focus off `focus`, which `gone` (itself or a parent) is taking
+// away: to the nearest stop in reading order that stays, else to the realm.
+void moveOffGone(QWidget* focus, const QWidget* gone) {
+    QWidget* realm = realmOf(focus);
+    if (!realm || holds(gone, realm)) return;  // the whole window content goes: nothing to keep
+    const std::vector<QWidget*> order = readingOrder(realm);
+    const auto at = std::find(order.begin(), order.end(), focus);
+    if (at != order.end()) {
+        const auto i = std::ptrdiff_t(at - order.begin()), n = std::ptrdiff_t(order.size());
+        for (std::ptrdiff_t d = 1; d < n; ++d)
+            for (const std::ptrdiff_t j : {i + d, i - d})
+                if (j >= 0 && j < n && canTake(order[size_t(j)], realm, gone)) {
+                    order[size_t(j)]->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+    }
+    realm->setFocus(Qt::OtherFocusReason);
+}
+
+// A scope hides: the focus inside it goes back to where it was before.
+void returnFrom(QWidget* scope) {
+    auto& list = scopes();
+    QPointer<QWidget> opener;
+    for (auto it = list.begin(); it != list.end();)
+        if (!it->scope || it->scope == scope) {
+            if (it->scope == scope) opener = it->opener;
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    QWidget* window = scope->window();
+    if (opener && opener->window() == window && opener->isEnabled() && opener->isVisibleTo(window) &&
+        !holds(scope, opener)) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    moveOffGone(QApplication::focusWidget(), scope);
+}
+
 bool isNavigationKey(const QKeyEvent& k) {
     if (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     return k.key() == Qt::Key_Tab || k.key() == Qt::Key_Backtab;
@@ -208,8 +306,16 @@ bool ringVisibleFor(QWidget* control, Qt::FocusReason reason) {
 class Follower final : public QObject {
 public:
     Follower() : QObject(qApp) {
-        connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
-            if (now) scrollIntoView(now);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now) {
+                scrollIntoView(now);
+                remember(now);
+            } else {
+                // A deleted control takes the focus with it; once it is gone,
+                // a neighbour (or the content) takes the focus in its place.
+                QMetaObject::invokeMethod(
+                    this, [this] { rescue(); }, Qt::QueuedConnection);
+            }
         });
         qApp->installEventFilter(this);
     }
@@ -218,10 +324,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         const QEvent::Type type = e->type();
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::FocusIn &&
-            type != QEvent::FocusOut)
+            type != QEvent::FocusOut && type != QEvent::Hide)
             return false;
         if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
+        if (type == QEvent::Hide) {
+            // Before Qt moves the focus off a hidden widget (to whatever its
+            // focus chain holds next), a sheet gives it back to its opener and
+            // anything else to the nearest stop that stays.
+            QWidget* focus = QApplication::focusWidget();
+            if (e->spontaneous() || w->isWindow() || !w->isHidden() || !holds(w, focus)) return false;
+            const bool scope =
+                std::any_of(scopes().begin(), scopes().end(), [w](const Scope& s) { return s.scope == w; });
+            if (scope) returnFrom(w);
+            else moveOffGone(focus, w);
+            return false;
+        }
         if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
             if (!controls().contains(w)) return false;
             if (type == QEvent::FocusIn && ringVisibleFor(w, static_cast<QFocusEvent*>(e)->reason())) showRingFor(w);
@@ -232,7 +350,13 @@ protected:
         if (type == QEvent::KeyPress && isNavigationKey(*key)) {
             // Once per key, where it first arrives (it then climbs the parents).
             QWidget* focus = QApplication::focusWidget();
-            if (w == focus || (!focus && w->isWindow())) applyReadingOrder(w->window());
+            if (w != focus && !(!focus && w->isWindow())) return false;
+            if (QWidget* scope = activeScope(w->window())) {
+                const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+                cycle(scope, !back);
+                return true;
+            }
+            applyReadingOrder(w->window());
             return false;
         }
         if (!controls().contains(w) || !claimsKey(w, *key)) return false;
@@ -248,6 +372,38 @@ protected:
         }
         return false;
     }
+
+private:
+    // Where the focus is, among its neighbours, for when it is deleted.
+    void remember(QWidget* now) {
+        last_ = {};
+        lastIndex_ = -1;
+        window_ = now->window();
+        realm_ = realmOf(now);
+        if (!realm_ || realm_ == now) return;
+        for (QWidget* w : readingOrder(realm_)) {
+            if (w == now) lastIndex_ = std::ptrdiff_t(last_.size());
+            last_.emplace_back(w);
+        }
+    }
+
+    void rescue() {
+        if (QApplication::focusWidget() || !window_ || QApplication::activeWindow() != window_) return;
+        if (!realm_ || !realm_->isVisible()) return;
+        const auto n = std::ptrdiff_t(last_.size());
+        if (lastIndex_ >= 0)
+            for (std::ptrdiff_t d = 1; d < n; ++d)
+                for (const std::ptrdiff_t j : {lastIndex_ + d, lastIndex_ - d})
+                    if (j >= 0 && j < n && canTake(last_[size_t(j)], realm_)) {
+                        last_[size_t(j)]->setFocus(Qt::OtherFocusReason);
+                        return;
+                    }
+        realm_->setFocus(Qt::OtherFocusReason);
+    }
+
+    std::vector<QPointer<QWidget>> last_;
+    std::ptrdiff_t lastIndex_ = -1;
+    QPointer<QWidget> window_, realm_;
 };
 
 void install() {
@@ -308,6 +464,20 @@ void setUpWindow(QWidget* content) {
     content->setFocusPolicy(Qt::ClickFocus);
     content->setFocus(Qt::OtherFocusReason);
     windowContents().emplace_back(content);
+}
+
+void holdFocus(QWidget* scope) {
+    install();
+    auto& list = scopes();
+    std::erase_if(list, [](const Scope& s) { return !s.scope; });
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) focus = scope->window()->focusWidget();
+    if (holds(scope, focus)) return;
+    const auto it = std::find_if(list.begin(), list.end(), [scope](const Scope& s) { return s.scope == scope; });
+    if (it != list.end()) list.erase(it);
+    list.push_back(Scope{scope, focus});
+    if (!(scope->focusPolicy() & Qt::ClickFocus)) scope->setFocusPolicy(Qt::ClickFocus);
+    scope->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

@@ -13,7 +13,14 @@
 // setUpWindow() is for a window's content: it holds the focus while no control
 // has it (the window opens without a ring on its first button; the first Tab
 // goes there), and Tab follows the reading order of its layouts, whatever order
-// the widgets were made in.
+// the widgets were made in. The focus is never stranded there: when the focused
+// control is deleted or hidden, the focus moves to its nearest surviving
+// neighbour in reading order, else back to the content, so the window's own
+// keys keep working.
+//
+// holdFocus() is for a part of a window that keeps the keyboard while it is up
+// (a sheet over the content): the focus moves into it, Tab and Shift+Tab go
+// round its own stops only, and when it hides the focus returns to where it was.
 #include <QtGui/QPainterPath>
 
 #include <functional>
@@ -55,6 +62,13 @@ QWidget* ringedControl();
 // The content of a window: the focus rests on it (it takes no Tab stop of its
 // own) and Tab walks the controls in the order of its layouts.
 void setUpWindow(QWidget* content);
+
+// Moves the focus into `scope` (onto the scope itself, which rests it without a
+// ring; the first Tab reaches its first control), remembering the focused
+// widget. While `scope` is shown, Tab and Shift+Tab cycle through its stops and
+// a control of it that goes away leaves the focus inside it; when `scope`
+// hides, the remembered widget gets the focus back (or the window's content).
+void holdFocus(QWidget* scope);
 
 // The keyboard stops under `root`, in reading order: the items of each layout in
 // turn, then widgets placed by hand, top to bottom and left to right.

@@ -53,6 +53,8 @@ VSlider::VSlider(double value, double lower, double upper, std::optional<double>
         this, [this] { return Pill{}.path(frameRect()); }, KeyboardFocus::Keys::arrows);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    // Moves without a button reach the slider too: one during a drag means its release went elsewhere.
+    setMouseTracking(true);
     repaintOnThemeChange(this);
 }
 
@@ -116,20 +118,46 @@ void VSlider::dragTo(double xInWidget) {
                               upper_, step_));
 }
 
+VSlider::~VSlider() {
+    if (!dragging_) return;
+    dragging_ = false;
+    if (onEditingChanged_) onEditingChanged_(false);
+}
+
+void VSlider::endDrag() {
+    if (!dragging_) return;
+    setDragging(false);
+    if (onEditingChanged_) onEditingChanged_(false);
+}
+
 void VSlider::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    endDrag();  // the release of the last press never came
     // No minimum distance: the press itself moves the thumb.
     dragTo(e->position().x());
 }
 
 void VSlider::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_ && (e->buttons() & Qt::LeftButton)) dragTo(e->position().x());
+    if (!dragging_) return;
+    if (e->buttons() & Qt::LeftButton) dragTo(e->position().x());
+    else endDrag();  // released where this slider never heard of it
 }
 
 void VSlider::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !dragging_) return QWidget::mouseReleaseEvent(e);
-    setDragging(false);
-    if (onEditingChanged_) onEditingChanged_(false);
+    endDrag();
+}
+
+void VSlider::hideEvent(QHideEvent* e) {
+    // A drag cut short by the slider going away still ends its edit.
+    endDrag();
+    QWidget::hideEvent(e);
+}
+
+void VSlider::changeEvent(QEvent* e) {
+    // Another window took the pointer and the keyboard: the release goes there.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow()) endDrag();
+    QWidget::changeEvent(e);
 }
 
 void VSlider::keyPressEvent(QKeyEvent* e) {

@@ -36,6 +36,8 @@ class VSlider : public QWidget, public AccessibleControl {
 public:
     VSlider(double value, double lower, double upper, std::optional<double> step = std::nullopt,
             QWidget* parent = nullptr);
+    // A drag still going ends here, so its owner closes what it opened.
+    ~VSlider() override;
 
     double value() const { return value_; }
     // Set by the owner; the slider never changes it on its own except by user input.
@@ -79,9 +81,13 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void changeEvent(QEvent*) override;
 
 private:
     void write(double v);
+    // Ends the drag, if any, wherever its release went.
+    void endDrag();
     void dragTo(double xInWidget);
     void setDragging(bool d);
 

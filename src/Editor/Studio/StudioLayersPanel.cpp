@@ -217,23 +217,31 @@ StudioLayersPanel::StudioLayersPanel(EditorStore& store, QWidget* parent) : QWid
 QString StudioLayersPanel::lengthText() const { return length_->text(); }
 
 void StudioLayersPanel::fill(Group& group, std::vector<Entry> entries) {
-    bool same = entries.size() == group.items.size();
-    for (size_t i = 0; same && i < entries.size(); ++i) same = entries[i].look.id == group.items[i]->look().id;
-    if (same) {
-        for (size_t i = 0; i < entries.size(); ++i) {
-            group.items[i]->setLook(std::move(entries[i].look));
-            group.items[i]->setAction(std::move(entries[i].action));
-        }
-    } else {
-        for (LayerRow* row : group.items) delete row;
-        group.items.clear();
-        for (Entry& e : entries) {
-            auto* row = new LayerRow(std::move(e.look), std::move(e.action), group.box);
-            group.rows->addWidget(row);
-            group.items.push_back(row);
+    // Rows are kept by their layer's id, so a change in a group leaves the
+    // other rows (and a focus on one of them) alone.
+    std::vector<LayerRow*> old = std::move(group.items);
+    group.items.clear();
+    for (Entry& e : entries) {
+        const auto it =
+            std::find_if(old.begin(), old.end(), [&](LayerRow* r) { return r && r->look().id == e.look.id; });
+        LayerRow* row = nullptr;
+        if (it != old.end()) {
+            row = *it;
+            *it = nullptr;
+            row->setLook(std::move(e.look));
+            row->setAction(std::move(e.action));
+        } else {
+            row = new LayerRow(std::move(e.look), std::move(e.action), group.box);
             ++made_;
         }
+        const int at = int(group.items.size());
+        if (group.rows->indexOf(row) != at) {
+            group.rows->removeWidget(row);
+            group.rows->insertWidget(at, row);
+        }
+        group.items.push_back(row);
     }
+    for (LayerRow* row : old) delete row;
     if (group.empty) group.empty->setVisible(group.items.empty());
 }
 

@@ -253,13 +253,16 @@ void ExportSheet::refresh() {
     finished_->setVisible(s == State::finished);
     failed_->setVisible(s == State::failed);
     relayout();
-    // While the export runs the backdrop is inert and Return does nothing.
+    // While the export runs the backdrop is inert and Return and Escape do
+    // nothing; after it, each closes the sheet as Done and Close do.
     if (s == State::running) {
         setDismiss({});
         setDefaultAction({});
+        setCancelAction({});
     } else {
         setDismiss([this] { clear(); });
         setDefaultAction([this] { clear(); });
+        setCancelAction([this] { clear(); });
     }
 }
 

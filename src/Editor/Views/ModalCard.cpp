@@ -1,5 +1,6 @@
 #include "Editor/Views/ModalCard.h"
 
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Springs.h"
 #include "Design/Surfaces.h"
@@ -68,6 +69,8 @@ void ModalCard::present() {
     show();
     raise();
     place();
+    // The keyboard stays with the sheet while it is up and goes back to its opener after.
+    KeyboardFocus::holdFocus(this);
 }
 
 void ModalCard::relayout() { place(); }
