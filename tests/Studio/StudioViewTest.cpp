@@ -455,13 +455,15 @@ TEST_F(StudioFixture, CtrlScrollZoomsOnlyTheTimelineUnderThePointerAndStopsWhenH
     QWidget* viewport = a->timeline()->trackArea()->viewport();
     hover(viewport, true);
     EXPECT_TRUE(a->timeline()->hovering());
+    // Up zooms in by one press of +, down out; a touchpad's points in proportion.
     wheel(band, {0, 120});
-    EXPECT_NEAR(store->timelineZoom(), 1.92, 1e-12);
+    EXPECT_NEAR(store->timelineZoom(), 3, 1e-12);
     EXPECT_EQ(otherStore->timelineZoom(), 2);
-    wheel(band, {0, -120});
-    EXPECT_NEAR(store->timelineZoom(), 2.0, 1e-12);
-    wheel(band, {0, 120}, {0, 10});
-    EXPECT_NEAR(store->timelineZoom(), 1.9, 1e-12);
+    wheel(band, {0, -240});
+    EXPECT_NEAR(store->timelineZoom(), 3 / 1.5 / 1.5, 1e-12);
+    wheel(band, {0, -120}, {0, -30});
+    EXPECT_NEAR(store->timelineZoom(), 3 / 1.5 / 1.5 / std::sqrt(1.5), 1e-12);
+    store->setTimelineZoom(1.9);
     // The band is as wide as the area times the zoom, and the badge shows it.
     EXPECT_NEAR(band->bandWidth(), viewport->width() * 1.9, 1);
     EXPECT_TRUE(a->timeline()->zoomBadge()->isVisible());

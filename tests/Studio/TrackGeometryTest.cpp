@@ -2,11 +2,13 @@
 // blocks lie and what they show, which press reaches which element, and
 // the words made of numbers.
 #include "Editor/Studio/LayerTexts.h"
-#include "Editor/Studio/ScrollZoom.h"
+#include "Editor/Views/ScrollZoom.h"
 #include "Editor/Studio/StudioTab.h"
 #include "Editor/Studio/TrackGeometry.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace vantrel {
 namespace {
@@ -153,6 +155,32 @@ TEST(TrackGeometry, APressReachesTheTopmostElementThatTakesIt) {
     }
 }
 
+TEST(TrackGeometry, ZoomBlocksLieAboveTheHandlesAndSpeedBadgesStopAtTheTrimEnd) {
+    EditorSettings s;
+    s.trimStart = 1;
+    s.trimEnd = 8;
+    // A zoom across the trim end; speed ranges past it, across it and wholly trimmed away.
+    s.zoomMarkers = {ZoomMarker{"a", 7.8, 0.4, 1.5, 0.5, 0.5}};
+    s.speedRanges = {SpeedRange{"across", 6, 9.5, 2}, SpeedRange{"gone", 8.5, 9.5, 2}, SpeedRange{"sliver", 7.9, 9, 2},
+                     SpeedRange{"before", 0, 3, 2}};
+    const std::vector<Segment> clips{{0, 10, false}};
+    const auto l = TG::layout(1000, 10, s, clips);
+    using K = TG::Hit::Kind;
+    EXPECT_EQ(TG::hitTest(l, {797, 20}).kind, K::zoom) << "within the handle's reach, on the block";
+    EXPECT_EQ(TG::hitTest(l, {803, 40}).kind, K::zoom);
+    EXPECT_EQ(TG::hitTest(l, {797, 3}).kind, K::endTrim) << "above the block";
+    EXPECT_EQ(TG::hitTest(l, {803, 45}).kind, K::endTrim) << "below it";
+    EXPECT_EQ(TG::hitTest(l, {104, 20}).kind, K::startTrim);
+
+    ASSERT_EQ(l.badges.size(), 4u);
+    EXPECT_EQ(l.badges[0], QRectF(603, 80, 194, 15)) << "stops 3 points before the trim end";
+    EXPECT_TRUE(l.badges[1].isEmpty()) << "a range trimmed away whole shows none";
+    EXPECT_EQ(l.badges[2].right(), 797) << "a sliver's badge keeps its size and ends at the trim end";
+    EXPECT_EQ(l.badges[2].width(), 34);
+    EXPECT_EQ(l.badges[3].left(), 103) << "and starts at the trim start";
+    EXPECT_EQ(TG::hitTest(l, {900, 85}).kind, K::clip) << "no badge past the trim end";
+}
+
 TEST(TrackGeometry, VisibleRangeFindsWhatMeetsTheExposedSpan) {
     const std::vector<double> lefts{0, 100, 200, 300, 400};
     EXPECT_EQ(TG::visibleRange(lefts, 50, 210, 320), (std::pair<size_t, size_t>{2, 4}));
@@ -160,20 +188,29 @@ TEST(TrackGeometry, VisibleRangeFindsWhatMeetsTheExposedSpan) {
     EXPECT_EQ(TG::visibleRange(lefts, 50, 500, 600), (std::pair<size_t, size_t>{5, 5}));
 }
 
-TEST(ScrollZoom, NotchesAndPreciseDeltasWithinOneToTwenty) {
+TEST(ScrollZoom, UpZoomsInANotchIsOnePressAndPreciseDeltasScaleWithinOneToTwenty) {
+    const double press = 1.5;  // what + and − multiply and divide by
     struct Row {
         double from;
         QPoint pixel, angle;
         double to;
     } rows[] = {
-        {2, {}, {0, 120}, 1.92},      // one notch forward
-        {2, {}, {0, -120}, 2.08},     // one back
-        {2, {0, 10}, {0, 120}, 1.9},  // a precise delta wins
-        {20, {}, {0, -120}, 20},     {1, {}, {0, 120}, 1}, {1.02, {}, {0, 120}, 1},
+        {2, {}, {0, 120}, 2 * press},                  // one notch up (away from the user): in
+        {3, {}, {0, -120}, 3 / press},                 // one down: out
+        {2, {}, {0, 240}, 2 * press * press},          // two notches at once
+        {4.5, {}, {0, -240}, 4.5 / press / press},     //
+        {2, {0, 30}, {0, 120}, 2 * std::sqrt(press)},  // a precise delta wins: half a notch
+        {4.5, {0, -120}, {}, 2},         // 60 points to the notch
+        {2, {0, 3}, {}, 2 * std::pow(press, 0.05)},
+        {20, {}, {0, 120}, 20},
+        {15, {}, {0, 240}, 20},
+        {1, {}, {0, -120}, 1},
+        {1.2, {}, {0, -120}, 1},
+        {2, {}, {120, 0}, 2},  // sideways: no zoom
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.from << " " << r.angle.y() << " " << r.pixel.y());
-        EXPECT_NEAR(ScrollZoom::next(r.from, ScrollZoom::delta(r.pixel, r.angle)), r.to, 1e-12);
+        EXPECT_NEAR(ScrollZoom::next(r.from, ScrollZoom::notches(r.pixel, r.angle)), r.to, 1e-12);
     }
 }
 

@@ -68,15 +68,15 @@ TEST_F(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndAClickSelectsAndK
 
     TimelineLanes* lanes = panel->lanes();
     const QPoint overLanes = onScreen(lanes, {300, 120});
-    d.scroll(overLanes, -1, "ctrl");  // one notch towards the user: in by 0.08
+    d.scroll(overLanes, 1, "ctrl");  // one notch away from the user: in, as far as one press of +
     ASSERT_TRUE(waitUntil([&] { return store.timelineZoom() != 1; }));
-    EXPECT_NEAR(store.timelineZoom(), 1.08, 1e-9);
-    d.scroll(overLanes, -2, "ctrl");
-    ASSERT_TRUE(waitUntil([&] { return store.timelineZoom() > 1.2; }));
-    EXPECT_NEAR(store.timelineZoom(), 1.24, 1e-9);
-    d.scroll(onScreen(panel->laneLabels(), {40, 100}), 1, "ctrl");  // the labels belong to the lane row
-    ASSERT_TRUE(waitUntil([&] { return store.timelineZoom() < 1.2; }));
-    EXPECT_NEAR(store.timelineZoom(), 1.16, 1e-9);
+    EXPECT_NEAR(store.timelineZoom(), TimelinePanel::zoomStep, 1e-9);
+    d.scroll(overLanes, 2, "ctrl");
+    ASSERT_TRUE(waitUntil([&] { return store.timelineZoom() > 2; }));
+    EXPECT_NEAR(store.timelineZoom(), 3.375, 1e-9);
+    d.scroll(onScreen(panel->laneLabels(), {40, 100}), -1, "ctrl");  // the labels belong to the lane row
+    ASSERT_TRUE(waitUntil([&] { return store.timelineZoom() < 3; }));
+    EXPECT_NEAR(store.timelineZoom(), 2.25, 1e-9);
 
     // Over the toolbar and over the stage, Ctrl and the wheel leave the
     // timeline's zoom alone; without Ctrl the wheel moves along the zoomed
@@ -86,7 +86,7 @@ TEST_F(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndAClickSelectsAndK
     auto* bar = panel->scrollArea()->horizontalScrollBar();
     d.scroll(overLanes, -3);
     ASSERT_TRUE(waitUntil([&] { return bar->value() > 0; })) << "the wheel did not scroll the zoomed lanes";
-    EXPECT_NEAR(store.timelineZoom(), 1.16, 1e-9);
+    EXPECT_NEAR(store.timelineZoom(), 2.25, 1e-9);
 
     // A click on a clip selects it and leaves the keyboard with the editor:
     // Space then plays and pauses.

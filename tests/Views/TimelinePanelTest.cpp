@@ -11,6 +11,8 @@
 #include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vantrel::test {
 namespace {
 
@@ -90,18 +92,26 @@ TEST_F(Panel, LanesFitAtZoomOneAndWidenWithIt) {
 }
 
 TEST_F(Panel, CtrlWheelOverTheLaneRowZooms) {
+    // Up (away from the user) zooms in, down out; a notch is one press of + or
+    // −, a touchpad's points count in proportion, 60 to the notch.
+    panel->zoomInButton()->click();
+    const double press = store->timelineZoom();
     struct Row {
         const char* what;
         double from;
         QPoint pixel, angle;
         double to;
     } rows[] = {
-        {"trackpad, 10 points", 5, {0, 10}, {0, 120}, 4.9},
-        {"trackpad, -10 points", 5, {0, -10}, {0, -120}, 5.1},
-        {"one wheel notch", 5, {}, {0, 120}, 4.92},
-        {"at the bottom", 1, {0, 10}, {}, 1},
-        {"at the top", 20, {0, -30}, {}, 20},
-        {"past the top", 19.9, {0, -50}, {}, 20},
+        {"one notch up", 2, {}, {0, 120}, 2 * press},
+        {"one notch down", 3, {}, {0, -120}, 3 / press},
+        {"two notches up", 2, {}, {0, 240}, 2 * press * press},
+        {"two notches down", 4.5, {}, {0, -240}, 4.5 / press / press},
+        {"trackpad, 30 points up", 2, {0, 30}, {0, 120}, 2 * std::sqrt(press)},  // the points win
+        {"trackpad, 60 points down", 3, {0, -60}, {0, -120}, 2},
+        {"trackpad, 6 points down", 3, {0, -6}, {}, 3 * std::pow(press, -0.1)},
+        {"at the bottom", 1, {}, {0, -120}, 1},
+        {"at the top", 20, {0, 30}, {}, 20},
+        {"past the top", 15, {}, {0, 120}, 20},
     };
     // Sent straight to a widget, a wheel event goes to that widget alone; the
     // viewport is where an unswallowed one would scroll the lanes.
@@ -115,8 +125,8 @@ TEST_F(Panel, CtrlWheelOverTheLaneRowZooms) {
             const int scrolled = bar->value();
             wheel(target, r.pixel, r.angle);
             EXPECT_NEAR(store->timelineZoom(), r.to, 1e-12);
-            // Swallowed: the lanes did not also scroll.
-            EXPECT_EQ(panel->scrollArea()->horizontalScrollBar()->value(), scrolled);
+            // Swallowed: the lanes did not also scroll (a narrower band only pulls the bar in).
+            EXPECT_EQ(bar->value(), std::min(scrolled, bar->maximum()));
         }
     }
     // Without Ctrl, or over the toolbar, the wheel is left alone.

@@ -9,10 +9,10 @@
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
 #include "Editor/EditorStore.h"
-#include "Editor/Studio/ScrollZoom.h"
 #include "Editor/Studio/StudioButtons.h"
 #include "Editor/Studio/StudioTracks.h"
 #include "Editor/Views/Presets.h"
+#include "Editor/Views/ScrollZoom.h"
 #include "Platform/Base/NumberFormat.h"
 #include "Platform/Icons/SymbolIcons.h"
 #include "Timeline/FormatClock.h"
@@ -371,10 +371,17 @@ bool StudioTimeline::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::Enter: hover_ = true; break;
             case QEvent::Leave: hover_ = false; break;
             case QEvent::Resize: followZoom(); break;
-            case QEvent::Wheel:
-                // The wheel scrolls the band only while the timeline is zoomed in.
+            case QEvent::Wheel: {
+                // The wheel scrolls the band only while the timeline is zoomed in,
+                // and then along it, the only way it can go, as the classic panel does.
                 if (store_.timelineZoom() <= 1) return true;
+                auto* wheel = static_cast<QWheelEvent*>(event);
+                if (std::abs(wheel->angleDelta().y()) > std::abs(wheel->angleDelta().x())) {
+                    QCoreApplication::sendEvent(area_->horizontalScrollBar(), wheel);
+                    return true;
+                }
                 break;
+            }
             default: break;
         }
         return false;
@@ -383,8 +390,8 @@ bool StudioTimeline::eventFilter(QObject* watched, QEvent* event) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             // Consumed even at the limits, so nothing else scrolls instead.
-            const double delta = ScrollZoom::delta(wheel->pixelDelta(), wheel->angleDelta());
-            store_.setTimelineZoom(ScrollZoom::next(store_.timelineZoom(), delta));
+            const double notches = ScrollZoom::notches(wheel->pixelDelta(), wheel->angleDelta());
+            store_.setTimelineZoom(ScrollZoom::next(store_.timelineZoom(), notches));
             return true;
         }
     }

@@ -112,6 +112,8 @@ StudioTracks::StudioTracks(EditorStore& store, QWidget* parent) : QWidget(parent
     connect(&store_, &EditorStore::currentTimeChanged, this, [this] { playheadMoved(); });
 }
 
+StudioTracks::~StudioTracks() { finishDrags(); }
+
 void StudioTracks::setBandWidth(double width) {
     width = std::max(0.0, std::isfinite(width) ? width : 0.0);
     if (width == width_) return;
@@ -280,12 +282,21 @@ void StudioTracks::paintBand(QPainter& p, const QRectF& exposed) {
             p.setPen(Qt::NoPen);
         }
     }
-    // 7, 8. The trim handles.
+    // 7, 8. The trim handles, under the zoom blocks: a handle shows (and
+    // takes presses) only where no block is, so it never hides one.
     for (bool start : {true, false}) {
         const double at = start ? l.trimStart : l.trimEnd;
         const bool active = trimDrag_ == start || hoveredTrim_ == start;
-        p.fillPath(continuousRoundedRect(TG::trimHandleBar(at, pps), 3),
-                   active ? Tokens::studioPlayhead() : Tokens::studioTrim());
+        const QRectF bar = TG::trimHandleBar(at, pps);
+        QPainterPath shape = continuousRoundedRect(bar, 3);
+        const auto [zFrom, zTo] = TG::visibleRange(zoomLefts_, zoomWidest_, bar.left(), bar.right());
+        for (size_t k = zFrom; k < zTo; ++k)
+            if (const QRectF& z = l.zooms[zoomOrder_[k]]; z.intersects(bar)) {
+                QPainterPath block;
+                block.addRect(z);
+                shape = shape.subtracted(block);
+            }
+        p.fillPath(shape, active ? Tokens::studioPlayhead() : Tokens::studioTrim());
     }
     // 9. The playhead with its faint shadow.
     const QRectF head = TG::playheadRect(now, pps);
@@ -342,7 +353,14 @@ void StudioTracks::paintBand(QPainter& p, const QRectF& exposed) {
             if (b.showsText) {
                 p.setFont(textFont);
                 p.setPen(withOpacity(c.removed ? t.danger : t.accent, 0.8));
-                const QRectF box = b.rect.adjusted(7, 0, -7, 0);
+                QRectF box = b.rect.adjusted(7, 0, -7, 0);
+                // Over a speed badge, the label keeps to the part of the block above it.
+                const auto [bFrom, bTo] = TG::visibleRange(badgeLefts_, badgeWidest_, b.rect.left(), b.rect.right());
+                for (size_t k = bFrom; k < bTo; ++k) {
+                    const QRectF& badge = l.badges[badgeOrder_[k]];
+                    if (!badge.isEmpty() && badge.left() < b.rect.right() && badge.right() > b.rect.left())
+                        box.setBottom(std::min(box.bottom(), badge.top()));
+                }
                 p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
                            textMetrics.elidedText(TG::clipText(c, kept), Qt::ElideRight, box.width()));
             }
@@ -379,7 +397,8 @@ void StudioTracks::paintBand(QPainter& p, const QRectF& exposed) {
         const auto [from, to] = TG::visibleRange(badgeLefts_, badgeWidest_, left, right);
         std::vector<size_t> shown(badgeOrder_.begin() + long(from), badgeOrder_.begin() + long(to));
         std::sort(shown.begin(), shown.end());
-        for (size_t i : shown) paintBadge(p, l.badges[i], s.speedRanges[i].speed, t);
+        for (size_t i : shown)
+            if (!l.badges[i].isEmpty()) paintBadge(p, l.badges[i], s.speedRanges[i].speed, t);
     }
     // 14. The playhead's echo in the clip lane.
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -394,8 +413,23 @@ void StudioTracks::scrubTo(double x) {
     store_.setSelectedSegment(std::nullopt);
 }
 
+void StudioTracks::finishDrags() {
+    scrubbing_ = false;
+    pressed_ = {};
+    if (trimDrag_) {
+        trimDrag_.reset();
+        store_.endGesture();
+        update();
+    }
+    if (markerDrag_) {
+        markerDrag_.reset();
+        store_.endGesture();
+    }
+}
+
 void StudioTracks::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    finishDrags();  // the release of the last press never came
     const QPointF p = e->position();
     const TG::Hit hit = hitAt(p);
     pressed_ = hit;
@@ -432,6 +466,8 @@ void StudioTracks::mousePressEvent(QMouseEvent* e) {
 
 void StudioTracks::mouseMoveEvent(QMouseEvent* e) {
     const QPointF p = e->position();
+    if ((scrubbing_ || trimDrag_ || markerDrag_) && !(e->buttons() & Qt::LeftButton))
+        finishDrags();  // released where this band never heard of it
     if (scrubbing_) return scrubTo(p.x());
     if (trimDrag_) {
         const double t = std::max(0.0, p.x()) / layout().pps;
@@ -514,6 +550,19 @@ void StudioTracks::setCursorFor(const TG::Hit& hit, QPointF p) {
         shape = x < e || x > block.width() - e ? Qt::SizeHorCursor : Qt::OpenHandCursor;
     }
     if (cursor().shape() != shape) setCursor(shape);
+}
+
+void StudioTracks::hideEvent(QHideEvent* e) {
+    // A drag cut short by the band going away (the window hidden or
+    // minimised) still closes its undo step; the pointer moves nothing after.
+    finishDrags();
+    QWidget::hideEvent(e);
+}
+
+void StudioTracks::changeEvent(QEvent* e) {
+    // Another window took the pointer and the keyboard: the release goes there.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow()) finishDrags();
+    QWidget::changeEvent(e);
 }
 
 void StudioTracks::leaveEvent(QEvent* e) {

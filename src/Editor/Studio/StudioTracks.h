@@ -25,6 +25,8 @@ class StudioTracks : public QWidget {
     Q_OBJECT
 public:
     explicit StudioTracks(EditorStore& store, QWidget* parent = nullptr);
+    // A drag still going ends with its undo step.
+    ~StudioTracks() override;
 
     // The band's width (the timeline sets it: its visible width times the zoom).
     void setBandWidth(double width);
@@ -61,9 +63,13 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void changeEvent(QEvent*) override;
     bool event(QEvent*) override;
 
 private:
+    // Ends the press and any drag it began (closing its undo step), wherever its release went.
+    void finishDrags();
     void invalidate();
     void playheadMoved();
     void hover(QPointF p);

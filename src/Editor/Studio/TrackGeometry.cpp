@@ -108,7 +108,21 @@ Layout layout(double width, double duration, const EditorSettings& settings,
     l.clips.reserve(clips.size());
     for (const auto& c : clips) l.clips.push_back(clipBlock(c, l.pps).rect);
     l.badges.reserve(settings.speedRanges.size());
-    for (const auto& r : settings.speedRanges) l.badges.push_back(speedBadgeRect(r, l.pps));
+    for (const auto& r : settings.speedRanges) {
+        // A badge shows the kept part of its range only: it stops at the trim
+        // end, and a range trimmed away whole has none (an empty rectangle).
+        SpeedRange kept = r;
+        kept.start = std::max(r.start, l.trimStart);
+        kept.end = std::min(r.end, l.trimEnd);
+        if (!(kept.end > kept.start)) {
+            l.badges.emplace_back();
+            continue;
+        }
+        QRectF badge = speedBadgeRect(kept, l.pps);
+        const double limit = l.trimEnd * l.pps - 3;
+        if (badge.right() > limit) badge.moveRight(limit);
+        l.badges.push_back(badge);
+    }
     return l;
 }
 
@@ -131,9 +145,10 @@ Hit hitTest(const Layout& l, QPointF p) {
     if (int i = topmost(l.clips, p); i >= 0) return {K::clip, i};
     if (QRectF(0, clipLaneY, l.width, clipH).contains(p)) return {K::clipLane, -1};
     if (p.y() < 0 || p.y() >= scrubH) return {};
+    // A block lies above the handles: a handle takes presses only where no block is.
+    if (int i = topmost(l.zooms, p); i >= 0) return {K::zoom, i};
     if (trimHandleArea(l.trimEnd, l.pps).contains(p)) return {K::endTrim, -1};
     if (trimHandleArea(l.trimStart, l.pps).contains(p)) return {K::startTrim, -1};
-    if (int i = topmost(l.zooms, p); i >= 0) return {K::zoom, i};
     if (p.x() < l.trimStart * l.pps) return {K::shade, -1};
     if (l.duration > l.trimEnd && p.x() >= l.trimEnd * l.pps) return {K::shade, -1};
     if (QRectF(0, 0, l.width, scrubH).contains(p)) return {K::scrub, -1};

@@ -79,13 +79,15 @@ struct Layout {
     double trimStart = 0, trimEnd = 0;  // trimEnd: the effective end
     std::vector<QRectF> zooms;          // in the order of the markers
     std::vector<QRectF> clips;          // in the order of the clips
-    std::vector<QRectF> badges;         // in the order of the speed ranges
+    std::vector<QRectF> badges;         // in the order of the speed ranges, within the kept span (empty: none)
 };
 Layout layout(double width, double duration, const EditorSettings& settings,
               const std::vector<TimelineEdit::Segment>& clips);
 
-// What a press reaches: the topmost element that takes presses there. The
-// trim shades take presses only to keep them from scrubbing.
+// What a press reaches: the topmost element that takes presses there. Zoom
+// blocks lie above the trim handles, which take presses only where they show,
+// next to or above and below a block. The trim shades take presses only to
+// keep them from scrubbing.
 struct Hit {
     enum class Kind { none, speedBadge, clip, clipLane, endTrim, startTrim, zoom, shade, scrub };
     Kind kind = Kind::none;

@@ -281,6 +281,15 @@ void TimelineLanes::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
 }
 
+void TimelineLanes::changeEvent(QEvent* e) {
+    // Another window took the pointer and the keyboard: the release goes there.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        finishDrags();
+        press_.reset();
+    }
+    QWidget::changeEvent(e);
+}
+
 QString TimelineLanes::helpText(QPointF at) const {
     const LaneHit hit = layout_.hitTest(at);
     const EditorSettings& s = store_.settings();

@@ -10,6 +10,7 @@
 #include "Design/VChip.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Views/Presets.h"
+#include "Editor/Views/ScrollZoom.h"
 #include "Editor/Views/TimelineGeometry.h"
 #include "Editor/Views/TimelineLanes.h"
 #include "Platform/Base/NumberFormat.h"
@@ -614,9 +615,7 @@ bool TimelinePanel::eventFilter(QObject* watched, QEvent* event) {
     if (target != laneRow_ && !laneRow_->isAncestorOf(target)) return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
-    // A trackpad reports points; a wheel reports notches of 120, each worth 8 points.
-    const double d = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * 8;
-    setZoom(std::max(std::min(store_.timelineZoom() - 0.01 * d, maxZoom), minZoom));
+    setZoom(ScrollZoom::next(store_.timelineZoom(), ScrollZoom::notches(wheel->pixelDelta(), wheel->angleDelta())));
     return true;  // swallowed, at a bound too, so the lanes do not also scroll
 }
 
