@@ -17,13 +17,6 @@ namespace {
 
 constexpr const char* kDecorative = "vantrelDecorative";
 
-QString withoutMnemonic(QString text) {
-    // "&File" reads "File"; "&&" is a literal ampersand.
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == QLatin1Char('&')) text.remove(i, 1);
-    return text;
-}
-
 // The child widgets a screen reader sees: what Qt lists, less the decorative ones.
 QList<QWidget*> visibleChildren(const QWidget* w) {
     QList<QWidget*> out;
@@ -81,9 +74,10 @@ public:
     QString text(QAccessible::Text t) const override {
         switch (t) {
             case QAccessible::Name: {
+                // Painted controls draw no mnemonics: an ampersand is one ("Captions & music").
                 QString name = widget()->accessibleName();
                 if (name.isEmpty()) name = control_->accessibleText();
-                return withoutMnemonic(name);
+                return name;
             }
             case QAccessible::Description: {
                 const QString d = QAccessibleWidget::text(t);

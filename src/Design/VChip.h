@@ -48,7 +48,7 @@ private:
     ChipStyle s_;
 };
 
-// A button to screen readers, checked while selected.
+// One of several choices (a radio button to screen readers), checked while selected.
 class VChipButton : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
@@ -64,7 +64,7 @@ public:
     QRectF chipRect() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
     QString accessibleText() const override { return text_; }
     std::optional<bool> accessibleChecked() const override { return selected_; }
 

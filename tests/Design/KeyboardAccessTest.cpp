@@ -302,7 +302,7 @@ TEST(AccessibleControls, EachHasItsRoleNameAndStateAndPressWorks) {
         {iconOnly, QAccessible::Button, "Settings", std::nullopt},
         {panel.toggle, QAccessible::CheckBox, "Microphone", false},
         {panel.option, QAccessible::RadioButton, "Display 1", false},
-        {panel.chip, QAccessible::Button, "Auto", false},
+        {panel.chip, QAccessible::RadioButton, "Auto", false},
         {panel.dot, QAccessible::RadioButton, "#34D399", false},
         {panel.tile, QAccessible::RadioButton, "Dawn", false},
         {panel.slider, QAccessible::Slider, "Amount", std::nullopt},

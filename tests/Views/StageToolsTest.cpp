@@ -110,7 +110,8 @@ TEST_F(StageTools, EverySquareIsReachedByTabNamedAndPressedFromTheKeyboard) {
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&s);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(s.focusPolicy(), Qt::TabFocus) << "a click leaves the focus where it was";
-        EXPECT_EQ(node->role(), QAccessible::Button);
+        // The modes are one of several: radio buttons; Split is a plain button.
+        EXPECT_EQ(node->role(), r.checkable ? QAccessible::RadioButton : QAccessible::Button);
         EXPECT_EQ(s.accessibleName(), QString::fromUtf8(r.name));
         EXPECT_FALSE(s.toolTip().isEmpty());
         EXPECT_EQ(QApplication::focusWidget(), &s) << "reached by Tab";

@@ -269,13 +269,17 @@ TEST_F(Panel, ControlsAreNamedInWordsAndReachedInReadingOrder) {
                                "Clip speed 2×",
                                "Clip speed 3×",  // zoom out is disabled at 1
                                "Reset timeline zoom, now 1.0×",
-                               "Zoom timeline in"};
+                               "Zoom timeline in",
+                               // The lanes' items.
+                               "Clip 1, 0:20",
+                               "Clip 2, 0:45",
+                               "Add music"};
     EXPECT_EQ(names.join(" | ").toStdString(), expected.join(" | ").toStdString());
     EXPECT_TRUE(findNode(panel.get(), "Output speed 1×").state.checked);
     EXPECT_FALSE(findNode(panel.get(), "Output speed 2×").state.checked);
-    EXPECT_EQ(findNode(panel.get(), "0:12 / 1:05").role, QAccessible::StaticText);
+    EXPECT_EQ(findNode(panel.get(), "0:12 of 1:05").role, QAccessible::StaticText);
     store->seek(30);
-    EXPECT_EQ(findNode(panel.get(), "0:30 / 1:05").role, QAccessible::StaticText);
+    EXPECT_EQ(findNode(panel.get(), "0:30 of 1:05").role, QAccessible::StaticText);
     findNode(panel.get(), "Zoom timeline in").press();
     EXPECT_EQ(store->timelineZoom(), 1.5);
     EXPECT_TRUE(findNode(panel.get(), "Reset timeline zoom, now 1.5×").iface);

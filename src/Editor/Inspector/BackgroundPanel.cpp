@@ -24,6 +24,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -257,6 +258,7 @@ QWidget* BackgroundPanel::makeCustomColorBox() {
     row->addWidget(customWell_);
     hexField_ = new VTextField(QStringLiteral("#ffffff"), base, true, 32);
     hexField_->setAccessibleName(QStringLiteral("Color code"));
+    hexField_->lineEdit()->setAccessibleName(QStringLiteral("Color code"));
     hexField_->setOnTextChange([this](const QString& text) { typed(text); });
     hexField_->setOnCommit([this] {
         hexDraft_.clear();

@@ -118,11 +118,15 @@ CursorPanel::CursorPanel(EditorStore& store, QWidget* parent) : QWidget(parent),
     // Each dot carries the 3 points its selection ring reaches past the disc on
     // every side, so no more spacing is needed to keep the discs 6 apart.
     auto* dots = new WrapRow(0);
-    for (std::string_view entry : Presets::cursorColors()) {
-        const std::string text(entry);
+    for (size_t i = 0; i < Presets::cursorColors().size(); ++i) {
+        const std::string text(Presets::cursorColors()[i]);
         auto* dot = new VColorDot(storedColor(text), false,
                                   [this, text] { store_.edit([&](EditorSettings& s) { s.cursorColor = text; }); });
-        dot->setAccessibleName(QStringLiteral("Cursor colour ") + QString::fromStdString(text));
+        // Named as a person says it; the code is there for who wants it.
+        dot->setAccessibleName(
+            QStringLiteral("Cursor colour ") +
+            QString::fromUtf8(Presets::cursorColorNames()[i].data(), qsizetype(Presets::cursorColorNames()[i].size())));
+        dot->setAccessibleDescription(QString::fromStdString(text));
         dots_.push_back(dot);
         dots->addWidget(dot);
     }

@@ -49,4 +49,10 @@ const std::array<std::string_view, 8>& cursorColors() {
     return colors;
 }
 
+const std::array<std::string_view, 8>& cursorColorNames() {
+    static const std::array<std::string_view, 8> names{"black", "white", "blue",   "red",
+                                                       "green", "amber", "purple", "pink"};
+    return names;
+}
+
 }  // namespace vantrel::Presets

@@ -26,5 +26,7 @@ const std::vector<BackgroundPreset>& backgrounds();
 const std::array<PaddingPreset, 4>& paddingPresets();
 // Lower-case colour texts.
 const std::array<std::string_view, 8>& cursorColors();
+// The same colours as a person says them ("black", "blue"), in the same order.
+const std::array<std::string_view, 8>& cursorColorNames();
 
 }  // namespace vantrel::Presets

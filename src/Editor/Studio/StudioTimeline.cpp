@@ -207,7 +207,6 @@ StudioTimeline::StudioTimeline(EditorStore& store, QWidget* parent) : QWidget(pa
     clock_ = new ThemedLabel(
         QString(), DesignFonts::geistMono(12, QFont::Normal), [](const Tokens& t) { return t.ink; }, transport);
     clock_->setFixedWidth(48);
-    clock_->setAccessibleName(QStringLiteral("Playhead"));
     tRow->addWidget(clock_);
     tRow->addStretch(1);
     column->addWidget(transport);
@@ -306,15 +305,14 @@ StudioTimeline::StudioTimeline(EditorStore& store, QWidget* parent) : QWidget(pa
     badge_->hide();
 
     connect(&store_, &EditorStore::isPlayingChanged, this, [this] { followPlayback(); });
-    connect(&store_, &EditorStore::currentTimeChanged, this,
-            [this] { clock_->setText(QString::fromStdString(formatClock(store_.currentTime()))); });
+    connect(&store_, &EditorStore::currentTimeChanged, this, [this] { followClock(); });
     connect(&store_, &EditorStore::settingsChanged, this, [this] {
         followPlayback();
         followSelection();
     });
     connect(&store_, &EditorStore::selectedSegmentChanged, this, [this] { followSelection(); });
     connect(&store_, &EditorStore::timelineZoomChanged, this, [this] { followZoom(); });
-    clock_->setText(QString::fromStdString(formatClock(store_.currentTime())));
+    followClock();
     followPlayback();
     followSelection();
     followZoom();
@@ -327,6 +325,14 @@ StudioTimeline::~StudioTimeline() {
 
 QString StudioTimeline::clockText() const { return clock_->text(); }
 QString StudioTimeline::durationText() const { return duration_->text(); }
+
+void StudioTimeline::followClock() {
+    const QString now = QString::fromStdString(formatClock(store_.currentTime()));
+    if (now == clock_->text() && !clock_->accessibleName().isEmpty()) return;
+    clock_->setText(now);
+    // Read as the classic clock reads: "0:03 of 0:12", told each time it changes.
+    clock_->setAccessibleName(now + QStringLiteral(" of ") + QString::fromStdString(formatClock(store_.duration())));
+}
 
 void StudioTimeline::followPlayback() {
     play_->setPlaying(store_.isPlaying());

@@ -60,6 +60,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void followClock();
     void followPlayback();
     void followSelection();
     void followZoom();

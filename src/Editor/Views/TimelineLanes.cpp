@@ -228,6 +228,85 @@ void TimelineLanes::click(const LaneHit& hit, QPointF at) {
     }
 }
 
+// ---- screen readers ------------------------------------------------------------------------
+
+int TimelineLanes::accessiblePartCount() const {
+    const EditorSettings& s = store_.settings();
+    return int(layout_.segments().size() + s.zoomMarkers.size() + s.captions.size()) + 1;  // and the music
+}
+
+LaneHit TimelineLanes::partHit(int index) const {
+    using K = LaneHit::Kind;
+    const EditorSettings& s = store_.settings();
+    const int clips = int(layout_.segments().size()), zooms = int(s.zoomMarkers.size()),
+              captions = int(s.captions.size());
+    if (index < 0) return {};
+    if (index < clips) return {K::clip, index};
+    if ((index -= clips) < zooms) return {K::zoomPill, index};
+    if ((index -= zooms) < captions) return {K::caption, index};
+    if (index == captions) return {layout_.hasMusic() ? K::music : K::addMusic, -1};
+    return {};
+}
+
+AccessibleControl::Part TimelineLanes::accessiblePart(int index) const {
+    using K = LaneHit::Kind;
+    const auto clock = [](double t) { return QString::fromStdString(formatClock(t)); };
+    const EditorSettings& s = store_.settings();
+    const LaneHit hit = partHit(index);
+    Part part;
+    switch (hit.kind) {
+        case K::clip: {
+            const auto& segments = layout_.segments();
+            const auto& c = segments[size_t(hit.index)];
+            int kept = 0;
+            for (int i = 0; i <= hit.index; ++i) kept += segments[size_t(i)].removed ? 0 : 1;
+            const QString name = c.removed ? QStringLiteral("Removed clip") : QStringLiteral("Clip %1").arg(kept);
+            part.name = name + QStringLiteral(", ") + clock(c.end - c.start);
+            const auto& sel = store_.selectedSegment();
+            part.checked = sel && std::abs(sel->start - c.start) < 0.01 && std::abs(sel->end - c.end) < 0.01;
+            part.rect = layout_.clipRect(hit.index);
+            break;
+        }
+        case K::zoomPill: {
+            const ZoomMarker& m = s.zoomMarkers[size_t(hit.index)];
+            part.name = QStringLiteral("Zoom %1, ").arg(hit.index + 1) + clock(m.time);
+            part.checked = store_.selectedMarkerID() == m.id;
+            part.rect = layout_.zoomPillRect(hit.index);
+            break;
+        }
+        case K::caption: {
+            const CaptionSegment& c = s.captions[size_t(hit.index)];
+            const QString text = c.text.empty() ? QStringLiteral("Caption") : QString::fromStdString(c.text);
+            part.role = QAccessible::Button;
+            part.name = text + QStringLiteral(", ") + clock(c.startTime);
+            part.rect = layout_.captionPillRect(hit.index);
+            break;
+        }
+        case K::music:
+        case K::addMusic:
+            part.role = QAccessible::Button;
+            part.name = hit.kind == K::music
+                            ? QStringLiteral("Music, ") + QString::fromUtf8(vantrel::name(s.musicTrack))
+                            : QStringLiteral("Add music");
+            part.rect = layout_.musicRect();
+            break;
+        default: break;
+    }
+    return part;
+}
+
+void TimelineLanes::pressAccessiblePart(int index) {
+    const LaneHit hit = partHit(index);
+    if (hit.kind == LaneHit::Kind::zoomPill) {
+        // What a press on the pill does, without a drag.
+        store_.setSelectedMarkerID(store_.settings().zoomMarkers[size_t(hit.index)].id);
+        store_.setSelectedSegment(std::nullopt);
+        store_.setTool(EditorTool::zoom);
+        return;
+    }
+    if (hit.kind != LaneHit::Kind::background) click(hit, {});
+}
+
 void TimelineLanes::setHover(QPointF at) {
     const LaneHit hit = layout_.hitTest(at);
     using K = LaneHit::Kind;

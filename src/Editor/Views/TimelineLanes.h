@@ -13,6 +13,7 @@
 // the store. It paints only what meets the exposed rectangle, finding the
 // elements by time in indexes rebuilt when the settings change; a playhead
 // step repaints only the playhead's old and new columns.
+#include "Design/AccessibleControl.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Views/LaneLayout.h"
 
@@ -31,7 +32,10 @@ namespace vantrel {
 
 struct Tokens;
 
-class TimelineLanes : public QWidget {
+// To screen readers a list of what it shows: each clip, zoom, caption and the
+// music (or "Add music") is a child with its name and time, the clips and
+// zooms checked while selected, and Press does what a click does.
+class TimelineLanes : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     explicit TimelineLanes(EditorStore& store, QWidget* parent = nullptr);
@@ -47,6 +51,11 @@ public:
     int ticksPainted() const { return ticksPainted_; }
     // The text the pointer would show as a tooltip at `point`; empty for none.
     QString helpText(QPointF point) const;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::List; }
+    int accessiblePartCount() const override;
+    Part accessiblePart(int index) const override;
+    void pressAccessiblePart(int index) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,6 +97,8 @@ private:
     void applyTrim(double x);
     void finishDrags();
     void click(const LaneHit& hit, QPointF at);
+    // The element of accessible part `index`.
+    LaneHit partHit(int index) const;
 
     // Painting, layer by layer, each limited to the exposed rectangle.
     void paintRuler(QPainter& p, const Tokens& t, const QRectF& exposed);

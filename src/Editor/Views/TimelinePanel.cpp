@@ -83,7 +83,8 @@ public:
         return {int(std::ceil(fm.horizontalAdvance(text()))) + 1, int(std::ceil(fm.height()))};
     }
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
-    QString accessibleText() const override { return text(); }
+    // Read as words: "0:12 of 1:05".
+    QString accessibleText() const override { return current_ + QStringLiteral(" of ") + total_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -30,7 +30,10 @@ public:
 
     QSize sizeHint() const override { return {kSide, kSide}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // A selectable square is one of the stage's modes: a radio button.
+    QAccessible::Role accessibleRole() const override {
+        return selectable_ ? QAccessible::RadioButton : QAccessible::Button;
+    }
     QString accessibleText() const override { return name_; }
     std::optional<bool> accessibleChecked() const override;
 
