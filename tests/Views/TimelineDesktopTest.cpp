@@ -92,7 +92,7 @@ TEST_F(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndAClickSelectsAndK
     // Space then plays and pauses.
     bar->setValue(0);
     settleFor(0.2);
-    d.click(onScreen(lanes, {lanes->layout().k() * 5, 40}));
+    d.click(onScreen(lanes, {lanes->layout().k() * 4, 40}));  // in the part in sight at 2.25×
     ASSERT_TRUE(waitUntil([&] { return store.selectedSegment().has_value(); }));
     EXPECT_EQ(*store.selectedSegment(), (TimeRange{3.5, 7}));
     ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); }));
