@@ -2,6 +2,7 @@
 
 #include "Audio/FloatAudioFile.h"
 #include "Audio/MusicSynth.h"
+#include "Audio/OpenAudioFiles.h"
 #include "Audio/PeakLimiter.h"
 #include "Model/Uuid.h"
 #include "Platform/Base/AtomicFile.h"
@@ -48,9 +49,18 @@ public:
         int64_t outFrames;    // frames it fills on the output time line
     };
 
-    RecordedSource(std::unique_ptr<AudioDecoder> decoder, std::vector<Segment> segments, float volume)
-        : decoder_(std::move(decoder)), segments_(std::move(segments)), volume_(volume) {
+    RecordedSource(std::unique_ptr<AudioDecoder> decoder, std::vector<Segment> segments, float volume,
+                   std::weak_ptr<OpenAudioFiles> files = {}, std::string path = {})
+        : decoder_(std::move(decoder)),
+          segments_(std::move(segments)),
+          volume_(volume),
+          files_(std::move(files)),
+          path_(std::move(path)) {
         for (const auto& s : segments_) total_ += uint64_t(s.outFrames);
+    }
+    // The open file goes back to where it came from, for the next plan.
+    ~RecordedSource() override {
+        if (auto files = files_.lock()) files->keep(path_, std::move(decoder_));
     }
 
     uint64_t frameCount() const override { return total_; }
@@ -80,6 +90,8 @@ private:
     std::unique_ptr<AudioDecoder> decoder_;
     std::vector<Segment> segments_;
     float volume_;
+    std::weak_ptr<OpenAudioFiles> files_;
+    std::string path_;
     uint64_t total_ = 0;
     std::vector<float> outL_, outR_;  // output frames ready to mix
     size_t outPos_ = 0;
@@ -104,9 +116,12 @@ private:
         if (s.availFrames <= 0 || !decoder_) return;
         int64_t target = frameAt(s.start);
         int64_t cur = frameAt(decoder_->position());
-        if (target > cur + int64_t(2 * kRate)) {
-            // A long cut: jump rather than decode what nobody hears.
-            if (decoder_->seek(s.start)) cur = frameAt(decoder_->position());
+        // A long cut: jump rather than decode what nobody hears. A decoder an
+        // earlier plan left further on goes back too; one that stands at the
+        // file's first sample, after the segment's start, stays.
+        const double from = std::max(s.start, decoder_->info().startTime);
+        if (target > cur + int64_t(2 * kRate) || frameAt(from) < cur) {
+            if (decoder_->seek(from)) cur = frameAt(decoder_->position());
         }
         while (cur < target) {
             inter_.resize(kBlock * 2);
@@ -281,7 +296,18 @@ struct TemporaryFiles {
     }
 };
 
-bool hasAudioTrack(const std::filesystem::path& p) { return bool(AudioDecoder::open(p.string(), {48000, 2})); }
+// Opens the sound of a file, through `files` when given.
+MediaResult<std::unique_ptr<AudioDecoder>> openSound(const std::filesystem::path& p, OpenAudioFiles* files) {
+    const AudioFormat format{AudioPlan::kSampleRate, 2};
+    return files ? files->open(p.string(), format) : AudioDecoder::open(p.string(), format);
+}
+
+bool hasAudioTrack(const std::filesystem::path& p, OpenAudioFiles* files) {
+    auto opened = openSound(p, files);
+    if (!opened) return false;
+    if (files) files->keep(p.string(), std::move(opened.value()));
+    return true;
+}
 
 [[noreturn]] void audioUnreadable(const std::string& why) {
     throw VantrelError(17, "Could not prepare the audio (" + why + ")");
@@ -362,7 +388,8 @@ std::vector<AudioMix::Ramp> duckingRamps(const AudioLevels& levels, float vol, c
 
 struct AudioBuilder {
     static AudioBuild build(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& micURL,
-                            const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock) {
+                            const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock,
+                            const std::shared_ptr<OpenAudioFiles>& files) {
         AudioBuild result;
         std::unique_ptr<AudioPlan> plan(new AudioPlan());
         TemporaryFiles temporaries;
@@ -380,14 +407,14 @@ struct AudioBuilder {
             bool voice;
         };
         std::vector<Recorded> recorded;
-        if (micURL && hasAudioTrack(*micURL)) {
+        if (micURL && hasAudioTrack(*micURL, files.get())) {
             recorded.push_back({*micURL, true});
-            if (hasAudioTrack(videoURL)) recorded.push_back({videoURL, false});
-        } else if (meta.hasAudio && hasAudioTrack(videoURL)) {
+            if (hasAudioTrack(videoURL, files.get())) recorded.push_back({videoURL, false});
+        } else if (meta.hasAudio && hasAudioTrack(videoURL, files.get())) {
             recorded.push_back({videoURL, true});
         }
         for (const auto& r : recorded) {
-            auto opened = AudioDecoder::open(r.url.string(), {AudioPlan::kSampleRate, 2});
+            auto opened = openSound(r.url, files.get());
             if (!opened) audioUnreadable(opened.error().message);
             auto decoder = std::move(opened.value());
             double trackEnd = decoder->info().startTime + decoder->info().duration;
@@ -421,8 +448,8 @@ struct AudioBuilder {
             }
             plan->tracks_.push_back(
                 {r.voice ? AudioPlan::TrackKind::voice : AudioPlan::TrackKind::recording, volume, {}});
-            std::unique_ptr<AudioPlan::Source> source =
-                std::make_unique<RecordedSource>(std::move(decoder), std::move(segments), volume);
+            std::unique_ptr<AudioPlan::Source> source = std::make_unique<RecordedSource>(
+                std::move(decoder), std::move(segments), volume, files, r.url.string());
             if (levelled) source = std::make_unique<LimitedSource>(std::move(source));
             plan->sources_.push_back(std::move(source));
         }
@@ -498,8 +525,9 @@ struct AudioBuilder {
 };
 
 AudioBuild buildAudio(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& micURL,
-                      const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock) {
-    return AudioBuilder::build(videoURL, micURL, meta, settings, clock);
+                      const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock,
+                      const std::shared_ptr<OpenAudioFiles>& files) {
+    return AudioBuilder::build(videoURL, micURL, meta, settings, clock, files);
 }
 
 }  // namespace vantrel

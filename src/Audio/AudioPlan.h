@@ -20,6 +20,8 @@
 
 namespace vantrel {
 
+class OpenAudioFiles;
+
 class AudioPlan {
 public:
     static constexpr int kSampleRate = 48000;
@@ -80,8 +82,11 @@ struct AudioBuild {
 // ("vantrel-clicks-", "vantrel-sfx-", "vantrel-music-" in the system's
 // temporary folder) never outlive the call: they are open in the plan and
 // already removed from the folder, whatever the outcome.
+// With `files`, the recorded tracks open their files through it and hand
+// them back when the plan ends (a preview that builds a plan at every Play).
 AudioBuild buildAudio(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& micURL,
-                      const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock);
+                      const VantrelMeta& meta, const EditorSettings& settings, const OutputClock& clock,
+                      const std::shared_ptr<OpenAudioFiles>& files = nullptr);
 
 // Volume ramps that lower music of volume `vol` to 0.28 x `vol` while the
 // loudness track shows speech (above floor + 0.35 x (speech - floor)) and bring

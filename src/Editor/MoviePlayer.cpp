@@ -1,18 +1,32 @@
 #include "Editor/MoviePlayer.h"
 
 #include "Audio/AudioPlan.h"
+#include "Audio/OpenAudioFiles.h"
 #include "Editor/PreviewMixer.h"
+#include "Platform/Base/BatchThread.h"
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Core/RealtimePriority.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace vantrel {
 
 MoviePlayer::MoviePlayer(const Session& session, std::shared_ptr<PreviewMixer> mixer, int decodeThreads)
-    : session_(session), mixer_(std::move(mixer)) {
+    : session_(session), mixer_(std::move(mixer)), soundFiles_(std::make_shared<OpenAudioFiles>()) {
     const auto& meta = session_.meta;
+    // Opening a long recording's sound indexes all of it: done now, off the
+    // interface thread, rather than when Play is first pressed.
+    std::vector<std::string> sounds;
+    if (const auto mic = session_.micURL()) sounds.push_back(mic->string());
+    if (meta.hasAudio || !sounds.empty()) sounds.push_back((session_.directory / meta.video).string());
+    soundOpener_ = std::jthread([files = soundFiles_, sounds] {
+        markBatchThread();
+        for (const auto& path : sounds) files->prepare(path, {AudioPlan::kSampleRate, AudioPlan::kChannels});
+    });
     screen_ = TrackDecoder::open((session_.directory / meta.video).string(), decodeThreads);
     if (meta.webcam) webcam_ = TrackDecoder::open((session_.directory / *meta.webcam).string(), decodeThreads);
     webcamOffset_ = meta.webcamOffset.value_or(0);
@@ -92,6 +106,9 @@ void MoviePlayer::startRun(double from) {
         else webcam_->halt();
     }
 
+    // The first run takes the sound files the player opened at the start
+    // (waiting for that rather than opening them a second time).
+    if (soundOpener_.joinable()) soundOpener_.join();
     // The recording's own sound along the same plan: the microphone at its
     // volume and the screen's sound at the system volume, pitch kept where
     // the edit speeds up. The preview's own sounds (music, clicks, whooshes)
@@ -103,17 +120,18 @@ void MoviePlayer::startRun(double from) {
     quiet.musicTrack = MusicTrack::none;
     quiet.loudnessNormalize = false;
     try {
-        auto built = buildAudio(session_.directory / meta.video, session_.micURL(), meta, quiet, clockFrom(clock_, o));
+        auto built = buildAudio(session_.directory / meta.video, session_.micURL(), meta, quiet, clockFrom(clock_, o),
+                                soundFiles_);
         program = std::move(built.plan);
     } catch (const VantrelError&) {
         // The sound cannot be read: the edit plays without it.
     }
-    // The sound starts once the decoders hold the pictures of its first
-    // moments (they seek and decode while the sound is built), so a run never
-    // opens with pictures lagging behind what is heard while the decoders
-    // warm up. A decoder that takes longer does not hold the sound back
-    // further.
-    waitUntilReady(o, kPreroll, kPrerollAhead);
+    // The sound starts as soon as the decoders hold the run's first pictures
+    // (a decoder that must seek does so while the sound is built; from the
+    // paused frame it goes on without a seek), so a run never opens with
+    // pictures lagging behind what is heard. A decoder that takes longer
+    // does not hold the sound back further.
+    waitUntilReady(o, kPreroll);
     mixer_->setBusy(true);
     mixer_->ensureRunning();
     std::lock_guard lock(mutex_);

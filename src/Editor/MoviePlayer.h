@@ -19,18 +19,19 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <sys/types.h>
 
 namespace vantrel {
 
+class OpenAudioFiles;
 class PreviewMixer;
 
 class MoviePlayer final : public PreviewPlayer {
 public:
-    // A run's sound waits until the decoders hold this much of the pictures
-    // from its start (or a full queue), at most kPreroll (seconds).
-    static constexpr double kPrerollAhead = 0.1;
+    // A run's sound waits until the decoders hold its first pictures, at
+    // most kPreroll (seconds).
     static constexpr double kPreroll = 1.0;
 
     // `decodeThreads` per file: 0 lets the decoder choose.
@@ -63,6 +64,8 @@ public:
     // How many runs were started (a run rebuilds the plans' decoding and the
     // recording's sound). Tests.
     uint64_t runsStarted() const { return runsStarted_; }
+    // The recording's sound files, kept open from one run to the next.
+    const OpenAudioFiles& soundFiles() const { return *soundFiles_; }
 
 private:
     void startRun(double from);
@@ -74,6 +77,7 @@ private:
 
     Session session_;
     std::shared_ptr<PreviewMixer> mixer_;
+    std::shared_ptr<OpenAudioFiles> soundFiles_;
     EditorSettings settings_;
     std::unique_ptr<TrackDecoder> screen_, webcam_;
     double webcamOffset_ = 0;
@@ -90,6 +94,9 @@ private:
     uint64_t runsStarted_ = 0;
     std::atomic<bool> webcamHidden_{false};
     pid_t displayThread_ = 0;  // raised while playing  // the paused playhead lies outside the webcam file
+
+    // Opens the sound files once, at the start; joined by the first run.
+    std::jthread soundOpener_;
 };
 
 }  // namespace vantrel

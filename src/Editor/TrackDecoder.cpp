@@ -13,6 +13,10 @@ namespace {
 // Times within this distance are the same instant (frame times are rounded
 // through the stream's time base).
 constexpr double kSame = 1e-6;
+// Frames the source decodes on to reach a later time rather than seek: a
+// seek decodes from the key frame before that time, which lies further
+// back in any movie with key frames further apart.
+constexpr size_t kWalkFrames = 8;
 }  // namespace
 
 std::unique_ptr<TrackDecoder> TrackDecoder::open(const std::string& path, int decodeThreads) {
@@ -88,12 +92,43 @@ void TrackDecoder::loop(std::stop_token stop) {
     }
 }
 
+std::optional<TrackDecoder::Decoded> TrackDecoder::readNext() {
+    auto f = source_->next();
+    if (!f) return std::nullopt;
+    return Decoded{*f, source_->picture()};
+}
+
+bool TrackDecoder::reach(double t) {
+    if (!held_ || held_->frame.time > t + kSame) return false;
+    for (size_t walked = 0; ahead_ && ahead_->frame.time <= t + kSame; ++walked) {
+        if (walked == kWalkFrames) return false;
+        step();
+    }
+    return held_ && ahead_;
+}
+
+bool TrackDecoder::seekTo(double t) {
+    ++seeks_;
+    held_.reset();
+    ahead_.reset();
+    if (!source_->seek(t)) return false;
+    held_ = readNext();
+    if (held_) ahead_ = readNext();
+    return true;
+}
+
+void TrackDecoder::step() {
+    held_ = std::move(ahead_);
+    ahead_ = held_ ? readNext() : std::nullopt;
+}
+
 // The frame shown at a file time: the last one at or before it (the first for
-// earlier times), exactly as the frame grabber names it.
+// earlier times), exactly as the frame grabber names it. The source stays
+// there, so that Play from this frame goes on without seeking again.
 void TrackDecoder::decodeStill(const Request& r) {
     std::optional<Frame> frame;
-    if (source_->seek(r.time)) {
-        if (auto f = source_->next()) frame = Frame{f->time, 0, 0, r.number, source_->picture()};
+    if (reach(r.time) || seekTo(r.time)) {
+        if (held_) frame = Frame{held_->frame.time, 0, 0, r.number, held_->picture};
     }
     std::lock_guard lock(mutex_);
     ++decoded_;
@@ -117,12 +152,7 @@ bool TrackDecoder::push(Frame frame, std::stop_token stop) {
 // starts with the frame shown at its first file time, then every later frame
 // until the stretch ends; an empty stretch is one frame without a picture.
 void TrackDecoder::decodeRun(const Request& r, std::stop_token stop) {
-    const auto& entries = r.plan.entries;
-    // The last frame decoded and the one after it, kept across stretches so a
-    // stretch that continues where the previous one ended needs no seek.
-    std::optional<VideoSource::Frame> held, ahead;
-    std::optional<VideoSource::Picture> heldPicture, aheadPicture;
-    for (const auto& e : entries) {
+    for (const auto& e : r.plan.entries) {
         const double end = e.outStart + e.outLen;
         if (end <= r.time) continue;
         const double from = std::max(e.outStart, r.time);
@@ -132,35 +162,29 @@ void TrackDecoder::decodeRun(const Request& r, std::stop_token stop) {
         }
         const double fileFrom = *e.fileStart + (from - e.outStart) * e.rate;
         const double fileEnd = *e.fileStart + e.outLen * e.rate;
-        const bool continues = held && ahead && held->time <= fileFrom + kSame && ahead->time > fileFrom + kSame;
-        if (!continues) {
-            if (!source_->seek(fileFrom)) {
-                if (!push(Frame{0, from, end, r.number, std::nullopt}, stop)) return;
-                continue;
-            }
-            held = source_->next();
-            heldPicture = held ? std::optional(source_->picture()) : std::nullopt;
-            ahead = held ? source_->next() : std::nullopt;
-            aheadPicture = ahead ? std::optional(source_->picture()) : std::nullopt;
+        // Where the source already stands at or just before the stretch (the
+        // paused frame, the end of the stretch before) it goes on without a
+        // seek.
+        if (!reach(fileFrom) && !seekTo(fileFrom)) {
+            if (!push(Frame{0, from, end, r.number, std::nullopt}, stop)) return;
+            continue;
         }
-        if (!held) {
+        if (!held_) {
             if (!push(Frame{0, from, end, r.number, std::nullopt}, stop)) return;
             continue;
         }
         // The first frame of the stretch shows from its start.
         double at = from;
         for (;;) {
-            const double next =
-                ahead && ahead->time < fileEnd - kSame ? e.outStart + (ahead->time - *e.fileStart) / e.rate : end;
+            const double next = ahead_ && ahead_->frame.time < fileEnd - kSame
+                                    ? e.outStart + (ahead_->frame.time - *e.fileStart) / e.rate
+                                    : end;
             if (next > at + kSame || next >= end) {
-                if (!push(Frame{held->time, at, std::max(next, at), r.number, heldPicture}, stop)) return;
+                if (!push(Frame{held_->frame.time, at, std::max(next, at), r.number, held_->picture}, stop)) return;
             }
-            if (!ahead || ahead->time >= fileEnd - kSame) break;
+            if (!ahead_ || ahead_->frame.time >= fileEnd - kSame) break;
             at = std::max(next, from);
-            held = ahead;
-            heldPicture = aheadPicture;
-            ahead = source_->next();
-            aheadPicture = ahead ? std::optional(source_->picture()) : std::nullopt;
+            step();
             if (stop.stop_requested()) return;
             {
                 std::lock_guard lock(mutex_);
@@ -203,8 +227,9 @@ bool TrackDecoder::waitUntilReady(double t, double seconds, double ahead) {
         if (runEnded_) return true;
         if (request_.kind == Request::Kind::still) return bool(still_);
         if (request_.kind == Request::Kind::none) return true;
-        // The frame for t is known once a later one (or a full queue) follows it.
-        if (!queue_.empty() && queue_.back().outTime > t + std::max(0.0, ahead) + kSame) return true;
+        // A queued frame knows how long it shows: the one for t + ahead is
+        // there once a queued frame shows past it.
+        if (!queue_.empty() && queue_.back().outEnd > t + std::max(0.0, ahead) + kSame) return true;
         return queue_.size() >= kQueueFrames;
     };
     return changed_.wait_for(lock, std::chrono::duration<double>(seconds), ready);
@@ -219,6 +244,8 @@ uint64_t TrackDecoder::skippedFrames() const {
     std::lock_guard lock(mutex_);
     return skipped_;
 }
+
+uint64_t TrackDecoder::seeks() const { return seeks_.load(); }
 
 uint64_t TrackDecoder::decodedFrames() const {
     std::lock_guard lock(mutex_);

@@ -10,6 +10,7 @@
 #include "Platform/Media/VideoInfo.h"
 #include "Platform/Media/VideoSource.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -52,6 +53,9 @@ public:
     bool waitUntilReady(double t, double seconds = 10, double ahead = 0);
     // Frames decoded by every request so far.
     uint64_t decodedFrames() const;
+    // Times the file was sought (each costs decoding from the key frame
+    // before the time sought).
+    uint64_t seeks() const;
     // Frames of the current run decoded and waiting to be shown.
     size_t queuedFrames() const;
     // Frames of runs that frameAt let go without ever giving them (the clock
@@ -69,6 +73,25 @@ private:
     void loop(std::stop_token stop);
     void decodeStill(const Request& r);
     void decodeRun(const Request& r, std::stop_token stop);
+    // The source's position, on the decoding thread: the last frame it gave
+    // and the one after it. Kept from one request to the next, so that one
+    // which goes on from there (Play from the paused frame, a stretch that
+    // continues the one before) needs no second seek and decoding from the
+    // key frame.
+    struct Decoded {
+        VideoSource::Frame frame;
+        VideoSource::Picture picture;
+    };
+    // Decodes on from the held frame, when it lies at most a few frames
+    // before file time t, to the frame shown at t; true when the source then
+    // holds that frame and knows the one after it.
+    bool reach(double t);
+    // Seeks to the frame shown at t; false (holding nothing) when the file
+    // cannot be searched.
+    bool seekTo(double t);
+    // Moves on by one frame: the frame after becomes the held one.
+    void step();
+    std::optional<Decoded> readNext();
     // Waits for room in the queue; false when the request was replaced.
     bool push(Frame frame, std::stop_token stop);
     bool current(uint64_t number) const { return request_.number == number; }
@@ -76,6 +99,7 @@ private:
 
     VideoInfo info_;
     std::unique_ptr<VideoSource> source_;
+    std::optional<Decoded> held_, ahead_;  // the source's position (decoding thread only)
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
     Request request_;
@@ -86,6 +110,7 @@ private:
     std::optional<Frame> shown_;
     uint64_t decoded_ = 0;
     uint64_t skipped_ = 0;
+    std::atomic<uint64_t> seeks_{0};
     std::jthread thread_;
 };
 
