@@ -67,6 +67,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         cl.mode = CommandLine::Mode::probe;
         return cl;
     }
+    if (first == "--join") {
+        if (args.size() == 2 && !args[1].empty()) {
+            cl.mode = CommandLine::Mode::join;
+            cl.options.outPath = args[1];
+        }
+        return cl;
+    }
     if (args.size() < 9) return cl;
 
     RecordOptions o;

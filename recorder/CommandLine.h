@@ -21,7 +21,7 @@ struct RecordOptions {
 };
 
 struct CommandLine {
-    enum class Mode { usage, probe, cursorProbe, cursorSelfTest, record };
+    enum class Mode { usage, probe, cursorProbe, cursorSelfTest, record, join };
     Mode mode{Mode::usage};
     RecordOptions options;
 };
@@ -30,7 +30,8 @@ struct CommandLine {
 extern const char* const kUsageText;
 
 /// Reads the arguments after the program name. Only the first argument is
-/// compared with the diagnostic flags. Numbers are read leniently (their leading
+/// compared with the diagnostic flags and "--join" (whose movie, the next
+/// argument, is taken as `options.outPath`). Numbers are read leniently (their leading
 /// numeric part, 0 without one); a frame rate of 0 or less and a display size
 /// that is not positive are usage errors, since nothing sensible can be recorded
 /// or placed with them.

@@ -1,5 +1,6 @@
 #include "recorder/PartJoiner.h"
 
+#include "recorder/CommandLine.h"
 #include "recorder/PartWriter.h"
 
 extern "C" {
@@ -246,6 +247,23 @@ JoinResult joinParts(const std::vector<std::string>& parts, const std::string& o
     result.ok = true;
     result.duration = offset;
     return result;
+}
+
+int joinLeftParts(const std::string& outPath) {
+    std::vector<std::string> parts{outPath};
+    for (int n = 1;; ++n) {
+        const std::string part = outPath + ".part" + std::to_string(n) + ".mp4";
+        if (::access(part.c_str(), F_OK) != 0) break;
+        parts.push_back(part);
+    }
+    if (parts.size() < 2) return ExitStatus::stopped;
+    const JoinResult result = joinParts(parts, outPath);
+    for (const auto& w : result.warnings) std::fprintf(stderr, "vantrel-recorder: %s\n", w.c_str());
+    if (!result.ok) {
+        std::fprintf(stderr, "vantrel-recorder: join: %s\n", result.error.c_str());
+        return ExitStatus::captureError;
+    }
+    return result.kept.empty() ? ExitStatus::stopped : ExitStatus::captureError;
 }
 
 }  // namespace vantrel

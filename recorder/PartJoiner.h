@@ -23,6 +23,13 @@ struct JoinResult {
 /// still holds the first part. On success the joined parts are deleted.
 JoinResult joinParts(const std::vector<std::string>& parts, const std::string& outPath);
 
+/// The parts a paused take left beside `outPath` when its program ended
+/// before joining them ("<outPath>.part1.mp4", "….part2.mp4", … as far as
+/// they go), joined into it as a stop would join them. The program's exit
+/// status: stopped when there was nothing to join or every part is in the
+/// movie, captureError otherwise; each problem goes to standard error.
+int joinLeftParts(const std::string& outPath);
+
 /// Seconds of the movie at `path`, 0 when it cannot be read.
 double movieDuration(const std::string& path);
 

@@ -3,6 +3,7 @@
 // lines on standard output (see ProtocolWriter.h).
 #include "recorder/CommandLine.h"
 #include "recorder/InputSide.h"
+#include "recorder/PartJoiner.h"
 #include "recorder/Probe.h"
 #include "recorder/Recorder.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         case CommandLine::Mode::cursorSelfTest: return runCursorSelfTest();
         case CommandLine::Mode::cursorProbe: return runCursorProbe();
         case CommandLine::Mode::probe: return runProbe();
+        case CommandLine::Mode::join: return joinLeftParts(cl.options.outPath);
         case CommandLine::Mode::usage: std::fprintf(stderr, "%s\n", kUsageText); return ExitStatus::usage;
         case CommandLine::Mode::record: break;
     }

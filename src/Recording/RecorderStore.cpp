@@ -3,6 +3,7 @@
 #include "Model/VantrelMeta.h"
 #include "Platform/Base/ProcessIdentity.h"
 #include "Platform/Base/VantrelError.h"
+#include "Platform/Core/MainThread.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Recording/CameraRecorder.h"
 #include "Recording/MicRecorder.h"
@@ -17,6 +18,7 @@
 
 #include <ctime>
 #include <regex>
+#include <thread>
 
 namespace vantrel {
 
@@ -600,7 +602,23 @@ void RecorderStore::finishCutShort(const std::string& message) {
     setPhase(Phase::finishing());
     awaitSideFiles(
         [this, collected, message](const std::optional<fs::path>& webcamFile, const std::optional<fs::path>& micFile) {
-            completeCutShort(collected, message, webcamFile, micFile);
+            const fs::path movie = *outDir_ / kScreenMovie;
+            if (!fs::exists(movie.string() + ".part1.mp4")) {
+                completeCutShort(collected, message, webcamFile, micFile);
+                return;
+            }
+            // A paused take's later parts go into the movie first, as the capture
+            // program's stop would have put them (any it cannot join stay beside
+            // it). Joining copies every part: it runs off the main thread.
+            QPointer<RecorderStore> self(this);
+            const uint64_t generation = generation_;
+            std::thread([self, generation, movie, collected, message, webcamFile, micFile] {
+                TakeFinishing::joinLeftParts(movie);
+                runOnMainThread([self, generation, collected, message, webcamFile, micFile] {
+                    if (self && self->generation_ == generation && self->outDir_)
+                        self->completeCutShort(collected, message, webcamFile, micFile);
+                });
+            }).detach();
         });
 }
 

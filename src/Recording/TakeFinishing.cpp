@@ -2,10 +2,37 @@
 
 #include "Platform/Media/AudioDecoder.h"
 #include "Platform/Media/MovieReader.h"
+#include "Recorder/RecorderProcess.h"
+
+#include <QtCore/QProcess>
 
 #include <cmath>
 
 namespace vantrel::TakeFinishing {
+
+namespace {
+// Joining copies every part once: minutes only for takes of many hours.
+constexpr int kJoinTimeoutMs = 30 * 60 * 1000;
+}  // namespace
+
+bool joinLeftParts(const std::filesystem::path& movie, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(movie.string() + ".part1.mp4", ec)) return true;
+    QProcess joiner;
+    joiner.setProcessChannelMode(QProcess::SeparateChannels);
+    joiner.setStandardInputFile(QProcess::nullDevice());
+    joiner.start(QString::fromStdString(RecorderProcess::binaryURL().string()),
+                 {QStringLiteral("--join"), QString::fromStdString(movie.string())});
+    if (!joiner.waitForStarted() || !joiner.waitForFinished(kJoinTimeoutMs)) {
+        joiner.kill();
+        joiner.waitForFinished();
+        if (error) *error = "the capture program could not join the paused parts";
+        return false;
+    }
+    if (joiner.exitStatus() == QProcess::NormalExit && joiner.exitCode() == 0) return true;
+    if (error) *error = QString::fromUtf8(joiner.readAllStandardError()).trimmed().toStdString();
+    return false;
+}
 
 std::optional<Movie> probeMovie(const std::filesystem::path& file) {
     auto reader = MovieReader::open(file.string());

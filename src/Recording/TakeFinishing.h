@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace vantrel::TakeFinishing {
 
@@ -22,6 +23,13 @@ struct Movie {
 
 // Nothing when there is no regular file there or it does not read as a movie.
 std::optional<Movie> probeMovie(const std::filesystem::path& file);
+
+// A paused take whose capture program ended before it joined the take's parts
+// leaves them beside the movie ("<movie>.part1.mp4", …): they are joined into
+// it by the capture program's own joiner, as its stop would have. True when
+// there was nothing to join or every part is now in the movie; else false
+// with the reason in `error` (the parts it could not join stay beside it).
+bool joinLeftParts(const std::filesystem::path& movie, std::string* error = nullptr);
 
 // True when `file` reads as a movie (`audio` false) or as sound (`audio` true).
 bool readsAsMedia(const std::filesystem::path& file, bool audio);

@@ -1,5 +1,7 @@
 #include "Recording/TakeRecovery.h"
 
+#include "Platform/Media/CaptureFile.h"
+
 #include "Recording/RecorderStore.h"
 #include "Recording/TakeFinishing.h"
 #include "Recording/TakeJournal.h"
@@ -10,9 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The side files a finished camera or microphone recorder leaves under their
-// usual names; a recorder that never finished leaves nothing usable.
+// The side files of the camera and the microphone under their usual names: as
+// their recorder finished them, else finished now from what a recorder that
+// died with Vantrel had written. A file that still does not read is left out
+// of the document, and left where it is.
 std::optional<std::string> sideFile(const fs::path& folder, const char* name, bool audio) {
+    std::error_code ec;
+    if (!fs::exists(folder / name, ec) && fs::exists(CaptureFile::partialOf(folder / name), ec))
+        CaptureFile::finish(folder / name);
     if (!TakeFinishing::readsAsMedia(folder / name, audio)) return std::nullopt;
     return std::string(name);
 }
@@ -35,6 +42,9 @@ Outcome recoverFolder(const fs::path& folder, std::string* error) {
     if ((journal->app && journal->app->isRunning()) || (journal->recorder && journal->recorder->isRunning()))
         return Outcome::stillRecording;
 
+    // The parts of a paused take go into the movie first; parts that cannot
+    // be joined stay beside it, and the movie holds what could.
+    TakeFinishing::joinLeftParts(folder / journal->video);
     const auto movie = TakeFinishing::probeMovie(folder / journal->video);
     if (!movie) return Outcome::noMovie;
     if (!(movie->duration >= RecorderStore::minimumDuration)) return Outcome::tooShort;

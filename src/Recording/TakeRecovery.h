@@ -2,9 +2,12 @@
 // Finishes, at the next launch, the takes that Vantrel did not live to
 // finish: a folder with a movie and a journal but no metadata document gets
 // its document from the journal, the same way a stopped take gets it, and so
-// becomes a recording. A take whose Vantrel or capture program still runs is
-// left alone, and nothing in a folder is deleted but the journal of a take
-// that now has its document.
+// becomes a recording. The parts of a paused take are joined into its movie
+// by the capture program, and the webcam and microphone files that Vantrel
+// was still writing are finished under their usual names, as a stop does. A
+// take whose Vantrel or capture program still runs is left alone, and nothing
+// in a folder is deleted but the journal of a take that now has its document
+// and what joining and finishing copied into the take's files.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -13,6 +13,7 @@
 #include "Platform/Core/SettingsStore.h"
 #include "Recorder/CaptureOutputReader.h"
 #include "Recording/RecorderStore.h"
+#include "Recording/TakeFinishing.h"
 #include "Recording/TakeJournal.h"
 
 #include <QtCore/QProcess>
@@ -102,6 +103,40 @@ RecorderResult eventsOf(const std::string& lines) {
         }
     }
     return r;
+}
+
+// The application launched once, as a user would start it after a crash; what
+// it prints.
+std::string launch() {
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_EXIT_AFTER_LAUNCH", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(VANTREL_BIN_DIR "/vantrel"), {});
+    EXPECT_TRUE(app.waitForFinished(120000));
+    EXPECT_EQ(app.exitCode(), 0);
+    return QString::fromUtf8(app.readAllStandardOutput()).toStdString();
+}
+
+// How often a launch's output lists the recording in `folder`.
+size_t timesListedIn(const std::string& out, const fs::path& folder) {
+    size_t n = 0;
+    const std::string line = "recording: " + folder.string() + "\n";
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+    return n;
+}
+
+// The files a take's folder holds beside its recording.
+std::vector<std::string> leftovers(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".part") != std::string::npos || name.find(".joining") != std::string::npos ||
+            name.find(".finishing") != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
 }
 
 void expectEvents(const VantrelMeta& meta, const RecorderResult& expected) {
@@ -195,23 +230,7 @@ TEST_F(CrashedTake, AVantrelKilledMidTakeIsFinishedAtTheNextLaunchAndListedOnce)
     driver.signal(SIGKILL);
     EXPECT_EQ(driver.wait(30), 128 + SIGKILL);
 
-    auto launch = [] {
-        QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VANTREL_EXIT_AFTER_LAUNCH", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(VANTREL_BIN_DIR "/vantrel"), {});
-        EXPECT_TRUE(app.waitForFinished(120000));
-        EXPECT_EQ(app.exitCode(), 0);
-        return QString::fromUtf8(app.readAllStandardOutput()).toStdString();
-    };
-    auto timesListed = [&](const std::string& out) {
-        size_t n = 0;
-        const std::string line = "recording: " + folder.string() + "\n";
-        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
-        return n;
-    };
+    auto timesListed = [&](const std::string& out) { return timesListedIn(out, folder); };
 
     std::string out = launch();
     EXPECT_EQ(timesListed(out), 0u) << out;
@@ -244,6 +263,130 @@ TEST_F(CrashedTake, AVantrelKilledMidTakeIsFinishedAtTheNextLaunchAndListedOnce)
     EXPECT_EQ(timesListed(out), 1u) << out;
     EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
     EXPECT_EQ(slurp(folder / VantrelMeta::fileName), document);
+}
+
+TEST_F(CrashedTake, AVantrelKilledMidTakeKeepsItsWebcamAndMicrophone) {
+    TempDir dir;
+    ChildProcess driver({VANTREL_TAKE_DRIVER, dir.file("s.ini"), "devices"});
+    const auto started = driver.waitFor("recording", 90);
+    ASSERT_TRUE(started) << driver.errorText();
+    const fs::path folder = (*started)["dir"].get<std::string>();
+    const auto recorder = ProcessIdentity::of(pid_t((*started)["recorder"].get<long long>()));
+    ASSERT_TRUE(recorder);
+    // A few seconds of camera and microphone, each written as it comes.
+    pumpFor(3.5);
+    EXPECT_TRUE(fs::exists(folder / ".webcam.mov.partial"));
+    EXPECT_TRUE(fs::exists(folder / ".mic.m4a.partial"));
+    driver.signal(SIGKILL);
+    EXPECT_EQ(driver.wait(30), 128 + SIGKILL);
+    // Its input closed, the capture program finishes the screen movie and ends.
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->isRunning(); }, 60));
+    const auto journal = TakeJournal::read(folder);
+    ASSERT_TRUE(journal);
+
+    const std::string out = launch();
+    EXPECT_EQ(timesListedIn(out, folder), 1u) << out;
+    std::string error;
+    const auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    ASSERT_EQ(meta->webcam, "webcam.mov");
+    ASSERT_EQ(meta->mic, "mic.m4a");
+    EXPECT_TRUE(meta->hasAudio);
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+
+    // Both read, and run as long as the screen but for the last moments the
+    // crash cut off.
+    const ProbeInfo screen = probeMovie((folder / "screen.mp4").string());
+    const ProbeInfo webcam = probeMovie((folder / "webcam.mov").string());
+    const ProbeInfo mic = probeMovie((folder / "mic.m4a").string());
+    ASSERT_TRUE(screen.ok && webcam.ok && mic.ok);
+    EXPECT_GT(screen.duration, 3.0);
+    EXPECT_EQ(webcam.codecs, std::vector<std::string>{"h264"});
+    EXPECT_EQ(mic.codecs, std::vector<std::string>{"aac"});
+    EXPECT_NEAR(webcam.duration, screen.duration, 1.0);
+    EXPECT_NEAR(mic.duration, screen.duration, 1.0);
+    // The camera is placed as a stop would place it, from what the take noted
+    // while it ran.
+    ASSERT_TRUE(meta->webcamOffset);
+    EXPECT_EQ(meta->webcamOffset, TakeFinishing::webcamOffset(journal->hostT0, journal->webcamFirstHostTime,
+                                                              journal->captureStartedAt, journal->webcamStartedAt));
+    EXPECT_LE(*meta->webcamOffset, 0.02);
+    EXPECT_GT(*meta->webcamOffset, -1.0);
+}
+
+// A paused take's parts, left unjoined by a capture program that was killed,
+// are joined at the next launch: the recording is one movie of every part.
+TEST_F(CrashedTake, APausedTakesPartsAreJoinedAtTheNextLaunch) {
+    TempDir dir;
+    ChildProcess driver({VANTREL_TAKE_DRIVER, dir.file("s.ini"), "pause"});
+    const auto started = driver.waitFor("recording", 90);
+    ASSERT_TRUE(started) << driver.errorText();
+    const fs::path folder = (*started)["dir"].get<std::string>();
+    const auto recorder = ProcessIdentity::of(pid_t((*started)["recorder"].get<long long>()));
+    ASSERT_TRUE(recorder);
+    ASSERT_TRUE(driver.waitFor("resumed", 30)) << driver.errorText();
+    pumpFor(1.5);
+    // Neither gets to finish: the capture program holds still while Vantrel
+    // dies, then is killed in turn.
+    ::kill(recorder->pid, SIGSTOP);
+    driver.signal(SIGKILL);
+    EXPECT_EQ(driver.wait(30), 128 + SIGKILL);
+    ::kill(recorder->pid, SIGKILL);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->isRunning(); }, 60));
+    ASSERT_TRUE(fs::exists(folder / "screen.mp4.part1.mp4"));
+    const ProbeInfo first = probeMovie((folder / "screen.mp4").string());
+    const ProbeInfo second = probeMovie((folder / "screen.mp4.part1.mp4").string());
+    ASSERT_TRUE(first.ok && second.ok);
+
+    const std::string out = launch();
+    EXPECT_EQ(timesListedIn(out, folder), 1u) << out;
+    std::string error;
+    const auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+    const ProbeInfo movie = probeMovie((folder / "screen.mp4").string());
+    ASSERT_TRUE(movie.ok);
+    EXPECT_NEAR(movie.duration, first.duration + second.duration, 0.2);
+    EXPECT_NEAR(meta->duration, movie.duration, 0.1);
+}
+
+// The same with Vantrel still running: the take that ended early keeps every
+// part it recorded.
+TEST_F(CrashedTake, ACaptureProgramKilledAfterAPauseLeavesOneJoinedMovie) {
+    TempDir dir;
+    SettingsStore settings(QString::fromStdString(dir.file("s.ini")));
+    RecorderStore::Services services;
+    services.settings = &settings;
+    RecorderStore store(services);
+    store.setCountdown(false);
+    store.setFps(30);
+    store.setCamera(false);
+    store.setMic(false);
+    store.setSystemAudio(true);
+    store.start(false);
+    ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::recording()) << store.phase().failure.message;
+    const fs::path folder = *store.outDir();
+    pumpFor(1.0);
+    store.togglePause();
+    ASSERT_TRUE(pumpUntil([&] { return store.isPaused(); }));
+    pumpFor(0.5);
+    store.togglePause();
+    ASSERT_TRUE(pumpUntil([&] { return !store.isPaused(); }));
+    pumpFor(1.5);
+    ASSERT_TRUE(fs::exists(folder / "screen.mp4.part1.mp4"));
+    const double first = probeMovie((folder / "screen.mp4").string()).duration;
+
+    ::kill(pid_t(store.recorder()->processId()), SIGKILL);
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::failed); }, 60));
+    std::string error;
+    const auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+    const ProbeInfo movie = probeMovie((folder / "screen.mp4").string());
+    ASSERT_TRUE(movie.ok);
+    EXPECT_GT(movie.duration, first + 1.0);
+    EXPECT_NEAR(meta->duration, movie.duration, 0.1);
 }
 
 }  // namespace

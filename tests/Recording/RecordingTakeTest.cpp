@@ -3,6 +3,7 @@
 // and resumes, and the finished folder must hold the movie and a metadata
 // document that matches what was driven, and show up in the library.
 #include "RecordingTestSupport.h"
+#include "TestCameraDevices.h"
 #include "ToneFeeder.h"
 
 #include "CaptureEnvironment.h"
@@ -12,10 +13,6 @@
 #include "Platform/Media/MovieReader.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Recording/RecorderStore.h"
-#include "Platform/Media/CameraSource.h"
-#include "Recording/CameraRecorder.h"
-#include "Recording/MicRecorder.h"
-#include "Recording/SystemCaptureDevices.h"
 
 // Last: the X headers define names (None, Bool) that the others use.
 #include "XTestPointer.h"
@@ -138,21 +135,6 @@ TEST_F(RecordingTake, MicrophonesAreTheSoundServersSourcesWithoutMonitors) {
     EXPECT_TRUE(std::any_of(mics.begin(), mics.end(), [](const CaptureDevice& d) { return d.id == "mic"; }));
     for (const auto& d : mics) EXPECT_EQ(d.id.find(".monitor"), std::string::npos) << d.id;
 }
-
-// The machine's devices, with the generated test picture as its one camera
-// (these machines have none).
-class TestCameraDevices : public SystemCaptureDevices {
-public:
-    TestCameraDevices()
-        : SystemCaptureDevices(
-              [] {
-                  return std::make_shared<CameraRecorder>([](const std::optional<std::string>&) {
-                      return CameraSource::lavfi("testsrc2=s=640x360:r=30,realtime");
-                  });
-              },
-              [] { return std::make_shared<MicRecorder>(); }) {}
-    std::vector<CaptureDevice> cameras() override { return {{"test-picture", "Test picture"}}; }
-};
 
 TEST_F(RecordingTake, CameraAndMicrophoneFilesLineUpWithTheScreen) {
     ToneFeeder system("system"), voice("micfeed");

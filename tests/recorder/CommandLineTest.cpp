@@ -22,6 +22,9 @@ TEST(CommandLine, ChoosesModeFromFirstArgumentOnly) {
         {args({"--cursor-probe"}), Mode::cursorProbe},
         {args({"--cursor-self-test", "1"}), Mode::cursorSelfTest},
         {args({"--probe2"}), Mode::usage},
+        {args({"--join", "/r/screen.mp4"}), Mode::join},
+        {args({"--join"}), Mode::usage},
+        {args({"--join", ""}), Mode::usage},
         {args({"out.mp4", "1", "30", "0", "0", "0", "0", "1280"}), Mode::usage},  // eight arguments
         {args({"out.mp4", "1", "30", "0", "0", "0", "0", "1280", "720"}), Mode::record},
         // A flag in second position is an ordinary argument: the display identifier, read as 0.
@@ -32,6 +35,7 @@ TEST(CommandLine, ChoosesModeFromFirstArgumentOnly) {
         EXPECT_EQ(parseCommandLine(c.argv).mode, c.mode);
     }
     EXPECT_EQ(parseCommandLine(args({"o", "--probe", "30", "0", "0", "0", "0", "1", "1"})).options.displayID, 0u);
+    EXPECT_EQ(parseCommandLine(args({"--join", "/r/screen.mp4"})).options.outPath, "/r/screen.mp4");
 }
 
 TEST(CommandLine, ReadsRecordingArgumentsLeniently) {

@@ -1,5 +1,7 @@
 #include "Platform/Media/CaptureOutput.h"
 
+#include "Platform/Media/CaptureFile.h"
+
 namespace vantrel::ffmpeg {
 
 namespace fs = std::filesystem;
@@ -15,7 +17,7 @@ CaptureOutput::~CaptureOutput() {
 std::string CaptureOutput::open(const fs::path& dest, CodecPtr c, AVDictionary** codecOptions) {
     prepareLibrary();
     destination = dest;
-    partial = dest.parent_path() / ("." + dest.filename().string() + ".partial");
+    partial = CaptureFile::partialOf(dest);
     codec = std::move(c);
     const AVOutputFormat* format = av_guess_format(nullptr, dest.filename().string().c_str(), nullptr);
     if (!format) return "No container for " + dest.filename().string();
@@ -30,7 +32,16 @@ std::string CaptureOutput::open(const fs::path& dest, CodecPtr c, AVDictionary**
     std::error_code ec;
     fs::remove(partial, ec);
     if ((r = avio_open(&oc->pb, partial.c_str(), AVIO_FLAG_WRITE)) < 0) return errorText(r);
-    if ((r = avformat_write_header(oc, nullptr)) < 0) return errorText(r);
+    // A fragment every half second, each handed to the system as it is cut:
+    // a crash costs the last half second. The index waits for the first
+    // fragment, so that it can say where the sound's encoder lead-in ends.
+    oc->flush_packets = 1;
+    AVDictionary* mux = nullptr;
+    av_dict_set(&mux, "movflags", "+empty_moov+delay_moov+default_base_moof", 0);
+    av_dict_set(&mux, "frag_duration", "500000", 0);
+    r = avformat_write_header(oc, &mux);
+    av_dict_free(&mux);
+    if (r < 0) return errorText(r);
     return {};
 }
 
@@ -52,9 +63,7 @@ bool CaptureOutput::finish() {
     encode(nullptr);
     if (failed || av_write_trailer(oc) < 0) return false;
     if (avio_closep(&oc->pb) < 0) return false;
-    std::error_code ec;
-    fs::rename(partial, destination, ec);
-    if (ec) return false;
+    if (!CaptureFile::finish(destination).empty()) return false;
     avformat_free_context(oc);
     oc = nullptr;
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Shared plumbing of the camera and microphone file writers: one encoder
-// feeding one stream of a file written under a hidden name beside its
-// destination, which takes the destination's name only when finished.
+// feeding one stream of a fragmented file written under a hidden name beside
+// its destination (see CaptureFile.h), finished into the destination.
 // Not part of the media layer's interface.
 #include "Platform/Media/FFmpegSupport.h"
 
@@ -24,7 +24,7 @@ struct CaptureOutput {
     std::string open(const std::filesystem::path& destination, CodecPtr codec, AVDictionary** codecOptions);
     // Sends a frame (null: the end) and writes every packet it yields.
     bool encode(const AVFrame* frame);
-    // Flushes, writes the index and gives the file its name.
+    // Flushes, closes the recorded file and finishes it into the destination.
     bool finish();
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // Writes the microphone of a take: AAC at 48 kHz, one channel, 128 kbit/s in
 // an MPEG-4 audio file (".m4a"). Samples follow each other without gaps; the
-// caller pads silence or skips samples to keep them at their times. The file
-// takes its name only in finish(); dropped unfinished, nothing is left.
+// caller pads silence or skips samples to keep them at their times. While it
+// records the file is a fragmented one that a crash leaves readable (see
+// CaptureFile.h); it takes its name only in finish(); dropped unfinished,
+// nothing is left.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -54,6 +54,9 @@ std::unique_ptr<WebcamWriter> WebcamWriter::create(const std::filesystem::path& 
     AVDictionary* opts = nullptr;
     // Fast enough to keep up with a live camera beside the screen's encoder.
     av_dict_set(&opts, "preset", "veryfast", 0);
+    // Each frame leaves the encoder as it goes in, rather than most of a
+    // second later: what a crash cuts off is only the fragment being filled.
+    av_dict_set(&opts, "tune", "zerolatency", 0);
     std::unique_ptr<WebcamWriter> w(new WebcamWriter());
     const std::string why = w->d_->out.open(destination, std::move(ctx), &opts);
     av_dict_free(&opts);

@@ -1,7 +1,8 @@
 #pragma once
 // Writes the webcam of a take: H.264 at 8 Mbit/s in a QuickTime movie, each
-// frame at the output time the caller gives. The file takes its name only in
-// finish(); a writer dropped unfinished leaves nothing behind.
+// frame at the output time the caller gives. While it records the file is a
+// fragmented one that a crash leaves readable (see CaptureFile.h); it takes
+// its name only in finish(); a writer dropped unfinished leaves nothing behind.
 #include "Platform/Media/CameraSource.h"
 
 #include <filesystem>

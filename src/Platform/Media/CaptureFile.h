@@ -1,0 +1,23 @@
+#pragma once
+// The webcam and microphone files of a take are written, while they record,
+// as fragmented movies under a hidden name beside their destination: every
+// half second of them reaches the disk as a self-contained fragment, so a process
+// that dies mid-take leaves a file that still reads up to its last fragment.
+// Finishing copies the packets of that file, unchanged, into an ordinary
+// movie with one index under the destination's name, the form players and the
+// editor seek in quickly, whether the take stopped or is recovered later.
+#include <filesystem>
+#include <string>
+
+namespace vantrel::CaptureFile {
+
+// Where the file bound for `destination` is written while it records:
+// ".<name>.partial" beside it.
+std::filesystem::path partialOf(const std::filesystem::path& destination);
+
+// Turns the recorded file at partialOf(`destination`) into `destination`
+// (written beside it and renamed in place once complete) and removes it.
+// Empty on success, else why; the recorded file is then left as it was.
+std::string finish(const std::filesystem::path& destination);
+
+}  // namespace vantrel::CaptureFile
