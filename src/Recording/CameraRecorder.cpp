@@ -17,6 +17,9 @@ constexpr const char* kBusyText = "The camera is busy";
 // Frames waiting for the encoder beyond this are dropped, never queued up.
 constexpr size_t kMaxQueuedFrames = 3;
 constexpr double kResumeSpacing = 1.0 / 30;
+// How far back frames are held before the take starts: beyond the moment the
+// screen's start takes to reach us on a busy machine.
+constexpr double kHeldBackSeconds = 1.0;
 }  // namespace
 
 std::vector<CameraRecorder::Device> CameraRecorder::devices() { return SystemCaptureDevices::listCameras(); }
@@ -41,6 +44,7 @@ void CameraRecorder::detach() {
     if (source_ && sink_) source_->removeSink(sink_);
     sink_ = 0;
     source_.reset();
+    heldBack_.clear();
 }
 
 void CameraRecorder::prepare(const std::optional<std::string>& deviceID, PrepareCompletion completion) {
@@ -75,15 +79,18 @@ void CameraRecorder::prepare(const std::optional<std::string>& deviceID, Prepare
     });
 }
 
-void CameraRecorder::start(const fs::path& file) {
-    // Frames captured before this moment, still on their way, are not the take's.
-    const double from = hostClockNow();
-    queue_.async([this, file, from] {
+void CameraRecorder::start(const fs::path& file, double hostT0) {
+    queue_.async([this, file, hostT0] {
         std::error_code ec;
         fs::remove(file, ec);  // a failure shows when the file is made
         url_ = file;
-        takeFrom_ = from;
+        // Frames taken before the screen's first picture are not the take's;
+        // those taken since, held back until now, are.
+        takeFrom_ = hostT0;
         recording_ = true;
+        auto held = std::move(heldBack_);
+        heldBack_.clear();
+        for (const auto& [frame, host] : held) handleFrame(frame, host);
     });
 }
 
@@ -96,6 +103,11 @@ void CameraRecorder::setPaused(bool paused) {
 }
 
 void CameraRecorder::handleFrame(const CameraFrame& frame, double host) {
+    if (!url_ && !lost_) {
+        heldBack_.emplace_back(frame, host);
+        while (heldBack_.front().second < host - kHeldBackSeconds) heldBack_.pop_front();
+        return;
+    }
     if (!recording_ || paused_ || !url_ || lost_ || host < takeFrom_) return;
     if (!writer_) {
         writer_ = WebcamWriter::create(*url_, frame.width(), frame.height());

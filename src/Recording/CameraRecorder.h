@@ -3,13 +3,16 @@
 // shared camera source. Frames are stamped on the host clock minus the time
 // paused, from the first frame to the last, so the file stays in step with
 // the screen movie; the first frame after a resume follows the last written
-// one by 1/30 s. All capture and file state lives on the "vantrel.camera"
-// queue; completions run on the main thread.
+// one by 1/30 s. The last second of frames before the take starts is held
+// back, so that the file begins at the screen's first picture even though the
+// start is learnt a moment later. All capture and file state lives on the
+// "vantrel.camera" queue; completions run on the main thread.
 #include "Platform/Base/SerialQueue.h"
 #include "Platform/Media/CameraSource.h"
 #include "Recording/CaptureDevices.h"
 #include "Recording/StopLatch.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +41,7 @@ public:
     ~CameraRecorder() override;
 
     void prepare(const std::optional<std::string>& deviceID, PrepareCompletion completion) override;
-    void start(const std::filesystem::path& file) override;
+    void start(const std::filesystem::path& file, double hostT0) override;
     void setPaused(bool paused) override;
     void stop(StopCompletion completion) override;
     std::optional<double> firstHostTime() const override { return firstHostTime_; }
@@ -65,6 +68,8 @@ private:
     int sink_ = 0;
     std::optional<std::filesystem::path> url_;
     double takeFrom_ = 0;  // host time the take started
+    // Frames taken before the take was started, the last second of them.
+    std::deque<std::pair<CameraFrame, double>> heldBack_;
     std::unique_ptr<WebcamWriter> writer_;
     bool recording_ = false, paused_ = false, resumed_ = false, lost_ = false;
     std::optional<std::filesystem::path> lostFile_;

@@ -33,8 +33,10 @@ public:
     virtual ~CameraTakeRecorder() = default;
     // Opens the camera (`deviceID` none: the default camera) without writing.
     virtual void prepare(const std::optional<std::string>& deviceID, PrepareCompletion completion) = 0;
-    // Begins writing to `file`.
-    virtual void start(const std::filesystem::path& file) = 0;
+    // Begins writing to `file` from the first frame taken at or after `hostT0`
+    // (host-clock seconds, the screen's take time 0), so that the webcam
+    // starts with the screen even when the screen's start is learnt late.
+    virtual void start(const std::filesystem::path& file, double hostT0) = 0;
     virtual void setPaused(bool paused) = 0;
     // Closes the file; may be called more than once, each completion runs.
     virtual void stop(StopCompletion completion) = 0;

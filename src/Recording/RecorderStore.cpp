@@ -431,7 +431,7 @@ void RecorderStore::captureStarted(std::optional<double> hostT0) {
     startedHost_ = services_.hostClock();
     screenHostT0_ = hostT0;
     setPhase(Phase::recording());
-    if (cameraRecorder_ && outDir_) cameraRecorder_->start(*outDir_ / "webcam.mov");
+    if (cameraRecorder_ && outDir_) cameraRecorder_->start(*outDir_ / "webcam.mov", hostT0.value_or(*startedHost_));
     if (micSeparate_ && micRecorder_ && outDir_)
         micRecorder_->start(*outDir_ / "mic.m4a", hostT0.value_or(*startedHost_));
     QPointer<RecorderStore> self(this);

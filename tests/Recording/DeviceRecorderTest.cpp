@@ -155,9 +155,12 @@ TEST_F(DeviceRecorders, WebcamKeepsItsFrameTimesAndClosesAPauseToOneFrame) {
     auto camera = std::make_shared<CameraRecorder>(
         testPicture("color=c=black:s=320x240:r=30,geq=lum='16+3*min(N,70)':cb=128:cr=128,realtime"));
     ASSERT_EQ(prepare(*camera, std::nullopt), std::nullopt);
-    const double startedAt = hostClockNow();
-    camera->start(dir / "webcam.mov");
-    pumpFor(1.0);
+    // The screen's first picture was a moment ago, and the camera has run
+    // since: the file starts with the frames taken from that moment on.
+    pumpFor(0.8);
+    const double startedAt = hostClockNow() - 0.3;
+    camera->start(dir / "webcam.mov", startedAt);
+    pumpFor(0.7);
     camera->setPaused(true);
     pumpFor(1.0);
     camera->setPaused(false);
@@ -167,7 +170,7 @@ TEST_F(DeviceRecorders, WebcamKeepsItsFrameTimesAndClosesAPauseToOneFrame) {
 
     ASSERT_TRUE(camera->firstHostTime());
     EXPECT_GE(*camera->firstHostTime(), startedAt);
-    EXPECT_LT(*camera->firstHostTime(), startedAt + 0.5);
+    EXPECT_LT(*camera->firstHostTime(), startedAt + 0.1) << "the frames held back before the start are lost";
     const ProbeInfo info = probeMovie(file->string());
     EXPECT_EQ(info.codecs, std::vector<std::string>{"h264"});
     EXPECT_EQ(info.width, 320);
@@ -195,6 +198,7 @@ TEST_F(DeviceRecorders, WebcamKeepsItsFrameTimesAndClosesAPauseToOneFrame) {
     ASSERT_EQ(jumps.size(), 1u) << "the pause is not where the pictures skip";
     EXPECT_NEAR(times[jumps[0]] - times[jumps[0] - 1], 1.0 / 30, 2e-4);
     EXPECT_NEAR(times.back(), 2.0, 0.3) << "three seconds minus the one paused";
+    EXPECT_FALSE(fs::exists(dir / ".webcam.mov.partial")) << "the file it was recorded into is gone";
 }
 
 TEST_F(DeviceRecorders, MissingOrUnusableDevicesGiveTheirErrors) {
@@ -240,7 +244,7 @@ TEST_F(DeviceRecorders, ADeviceLostMidTakeLeavesAPlayableFileAndSaysSo) {
     std::vector<std::string> cameraLost;
     camera->onDeviceLost = [&](const std::string& m) { cameraLost.push_back(m); };
     ASSERT_EQ(prepare(*camera, std::nullopt), std::nullopt);
-    camera->start(dir / "webcam.mov");
+    camera->start(dir / "webcam.mov", hostClockNow());
     ASSERT_TRUE(pumpUntil([&] { return !cameraLost.empty(); }, 20));
     const auto webcam = stop(*camera);
     ASSERT_TRUE(webcam);

@@ -184,22 +184,20 @@ TEST_F(RecordingTake, CameraAndMicrophoneFilesLineUpWithTheScreen) {
     ASSERT_EQ(meta->webcam, "webcam.mov");
     ASSERT_EQ(meta->mic, "mic.m4a");
     ASSERT_TRUE(meta->webcamOffset);
-    // The camera's first frame comes after the start, never before it; how
-    // long after depends on how busy the machine is, and the offset says it.
+    // The camera's first frame is the first one it took after the screen's
+    // first picture, however late the start reached the camera's recorder.
     const double offset = *meta->webcamOffset;
     EXPECT_LE(offset, 0.02) << "no camera frame from before the take";
-    EXPECT_GT(offset, -1.0);
+    EXPECT_GT(offset, -0.2) << "the camera's first frames of the take are lost";
 
     const ProbeInfo screen = probeMovie((folder / "screen.mp4").string());
     const ProbeInfo webcam = probeMovie((folder / "webcam.mov").string());
     const ProbeInfo mic = probeMovie((folder / "mic.m4a").string());
     EXPECT_EQ(webcam.codecs, std::vector<std::string>{"h264"});
     EXPECT_EQ(mic.codecs, std::vector<std::string>{"aac"});
-    // Placed by its offset, the camera never runs past the screen, and it
-    // covers it but for what a busy machine delays (less than the 0.8 s pause
-    // that counting the pause twice would cost).
-    EXPECT_LE(webcam.duration - offset, screen.duration + 0.2);
-    EXPECT_GE(webcam.duration, screen.duration - 0.7);
+    // The camera covers the screen from its start to its end, the pause cut
+    // out of both (counting it twice would cost its 0.8 s).
+    EXPECT_NEAR(webcam.duration, screen.duration, 0.2);
     EXPECT_NEAR(mic.duration, screen.duration, 0.2);
 
     auto onsetsOf = [](const fs::path& file) {

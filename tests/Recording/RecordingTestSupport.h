@@ -98,15 +98,16 @@ class FakeCamera : public CameraTakeRecorder, public std::enable_shared_from_thi
 public:
     explicit FakeCamera(std::shared_ptr<FakeSideRecorder> s) : s_(std::move(s)) {}
     void prepare(const std::optional<std::string>&, PrepareCompletion c) override { c(s_->prepareError); }
-    void start(const std::filesystem::path& f) override {
+    void start(const std::filesystem::path& f, double t0) override {
         s_->file = f;
+        hostT0 = t0;
         std::ofstream(f) << "webcam";
     }
     void setPaused(bool p) override { s_->pauses.push_back(p); }
     void stop(StopCompletion c) override { s_->stops.push_back({weak_from_this(), std::move(c)}); }
     std::optional<double> firstHostTime() const override { return firstHost; }
     std::optional<double> startedAt() const override { return started; }
-    std::optional<double> firstHost, started;
+    std::optional<double> firstHost, started, hostT0;
 
 private:
     std::shared_ptr<FakeSideRecorder> s_;
