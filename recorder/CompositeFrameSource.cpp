@@ -1,5 +1,6 @@
 #include "recorder/CompositeFrameSource.h"
 
+#include "recorder/HoleFill.h"
 #include "recorder/ProtocolWriter.h"
 
 #include <xcb/composite.h>
@@ -239,9 +240,28 @@ bool CompositeFrameSource::grab(FrameView& frame) {
         xcb_set_clip_rectangles(conn_, XCB_CLIP_ORDERING_UNSORTED, repairGc_, 0, 0, uint32_t(holes.size()),
                                 holes.data());
         xcb_render_set_picture_clip_rectangles(conn_, canvasPic_, 0, 0, uint32_t(holes.size()), holes.data());
-        const xcb_rectangle_t all{0, 0, uint16_t(area_.width), uint16_t(area_.height)};
-        const xcb_render_color_t black{0, 0, 0, 0xffff};
-        xcb_render_fill_rectangles(conn_, XCB_RENDER_PICT_OP_SRC, canvasPic_, black, 1, &all);
+        // Beneath everything, the colours around each hole carried across it:
+        // where no wallpaper is published (a desktop that draws its
+        // background in the compositor, a bare window manager) the viewer
+        // sees the surroundings run on, never a black box. The filled frame
+        // goes to the canvas through the holes' clip.
+        std::vector<HoleRect> rects, covered;
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (!excluded[i])
+                covered.push_back(
+                    {windows[i].x - area_.x, windows[i].y - area_.y, windows[i].width, windows[i].height});
+        int bx0 = area_.width, by0 = area_.height, bx1 = 0, by1 = 0;
+        for (const auto& h : holes) {
+            rects.push_back({h.x, h.y, h.width, h.height});
+            bx0 = std::min(bx0, int(h.x));
+            by0 = std::min(by0, int(h.y));
+            bx1 = std::max(bx1, h.x + h.width);
+            by1 = std::max(by1, h.y + h.height);
+        }
+        fillFromSurroundings(frame_.pixels, area_.width, area_.height, area_.width * 4, rects, covered);
+        xcb_shm_put_image(conn_, canvas_, repairGc_, uint16_t(area_.width), uint16_t(area_.height), int16_t(bx0),
+                          int16_t(by0), uint16_t(bx1 - bx0), uint16_t(by1 - by0), int16_t(bx0), int16_t(by0),
+                          rootDepth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, frame_.seg, 0);
         // The wallpaper, where a desktop has published one.
         Reply wp(xcb_get_property_reply(
             conn_, xcb_get_property(conn_, 0, root_, rootPixmapAtom_, XCB_ATOM_PIXMAP, 0, 1), nullptr));

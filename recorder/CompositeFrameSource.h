@@ -6,7 +6,8 @@
 // shows them as usual) and so keep their whole contents even where covered.
 // Each frame is the screen read through shared memory; where a window of the
 // left-out process lies, that part is rebuilt on the server from the root's
-// wallpaper and the other windows, bottom to top (translucent ones blended
+// wallpaper (where none is published, the colours around the part carried
+// across it) and the other windows, bottom to top (translucent ones blended
 // over what lies beneath where a compositing manager blends them too), and
 // read over it. A compositing manager's overlay window, which shows everything
 // including the left-out windows, is no source.

@@ -14,6 +14,7 @@ pkg_check_modules(RECORDER_X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xcursor xcb-r
 add_library(vantrel_recorder_input STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CaptureScreen.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CompositeFrameSource.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/HoleFill.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CursorClassifier.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/InputMonitor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TrayItem.cpp

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vantrel {
 namespace {
@@ -111,6 +112,59 @@ TEST_F(CompositeFrameSourceTest, WindowsWithoutPidAreFoundByTheirClientAndOnlyTh
     EXPECT_EQ(f.height, 480);
     EXPECT_EQ(hex(pixelAt(f, 50, 150)), "00ff00");  // screen 250,150: under the left-out window
     EXPECT_EQ(hex(pixelAt(f, 150, 150)), "00ff00");
+}
+
+TEST(CompositeFrameSourceHoles, WhereNothingLiesBeneathTheHoleShowsTheDesktopAroundIt) {
+    // The application's window (pid 4242, where the recording toolbar stands)
+    // over a gradient background, with another program's red window against
+    // its left edge; the desktop publishes its picture as the wallpaper, or
+    // publishes none (a bare window manager, a desktop that draws its
+    // background in the compositor).
+    const int width = 640, height = 480;
+    const uint32_t from = 0x204080, to = 0xe0c0a0;
+    auto background = [&](int x, int y) {
+        const double t = double(x) / (width - 1), u = double(y) / (height - 1);
+        auto mix = [](uint32_t a, uint32_t b, int shift, double f) {
+            const double ca = (a >> shift) & 0xff, cb = (b >> shift) & 0xff;
+            return uint32_t(ca + (cb - ca) * f + 0.5);
+        };
+        return mix(from, to, 16, t) << 16 | mix(from, to, 8, u) << 8 | mix(from, to, 0, t);
+    };
+    for (bool published : {false, true}) {
+        SCOPED_TRACE(published ? "wallpaper published" : "no wallpaper property");
+        XvfbServer server({}, width, height);
+        ASSERT_TRUE(server.ok());
+        XvfbServer::Child windows(server, kHelper + " root 204080 e0c0a0 " + (published ? "1" : "0") +
+                                              " window 60 200 100 100 ff0000 none 0"
+                                              " window 160 180 300 140 ff00ff none 4242 hold");
+        ASSERT_EQ(windows.firstLine(), "ready");
+        CaptureArea area{server.display(), 0, 0, width, height, 4242, true};
+        CompositeFrameSource source(area);
+        ASSERT_TRUE(source.ok()) << source.error();
+        FrameView f;
+        ASSERT_TRUE(source.grab(f)) << source.error();
+        // Every pixel where the window stood matches the background there
+        // within a small tolerance: no black box, no red bleeding in.
+        int worst = 0;
+        for (int y = 180; y < 320; y += 7) {
+            for (int x = 160; x < 460; x += 7) {
+                const uint32_t got = pixelAt(f, x, y), want = background(x, y);
+                for (int shift : {0, 8, 16}) {
+                    const int d = std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff));
+                    if (d > worst) worst = d;
+                    if (d > 4) {
+                        ADD_FAILURE() << "at " << x << "," << y << ": " << hex(got) << ", the background is "
+                                      << hex(want);
+                        return;
+                    }
+                }
+            }
+        }
+        EXPECT_LE(worst, published ? 0 : 4);
+        // What lies around it is as it was.
+        EXPECT_EQ(hex(pixelAt(f, 100, 250)), "ff0000");
+        EXPECT_EQ(hex(pixelAt(f, 500, 100)), hex(background(500, 100)));
+    }
 }
 
 TEST(CompositeFrameSourceWithoutComposite, WarnsAndLeavesThePlainGrab) {

@@ -14,6 +14,12 @@
 //                   font's two-colour glyph without a name; "none")
 //                   and _NET_WM_PID set to PID (0: leave it unset)
 //   hold            print "ready" and keep the windows until stdin closes
+//   root RRGGBB RRGGBB PUBLISH
+//                   paint the root window's background with a gradient: red
+//                   and blue from the first colour at the left edge to the
+//                   second at the right, green from the first at the top to
+//                   the second at the bottom; PUBLISH 1 also names it as the
+//                   desktop's wallpaper (_XROOTPMAP_ID), 0 leaves that unset
 //   compositor RRGGBB
 //                   act as a compositing manager: take its selection and show
 //                   the overlay window, filled with the colour, over everything
@@ -114,6 +120,37 @@ int main(int argc, char** argv) {
             }
             if (c != None) XDefineCursor(dpy, win, c);
             XMapRaised(dpy, win);
+            XSync(dpy, False);
+        } else if (cmd == "root") {
+            const unsigned long a = std::strtoul(arg(i), nullptr, 16), b = std::strtoul(arg(i), nullptr, 16);
+            const bool publish = std::atoi(arg(i)) != 0;
+            const int screen = DefaultScreen(dpy);
+            const int w = DisplayWidth(dpy, screen), h = DisplayHeight(dpy, screen);
+            Window root = DefaultRootWindow(dpy);
+            Pixmap pm = XCreatePixmap(dpy, root, unsigned(w), unsigned(h), unsigned(DefaultDepth(dpy, screen)));
+            XImage* im = XCreateImage(dpy, DefaultVisual(dpy, screen), unsigned(DefaultDepth(dpy, screen)), ZPixmap, 0,
+                                      static_cast<char*>(std::malloc(size_t(w) * size_t(h) * 4)), unsigned(w),
+                                      unsigned(h), 32, 0);
+            auto channel = [](unsigned long c, int shift) { return double((c >> shift) & 0xff); };
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const double t = double(x) / (w - 1), u = double(y) / (h - 1);
+                    auto mix = [&](int shift, double f) {
+                        return (unsigned long)(channel(a, shift) + (channel(b, shift) - channel(a, shift)) * f + 0.5);
+                    };
+                    XPutPixel(im, x, y, mix(16, t) << 16 | mix(8, u) << 8 | mix(0, t));
+                }
+            }
+            GC gc = XCreateGC(dpy, pm, 0, nullptr);
+            XPutImage(dpy, pm, gc, im, 0, 0, 0, 0, unsigned(w), unsigned(h));
+            XDestroyImage(im);
+            XSetWindowBackgroundPixmap(dpy, root, pm);
+            XClearWindow(dpy, root);
+            if (publish) {
+                const unsigned long id = pm;
+                XChangeProperty(dpy, root, XInternAtom(dpy, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&id), 1);
+            }
             XSync(dpy, False);
         } else if (cmd == "hold") {
             std::printf("ready\n");
