@@ -59,11 +59,16 @@ constexpr int kKeyringWaitMs = 5000;
 
 // Windows that go away during a take: visible, ordinary windows (no tool
 // panels, nothing kept above the others).
-bool hidesForRecording(const QWidget* w) {
-    if (!w->isWindow() || !w->isVisible()) return false;
+// A window of its own for the user: not a menu, tooltip, palette or splash.
+bool isNormalWindow(const QWidget* w) {
+    if (!w->isWindow()) return false;
     const Qt::WindowType type = w->windowType();
-    if (type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
-        return false;
+    return type != Qt::Tool && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
+           type != Qt::Desktop;
+}
+
+bool hidesForRecording(const QWidget* w) {
+    if (!isNormalWindow(w) || !w->isVisible()) return false;
     return !(w->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
@@ -315,8 +320,10 @@ void AppDelegate::waitForKeyring() {
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     // Closing an editor never leaves Vantrel without a window: another
-    // editor stays, the home window comes back, or a take is running.
-    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+    // editor stays, the home window comes back, or a take is running. A menu
+    // closing is no window closing: File ▸ Close Window's menu closes before
+    // the editor does, while the home window is still on its way back.
+    if (event->type() == QEvent::Close && watched->isWidgetType() && isNormalWindow(static_cast<QWidget*>(watched)) &&
         !qobject_cast<EditorWindowController*>(watched)) {
         QTimer::singleShot(0, this, [this] {
             for (QWidget* w : QApplication::topLevelWidgets())

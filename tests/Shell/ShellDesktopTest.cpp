@@ -664,6 +664,37 @@ TEST_F(ShellDesktop, ClosingTheLastEditorBringsHomeBackAndClosingHomeQuits) {
     EXPECT_TRUE(waitUntil([&] { return quits == 1; }));
 }
 
+TEST_F(ShellDesktop, FileCloseWindowClickedInAnEditorDoesWhatCtrlWDoes) {
+    // Clicked with the pointer, the menu closes before the editor does, while
+    // the home window is still on its way back; Vantrel keeps running.
+    int quits = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++quits; });
+    QMainWindow* home = HomeWindowController::shared().window();
+    d.removeStatusItem();
+    EditorWindowController* editor = openEditor("close-menu");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(home->isVisible()) << "a new editor orders the home window out";
+    QMenuBar* bar = editor->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* fileMenu = bar->actions()[1];
+    ASSERT_EQ(fileMenu->text(), "&File");
+    screen().click(bar->mapToGlobal(bar->actionGeometry(fileMenu).center()));
+    QMenu* menu = fileMenu->menu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5)) << "the File menu did not open";
+    settleFor(0.2);
+    QAction* close = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Close Window") close = a;
+    ASSERT_NE(close, nullptr);
+    screen().click(menu->mapToGlobal(menu->actionGeometry(close).center()));
+    ASSERT_TRUE(waitUntil([&] { return EditorWindowController::openEditors().empty(); })) << "the editor did not close";
+    EXPECT_TRUE(waitUntil([&] { return screen().windowRect(home->winId()).has_value(); }))
+        << "the home window did not come back";
+    settleFor(0.5);
+    EXPECT_EQ(quits, 0) << "Close Window quit Vantrel";
+    EXPECT_TRUE(home->isVisible());
+}
+
 // ---- The home window ----------------------------------------------------------------
 
 TEST_F(ShellDesktop, TheHomeWindowShowsItsNewRecordingColumnWholeAndAFailure) {
