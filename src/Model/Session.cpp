@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <regex>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -94,6 +95,32 @@ fs::path Session::newDirectory() {
                                std::make_error_code(std::errc::file_exists));
 }
 
+std::optional<Session::Clock::time_point> Session::recordedDate(const fs::path& folder) {
+    // The name is written once, when the take starts; the file system's
+    // creation date is not kept everywhere and changes with a copy.
+    static const std::regex stamp(R"((\d{4})(\d{2})(\d{2})-(\d{2})(\d{2})(\d{2})(-\d+)?)");
+    const std::string name = folderPath(folder).filename().string();
+    std::smatch m;
+    if (std::regex_match(name, m, stamp)) {
+        auto field = [&](size_t i) { return std::stoi(m[i].str()); };
+        std::tm utc{};
+        utc.tm_year = field(1) - 1900;
+        utc.tm_mon = field(2) - 1;
+        utc.tm_mday = field(3);
+        utc.tm_hour = field(4);
+        utc.tm_min = field(5);
+        utc.tm_sec = field(6);
+        const std::tm asRead = utc;
+        const std::time_t t = ::timegm(&utc);
+        // A name that only looks like a stamp (a 13th month) is no date.
+        if (t != std::time_t(-1) && utc.tm_year == asRead.tm_year && utc.tm_mon == asRead.tm_mon &&
+            utc.tm_mday == asRead.tm_mday && utc.tm_hour == asRead.tm_hour && utc.tm_min == asRead.tm_min &&
+            utc.tm_sec == asRead.tm_sec)
+            return Clock::from_time_t(t);
+    }
+    return creationDate(folder);
+}
+
 std::optional<Session> Session::load(const fs::path& from) {
     std::error_code ec;
     const fs::path path = folderPath(from);
@@ -104,7 +131,7 @@ std::optional<Session> Session::load(const fs::path& from) {
     Session s;
     s.directory = folder;
     s.meta = std::move(*meta);
-    s.date = creationDate(folder).value_or(Clock::now());
+    s.date = recordedDate(folder).value_or(Clock::now());
     return s;
 }
 
@@ -123,7 +150,7 @@ std::vector<Session> Session::listRecent(int limit) {
         Session s;
         s.directory = folderPath(entry);
         s.meta = std::move(*meta);
-        s.date = creationDate(entry).value_or(Clock::time_point::min());
+        s.date = recordedDate(entry).value_or(Clock::time_point::min());
         out.push_back(std::move(s));
     }
     std::stable_sort(out.begin(), out.end(), [](const Session& a, const Session& b) { return a.date > b.date; });

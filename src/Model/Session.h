@@ -52,8 +52,14 @@ struct Session {
     // screen video it names is missing.
     static std::optional<Session> load(const std::filesystem::path& from);
 
-    // The recordings below the root, newest first (by folder creation date;
-    // equal dates keep the listing's order, undated ones come last), at most
+    // When the recording in `folder` was made, one answer wherever it is
+    // shown: the start its folder's name records ("yyyyMMdd-HHmmss" in UTC,
+    // as every take's folder is named, "-2", "-3", ... after it for a second
+    // take of the same second), else the folder's creation date.
+    static std::optional<Clock::time_point> recordedDate(const std::filesystem::path& folder);
+
+    // The recordings below the root, newest first (by `recordedDate`; equal
+    // dates keep the listing's order, undated ones come last), at most
     // `limit` of them. Hidden entries and entries without a readable document
     // are skipped; an unreadable root gives an empty list.
     static std::vector<Session> listRecent(int limit);

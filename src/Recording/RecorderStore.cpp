@@ -585,7 +585,8 @@ void RecorderStore::completeFinish(const RecorderResult& result, const std::opti
     }
     endJournal();
     setPhase(Phase::idle());
-    if (onFinished) onFinished(Session{dir, meta, Session::Clock::now()});
+    // The date every later opening of the folder reads, not the end of the take.
+    if (onFinished) onFinished(Session{dir, meta, Session::recordedDate(dir).value_or(Session::Clock::now())});
 }
 
 // The capture program ended in the middle of the take: what it wrote up to

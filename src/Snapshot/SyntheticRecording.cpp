@@ -258,7 +258,7 @@ Session make(const fs::path& folder) {
     std::string why;
     if (!meta.save(folder, &why))
         throw std::runtime_error("Couldn't write " + std::string(VantrelMeta::fileName) + ": " + why);
-    return Session{folder, std::move(meta), Session::Clock::now() - std::chrono::hours(1)};
+    return Session{folder, std::move(meta), Session::recordedDate(folder).value_or(Session::Clock::now())};
 }
 
 }  // namespace vantrel::SyntheticRecording

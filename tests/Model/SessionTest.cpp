@@ -263,6 +263,33 @@ TEST_F(SessionTest, ListsTheNewestFirstUpToTheLimit) {
     EXPECT_EQ(Session::listRecent(3).size(), 3u);
 }
 
+TEST_F(SessionTest, ARecordingIsDatedByTheStartItsFolderNameRecordsWhereverItIsRead) {
+    // A take's folder is named by its start in UTC; a second take of the same
+    // second has "-2" after it. Other names fall back to the folder's creation date.
+    struct Case {
+        const char* name;
+        std::optional<std::time_t> stamp;
+    } cases[] = {
+        {"20240101-120000", 1704110400},
+        {"20240101-120000-2", 1704110400},
+        {"20261012-094100", 1791798060},
+        {"20241301-120000", std::nullopt},
+        {"20240101-1200000", std::nullopt},
+        {"20240101-120000-", std::nullopt},
+        {"take", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = makeRecording(c.name);
+        const auto expected = c.stamp ? std::optional(Session::Clock::from_time_t(*c.stamp)) : creationDate(folder);
+        EXPECT_EQ(Session::recordedDate(folder), expected);
+        ASSERT_TRUE(Session::load(folder));
+        if (expected) EXPECT_EQ(Session::load(folder)->date, *expected);
+        for (const Session& listed : Session::listRecent(500))
+            if (listed.directory == folder && expected) EXPECT_EQ(listed.date, *expected);
+    }
+}
+
 TEST_F(SessionTest, MissingRootListsNothing) { EXPECT_TRUE(Session::listRecent(500).empty()); }
 
 TEST_F(SessionTest, VoiceComesFromTheMicrophoneFileOnlyWhileItExists) {

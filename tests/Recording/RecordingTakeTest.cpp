@@ -95,6 +95,9 @@ TEST_F(RecordingTake, DrivenPointerClicksAndAPauseEndUpInTheLibrary) {
     ASSERT_EQ(finished.size(), 1u);
     const fs::path folder = finished[0].directory;
     EXPECT_TRUE(fs::exists(folder / "screen.mp4"));
+    // The new recording's date is the one every later opening reads.
+    ASSERT_TRUE(Session::load(folder));
+    EXPECT_EQ(finished[0].date, Session::load(folder)->date);
     std::string error;
     auto meta = VantrelMeta::read(folder, &error);
     ASSERT_TRUE(meta) << error;

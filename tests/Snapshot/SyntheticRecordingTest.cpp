@@ -96,18 +96,16 @@ TEST(SyntheticRecording, ScreenReactsAtTheScriptedMoments) {
 
 TEST(SyntheticRecording, WritesTheFolder) {
     TempDir dir;
-    const auto folder = dir / "take";
+    const auto folder = dir / "20261012-094100";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "screen.mov") << "an older movie";
     std::ofstream(folder / "notes.txt") << "kept";
-    const auto before = Session::Clock::now();
     const Session s = SR::make(folder);
-    const auto after = Session::Clock::now();
 
     EXPECT_EQ(s.directory, folder);
-    // Dated an hour before it was made.
-    EXPECT_LE(s.date, after - std::chrono::hours(1));
-    EXPECT_GE(s.date, before - std::chrono::hours(1));
+    // Dated as every opening of the folder dates it: by the start its name records.
+    EXPECT_EQ(s.date, Session::Clock::from_time_t(1791798060));  // 12 Oct 2026, 09:41 UTC
+    EXPECT_EQ(s.date, Session::load(folder)->date);
     EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
     const auto screen = readMovieFacts(folder / "screen.mov", true);
     ASSERT_TRUE(screen) << screen.error().message;
