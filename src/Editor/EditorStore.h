@@ -301,6 +301,9 @@ public:
     double exportProgress() const { return exportProgress_; }
     const std::optional<std::string>& exportError() const { return exportError_; }
     const std::optional<std::filesystem::path>& exportedURL() const { return exportedURL_; }
+    // What the last finished export could not honour (its music), one line
+    // each; set before `exportedURL`.
+    const std::vector<std::string>& exportWarnings() const { return exportWarnings_; }
     // The running export; its `cancelled` flag stops it.
     const std::shared_ptr<Exporter>& exporter() const { return exporter_; }
     std::string suggestedExportName() const;
@@ -440,6 +443,7 @@ private:
     double exportProgress_ = 0;
     std::optional<std::string> exportError_;
     std::optional<std::filesystem::path> exportedURL_;
+    std::vector<std::string> exportWarnings_;
     std::shared_ptr<Exporter> exporter_;
 
     Json aiOptions_ = Json::object();

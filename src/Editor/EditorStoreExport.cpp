@@ -56,6 +56,7 @@ void EditorStore::exportTo(const fs::path& destination) {
     flushSave();
     assign(exporting_, true, &EditorStore::exportingChanged);
     assign(exportProgress_, 0.0, &EditorStore::exportProgressChanged);
+    exportWarnings_.clear();
     assign(exportError_, std::nullopt, &EditorStore::exportErrorChanged);
     assign(exportedURL_, std::nullopt, &EditorStore::exportedURLChanged);
 
@@ -83,6 +84,7 @@ void EditorStore::exportTo(const fs::path& destination) {
                 if (!self) return;
                 // The result first: whoever follows `exporting` sees the
                 // finished or failed run, never a moment with neither.
+                if (self->exporter_) self->exportWarnings_ = self->exporter_->warnings;
                 self->exporter_.reset();
                 if (failure) self->assign(self->exportError_, failure->message(), &EditorStore::exportErrorChanged);
                 else self->assign(self->exportedURL_, destination, &EditorStore::exportedURLChanged);
@@ -92,6 +94,7 @@ void EditorStore::exportTo(const fs::path& destination) {
 }
 
 void EditorStore::clearExportResult() {
+    exportWarnings_.clear();
     assign(exportedURL_, std::nullopt, &EditorStore::exportedURLChanged);
     assign(exportError_, std::nullopt, &EditorStore::exportErrorChanged);
 }

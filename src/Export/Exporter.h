@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -79,6 +80,10 @@ public:
 
     // Set from any thread to stop the run; it then ends with code 10.
     std::atomic<bool> cancelled{false};
+    // What a finished run could not honour (music that could not be used),
+    // worded for the user. Written by the run before its completion is
+    // called; read after it.
+    std::vector<std::string> warnings;
 
     // Starts the run on a thread of its own and returns at once. The exporter
     // must be owned by a std::shared_ptr: the run keeps it alive until its

@@ -131,6 +131,7 @@ public:
                                                                           std::min(dims.canvasW, dims.canvasH)));
 
         AudioBuild audio = buildAudio(ex_.videoURL, ex_.micURL, ex_.meta, ex_.settings, ex_.clock);
+        ex_.warnings = audio.warnings;
 
         Mp4EncoderOptions options;
         options.width = W;

@@ -1,5 +1,6 @@
 #include "Editor/Inspector/MusicPanel.h"
 
+#include "Audio/BundledMusic.h"
 #include "Design/DesignFonts.h"
 #include "Design/KeyCap.h"
 #include "Design/ThemedLabel.h"
@@ -42,6 +43,16 @@ VToggleButton* flagToggle(EditorStore& store, const QString& title, const QStrin
                              [&store, flag] { store.edit([flag](EditorSettings& s) { s.*flag = !(s.*flag); }); });
 }
 
+// The file a recorded track is played from, when it is not installed (the
+// synthesised tracks always are).
+std::optional<std::string> missingFile(MusicTrack track) {
+    const std::string_view raw = rawValue(track);
+    if (!raw.starts_with("cc0-")) return std::nullopt;
+    const std::string_view stem = raw.substr(4);
+    if (BundledMusic::url(stem)) return std::nullopt;
+    return std::string(stem) + ".m4a";
+}
+
 void showFlag(VToggleButton* toggle, bool on) {
     VToggleButton::Options o = toggle->options();
     const QString trailing = on ? QStringLiteral("On") : QStringLiteral("Off");
@@ -68,6 +79,7 @@ MusicPanel::MusicPanel(EditorStore& store, QWidget* parent) : QWidget(parent), s
     auto* list = new QVBoxLayout;
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(6);
+    bool anyMissing = false;
     for (MusicTrackGroup group : allCases<MusicTrackGroup>()) {
         auto* heading =
             new ThemedLabel(PanelText::q(rawValue(group)).toUpper(), DesignFonts::manrope(10, QFont::DemiBold),
@@ -76,8 +88,16 @@ MusicPanel::MusicPanel(EditorStore& store, QWidget* parent) : QWidget(parent), s
         list->addWidget(heading);
         for (MusicTrack track : allCases<MusicTrack>()) {
             if (track == MusicTrack::none || vantrel::group(track) != group) continue;
+            // A recorded track whose file is missing exports without music:
+            // its tile says so before it is chosen.
+            const std::optional<std::string> missing = missingFile(track);
+            anyMissing = anyMissing || missing;
+            const QString detail = missing ? QStringLiteral("Not installed: exports without music until %1 is added")
+                                                 .arg(QString::fromStdString(*missing))
+                                           : PanelText::q(hint(track));
             auto* tile = new DetailTile(trackStyle(QStringLiteral("music.note"), false), PanelText::q(name(track)),
-                                        PanelText::q(hint(track)), false, [this, track] { store_.pickMusic(track); });
+                                        detail, false, [this, track] { store_.pickMusic(track); });
+            if (missing) tile->setAccessibleDescription(detail);
             tiles_[track] = tile;
             list->addWidget(tile);
         }
@@ -92,6 +112,10 @@ MusicPanel::MusicPanel(EditorStore& store, QWidget* parent) : QWidget(parent), s
     list->addWidget(new VHint(QStringLiteral("Classics and Modern are real recordings released as CC0: free to use "
                                              "anywhere, even commercially, no credit needed."),
                               10));
+    if (anyMissing)
+        list->addWidget(new VHint(QStringLiteral("To add a recorded track, put its .m4a file in a folder and start "
+                                                 "Vantrel with VANTREL_MUSIC_DIR set to that folder."),
+                                  10));
     music->contentLayout()->addLayout(list);
     musicVolume_ =
         new VSliderRow(QStringLiteral("Music volume"), QString(), store.settings().musicVolume, 0.05, 0.7, 0.01);

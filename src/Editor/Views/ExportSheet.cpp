@@ -12,6 +12,7 @@
 #include "Design/ValueText.h"
 #include "Editor/EditorStore.h"
 #include "Export/Exporter.h"
+#include "Platform/Desktop/Desktop.h"
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtGui/QPainter>
@@ -141,6 +142,13 @@ ExportSheet::ExportSheet(EditorStore& store, FileAction reveal, FileAction open,
     for (auto signal : {&EditorStore::exportingChanged, &EditorStore::exportProgressChanged,
                         &EditorStore::exportErrorChanged, &EditorStore::exportedURLChanged})
         connect(&store_, signal, this, [this] { refresh(); });
+    // Open and Show in File Manager say so on the card when nothing could.
+    connect(&Desktop::LaunchReports::shared(), &Desktop::LaunchReports::failed, this,
+            [this](const QString& path, const QString& message) {
+                if (!store_.exportedURL() || path != QString::fromStdString(store_.exportedURL()->string())) return;
+                launchProblem_ = message;
+                showNotice();
+            });
     refresh();
     present();
 }
@@ -196,6 +204,15 @@ QWidget* ExportSheet::finishedPage() {
     column->addLayout(
         resultRow(new ResultBadge(QStringLiteral("checkmark"), &Tokens::mint),
                   label(QStringLiteral("Exported"), DesignFonts::manrope(16, QFont::ExtraBold), &Tokens::ink), file_));
+    // What the export could not honour, under the file it did write.
+    notice_ = label(QString(), DesignFonts::manrope(12, QFont::Normal), &Tokens::ink);
+    notice_->setWrapping(true);
+    noticeBox_ = new QWidget;
+    auto* noticeColumn = new QVBoxLayout(noticeBox_);
+    noticeColumn->setContentsMargins(0, 12, 0, 0);
+    noticeColumn->addWidget(notice_);
+    noticeBox_->hide();
+    column->addWidget(noticeBox_);
     column->addSpacing(18);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -232,6 +249,17 @@ QWidget* ExportSheet::failedPage() {
     return w;
 }
 
+void ExportSheet::showNotice() {
+    QStringList lines;
+    for (const std::string& warning : store_.exportWarnings()) lines << QString::fromStdString(warning);
+    if (!launchProblem_.isEmpty()) lines << launchProblem_;
+    notice_->setText(lines.join(QLatin1Char('\n')));
+    noticeBox_->setVisible(!lines.isEmpty());
+    // The card's width is fixed: the notice keeps its whole height.
+    if (!lines.isEmpty()) notice_->setFixedHeight(notice_->heightForWidth(int(cardWidth) - 2 * 24));
+    relayout();
+}
+
 void ExportSheet::refresh() {
     const State s = stateOf(store_);
     if (s == State::running) {
@@ -239,7 +267,9 @@ void ExportSheet::refresh() {
         percent_->setText(percentText(p));
         bar_->setProgress(p);
     } else if (s == State::finished) {
+        if (s != state_) launchProblem_.clear();
         file_->setText(QString::fromStdString(store_.exportedURL()->filename().string()));
+        showNotice();
     } else if (s == State::failed) {
         error_->setText(QString::fromStdString(*store_.exportError()));
         // The card's width is fixed, so the message's lines are known here:

@@ -58,6 +58,8 @@ public:
     ExportProgressBar* progressBar() const { return bar_; }
     ThemedLabel* fileLabel() const { return file_; }
     ThemedLabel* errorLabel() const { return error_; }
+    // The finished card's notice: what the export could not honour.
+    ThemedLabel* noticeLabel() const { return notice_; }
     VBtn* cancelButton() const { return cancel_; }
     VBtn* revealButton() const { return reveal_; }
     VBtn* openButton() const { return open_; }
@@ -66,6 +68,7 @@ public:
 
 private:
     void refresh();
+    void showNotice();
     void clear();
     QWidget* runningPage();
     QWidget* finishedPage();
@@ -80,6 +83,9 @@ private:
     ExportProgressBar* bar_ = nullptr;
     ThemedLabel* file_ = nullptr;
     ThemedLabel* error_ = nullptr;
+    ThemedLabel* notice_ = nullptr;
+    QWidget* noticeBox_ = nullptr;
+    QString launchProblem_;  // the last Open or Show in File Manager that nothing could do
     VBtn *cancel_ = nullptr, *reveal_ = nullptr, *open_ = nullptr, *done_ = nullptr, *close_ = nullptr;
 };
 

@@ -15,11 +15,10 @@
 #include "Editor/Views/EditorRootView.h"
 #include "Export/Exporter.h"
 #include "Platform/Core/NotificationCenter.h"
+#include "Platform/Desktop/Desktop.h"
 
 #include <QtCore/QTimer>
-#include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -232,12 +231,12 @@ void EditorWindowController::revealRecording() { reveal(store_->session().direct
 
 void EditorWindowController::reveal(const std::filesystem::path& file) {
     if (hooks().reveal) hooks().reveal(file);
-    else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+    else Desktop::reveal(QString::fromStdString(file.string()));
 }
 
 void EditorWindowController::open(const std::filesystem::path& file) {
     if (hooks().open) hooks().open(file);
-    else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    else Desktop::openFile(QString::fromStdString(file.string()));
 }
 
 // ---- closing ------------------------------------------------------------------------
