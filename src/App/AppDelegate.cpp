@@ -128,6 +128,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     QPointer<AppDelegate> self(this);
     connectEditorWindows();
     connectRecordingWindows();
+    // A file or folder that nothing could open or show is told in a message;
+    // an Exported card tells it on the card instead.
+    connect(&Desktop::LaunchReports::shared(), &Desktop::LaunchReports::failed, this,
+            [](const QString& path, const QString& message) {
+                for (EditorWindowController* e : EditorWindowController::openEditors())
+                    if (e->store().exportedURL() && QString::fromStdString(e->store().exportedURL()->string()) == path)
+                        return;
+                auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Vantrel"), message,
+                                            QMessageBox::Ok, QApplication::activeWindow());
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            });
     AppActions::openEditor = [](const Session& session) { EditorWindows::show(session); };
     AppActions::openRecordingPanel = [self] {
         if (self) self->openRecording();

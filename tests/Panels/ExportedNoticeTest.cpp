@@ -8,6 +8,7 @@
 #include "Editor/Inspector/DetailTile.h"
 #include "Editor/Inspector/MusicPanel.h"
 #include "Editor/Views/ExportSheet.h"
+#include "Export/Exporter.h"
 #include "Panels/PanelsTestSupport.h"
 #include "Platform/Desktop/Desktop.h"
 

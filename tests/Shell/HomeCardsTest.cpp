@@ -203,6 +203,31 @@ TEST(RecordingsColumn, CardsShowTheRecordingAndOpenIt) {
     delete menu;
 }
 
+TEST(RecordingCard, ShowInFileManagerSaysSoWhenNothingCouldShowTheFolder) {
+    launched();
+    clearLibrary();
+    const Session s = makeRecording("20250102-090000", 5);
+    Library::shared().reload();
+    RecordingCard card(s, Library::shared());
+    // No file manager on the session bus and no launcher on PATH.
+    const QByteArray path = qgetenv("PATH");
+    TempDir empty;
+    qputenv("PATH", QByteArray::fromStdString(empty.path().string()));
+    QMenu* menu = card.makeContextMenu();
+    ASSERT_EQ(menu->actions()[1]->text(), "Show in File Manager");
+    menu->actions()[1]->trigger();
+    qputenv("PATH", path);
+    delete menu;
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        return box != nullptr;
+    }));
+    EXPECT_EQ(box->text(), "No file manager could show “20250102-090000”.");
+    box->close();
+}
+
 TEST(RecordingsColumn, MoveToTrashRemovesTheCardAndAFailedMoveKeepsIt) {
     launched();
     clearLibrary();
