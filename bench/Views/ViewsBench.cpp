@@ -5,7 +5,8 @@
 //    background panel's very first open with its wallpaper grid;
 //  - a live slider step: one drag movement of a slider bound to the edit,
 //    the store's change reaction and the frame's views following it, with
-//    the window painted (target below 16 ms);
+//    the window painted (target below 16 ms): the padding, and the webcam
+//    panel's Size slider, whose panel asks after every corner on each step;
 //  - ten minutes of playback at 60 ticks a second in virtual time with the
 //    frame shown: the resident memory gained after the first minute (target
 //    below 2 MB).
@@ -15,6 +16,7 @@
 #include "Design/VSlider.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Inspector/PanelFactory.h"
+#include "Editor/Inspector/WebcamPanel.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/InspectorView.h"
 #include "Editor/Views/StoreBinding.h"
@@ -66,13 +68,17 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const std::filesystem::path folder = dir.path().toStdString();
     if (!bench::bigEdit().save(folder)) return 1;
+    // A camera track, so the webcam tool and its panel are there.
+    VantrelMeta meta = bench::bigMeta();
+    meta.webcam = "webcam.mp4";
+    std::ofstream(folder / "webcam.mp4").put('\0');
 
     VirtualScheduler clock;
     SettingsStore prefs(dir.filePath("prefs.ini"));
     EditorServices services;
     services.scheduler = &clock;
     services.settingsStore = &prefs;
-    EditorStore store(Session{folder, bench::bigMeta(), {}}, services);
+    EditorStore store(Session{folder, meta, {}}, services);
     store.setTranscriptWords(bench::bigTranscript());
 
     EditorRootView::Actions actions;
@@ -123,24 +129,33 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Live slider steps: a row bound to the padding, dragged across.
+    // Live slider steps, each slider dragged across: a row bound to the
+    // padding, and the webcam panel's Size.
+    auto drag = [&](VSlider* slider) {
+        const QRectF f = slider->frameRect();
+        std::vector<double> steps;
+        send(slider, QEvent::MouseButtonPress, f.topLeft() + QPointF(9, f.height() / 2), Qt::LeftButton);
+        for (int i = 0; i < 60; ++i) {
+            const double x = f.left() + 9 + (f.width() - 18) * ((i * 7) % 40) / 40.0;
+            const auto t0 = Clock::now();
+            send(slider, QEvent::MouseMove, QPointF(x, f.center().y()), Qt::LeftButton);
+            QApplication::processEvents();
+            paint(&root, frame);
+            steps.push_back(ms(Clock::now() - t0));
+        }
+        send(slider, QEvent::MouseButtonRelease, QPointF(f.left() + 9, f.center().y()), Qt::NoButton);
+        return median(steps);
+    };
     auto* row = new VSliderRow(QStringLiteral("Padding"), QString(), 0, 0, 40, 1);
     bindSliderRow(row, store, field(&EditorSettings::padding));
     root.inspector()->panel()->layout()->addWidget(row);
     QApplication::processEvents();
-    VSlider* slider = row->slider();
-    const QRectF f = slider->frameRect();
-    std::vector<double> steps;
-    send(slider, QEvent::MouseButtonPress, f.topLeft() + QPointF(9, f.height() / 2), Qt::LeftButton);
-    for (int i = 0; i < 60; ++i) {
-        const double x = f.left() + 9 + (f.width() - 18) * ((i * 7) % 40) / 40.0;
-        const auto t0 = Clock::now();
-        send(slider, QEvent::MouseMove, QPointF(x, f.center().y()), Qt::LeftButton);
-        QApplication::processEvents();
-        paint(&root, frame);
-        steps.push_back(ms(Clock::now() - t0));
-    }
-    send(slider, QEvent::MouseButtonRelease, QPointF(f.left() + 9, f.center().y()), Qt::NoButton);
+    const double paddingStep = drag(row->slider());
+    root.rail()->button(EditorTool::webcam)->click();
+    QApplication::processEvents();
+    auto* webcam = root.inspector()->findChild<WebcamPanel*>();
+    if (!webcam) return 1;
+    const double sizeStep = drag(webcam->sizeRow()->slider());
 
     // Ten minutes of playback ticks in virtual time, the frame painting each.
     store.seek(0);
@@ -157,7 +172,10 @@ int main(int argc, char** argv) {
     const double playhead = store.currentTime();
     store.pause();
 
-    std::printf("slider_step_ms=%.3f (median of %zu, with the window painted)\n", median(steps), steps.size());
+    std::printf("slider_step_padding_ms=%.3f\n", paddingStep);
+    std::printf("slider_step_webcam_size_ms=%.3f\n", sizeStep);
+    std::printf("slider_step_ms=%.3f (the slower median of 60 steps, with the window painted)\n",
+                std::max(paddingStep, sizeStep));
     std::printf("playback_rss_growth_mb=%.2f (36,000 ticks after the first 3,600; playhead at %.1f s)\n", growth,
                 playhead);
     std::printf("slowest_tool=%s\n", slowestTool);

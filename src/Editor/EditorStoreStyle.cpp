@@ -1,8 +1,10 @@
 // The look of the edit: crop mode, the webcam bubble's place, saved looks,
 // backgrounds and the music track.
 #include "Editor/EditorStore.h"
+
 #include "Editor/PreviewAudio.h"
 #include "EditorEngine/FrameRenderer.h"
+#include "EditorEngine/SettingsCanvas.h"
 #include "Platform/Core/SettingsStore.h"
 
 #include <algorithm>
@@ -62,12 +64,11 @@ CropRect EditorStore::fit(const CropRect& rect, double r) {
 // ---- webcam -----------------------------------------------------------------------------
 
 CanvasGeometry::Point EditorStore::webcamCornerCenter(const EditorSettings& s, WebcamCorner corner) const {
-    EditorSettings probe = s;
-    probe.webcamPosition = corner;
-    probe.webcamX.reset();
-    probe.webcamY.reset();
-    FrameRenderer renderer(session_.meta, probe);
-    return renderer.webcamCenter(renderer.dims(1920));
+    // Canvas geometry alone: no renderer, no copy of the recording's pointer
+    // samples, so the webcam panel can ask for every corner on each step of
+    // its Size slider.
+    const CanvasDims d = SettingsCanvas::dims(s, double(session_.meta.width), double(session_.meta.height), 1920);
+    return SettingsCanvas::cornerCenter(s, d, corner);
 }
 
 void EditorStore::setWebcamPreset(WebcamCorner corner) {
