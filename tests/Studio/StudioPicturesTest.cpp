@@ -1,11 +1,18 @@
 // Pictures of the Studio editor for a person to look at: its scenes at
 // 1512 × 945 points and two pixels per point, in every theme, plus a running
 // export. The Studio draws with its own palette, so apart from the sheets the
-// pictures of one scene are the same in every theme.
+// pictures of one scene are the same in every theme. Also the aspect tiles'
+// colours, the canvas corners over their shadow, and the play button's hover
+// under a clock the test moves.
 #include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Editor/EditorTestSupport.h"
+#include "Design/Springs.h"
+#include "Design/VOption.h"
+#include "Editor/Studio/StudioButtons.h"
+#include "Support/VirtualAnimationClock.h"
 #include "Editor/Studio/StudioEditorView.h"
+#include "Editor/Studio/StudioProperties.h"
 #include "Export/Exporter.h"
 #include "Editor/Studio/StudioStage.h"
 #include "Editor/Studio/StudioTimeline.h"
@@ -20,6 +27,11 @@ namespace vantrel::test {
 namespace {
 
 constexpr QSize kSize(1512, 945);
+
+bool near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
 
 QString artifact(const QString& name) {
     QDir().mkpath(VANTREL_TEST_ARTIFACTS "/studio");
@@ -175,6 +187,95 @@ TEST_F(PictureFixture, TheBandZoomedIn) {
     band.fill(Qt::transparent);
     root->timeline()->render(&band, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_TRUE(band.save(artifact(QStringLiteral("studio-timeline-3x"))));
+}
+
+TEST_F(PictureFixture, TheChosenAspectTileReadsInTheAccent) {
+    store->setTool(EditorTool::background);
+    store->edit([](EditorSettings& e) { e.aspectRatio = AspectRatio::square; });
+    QCoreApplication::processEvents();
+    AspectSection* section = root->properties()->aspectSection();
+    ASSERT_TRUE(section);
+    QImage picture(section->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    section->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(picture.save(artifact(QStringLiteral("studio-aspect-tiles-square"))));
+    const QColor accent = Tokens::studioPalette().accent;
+    const auto all = allCases<AspectRatio>();
+    for (size_t i = 0; i < all.size(); ++i) {
+        VOption* tile = section->tiles()[i];
+        SCOPED_TRACE(tile->accessibleText().toStdString());
+        const bool chosen = all[i] == AspectRatio::square;
+        EXPECT_EQ(tile->isOn(), chosen);
+        // The label's own colour follows the tile: the accent when chosen.
+        const QColor text = tile->label()->palette().color(QPalette::WindowText);
+        EXPECT_EQ(text == accent, chosen) << text.name().toStdString();
+        // And so do its pixels: count the accent-coloured ones over the label.
+        const QRect r(tile->label()->mapTo(section, QPoint()), tile->label()->size());
+        int inAccent = 0;
+        for (int y = 2 * r.top(); y < 2 * r.bottom(); ++y)
+            for (int x = 2 * r.left(); x < 2 * r.right(); ++x) inAccent += near(picture.pixelColor(x, y), accent, 40);
+        if (chosen) EXPECT_GT(inAccent, 20);
+        else EXPECT_EQ(inAccent, 0);
+    }
+}
+
+TEST_F(PictureFixture, TheCanvasCornersShowTheShadowNotThePaper) {
+    store->setTool(EditorTool::background);
+    const QImage shot = shoot(QStringLiteral("studio-canvas-corners"));
+    const QRectF card = root->stage()->canvasRect().translated(root->stage()->mapTo(root.get(), QPoint()));
+    ASSERT_FALSE(card.isEmpty());
+    const QColor paper = Tokens::studioPalette().paper;
+    auto at = [&](double x, double y) { return shot.pixelColor(int(std::floor(2 * x)), int(std::floor(2 * y))); };
+    for (bool left : {true, false}) {
+        SCOPED_TRACE(left ? "bottom left" : "bottom right");
+        // The very corner, outside the rounded shape, and the shadow just
+        // beside the canvas at the same height: the same dark, not a light notch.
+        const double x = left ? card.left() + 0.5 : card.right() - 0.5;
+        const double beside = left ? card.left() - 1.5 : card.right() + 1.5;
+        const double y = card.bottom() - 0.5;
+        const QColor corner = at(x, y), shadow = at(beside, y);
+        EXPECT_TRUE(near(corner, shadow, 8)) << corner.name().toStdString() << " vs " << shadow.name().toStdString();
+        EXPECT_LT(shadow.lightness(), paper.lightness());
+        // Inside the curve, the picture.
+        EXPECT_FALSE(near(at(left ? card.left() + 10 : card.right() - 10, card.bottom() - 10), shadow, 8));
+    }
+}
+
+TEST(StudioMotion, ThePlayButtonsHoverEasesInAndOutOverAnEighthOfASecond) {
+    for (bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        VirtualAnimationClock frames;
+        Springs::setAnimationsEnabled(animated);
+        PlayButton button({});
+        button.show();
+        EXPECT_EQ(button.hoverAmount(), 0);
+        EXPECT_DOUBLE_EQ(button.circleOpacity(), 0.08);
+        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+        QCoreApplication::sendEvent(&button, &enter);
+        EXPECT_TRUE(button.hovering());
+        if (animated) {
+            EXPECT_EQ(button.hoverAmount(), 0);
+            frames.advance(60);
+            // Half-way through the ease-out: three quarters of the way.
+            EXPECT_NEAR(button.hoverAmount(), 0.75, 1e-6);
+            EXPECT_NEAR(button.circleOpacity(), 0.08 + 0.06 * 0.75, 1e-6);
+            EXPECT_NEAR(button.hoverScale(), 1 + 0.05 * 0.75, 1e-6);
+            frames.advance(60);
+        }
+        EXPECT_EQ(button.hoverAmount(), 1);
+        EXPECT_DOUBLE_EQ(button.circleOpacity(), 0.14);
+        EXPECT_DOUBLE_EQ(button.hoverScale(), 1.05);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&button, &leave);
+        if (animated) {
+            frames.advance(60);
+            EXPECT_NEAR(button.hoverAmount(), 0.25, 1e-6);
+            frames.advance(60);
+        }
+        EXPECT_EQ(button.hoverAmount(), 0);
+    }
+    Springs::setAnimationsEnabled(false);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Design/DesignFonts.h"
 #include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
+#include "Design/Springs.h"
 #include "Design/Tokens.h"
 #include "Platform/Icons/SymbolIcons.h"
 
@@ -10,6 +11,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+#include <algorithm>
 
 namespace vantrel {
 
@@ -112,7 +115,7 @@ void StudioDivider::paintEvent(QPaintEvent*) {
 // ---- timeline buttons -----------------------------------------------------------------
 
 PlayButton::PlayButton(std::function<void()> action, QWidget* parent)
-    : StudioButton(QStringLiteral("Play"), std::move(action), parent) {
+    : StudioButton(QStringLiteral("Play"), std::move(action), parent), hover_(this, 0) {
     setFixedSize(40, 40);
     setToolTip(QStringLiteral("Play (Space)"));
 }
@@ -132,16 +135,30 @@ QPainterPath PlayButton::shape() const {
     return path;
 }
 
+double PlayButton::circleOpacity() const { return 0.08 + 0.06 * std::clamp(hover_.value(), 0.0, 1.0); }
+
+double PlayButton::hoverScale() const { return 1 + 0.05 * std::clamp(hover_.value(), 0.0, 1.0); }
+
+void PlayButton::enterEvent(QEnterEvent* e) {
+    StudioButton::enterEvent(e);
+    hover_.animateTo(1, Springs::easeOut012());
+}
+
+void PlayButton::leaveEvent(QEvent* e) {
+    StudioButton::leaveEvent(e);
+    hover_.animateTo(0, Springs::easeOut012());
+}
+
 void PlayButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Tokens& t = Tokens::studioPalette();
-    const double scale = (isDown() ? 0.95 : 1) * (hovering() ? 1.05 : 1);
+    const double scale = (isDown() ? 0.95 : 1) * hoverScale();
     p.translate(20, 20);
     p.scale(scale, scale);
     p.translate(-20, -20);
     p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(t.accent, hovering() ? 0.14 : 0.08));
+    p.setBrush(withOpacity(t.accent, circleOpacity()));
     p.drawEllipse(QRectF(0, 0, 40, 40));
     SymbolIcons::paint(p, QRectF(13, 13, 14, 14), playing_ ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
                        t.accent);

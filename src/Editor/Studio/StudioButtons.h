@@ -4,6 +4,7 @@
 // chosen state, tracks the pointer for its hover look and runs its action on
 // a click, Space or Return. They draw with the fixed Studio palette.
 #include "Design/AccessibleControl.h"
+#include "Design/AnimatedValue.h"
 #include "Editor/Studio/StudioTab.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -86,13 +87,22 @@ public:
     void setPlaying(bool playing);
     bool playing() const { return playing_; }
     QSize sizeHint() const override { return {40, 40}; }
+    // How far the hover look is drawn, 0 to 1: it eases in and out over
+    // 0.12 s (at once with animations off).
+    double hoverAmount() const { return hover_.value(); }
+    // The circle's opacity and the label's scale that amount gives.
+    double circleOpacity() const;
+    double hoverScale() const;
 
 protected:
     QPainterPath shape() const override;
     void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
 
 private:
     bool playing_ = false;
+    AnimatedValue hover_;
 };
 
 // One choice of a speed group: 34 × 24, its label in accent when chosen.

@@ -8,12 +8,14 @@
 #include "Design/VCard.h"
 #include "Design/VOption.h"
 #include "Editor/EditorStore.h"
+#include "Editor/Inspector/StylePanelParts.h"
 #include "Editor/Studio/StudioButtons.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -52,11 +54,9 @@ AspectSection::AspectSection(EditorStore& store, QWidget* parent) : QWidget(pare
     tiles->setSpacing(6);
     EditorStore* s = &store_;
     for (AspectRatio ratio : allCases<AspectRatio>()) {
-        auto* text =
-            new ThemedLabel(QString::fromUtf8(std::string(label(ratio)).c_str()),
-                            DesignFonts::geistMono(11, QFont::DemiBold), [](const Tokens& t) { return t.ink; });
-        text->setAlignment(Qt::AlignCenter);
-        text->setContentsMargins(0, 7, 0, 7);
+        // A plain label: the tile gives it its own foreground, the accent when chosen.
+        QLabel* text = optionText(QString::fromUtf8(std::string(label(ratio)).c_str()),
+                                  DesignFonts::geistMono(11, QFont::DemiBold), QMargins(0, 7, 0, 7));
         auto* tile = new VOption(
             store.settings().aspectRatio == ratio, 6,
             [s, ratio] {

@@ -12,7 +12,6 @@
 #include "Platform/Graphics/Blur.h"
 
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +23,12 @@ namespace {
 constexpr double kRadius = 8;
 constexpr double kShadowBlur = 32, kShadowDrop = 24;
 
-// Drawn on the stage's layer above the preview: the corners filled with the
-// backdrop, so the preview itself is never clipped or composited again, and
-// the faint rim just inside the edge.
-void paintCorners(QPainter& p, const QRectF& r) {
+// Drawn on the stage's layer above the preview: the faint rim just inside
+// the edge. The preview rounds its own corners, so the shadow and the dots
+// show around them.
+void paintRim(QPainter& p, const QRectF& r) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outside;
-    outside.addRect(r);
-    outside = outside.subtracted(continuousRoundedRect(r, kRadius));
-    p.fillPath(outside, Tokens::studioPalette().paper);
     p.setPen(QPen(withOpacity(Qt::white, 0.1), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(continuousRoundedRect(strokeInset(r, 1), kRadius - 0.5));
@@ -46,9 +41,10 @@ StudioStage::StudioStage(EditorStore& store, bool stillPreview, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(104, 104);
     preview_ = new PreviewView(store, stillPreview, this);
+    preview_->setCornerRadius(kRadius);
     layer_ = new StageLayer(store, this);
     layer_->setCornerRadius(kRadius);
-    layer_->setDecoration(paintCorners);
+    layer_->setDecoration(paintRim);
     // Pointer input over the preview, which names itself: nothing to read.
     Accessible::setDecorative(layer_);
     pill_ = new StageHintPill(StageHintPill::Look::studio, this);

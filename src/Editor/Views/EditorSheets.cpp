@@ -17,16 +17,14 @@ void EditorSheets::refresh(EditorStore& store, const ExportSheet::FileAction& re
         EditorStore* s = &store;
         shortcuts = new ShortcutsSheet([s] { s->setShowShortcuts(false); }, host);
     } else if (!showShortcuts && shortcuts) {
-        shortcuts->hide();
-        shortcuts->deleteLater();
+        shortcuts->leave();
         shortcuts = nullptr;
     }
     const bool showExport = store.exporting() || store.exportedURL() || store.exportError();
     if (showExport && !exporting) {
         exporting = new ExportSheet(store, reveal, open, host);
     } else if (!showExport && exporting) {
-        exporting->hide();
-        exporting->deleteLater();
+        exporting->leave();
         exporting = nullptr;
     }
     if (shortcuts) shortcuts->raise();

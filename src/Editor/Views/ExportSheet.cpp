@@ -282,7 +282,8 @@ void ExportSheet::refresh() {
     running_->setVisible(s == State::running);
     finished_->setVisible(s == State::finished);
     failed_->setVisible(s == State::failed);
-    relayout();
+    // The card settles to the new page's size.
+    settleLayout();
     // While the export runs the backdrop is inert and Return and Escape do
     // nothing; after it, each closes the sheet as Done and Close do.
     if (s == State::running) {

@@ -42,46 +42,134 @@ QRect ModalCard::cardRect() const { return card_->geometry(); }
 
 void ModalCard::present() {
     if (isVisible()) return;
-    // The sheet fades in over the editor.
-    if (Springs::animationsEnabled()) {
-        shown_ = 0;
-        fade_ = new QGraphicsOpacityEffect(card_);
-        fade_->setOpacity(0);
-        card_->setGraphicsEffect(fade_);
-        appear_ = new QVariantAnimation(this);
-        appear_->setStartValue(0.0);
-        appear_->setEndValue(1.0);
-        appear_->setDuration(Springs::pop().durationMs);
-        appear_->setEasingCurve(Springs::pop().curve);
-        connect(appear_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            shown_ = std::clamp(v.toDouble(), 0.0, 1.0);
-            if (fade_) fade_->setOpacity(shown_);
-            update();
-        });
-        connect(appear_, &QVariantAnimation::finished, this, [this] {
-            shown_ = 1;
-            card_->setGraphicsEffect(nullptr);  // deletes the effect
-            fade_ = nullptr;
-            update();
-        });
-        appear_->start();
-    }
     show();
     raise();
     place();
     // The keyboard stays with the sheet while it is up and goes back to its opener after.
     KeyboardFocus::holdFocus(this);
+    if (Springs::animationsEnabled()) {
+        shown_ = 0;
+        transition(1, {});
+    }
+}
+
+void ModalCard::leave() {
+    if (leaving_) return;
+    leaving_ = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!Springs::animationsEnabled() || !isVisible()) {
+        hide();
+        deleteLater();
+        return;
+    }
+    transition(0, [this] {
+        hide();
+        deleteLater();
+    });
+}
+
+void ModalCard::transition(double to, std::function<void()> done) {
+    // The card's widgets cannot be scaled: a still picture of them stands in,
+    // drawn by paintEvent, while the live card is kept invisible (it keeps its
+    // place, its focus and its accessible tree).
+    if (!fade_) {
+        if (settle_) settle_->stop();
+        if (contentFade_) card_->setGraphicsEffect(nullptr);
+        contentFade_ = nullptr;
+        settled_ = contentShown_ = 1;
+        settleFrom_ = QRectF();
+        card_->layout()->activate();
+        still_ = card_->grab();
+        fade_ = new QGraphicsOpacityEffect(card_);
+        fade_->setOpacity(0);
+        card_->setGraphicsEffect(fade_);
+    }
+    if (appear_) appear_->stop();
+    delete appear_;
+    appear_ = new QVariantAnimation(this);
+    appear_->setStartValue(shown_);
+    appear_->setEndValue(to);
+    appear_->setDuration(Springs::pop().durationMs);
+    appear_->setEasingCurve(Springs::pop().curve);
+    connect(appear_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        shown_ = std::clamp(v.toDouble(), 0.0, 1.0);
+        update();
+    });
+    connect(appear_, &QVariantAnimation::finished, this, [this, to, done = std::move(done)] {
+        shown_ = to;
+        card_->setGraphicsEffect(nullptr);  // deletes the effect
+        fade_ = nullptr;
+        still_ = QPixmap();
+        update();
+        if (done) done();
+    });
+    appear_->start();
+}
+
+QRectF ModalCard::paintedCardRect() const {
+    const QRectF to = cardRect();
+    if (settled_ >= 1 || settleFrom_.isEmpty()) return to;
+    const QRectF from = settleFrom_;
+    const double t = settled_;
+    auto lerp = [t](double a, double b) { return a + (b - a) * t; };
+    return QRectF(QPointF(lerp(from.left(), to.left()), lerp(from.top(), to.top())),
+                  QPointF(lerp(from.right(), to.right()), lerp(from.bottom(), to.bottom())));
+}
+
+void ModalCard::settleLayout() {
+    const QRectF before = paintedCardRect();
+    place();
+    if (!Springs::animationsEnabled() || !isVisible() || before == QRectF(cardRect())) return;
+    if (settle_) settle_->stop();
+    delete settle_;
+    settleFrom_ = before;
+    settled_ = 0;
+    // The new content fades in, unless the card is still coming in (its
+    // picture then stands in for it).
+    if (!fade_) {
+        contentShown_ = 0;
+        contentFade_ = new QGraphicsOpacityEffect(card_);
+        contentFade_->setOpacity(0);
+        card_->setGraphicsEffect(contentFade_);
+    }
+    settle_ = new QVariantAnimation(this);
+    settle_->setStartValue(0.0);
+    settle_->setEndValue(1.0);
+    settle_->setDuration(Springs::settle().durationMs);
+    settle_->setEasingCurve(Springs::settle().curve);
+    connect(settle_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        settled_ = v.toDouble();
+        // The content comes in over the first half of the move.
+        if (contentFade_) {
+            contentShown_ = std::clamp(2 * settled_, 0.0, 1.0);
+            contentFade_->setOpacity(contentShown_);
+        }
+        update();
+    });
+    connect(settle_, &QVariantAnimation::finished, this, [this] {
+        settled_ = contentShown_ = 1;
+        settleFrom_ = QRectF();
+        if (contentFade_) card_->setGraphicsEffect(nullptr);  // deletes the effect
+        contentFade_ = nullptr;
+        update();
+    });
+    settle_->start();
 }
 
 void ModalCard::relayout() { place(); }
 
 void ModalCard::place() {
+    if (leaving_) return;  // what it showed stays while it goes
     const int w = int(std::lround(width_));
     const int h = card_->layout()->hasHeightForWidth() ? card_->layout()->heightForWidth(w)
                                                        : card_->layout()->sizeHint().height();
     const int maxH = std::max(0, height() - 2 * kPadding);
     const int shownH = std::min(h, std::max(maxH, card_->layout()->minimumSize().height()));
+    const QRect before = card_->geometry();
     card_->setGeometry((width() - w) / 2, (height() - shownH) / 2, w, shownH);
+    // The shadow and outline lie outside the card, on this widget: a card
+    // that changes size (the export sheet's pages) would leave the old ones.
+    if (card_->geometry() != before) update();
 }
 
 void ModalCard::resizeEvent(QResizeEvent* e) {
@@ -140,12 +228,20 @@ void ModalCard::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor(0, 0, 0, int(std::lround(0.4 * 255 * shown_))));
     p.setOpacity(shown_);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = cardRect();
+    const QRectF r = paintedCardRect();
+    if (shown_ < 1) {
+        // Coming or going: scaled about the card's centre.
+        const double s = cardScale();
+        p.translate(r.center());
+        p.scale(s, s);
+        p.translate(-r.center());
+    }
     paintPopShadow(p, t, r, 6, kRadius, true);
     p.setPen(Qt::NoPen);
     p.setBrush(t.card);
     p.drawPath(continuousRoundedRect(r, kRadius));
     paintInkBorder(p, t, r, kRadius, withOpacity(t.ink, 0.8), 1);
+    if (!still_.isNull()) p.drawPixmap(cardRect().topLeft(), still_);
 }
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include "Design/AccessibleControl.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -24,8 +25,21 @@ public:
     // Lays itself over all of `parent`, hidden until present().
     ModalCard(double width, std::function<void()> dismiss, QWidget* parent);
 
-    // Shows the sheet (fading in) once its content is in place.
+    // Shows the sheet once its content is in place: the card fades in while
+    // it grows from 0.96 of its size about its centre.
     void present();
+    // Takes the sheet away the same way back, then deletes it; it takes no
+    // clicks meanwhile. With animations off it goes at once.
+    void leave();
+    bool leaving() const { return leaving_; }
+    // How far the card is in (0 gone, 1 in) and the scale that draws it.
+    double shownFraction() const { return shown_; }
+    double cardScale() const { return 0.96 + 0.04 * shown_; }
+    // The card's ground as painted: while new content settles it moves from
+    // the old rectangle to the new one.
+    QRectF paintedCardRect() const;
+    // How far new content has faded in, 0 to 1.
+    double contentOpacity() const { return contentShown_; }
 
     // The card's content column (24 points inside the card).
     QVBoxLayout* contentLayout() const { return content_; }
@@ -39,6 +53,9 @@ public:
     void setDefaultAction(std::function<void()> f) { default_ = std::move(f); }
     // Sizes and centres the card for its content again (after a change of content).
     void relayout();
+    // The same, the card's ground settling from its old size to the new one
+    // with the calm spring while the new content fades in.
+    void settleLayout();
     // Escape runs the cancel action, Return and Enter the default one; true when the key was taken.
     bool handleKey(int key);
     // Whether handleKey would take the key.
@@ -57,15 +74,23 @@ protected:
 
 private:
     void place();
+    // Runs `shown_` to `to`, drawing the card from a still picture meanwhile.
+    void transition(double to, std::function<void()> done);
 
     double width_;
     std::function<void()> dismiss_, cancel_, default_;
     QWidget* card_;
     QVBoxLayout* content_;
     bool pressedOnBackdrop_ = false;
-    double shown_ = 1;  // 0…1 while fading in
+    double shown_ = 1;  // 0…1 while coming or going
+    bool leaving_ = false;
+    QPixmap still_;  // the card's content, drawn scaled while it comes or goes
     QGraphicsOpacityEffect* fade_ = nullptr;
     QVariantAnimation* appear_ = nullptr;
+    QRectF settleFrom_;  // the ground's old rectangle while it settles
+    double settled_ = 1, contentShown_ = 1;
+    QVariantAnimation* settle_ = nullptr;
+    QGraphicsOpacityEffect* contentFade_ = nullptr;
 };
 
 }  // namespace vantrel

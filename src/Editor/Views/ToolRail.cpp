@@ -4,6 +4,7 @@
 #include "Design/KeyboardFocus.h"
 #include "Design/LayoutRoom.h"
 #include "Design/Shapes.h"
+#include "Design/Springs.h"
 #include "Design/Surfaces.h"
 #include "Design/Tokens.h"
 #include "Editor/EditorStore.h"
@@ -21,14 +22,29 @@ constexpr double kRadius = 6;
 constexpr double kIcon = 16;
 constexpr double kLabelSize = 9.5;
 constexpr double kMinimumScale = 0.75;
+// A change of tool eases the selected look in and out.
+const Motion kToolChange{QEasingCurve(QEasingCurve::OutQuad), 150};
 // Room for the hard shadow of the selected button, right and below.
 const QMargins kRoom(0, 0, 2, 2);
 
 QString labelText(EditorTool tool) { return QString::fromUtf8(std::string(label(tool)).c_str()); }
+
+// `from` moved towards `to` by `amount`, transparency included.
+QColor towards(const QColor& from, const QColor& to, double amount) {
+    if (amount <= 0) return from;
+    if (amount >= 1) return to;
+    auto lerp = [amount](float x, float y) { return float(double(x) + (double(y) - double(x)) * amount); };
+    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
+                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
+}
 }  // namespace
 
 RailButton::RailButton(EditorTool tool, bool selected, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), tool_(tool), selected_(selected), action_(std::move(action)) {
+    : QAbstractButton(parent),
+      tool_(tool),
+      selected_(selected),
+      action_(std::move(action)),
+      selection_(this, selected ? 1 : 0) {
     KeyboardFocus::attach(this, [this] { return continuousRoundedRect(buttonRect(), kRadius); });
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -46,6 +62,7 @@ void RailButton::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
     Accessible::checkedChanged(this);
+    selection_.animateTo(selected ? 1 : 0, kToolChange);
     update();
 }
 
@@ -98,16 +115,22 @@ void RailButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const Tokens t = tokensFor(this);
     const QRectF r = buttonRect();
-    paintPopShadow(p, t, r, 2, kRadius, selected_);
-    if (auto fill = fillColor(t)) {
+    // The selected look blended over the unselected one by how far the
+    // change of tool has eased.
+    const double a = std::clamp(selection_.value(), 0.0, 1.0);
+    paintPopShadow(p, t, r, 2, kRadius, a > 0, a);
+    const QColor rest = hovering_ ? t.accentSoft : withOpacity(t.accent, 0);
+    const QColor fill = towards(rest, t.accent, a);
+    if (fill.alpha() > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(*fill);
+        p.setBrush(fill);
         p.drawPath(continuousRoundedRect(r, kRadius));
     }
-    if (auto outline = outlineColor(t)) paintInkBorder(p, t, r, kRadius, *outline, 1);
+    const double outline = hovering_ ? 1.0 : a;
+    if (outline > 0) paintInkBorder(p, t, r, kRadius, withOpacity(t.ink, outline), 1);
 
     // Icon (in an 18-point frame) over the label, 4 points apart, centred.
-    const QColor fg = foregroundColor(t);
+    const QColor fg = towards(t.ink, t.onAccent, a);
     const QFont f = labelFont();
     const QFontMetricsF fm(f);
     const double labelH = fm.height();

@@ -4,6 +4,7 @@
 // inspector panel); the selected look follows the store's tool, whoever set
 // it (the rail, a key, a store operation). Drawn from the live theme.
 #include "Design/AccessibleControl.h"
+#include "Design/AnimatedValue.h"
 #include "Editor/EditorTool.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -25,7 +26,11 @@ public:
     void setSelected(bool selected);
     bool selected() const { return selected_; }
     bool hovering() const { return hovering_; }
+    // How far the selected look is drawn, 0 to 1: a change of tool eases in
+    // and out over 0.15 s (at once with animations off).
+    double selectionAmount() const { return selection_.value(); }
 
+    // The colours of the settled look.
     QColor foregroundColor(const Tokens& t) const;
     std::optional<QColor> fillColor(const Tokens& t) const;
     std::optional<QColor> outlineColor(const Tokens& t) const;
@@ -52,6 +57,7 @@ private:
     bool selected_;
     std::function<void()> action_;
     bool hovering_ = false;
+    AnimatedValue selection_;
 };
 
 class ToolRail : public QWidget {
