@@ -57,8 +57,10 @@ std::shared_ptr<Exporter> Exporter::make(const Session& session, EditorSettings 
     if (m.webcam) webcam = session.directory / *m.webcam;
     const auto keep =
         TimelineEdit::keepRanges(m.duration, settings.trimStart, settings.trimEnd, settings.removedRanges);
-    OutputClock clock = OutputClock::make(keep, settings.playbackSpeed, settings.speedRanges);
-    auto ex = std::make_shared<Exporter>(session.directory / m.video, std::move(webcam), session.micURL(), m,
+    // A speed below a quarter (or not a number) would stretch the output without end.
+    const double speed = settings.playbackSpeed >= 0.25 ? settings.playbackSpeed : 0.25;
+    OutputClock clock = OutputClock::make(keep, speed, settings.speedRanges);
+    auto ex = std::make_shared<Exporter>(session.directory / m.video, std::move(webcam), std::nullopt, m,
                                          std::move(settings), std::move(clock));
     if (!paths) {
         // The aspect of the part of the recording the edit shows.

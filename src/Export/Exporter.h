@@ -58,9 +58,10 @@ public:
     Exporter(const Exporter&) = delete;
     Exporter& operator=(const Exporter&) = delete;
 
-    // A complete exporter of a recording folder: the screen video, webcam
-    // movie and microphone file its metadata names, the clock of the edit's
-    // keep ranges, playback speed and speed ranges, and the pointer paths in
+    // A complete exporter of a recording folder: the screen video and webcam
+    // movie its metadata names (never the separate microphone file), the
+    // clock of the edit's keep ranges, playback speed (at least 0.25) and
+    // speed ranges, and the pointer paths in
     // its renderer: those given (the editor's, already computed), else
     // computed here from the metadata's pointer samples.
     static std::shared_ptr<Exporter> make(const Session& session, EditorSettings settings,

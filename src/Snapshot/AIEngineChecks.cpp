@@ -324,13 +324,21 @@ std::vector<std::string> checkEngine(const VantrelMeta& meta, const VantrelAccou
         fail("ai audio chunks wrong: " + pairs(chunks));
 
     // 20. Credits for a recording's length.
-    const double perCredit = double(account.secondsPerCredit());
+    for (auto& text :
+         checkCredits(double(account.secondsPerCredit()), [&](double seconds) { return account.creditsFor(seconds); }))
+        fail(std::move(text));
+    return failures;
+}
+
+std::vector<std::string> checkCredits(double secondsPerCredit, const std::function<int64_t(double)>& creditsFor) {
+    std::vector<std::string> failures;
     const std::pair<double, int64_t> credits[] = {{12, 1}, {300, 1}, {301, 2}, {3600, 12}};
     for (const auto& [seconds, want] : credits) {
-        const int64_t computed = std::max<int64_t>(1, int64_t(std::ceil(std::max(seconds, 1.0) / perCredit)));
-        if (computed != want)
-            fail("ai credits for " + number(seconds) + "s = " + std::to_string(account.creditsFor(seconds)) +
-                 ", want " + std::to_string(want));
+        const int64_t formula = std::max<int64_t>(1, int64_t(std::ceil(std::max(seconds, 1.0) / secondsPerCredit)));
+        const int64_t charged = creditsFor(seconds);
+        if (charged != formula || formula != want)
+            failures.push_back("ai credits for " + number(seconds) + "s = " + std::to_string(charged) + " (formula " +
+                               std::to_string(formula) + "), want " + std::to_string(want));
     }
     return failures;
 }

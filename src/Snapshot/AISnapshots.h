@@ -11,6 +11,8 @@
 #include "Model/Session.h"
 #include "Model/VantrelMeta.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ AIEditOptions undoOptions();        // captions off
 // The AI engines against the fixtures; one text per failed check, in order.
 // Credits are reckoned at the account's seconds per credit.
 std::vector<std::string> checkEngine(const VantrelMeta& meta, const VantrelAccount& account);
+
+// What `creditsFor` charges for a few lengths, against the formula at
+// `secondsPerCredit` and the figures at 300 seconds a credit; one text per
+// length where they disagree.
+std::vector<std::string> checkCredits(double secondsPerCredit, const std::function<int64_t(double)>& creditsFor);
 
 // Contact sheets of every overlay template in the three themes, the caption
 // looks and a checklist ticking, over a real frame of the recording; one

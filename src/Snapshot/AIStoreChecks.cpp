@@ -5,6 +5,7 @@
 #include "Snapshot/SnapshotHarness.h"
 #include "Snapshot/SnapshotText.h"
 
+#include <algorithm>
 #include <any>
 
 namespace vantrel::AISnapshots {
@@ -31,6 +32,9 @@ std::vector<std::string> checkTranscript(EditorStore& store) {
     store.setTranscriptSelection(std::nullopt);
     const size_t before = store.settings().removedRanges.size();
     if (store.wordIsCut(27) || store.wordIsCut(30)) return {"transcript test words are already cut"};
+    // The canned plan leaves an undo step of its own behind, so only the
+    // depth tells whether the cut and the restore each left theirs.
+    const int depthBefore = store.undoDepth();
 
     store.selectWord(27, false);
     store.selectWord(29, true);
@@ -71,7 +75,10 @@ std::vector<std::string> checkTranscript(EditorStore& store) {
 
     store.restoreSelectedWords();
     if (store.settings().removedRanges.size() != before) failures.push_back("transcript restore didn't remove the cut");
-    if (!store.canUndo()) failures.push_back("transcript edits skipped the undo history");
+    const int depthWanted = std::min(depthBefore + 2, EditorStore::undoLimit);
+    if (store.undoDepth() != depthWanted)
+        failures.push_back("transcript edits skipped the undo history (undo depth " + std::to_string(depthBefore) +
+                           " → " + std::to_string(store.undoDepth()) + ", want " + std::to_string(depthWanted) + ")");
     return failures;
 }
 

@@ -5,6 +5,7 @@
 #include "Audio/AudioLevels.h"
 #include "Audio/AudioMix.h"
 #include "Audio/AudioPlan.h"
+#include "Audio/BundledMusic.h"
 #include "Audio/MusicSynth.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "EditorEngine/SpriteBlend.h"
@@ -198,6 +199,12 @@ void checkMusic() {
     for (MusicTrack track : allCases<MusicTrack>()) {
         if (track == MusicTrack::none) continue;
         const std::string raw(rawValue(track));
+        // The recorded tracks are not shipped: a fresh install has none of
+        // them, and their absence is not a fault of this build.
+        if (raw.starts_with("cc0-") && !BundledMusic::url(std::string_view(raw).substr(4))) {
+            log("SKIP music " + raw + ": not installed");
+            continue;
+        }
         const double started = seconds();
         const auto music = MusicSynth::render(track, 3.0, 48000);
         if (!music) {

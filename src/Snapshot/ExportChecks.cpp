@@ -148,7 +148,14 @@ void checkPreviewComposition(const EditorSettings& settings, const Session& sess
         if (!f || f->image.isNull()) return std::nullopt;
         return f->image;
     };
+    // The synthetic screen changes little from one moment to the next, so no
+    // fixed threshold tells a wrong frame from compression noise. Each sample
+    // is judged against a frame known to be wrong instead: the one at the
+    // output time taken as a source time, as a player that ignored the edit
+    // would show. The player's frame must lie nearer the right frame than
+    // half the distance to that wrong one.
     double maxDiff = 0, maxUnmapped = 0;
+    bool nearerWrong = false;
     for (double t : {1.5, 4.8, 6.6, 7.5}) {
         const auto out = clock.outputForSource(t);
         const auto fileTime = out ? plan->fileTime(*out) : std::nullopt;
@@ -160,13 +167,16 @@ void checkPreviewComposition(const EditorSettings& settings, const Session& sess
             fail("preview composition: no frame at source " + number(t) + "s");
             continue;
         }
-        const auto pa = pixels(*a);
-        maxDiff = std::max(maxDiff, diff(pa, pixels(*b)));
-        maxUnmapped = std::max(maxUnmapped, diff(pa, pixels(*c)));
+        const auto pa = pixels(*a), pb = pixels(*b), pc = pixels(*c);
+        const double off = diff(pa, pb);
+        maxDiff = std::max(maxDiff, off);
+        maxUnmapped = std::max(maxUnmapped, diff(pa, pc));
+        nearerWrong = nearerWrong || (off > 0.05 && off >= 0.5 * diff(pb, pc));
     }
     log(format("preview composition ok: %.2fs (clock %.2fs), frame diff %.2f (unmapped %.2f)", seconds, clockEnd,
                maxDiff, maxUnmapped));
-    if (maxDiff > 4) fail("preview composition frames don't match the edit (diff " + number(maxDiff) + ")");
+    if (maxDiff > 4 || nearerWrong)
+        fail("preview composition frames don't match the edit (diff " + number(maxDiff) + ")");
 }
 
 std::optional<double> exportRecording(const EditorSettings& settings, const Session& session,

@@ -101,6 +101,13 @@ std::vector<std::string> partFiles(const fs::path& folder) {
 
 }  // namespace
 
+bool pictureReachesEnd(const fs::path& video, double fileLength) {
+    const double nearEnd = std::round(std::max(fileLength - 0.3, 0.0) * 600) / 600;
+    std::optional<VideoFrame> last;
+    if (auto grabber = FrameGrabber::open(video.string())) last = grabber.value()->frameAt(nearEnd);
+    return last && !last->image.isNull() && last->time + std::max(last->duration, 0.0) >= fileLength - 0.5;
+}
+
 void runRecording() { runRecording(RecordingLimits{}); }
 
 void runRecording(const RecordingLimits& limits) {
@@ -232,13 +239,7 @@ void runRecording(const RecordingLimits& limits) {
                 fail("joined file is " + number(fileLength) + "s but the clock said " + number(clockAtStop) + "s");
             if (std::abs(meta.duration - fileLength) > 1)
                 fail("meta says " + number(meta.duration) + "s, file is " + number(fileLength) + "s");
-            // The frame on screen just before the end: the picture must reach
-            // past the pause, not stop where the first part ended.
-            const double nearEnd = std::round(std::max(fileLength - 0.3, 0.0) * 600) / 600;
-            std::optional<VideoFrame> last;
-            if (auto grabber = FrameGrabber::open(video.string())) last = grabber.value()->frameAt(nearEnd);
-            if (!last || last->image.isNull() || last->time + std::max(last->duration, 0.0) < nearEnd - 0.5)
-                fail("no frame after the pause in the joined file");
+            if (!pictureReachesEnd(video, fileLength)) fail("no frame after the pause in the joined file");
             if (const auto left = partFiles(session->directory); !left.empty())
                 fail("segment files left behind: " + SnapshotText::quotedList(left));
             if (!Session::load(session->directory)) {

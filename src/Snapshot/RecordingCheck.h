@@ -1,6 +1,8 @@
 #pragma once
 // The live take of a snapshot run, with its waits as parameters so that tests
 // can shorten them.
+#include <filesystem>
+
 namespace vantrel::SnapshotHarness {
 
 struct RecordingLimits {
@@ -10,5 +12,11 @@ struct RecordingLimits {
 };
 
 void runRecording(const RecordingLimits& limits);
+
+// Whether the picture of a joined take reaches its end: the frame on screen
+// just before the end of a file `fileLength` seconds long must last to within
+// half a second of that end, not stop where the first part before a pause
+// ended.
+bool pictureReachesEnd(const std::filesystem::path& video, double fileLength);
 
 }  // namespace vantrel::SnapshotHarness

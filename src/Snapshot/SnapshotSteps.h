@@ -3,10 +3,14 @@
 // its own failures (SnapshotHarness::fail) and returns normally; none ends the
 // run. Main thread only.
 #include "Model/Session.h"
+#include "Platform/Graphics/ImageCache.h"
 
+#include <QtCore/QSizeF>
 #include <QtGui/QImage>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 
 namespace vantrel::SnapshotHarness {
 
@@ -38,6 +42,9 @@ void runRecording();
 
 // The wallpaper cache stays bounded after 40 sizes.
 void checkCacheBounds();
+// The same with any cache that `draw` fills, one image per size it is
+// given: it must end with exactly `expected` images.
+void checkCacheBounds(ImageCache& cache, const std::function<void(QSizeF)>& draw, size_t expected);
 
 // The red byte (0-255) of `image` scaled down to one pixel; -1 when it
 // cannot be drawn.

@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace vantrel::SyntheticRecording {
 
@@ -21,6 +25,7 @@ namespace {
 
 constexpr double kScreenLimit = 120;  // seconds the screen movie may take
 constexpr double kWebcamLimit = 60;
+constexpr double kFinishLimit = 30;  // seconds finishing the screen movie may take
 
 double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -193,7 +198,9 @@ void writeScreen(const fs::path& file) {
     o.channels = 1;
     auto created = MovieWriter::create(file.string(), o);
     if (!created) throw VantrelError(90, created.error().message);
-    MovieWriter& writer = *created.value();
+    // Shared with the thread that finishes it, which may outlive this call.
+    const std::shared_ptr<MovieWriter> owned = std::move(created.value());
+    MovieWriter& writer = *owned;
 
     const double start = seconds();
     QImage frame(screenWidth, screenHeight, QImage::Format_RGB32);
@@ -221,7 +228,8 @@ void writeScreen(const fs::path& file) {
         }
     }
     SnapshotHarness::log("synthetic: finishing");
-    if (auto e = writer.finish()) throw VantrelError(91, e->message);
+    if (auto e = detail::finishWithin([owned] { return owned->finish(); }, kFinishLimit))
+        throw VantrelError(91, e->message);
 }
 
 void writeWebcam(const fs::path& file) {
@@ -246,6 +254,31 @@ void writeWebcam(const fs::path& file) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::optional<MediaError> finishWithin(std::function<std::optional<MediaError>()> finish, double limit) {
+    struct Outcome {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<std::optional<MediaError>> error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::thread([outcome, finish = std::move(finish)] {
+        auto error = finish();
+        std::lock_guard lock(outcome->mutex);
+        outcome->error = std::move(error);
+        outcome->done.notify_all();
+    }).detach();
+    std::unique_lock lock(outcome->mutex);
+    if (!outcome->done.wait_for(lock, std::chrono::duration<double>(limit), [&] { return outcome->error.has_value(); }))
+        // Still writing (status 1) when the limit passed; the finishing thread
+        // is left to itself, as the run ends soon after.
+        throw VantrelError(94, "finishWriting timed out (status 1)");
+    return *outcome->error;
+}
+
+}  // namespace detail
 
 Session make(const fs::path& folder) {
     fs::create_directories(folder);

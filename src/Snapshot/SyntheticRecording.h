@@ -11,12 +11,15 @@
 // folder; `make` blocks its thread and may run on any thread.
 #include "Model/Session.h"
 #include "Model/VantrelMeta.h"
+#include "Platform/Media/MediaError.h"
 
 #include <QtGui/QImage>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace vantrel::SyntheticRecording {
@@ -46,7 +49,8 @@ inline constexpr const char* folderName = "20261012-094100";
 // into `folder` (made when missing; earlier movies are replaced) and returns
 // the recording, dated one hour before the call. Throws VantrelError in the
 // domain "Vantrel" (80-83 webcam movie, 90-98 screen movie) or the file
-// system's error; files already written stay.
+// system's error; files already written stay. Finishing the screen movie
+// may take 30 s (code 94 past that).
 Session make(const std::filesystem::path& folder);
 
 // The metadata document.
@@ -61,5 +65,12 @@ void drawWebcam(QImage& into, double t);
 // the pieces it is written in (1024 samples each, the last one shorter).
 int16_t sample(int64_t index);
 std::vector<int> chunkSizes();
+
+namespace detail {
+// Runs `finish` on a thread of its own and gives back its error, or nothing;
+// when it has not returned within `limit` seconds, throws VantrelError 94
+// ("finishWriting timed out (status 1)") and leaves it running.
+std::optional<MediaError> finishWithin(std::function<std::optional<MediaError>()> finish, double limit);
+}  // namespace detail
 
 }  // namespace vantrel::SyntheticRecording

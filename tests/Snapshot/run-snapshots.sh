@@ -6,8 +6,12 @@
 #       as OUT_DIR/log.txt
 #   run-snapshots.sh unwritable BIN_DIR OUT_DIR MUSIC_DIR
 #       the output path is a file: exit 2 and the count of failed steps
+#   run-snapshots.sh fresh BIN_DIR OUT_DIR
+#       as a fresh install runs it, with neither the capture program nor the
+#       recorded music tracks: exit 0, every step passed, each recorded track
+#       skipped
 set -uo pipefail
-mode=$1 bin=$2 out=$3 music=$4
+mode=$1 bin=$2 out=$3 music=${4:-}
 
 problems=0
 problem() {
@@ -32,6 +36,25 @@ if [ "$mode" = unwritable ]; then
   grep -qE '^\[snapshots\] DONE — [0-9]+ step\(s\) failed$' "$tmp/log.txt" || problem "no count of failed steps"
   grep -q 'DONE — all snapshot steps passed' "$tmp/log.txt" && problem "a run that wrote nothing passed"
   grep -q '^\[snapshots\] FAIL dest frame-1-default-zoomed-click$' "$tmp/log.txt" || problem "no failed picture"
+  exit $((problems > 0))
+fi
+
+if [ "$mode" = fresh ]; then
+  rm -rf "$out"
+  mkdir -p "$out"
+  # On the test's X server, as a user would start it.
+  TMPDIR="$tmp" env -u VANTREL_MUSIC_DIR -u VANTREL_RECORDER -u QT_QPA_PLATFORM \
+    "$bin/vantrel" --snapshots "$out" >"$out/log.txt"
+  status=$?
+  cat "$out/log.txt"
+  log="$out/log.txt"
+  [ "$status" -eq 0 ] || problem "exit status $status, want 0"
+  grep -qx '\[snapshots\] DONE — all snapshot steps passed' "$log" || problem "no line saying every step passed"
+  grep -q 'FAIL' "$log" && problem "a step failed"
+  skipped=$(grep -cE '^\[snapshots\] SKIP music cc0-[a-z0-9-]+: not installed$' "$log")
+  [ "$skipped" -eq 12 ] || problem "$skipped recorded tracks skipped, want 12"
+  rendered=$(grep -cE '^\[snapshots\] music [a-z0-9-]+: peak ' "$log")
+  [ "$rendered" -eq 7 ] || problem "$rendered music tracks rendered, want the 7 synthesised ones"
   exit $((problems > 0))
 fi
 
@@ -62,6 +85,7 @@ expect '^\[snapshots\] canvas 1080p 9:16 6%: 1196x2036 video 1080x675$'
 expect '^\[snapshots\] canvas 1080p 1:1 8%: 2074x2074 video 1920x1200$'
 music=$(grep -cE '^\[snapshots\] music [a-z0-9-]+: peak ' "$log")
 [ "$music" -eq 19 ] || problem "$music music tracks rendered, want 19"
+grep -q '^\[snapshots\] SKIP music ' "$log" && problem "a music track was skipped although the stand-ins are there"
 expect '^\[snapshots\] ai local: fillers \[1\] '
 expect '^\[snapshots\] ai server plan: .* overlays lowerThird [0-9.–]+, checklist [0-9.–]+, callout [0-9.–]+, chapterBar '
 expect '^\[snapshots\] editor media ready=true '
@@ -78,7 +102,7 @@ if grep -q '^\[snapshots\] recording ok: ' "$log"; then
   [ -s "$out/recorded-take-in-editor.png" ] || problem "the recorded take was not pictured in the editor"
 fi
 expect '^\[snapshots\] live editor: rss [0-9]+ MB before, [0-9]+ MB peak while playing \+ resizing, [0-9]+ MB after close$'
-expect '^\[snapshots\] cache: ([0-9]|1[0-2]) wallpapers cached after 40 sizes$'
+expect '^\[snapshots\] cache: 12 wallpapers cached after 40 sizes$'
 
 # Every picture the log names is there, and nothing else.
 for name in frame-1-default-zoomed-click frame-2-sunset-padded frame-3-aurora-macos-dark \
