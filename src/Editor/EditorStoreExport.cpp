@@ -48,6 +48,9 @@ void EditorStore::exportTo(const fs::path& destination) {
             assign(exportError_,
                    std::string("Choose another name: the export can't replace the recording's own files."),
                    &EditorStore::exportErrorChanged);
+            // The refusal is this attempt's result: an earlier export's file
+            // is no longer what the sheet shows.
+            assign(exportedURL_, std::nullopt, &EditorStore::exportedURLChanged);
             return;
         }
     }

@@ -8,12 +8,15 @@
 #include "Design/VBtn.h"
 #include "Editor/EditorStore.h"
 #include "Editor/Studio/StudioButtons.h"
+#include "Editor/Views/SaveBadge.h"
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
+
+#include <cmath>
 
 namespace vantrel {
 
@@ -22,7 +25,6 @@ namespace {
 constexpr double kTitleWidth = 240;
 
 QFont titleFont() { return DesignFonts::manrope(13, QFont::Medium); }
-QFont badgeFont() { return DesignFonts::manrope(10, QFont::Normal); }
 
 // The magnifier on the soft accent tile, in a 32-point square that takes clicks.
 class BackButton final : public StudioButton {
@@ -147,6 +149,9 @@ StudioToolbar::StudioToolbar(EditorStore& store, std::function<void()> onBack, s
     row->addSpacing(4);
     row->addWidget(export_);
 
+    saved_ = new SaveBadge(store, SaveBadge::Look::studio, this);
+    connect(saved_, &SaveBadge::changed, this, [this] { placeBadge(); });
+
     for (auto signal : {&EditorStore::addingZoomChanged, &EditorStore::croppingChanged,
                         &EditorStore::aimingIndexChanged, &EditorStore::canUndoChanged, &EditorStore::canRedoChanged})
         connect(&store_, signal, this, [this] { follow(); });
@@ -165,6 +170,23 @@ void StudioToolbar::follow() {
     redo_->setEnabled(store_.canRedo());
 }
 
+double StudioToolbar::titleLeft() const {
+    const double total = QFontMetricsF(titleFont()).horizontalAdvance(titleText()) + 8 + saved_->sizeHint().width();
+    return width() / 2.0 - total / 2;
+}
+
+void StudioToolbar::placeBadge() {
+    const QSize size = saved_->sizeHint();
+    const double x = titleLeft() + QFontMetricsF(titleFont()).horizontalAdvance(titleText()) + 8;
+    saved_->setGeometry(int(std::lround(x)), (height() - size.height()) / 2, size.width(), size.height());
+    update();
+}
+
+void StudioToolbar::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeBadge();
+}
+
 QString StudioToolbar::titleText() const {
     return QFontMetricsF(titleFont()).elidedText(date_, Qt::ElideMiddle, kTitleWidth);
 }
@@ -175,26 +197,13 @@ void StudioToolbar::paintEvent(QPaintEvent*) {
     const Tokens& t = Tokens::studioPalette();
     p.fillRect(rect(), t.card);
 
-    // The title group, centred on the bar; it takes no clicks (it is paint only).
-    const QString title = titleText();
-    const QFontMetricsF tf(titleFont()), bf(badgeFont());
-    const QString saved = QStringLiteral("Auto-saved");
-    const double titleW = tf.horizontalAdvance(title);
-    const double badgeW = 6 + 5 + bf.horizontalAdvance(saved);
-    const double total = titleW + 8 + badgeW;
-    double x = width() / 2.0 - total / 2;
-    const double cy = height() / 2.0;
+    // The title group, centred on the bar: the date is paint only (it takes
+    // no clicks), the save badge beside it a widget of its own.
+    const double x = titleLeft();
     p.setFont(titleFont());
     p.setPen(withOpacity(t.ink, 0.9));
-    p.drawText(QRectF(x, 0, titleW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
-    x += titleW + 8;
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(t.success, 0.7));
-    p.drawEllipse(QRectF(x, cy - 3, 6, 6));
-    x += 11;
-    p.setFont(badgeFont());
-    p.setPen(withOpacity(t.muted, 0.6));
-    p.drawText(QRectF(x, 0, bf.horizontalAdvance(saved) + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, saved);
+    p.drawText(QRectF(x, 0, QFontMetricsF(titleFont()).horizontalAdvance(titleText()) + 1, height()),
+               Qt::AlignVCenter | Qt::AlignLeft, titleText());
 
     p.fillRect(QRectF(0, height() - 1, width(), 1), withOpacity(Qt::black, 0.5));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The 48-point bar across the top of a Studio window: back to the
 // recordings and the canvas tools on the left (move, zoom placing, crop,
-// split, captions and music), the recording's date and "Auto-saved" in the
-// middle, undo, redo, the shortcuts sheet, the export format and Export on
-// the right. The mode buttons follow the store's modes, whoever set them.
+// split, captions and music), the recording's date and the save badge
+// ("Auto-saved", or a warning while the edit cannot be saved) in the middle,
+// undo, redo, the shortcuts sheet, the export format and Export on the right.
+// The mode buttons follow the store's modes, whoever set them.
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -11,6 +12,7 @@
 namespace vantrel {
 
 class EditorStore;
+class SaveBadge;
 class StudioToolButton;
 class VBtn;
 
@@ -36,14 +38,19 @@ public:
     StudioToolButton* shortcutsButton() const { return shortcuts_; }
     QWidget* formatChip() const { return format_; }
     VBtn* exportButton() const { return export_; }
+    SaveBadge* saveBadge() const { return saved_; }
     // The date as shown (shortened in the middle to 240 points).
     QString titleText() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void follow();
+    // Where the centred title group begins; the badge sits after the date.
+    double titleLeft() const;
+    void placeBadge();
 
     EditorStore& store_;
     QWidget* back_ = nullptr;
@@ -51,6 +58,7 @@ private:
     StudioToolButton *undo_ = nullptr, *redo_ = nullptr, *shortcuts_ = nullptr;
     QWidget* format_ = nullptr;
     VBtn* export_ = nullptr;
+    SaveBadge* saved_ = nullptr;
     QString date_;
 };
 

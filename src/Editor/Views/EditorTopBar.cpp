@@ -12,6 +12,7 @@
 #include "Design/VBtn.h"
 #include "Design/VSegmented.h"
 #include "Editor/EditorStore.h"
+#include "Editor/Views/SaveBadge.h"
 #include "Editor/Views/StoreBinding.h"
 #include "Platform/Icons/SymbolIcons.h"
 
@@ -35,19 +36,6 @@ protected:
         p.drawPath(continuousRoundedRect(r, 6));
         paintInkBorder(p, t, r, 6);
         SymbolIcons::paint(p, QRectF(9.5, 9.5, 13, 13), QStringLiteral("film"), t.ink);
-    }
-};
-
-// A mint dot ringed in ink.
-class SavedDot final : public Ornament {
-public:
-    explicit SavedDot(QWidget* parent) : Ornament(QSize(8, 8), parent) {}
-
-protected:
-    void paint(QPainter& p, const Tokens& t) override {
-        p.setBrush(t.mint);
-        p.setPen(QPen(t.ink, 1));
-        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 };
 
@@ -100,16 +88,7 @@ EditorTopBar::EditorTopBar(EditorStore& store, std::function<void()> onBack, std
     row->addWidget(title_);
     row->addSpacing(8);
 
-    saved_ = new QWidget(this);
-    auto* note = new QHBoxLayout(saved_);
-    note->setContentsMargins(4, 0, 0, 0);
-    note->setSpacing(6);
-    note->addWidget(new SavedDot(saved_));
-    auto* savedText = new ThemedLabel(
-        QStringLiteral("Auto-saved"), DesignFonts::manrope(12, QFont::DemiBold),
-        [](const Tokens& t) { return t.muted; }, saved_);
-    note->addWidget(savedText);
-    saved_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    saved_ = new SaveBadge(store, SaveBadge::Look::classic, this);
     row->addWidget(saved_);
 
     row->addSpacerItem(new QSpacerItem(8 + 16 + 8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -162,6 +141,8 @@ EditorTopBar::EditorTopBar(EditorStore& store, std::function<void()> onBack, std
     connect(&store_, &EditorStore::canRedoChanged, this, [this] { refreshUndo(); });
     refreshUndo();
 }
+
+QWidget* EditorTopBar::savedNote() const { return saved_; }
 
 void EditorTopBar::refreshUndo() {
     undo_->setEnabled(store_.canUndo());

@@ -1,8 +1,9 @@
 #pragma once
 // The 55-point bar across the top of the classic editor: back to the
-// recordings, the recording's date, the "Auto-saved" note, the output aspect,
-// undo and redo, the shortcuts sheet and Export. It draws from the live theme
-// whatever the Studio flag says.
+// recordings, the recording's date, the save note ("Auto-saved", or a warning
+// while the edit cannot be saved), the output aspect, undo and redo, the
+// shortcuts sheet and Export. It draws from the live theme whatever the
+// Studio flag says.
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -10,6 +11,7 @@
 namespace vantrel {
 
 class EditorStore;
+class SaveBadge;
 class ThemedLabel;
 class VBtn;
 class VSegmented;
@@ -29,7 +31,8 @@ public:
     VBtn* redoButton() const { return redo_; }
     VBtn* shortcutsButton() const { return shortcuts_; }
     VBtn* exportButton() const { return export_; }
-    QWidget* savedNote() const { return saved_; }
+    QWidget* savedNote() const;
+    SaveBadge* saveBadge() const { return saved_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,7 +48,7 @@ private:
     VBtn* redo_ = nullptr;
     VBtn* shortcuts_ = nullptr;
     VBtn* export_ = nullptr;
-    QWidget* saved_ = nullptr;
+    SaveBadge* saved_ = nullptr;
 };
 
 }  // namespace vantrel

@@ -155,8 +155,9 @@ ExportSheet::ExportSheet(EditorStore& store, FileAction reveal, FileAction open,
 
 ExportSheet::State ExportSheet::stateOf(const EditorStore& store) {
     if (store.exporting()) return State::running;
-    if (store.exportedURL()) return State::finished;
+    // A failure is always the latest word: it never hides behind a finished card.
     if (store.exportError()) return State::failed;
+    if (store.exportedURL()) return State::finished;
     return State::empty;
 }
 

@@ -247,6 +247,13 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
         askBeforeClosing();
         return;
     }
+    // The edit is written now; one that cannot be written is not dropped
+    // without asking.
+    if (!store_->close() && !discardUnsaved_) {
+        event->ignore();
+        askBeforeDiscarding();
+        return;
+    }
     event->accept();
     windowWillClose();
 }
@@ -273,8 +280,35 @@ void EditorWindowController::askBeforeClosing() {
     box->open();
 }
 
+void EditorWindowController::askBeforeDiscarding() {
+    // The last question may still be on its way out when Save again failed once more.
+    if (closeQuestion_ && closeQuestion_->isVisible()) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(notSavedTitle),
+                                QString::fromLatin1(notSavedTitle), QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QString reason = QString::fromStdString(store_->saveError().value_or(std::string()));
+    box->setInformativeText(QStringLiteral("Vantrel couldn't save it: %1.\n\nClosing without saving loses the "
+                                           "changes made since the last save.")
+                                .arg(reason));
+    QPushButton* again = box->addButton(QString::fromLatin1(saveAgain), QMessageBox::AcceptRole);
+    QPushButton* discard = box->addButton(QString::fromLatin1(closeWithoutSaving), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(again);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::ApplicationModal);
+    QPointer<EditorWindowController> self(this);
+    connect(box, &QMessageBox::buttonClicked, this, [self, again, discard](QAbstractButton* button) {
+        if (!self || (button != again && button != discard)) return;
+        // Save again closes only when the write works; otherwise the question
+        // comes back with the new reason.
+        self->discardUnsaved_ = button == discard;
+        QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
+    });
+    closeQuestion_ = box;
+    box->open();
+}
+
 void EditorWindowController::windowWillClose() {
-    store_->close();
     auto& list = openList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     const RecorderStore::Phase phase =

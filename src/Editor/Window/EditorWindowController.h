@@ -3,7 +3,8 @@
 // opening a folder that is already open brings its window to the front. The
 // controller owns the window's editor store and the editor's views over it,
 // picks the layout from "editorLayout" when the window is made, runs the
-// export panel, and asks before closing while an export runs.
+// export panel, and asks before closing while an export runs or while the
+// edit cannot be saved.
 //
 // The application shell fills `hooks()` at launch (the home window, the
 // recorder's phase, the services a store opens with) and opens editors with
@@ -93,6 +94,9 @@ public:
 
     static constexpr const char* keepExporting = "Keep Exporting";
     static constexpr const char* cancelAndClose = "Cancel Export & Close";
+    static constexpr const char* notSavedTitle = "This edit isn't saved";
+    static constexpr const char* saveAgain = "Save again";
+    static constexpr const char* closeWithoutSaving = "Close without saving";
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,10 +108,12 @@ private:
     void buildContent();
     void windowWillClose();
     void askBeforeClosing();
+    void askBeforeDiscarding();
 
     std::unique_ptr<EditorStore> store_;
     bool studio_ = false;
-    bool closing_ = false;  // the close was confirmed
+    bool closing_ = false;         // the close was confirmed
+    bool discardUnsaved_ = false;  // closing without the edit that could not be saved was confirmed
     EditorRootView* root_ = nullptr;
     StudioEditorView* studioRoot_ = nullptr;
     QPointer<QFileDialog> exportPanel_;
