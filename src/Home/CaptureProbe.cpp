@@ -1,5 +1,6 @@
 #include "Home/CaptureProbe.h"
 
+#include "Platform/Core/DesktopSession.h"
 #include "Platform/Desktop/DisplayCapabilities.h"
 
 #include <QtCore/QCoreApplication>
@@ -32,15 +33,11 @@ QString CaptureProbe::programPath(const QProcessEnvironment& env) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantrel-recorder"));
 }
 
-bool CaptureProbe::waylandWithoutX(const QProcessEnvironment& env) {
-    return !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() && env.value(QStringLiteral("DISPLAY")).isEmpty();
-}
-
 void CaptureProbe::check() {
     if (running_) return;
     const QProcessEnvironment env = env_.value_or(QProcessEnvironment::systemEnvironment());
-    if (waylandWithoutX(env)) {
-        finish({.problem = Problem::waylandOnly});
+    if (const DesktopSession session = DesktopSession::of(env); session.isWayland()) {
+        finish({.problem = Problem::wayland, .error = session.waylandText()});
         return;
     }
     const QString program = programPath(env);

@@ -2,8 +2,9 @@
 // What this computer lets Vantrel record, asked by the application itself:
 // the capture program must be there, the X display must answer, its
 // shared-memory and cursor extensions make screen recording possible and
-// XInput2 makes clicks visible. A Wayland session without an X server has
-// none of them. Asking costs one short connection to the display, on a thread
+// XInput2 makes clicks visible. A Wayland session is refused before the
+// display is asked: its X server (XWayland, when there is one) answers, but
+// shows only X programs' windows, so a take would record black. Asking costs one short connection to the display, on a thread
 // of its own, so a display that does not answer never stalls the window.
 #include <QtCore/QObject>
 #include <QtCore/QProcessEnvironment>
@@ -19,7 +20,7 @@ public:
     // What stands in the way, when something does.
     enum class Problem {
         none,
-        waylandOnly,     // a Wayland session without an X server
+        wayland,         // a Wayland session, with XWayland or without X
         missingProgram,  // the capture program is not where Vantrel looks
         noDisplay,       // the X display does not answer
     };
@@ -28,8 +29,8 @@ public:
         bool screen = false;  // frames and the cursor can be grabbed
         bool clicks = false;  // clicks and keys can be watched
         Problem problem = Problem::none;
-        QString error;  // the details of the problem: the path, the display, the reason
-        bool waylandOnly() const { return problem == Problem::waylandOnly; }
+        QString error;  // the details of the problem: the path, the display, the reason;
+                        // for Wayland what the user reads
         bool operator==(const Result&) const = default;
     };
 
@@ -42,11 +43,9 @@ public:
     // The capture program: $VANTREL_RECORDER when set, else "vantrel-recorder"
     // next to this program.
     static QString programPath(const QProcessEnvironment& env);
-    // The environment the probe reads (DISPLAY, VANTREL_RECORDER); without
-    // one, the process's own as it is at each check.
+    // The environment the probe reads (the session's kind, DISPLAY,
+    // VANTREL_RECORDER); without one, the process's own as it is at each check.
     void setEnvironment(QProcessEnvironment env) { env_ = std::move(env); }
-    // True for a session that has Wayland and no X display.
-    static bool waylandWithoutX(const QProcessEnvironment& env);
 
     // The last answer; none before the first one.
     const std::optional<Result>& result() const { return result_; }

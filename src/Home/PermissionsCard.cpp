@@ -22,9 +22,6 @@ namespace {
 
 QColor ink(const Tokens& t) { return t.ink; }
 
-const QString kWayland = QStringLiteral(
-    "This is a Wayland session without X11, which Vantrel records through. Log out, choose an Xorg (X11) session "
-    "at the login screen, and start Vantrel there.");
 const QString kNoScreen = QStringLiteral(
     "The X server lacks the shared-memory (MIT-SHM) or cursor (XFixes) extension Vantrel records with. Turn them "
     "on in the X server's configuration, or log in to a standard Xorg session.");
@@ -35,7 +32,7 @@ const QString kNoClicks = QStringLiteral(
 // What keeps both rows off when the display itself was not asked.
 QString problemText(const CaptureProbe::Result& r) {
     switch (r.problem) {
-        case CaptureProbe::Problem::waylandOnly: return kWayland;
+        case CaptureProbe::Problem::wayland: return r.error;
         case CaptureProbe::Problem::missingProgram:
             return QStringLiteral("Vantrel's capture program is missing (%1). Reinstall Vantrel to record.")
                 .arg(r.error);
@@ -126,6 +123,8 @@ void PermissionRow::setExplanation(const QString& text) {
     if (text.isEmpty()) explanation_->setVisible(false);
 }
 
+void PermissionRow::showExplanation() { explanation_->setVisible(!explanation_->text().isEmpty()); }
+
 QString PermissionRow::explanation() const { return explanation_->text(); }
 bool PermissionRow::explanationShown() const { return !explanation_->isHidden(); }
 
@@ -169,6 +168,8 @@ void PermissionsCard::refresh() {
     const QString problem = r ? problemText(*r) : QString();
     screen_->setExplanation(problem.isEmpty() ? kNoScreen : problem);
     clicks_->setExplanation(problem.isEmpty() ? kNoClicks : problem);
+    // Nothing in a Wayland session can be granted: the card says so at once, once.
+    if (r && r->problem == CaptureProbe::Problem::wayland) screen_->showExplanation();
     stack_->setCurrentWidget(screen && clicks ? confirmation_ : static_cast<QWidget*>(card_));
     updateGeometry();
 }

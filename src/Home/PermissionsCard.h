@@ -27,6 +27,8 @@ public:
     bool granted() const { return granted_; }
     // The explanation shown after "Grant", since nothing can be granted from here.
     void setExplanation(const QString& text);
+    // Shows the explanation without waiting for "Grant".
+    void showExplanation();
     QString explanation() const;
     bool explanationShown() const;
     VBtn* grantButton() const { return grant_; }

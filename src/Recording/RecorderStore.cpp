@@ -45,6 +45,7 @@ RecorderStore::Services withDefaults(RecorderStore::Services s) {
     if (!s.listDisplays) s.listDisplays = [] { return DisplayInfo::list(); };
     if (!s.newDirectory) s.newDirectory = [] { return Session::newDirectory(); };
     if (!s.hostClock) s.hostClock = monotonicSeconds;
+    if (!s.session) s.session = [] { return DesktopSession::current(); };
     if (!s.devices)
         s.devices = std::make_shared<SystemCaptureDevices>([] { return std::make_shared<CameraRecorder>(); },
                                                            [] { return std::make_shared<MicRecorder>(); });
@@ -210,6 +211,12 @@ void RecorderStore::start(bool test) {
     if (!phase_.is(Kind::idle) && !phase_.is(Kind::failed)) return;
     setIsTest(test);
     setWarning(std::nullopt);
+    // However the take was asked for, a Wayland session would record black:
+    // it is said instead of recorded.
+    if (const DesktopSession session = services_.session(); session.isWayland()) {
+        setPhase(Phase::failed(RecordFailure::other(session.waylandText().toStdString())));
+        return;
+    }
     refresh();
     const auto display = currentDisplay();
     if (!display) {

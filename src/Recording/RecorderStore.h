@@ -7,6 +7,7 @@
 // Scheduler.
 #include "Model/DisplayInfo.h"
 #include "Model/Session.h"
+#include "Platform/Core/DesktopSession.h"
 #include "Platform/Core/Scheduler.h"
 #include "Recorder/RecorderProcess.h"
 #include "Recording/CaptureDevices.h"
@@ -68,6 +69,7 @@ public:
         std::function<std::filesystem::path()> newDirectory;     // empty: Session::newDirectory
         std::function<double()> hostClock;                       // empty: CLOCK_MONOTONIC seconds
         std::shared_ptr<CaptureDevices> devices;                 // null: SystemCaptureDevices
+        std::function<DesktopSession()> session;                 // empty: DesktopSession::current
     };
 
     // Seconds the countdown shows each digit, the wait for the capture's start,

@@ -32,6 +32,7 @@ std::string markingProgram(const TempDir& dir) {
 QProcessEnvironment environment(const std::string& display, const std::string& program) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("WAYLAND_DISPLAY");
+    env.remove("XDG_SESSION_TYPE");
     env.insert("DISPLAY", QString::fromStdString(display));
     env.insert("VANTREL_RECORDER", QString::fromStdString(program));
     return env;
@@ -68,7 +69,7 @@ TEST(CaptureProbe, AsksTheDisplayItselfAndNamesWhatStandsInTheWay) {
          "can't reach the X display (:9999"},
         {"no capture program", environment(full.display(), dir.file("gone/vantrel-recorder")), false, false,
          Problem::missingProgram, "capture program is missing (" + dir.file("gone/vantrel-recorder")},
-        {"Wayland without X", wayland, false, false, Problem::waylandOnly, "Wayland session without X11"},
+        {"Wayland without X", wayland, false, false, Problem::wayland, "This is a Wayland session"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -31,6 +31,7 @@ struct ShellWorld {
     std::unique_ptr<RecorderStore> recorder;
     std::unique_ptr<AppDelegate> delegate;
     std::vector<Session> opened;  // what the editor hook was asked to open
+    DesktopSession session;       // the session the recording store sees (X11 unless a test says)
 };
 
 // The world of this test process (each test runs in a process of its own).

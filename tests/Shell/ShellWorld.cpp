@@ -119,6 +119,7 @@ void startShellWorld(ShellWorld& w) {
     s.listDisplays = [&w] { return w.displays; };
     s.hostClock = [&w] { return w.clock.now(); };
     s.devices = w.devices;
+    s.session = [&w] { return w.session; };
     w.recorder = std::make_unique<RecorderStore>(s);
     w.recorder->refresh();
     ShellServices::use({.recorder = w.recorder.get(), .scheduler = &w.clock});
