@@ -9,9 +9,9 @@
 // again for it. Every tenth Play comes after a pause long enough for the
 // sound stream to have stopped. Last line: play_start_ms=<95th percentile>.
 #include "Editor/EditorStore.h"
-#include "Editor/MoviePlayer.h"
+#include "Editor/Playback/MoviePlayer.h"
 #include "Editor/PlaybackServices.h"
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/PreviewMixer.h"
 #include "Editor/PreviewView.h"
 
 #include <QtCore/QElapsedTimer>

@@ -6,8 +6,8 @@
 // clock lies outside the time of the frame on screen, with what went on at
 // the ten largest. Last line: playback_drift_ms=<max>.
 #include "EditorEngine/FrameRenderer.h"
-#include "Editor/MoviePlayer.h"
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/MoviePlayer.h"
+#include "Editor/Playback/PreviewMixer.h"
 #include "Platform/Audio/AudioOutput.h"
 #include "Platform/Core/RealtimePriority.h"
 #include "Platform/Core/Scheduler.h"

@@ -5,8 +5,8 @@
 // application's scheduler and settings, a player without pictures, silent
 // preview audio, and reports speech and the AI edit as unavailable.
 #include "Editor/AIEditService.h"
-#include "Editor/PreviewAudio.h"
-#include "Editor/PreviewPlayer.h"
+#include "Editor/Playback/PreviewAudio.h"
+#include "Editor/Playback/PreviewPlayer.h"
 #include "Editor/SpeechServices.h"
 #include "Model/Session.h"
 #include "Platform/Core/Scheduler.h"

@@ -1,6 +1,6 @@
 #include "Editor/EditorStore.h"
 
-#include "Editor/ClockPlayer.h"
+#include "Editor/Playback/ClockPlayer.h"
 #include "Editor/MainThread.h"
 #include "Editor/ProjectWriter.h"
 #include "EditorEngine/FrameRenderer.h"

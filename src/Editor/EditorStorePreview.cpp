@@ -2,7 +2,7 @@
 // timeline thumbnails and the waveform with the voice's loudness track.
 #include "Editor/EditorStore.h"
 #include "Editor/MainThread.h"
-#include "Editor/Waveform.h"
+#include "Editor/Playback/Waveform.h"
 #include "Platform/Media/FrameGrabber.h"
 
 #include <QtCore/QPointer>

@@ -2,7 +2,7 @@
 // backgrounds and the music track.
 #include "Editor/EditorStore.h"
 
-#include "Editor/PreviewAudio.h"
+#include "Editor/Playback/PreviewAudio.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "EditorEngine/SettingsCanvas.h"
 #include "Platform/Core/SettingsStore.h"

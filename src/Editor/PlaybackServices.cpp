@@ -1,8 +1,8 @@
 #include "Editor/PlaybackServices.h"
 
-#include "Editor/MixedPreviewAudio.h"
-#include "Editor/MoviePlayer.h"
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/MixedPreviewAudio.h"
+#include "Editor/Playback/MoviePlayer.h"
+#include "Editor/Playback/PreviewMixer.h"
 #include "Platform/Audio/AudioOutput.h"
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 #pragma once
 // The export step's parts, for the run and for tests that give them their
 // own recordings, plans and deadlines.
-#include "Editor/PreviewComposition.h"
+#include "Editor/Playback/PreviewComposition.h"
 #include "Model/EditorSettings.h"
 #include "Model/Session.h"
 #include "Timeline/SmoothedPath.h"

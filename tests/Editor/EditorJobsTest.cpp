@@ -2,7 +2,7 @@
 // playback in virtual time.
 #include "EditorTestSupport.h"
 
-#include "Editor/PreviewAudio.h"
+#include "Editor/Playback/PreviewAudio.h"
 #include "Export/Exporter.h"
 #include "Support/BarcodeMovie.h"
 

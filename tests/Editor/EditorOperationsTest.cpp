@@ -2,7 +2,7 @@
 // looks and backgrounds, music, captions, overlays and transcript words.
 #include "EditorTestSupport.h"
 
-#include "Editor/PreviewAudio.h"
+#include "Editor/Playback/PreviewAudio.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Editor/EditorLayout.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Window/EditorWindowController.h"
-#include "Editor/MoviePlayer.h"
+#include "Editor/Playback/MoviePlayer.h"
 #include "Editor/PreviewView.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Export/Exporter.h"

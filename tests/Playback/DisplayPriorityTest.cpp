@@ -3,8 +3,8 @@
 // from a thread that had it before. Where this process may not raise a thread
 // (no realtime limit, no privilege, no realtime service) every thread runs
 // unchanged and the checks of a raised thread are skipped.
-#include "Editor/MoviePlayer.h"
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/MoviePlayer.h"
+#include "Editor/Playback/PreviewMixer.h"
 #include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Core/RealtimePriority.h"
 #include "Platform/Core/Scheduler.h"

@@ -3,7 +3,7 @@
 // offset, seeks that overtake each other, the sound's pitch at double speed,
 // and files that cannot be played whole.
 #include "Editor/EditorTestSupport.h"
-#include "Editor/MoviePlayer.h"
+#include "Editor/Playback/MoviePlayer.h"
 #include "Editor/PlaybackServices.h"
 #include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Core/Scheduler.h"

@@ -6,7 +6,7 @@
 // run's sound reads the sound file the player opened once.
 #include "Audio/OpenAudioFiles.h"
 #include "Editor/EditorTestSupport.h"
-#include "Editor/MoviePlayer.h"
+#include "Editor/Playback/MoviePlayer.h"
 #include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Media/FrameGrabber.h"

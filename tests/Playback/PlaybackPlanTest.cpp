@@ -1,6 +1,6 @@
 // The playback plan: kept pieces laid end to end in output time, stretched
 // to their output lengths, with empty stretches where the file has nothing.
-#include "Editor/PreviewComposition.h"
+#include "Editor/Playback/PreviewComposition.h"
 
 #include <gtest/gtest.h>
 

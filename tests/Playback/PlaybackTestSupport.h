@@ -2,7 +2,7 @@
 // Recordings for the playback tests, written by the tests themselves: barcode
 // movies whose frames show their index, a tone, and a sound stream that the
 // test pulls by hand so the mixed samples can be examined.
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/PreviewMixer.h"
 #include "Model/Session.h"
 #include "Platform/Audio/AudioOutput.h"
 #include "Support/BarcodeMovie.h"

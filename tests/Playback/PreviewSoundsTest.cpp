@@ -3,10 +3,10 @@
 // waveform and thumbnails of an opened recording.
 #include "Audio/AudioMix.h"
 #include "Editor/EditorStore.h"
-#include "Editor/MixedPreviewAudio.h"
-#include "Editor/MusicChunks.h"
+#include "Editor/Playback/MixedPreviewAudio.h"
+#include "Editor/Playback/MusicChunks.h"
 #include "Editor/PlaybackServices.h"
-#include "Editor/Waveform.h"
+#include "Editor/Playback/Waveform.h"
 #include "Platform/Core/Scheduler.h"
 #include "PlaybackTestSupport.h"
 #include "Editor/EditorTestSupport.h"

@@ -1,8 +1,8 @@
 // The preview's sound reaches the test sound server: click sounds are heard
 // only for clicks inside a playback step, found by recording the monitor of
 // the default sink.
-#include "Editor/MixedPreviewAudio.h"
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/MixedPreviewAudio.h"
+#include "Editor/Playback/PreviewMixer.h"
 #include "Platform/Audio/PulseAudioOutput.h"
 #include "Platform/Core/Scheduler.h"
 

@@ -1,7 +1,7 @@
 // The stage over the real player and a barcode recording: crop drags, hover
 // and hint changes repaint the layer over the preview and compose nothing.
 #include "Editor/EditorTestSupport.h"
-#include "Editor/MoviePlayer.h"
+#include "Editor/Playback/MoviePlayer.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/PreviewView.h"
 #include "Editor/Views/StageLayer.h"

@@ -1,4 +1,4 @@
-#include "Editor/TrackDecoder.h"
+#include "Editor/Playback/TrackDecoder.h"
 
 #include "Platform/Base/BatchThread.h"
 #include "Platform/Media/MovieReader.h"

@@ -2,7 +2,7 @@
 // A player without pictures: it moves through the edit's kept pieces at their
 // speeds on a scheduler's clock. The store plays with it until a media player
 // is attached, and tests drive it in virtual time.
-#include "Editor/PreviewPlayer.h"
+#include "Editor/Playback/PreviewPlayer.h"
 #include "Platform/Core/Scheduler.h"
 
 namespace vantrel {

@@ -9,9 +9,9 @@
 // from any thread. The thread that starts playback is the one that shows it:
 // while playing it asks for a modest realtime priority (RealtimePriority), so
 // a busy computer delays the frames' display as little as their sound.
-#include "Editor/PreviewComposition.h"
-#include "Editor/PreviewPlayer.h"
-#include "Editor/TrackDecoder.h"
+#include "Editor/Playback/PreviewComposition.h"
+#include "Editor/Playback/PreviewPlayer.h"
+#include "Editor/Playback/TrackDecoder.h"
 #include "Model/Session.h"
 
 #include <atomic>

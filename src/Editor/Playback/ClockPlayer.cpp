@@ -1,4 +1,4 @@
-#include "Editor/ClockPlayer.h"
+#include "Editor/Playback/ClockPlayer.h"
 
 namespace vantrel {
 

@@ -5,8 +5,8 @@
 // bounded queue the preview empties as the clock passes them). Every request
 // replaces the one before: frames of an older request are dropped, never
 // shown after a newer request's.
-#include "Editor/PlayerFrame.h"
-#include "Editor/PreviewComposition.h"
+#include "Editor/Playback/PlayerFrame.h"
+#include "Editor/Playback/PreviewComposition.h"
 #include "Platform/Media/VideoInfo.h"
 #include "Platform/Media/VideoSource.h"
 

@@ -4,7 +4,7 @@
 // while somebody speaks, click sounds at the recorded click times, the whoosh
 // at cut joins and the pop at overlay entrances, and the audition of a music
 // track picked while paused. Driven by the store on the main thread.
-#include "Editor/PreviewAudio.h"
+#include "Editor/Playback/PreviewAudio.h"
 #include "Platform/Core/Scheduler.h"
 
 #include <memory>

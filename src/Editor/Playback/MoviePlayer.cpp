@@ -1,8 +1,8 @@
-#include "Editor/MoviePlayer.h"
+#include "Editor/Playback/MoviePlayer.h"
 
 #include "Audio/AudioPlan.h"
 #include "Audio/OpenAudioFiles.h"
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/PreviewMixer.h"
 #include "Platform/Base/BatchThread.h"
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Core/RealtimePriority.h"

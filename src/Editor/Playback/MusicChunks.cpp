@@ -1,4 +1,4 @@
-#include "Editor/MusicChunks.h"
+#include "Editor/Playback/MusicChunks.h"
 
 #include "Audio/MusicSynth.h"
 

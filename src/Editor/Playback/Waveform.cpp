@@ -1,4 +1,4 @@
-#include "Editor/Waveform.h"
+#include "Editor/Playback/Waveform.h"
 
 #include "Platform/Media/AudioDecoder.h"
 

@@ -4,7 +4,7 @@
 // always source time); the player shows and sounds the recording there, in
 // whatever way it plays the edit (the recording itself, or only the kept
 // pieces back to back at their speeds).
-#include "Editor/PlayerFrame.h"
+#include "Editor/Playback/PlayerFrame.h"
 #include "Model/EditorSettings.h"
 #include "Timeline/OutputClock.h"
 

@@ -1,4 +1,4 @@
-#include "Editor/PreviewComposition.h"
+#include "Editor/Playback/PreviewComposition.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "Editor/MixedPreviewAudio.h"
+#include "Editor/Playback/MixedPreviewAudio.h"
 
 #include "Audio/AudioMix.h"
-#include "Editor/MusicChunks.h"
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/MusicChunks.h"
+#include "Editor/Playback/PreviewMixer.h"
 
 #include <cmath>
 

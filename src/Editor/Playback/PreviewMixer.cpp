@@ -1,7 +1,7 @@
-#include "Editor/PreviewMixer.h"
+#include "Editor/Playback/PreviewMixer.h"
 
 #include "Audio/AudioPlan.h"
-#include "Editor/MusicChunks.h"
+#include "Editor/Playback/MusicChunks.h"
 
 #include <algorithm>
 
