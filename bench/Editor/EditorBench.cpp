@@ -5,9 +5,9 @@
 // the whole edit (what the writer does before it touches the disk). The
 // writer's whole run, with the write to disk, is shown apart. Last line:
 // editor_edit_ms=<median>.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Support/BigProject.h"
-#include "Editor/ProjectEncoder.h"
+#include "Editor/Store/ProjectEncoder.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Support/Timing.h"

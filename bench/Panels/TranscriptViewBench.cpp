@@ -8,7 +8,7 @@
 // Last line: transcript_tick_ms=<p99>.
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/TranscriptPanel.h"
 #include "Editor/Inspector/WordChips.h"
 #include "Platform/Core/Scheduler.h"

@@ -8,7 +8,7 @@
 // thread, when the clock started, and whether the screen's decoder sought
 // again for it. Every tenth Play comes after a pause long enough for the
 // sound stream to have stopped. Last line: play_start_ms=<95th percentile>.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Playback/MoviePlayer.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/Playback/PreviewMixer.h"

@@ -4,7 +4,7 @@
 // look, as the editor window does. For each size it prints the frames painted
 // per second (the median of one-second counts) and the longest stretch the
 // main thread was busy with one event. Last line: preview_720p_fps=<median>.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/PreviewView.h"
 

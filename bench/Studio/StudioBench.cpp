@@ -10,7 +10,7 @@
 // Last line: studio_tick_20x_ms=<p95 of the ticks at zoom 20>.
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Studio/StudioButtons.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioProperties.h"

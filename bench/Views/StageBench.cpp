@@ -11,7 +11,7 @@
 // stage_drag_ms=<p99>.
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelFactory.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/StageLayer.h"

@@ -6,7 +6,7 @@
 // everything in view (a new selected marker), and the same for a recording
 // whose metadata claims a trillion seconds.
 // Last line: timeline_tick_ms=<p99 of the slower zoom>.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/TimelineLanes.h"
 #include "Editor/Views/TimelinePanel.h"
 #include "Platform/Core/Scheduler.h"

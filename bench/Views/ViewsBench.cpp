@@ -14,7 +14,7 @@
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
 #include "Design/VSlider.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelFactory.h"
 #include "Editor/Inspector/WebcamPanel.h"
 #include "Editor/Views/EditorRootView.h"

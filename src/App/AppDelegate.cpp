@@ -9,7 +9,7 @@
 #include "App/WindowStyle.h"
 #include "Cloud/VantrelAccount.h"
 #include "Design/Fonts/FontLoader.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Recording/CameraRecorder.h"
 #include "Recording/TakeRecovery.h"

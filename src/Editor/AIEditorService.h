@@ -2,7 +2,7 @@
 // The editor's AI edit interface over the AI edit subsystem: options and
 // reports travel as their JSON, planning runs the whole pipeline on the
 // shared thread pool, with the web service when one is given.
-#include "Editor/AIEditService.h"
+#include "Editor/Store/AIEditService.h"
 
 #include <memory>
 

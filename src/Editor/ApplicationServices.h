@@ -2,7 +2,7 @@
 // The engines the application opens editors with: speech recognition, the
 // AI edit (through the web service for the signed-in account) and that
 // account. Tests give stand-ins of their own instead.
-#include "Editor/EditorServices.h"
+#include "Editor/Store/EditorServices.h"
 
 namespace vantrel {
 

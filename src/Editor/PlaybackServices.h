@@ -2,7 +2,7 @@
 // Gives an editor store the real player and preview sounds: the movie player
 // and the mixed preview audio of each store share one sound stream, to the
 // sound server when one answers, else silent on the store's scheduler.
-#include "Editor/EditorServices.h"
+#include "Editor/Store/EditorServices.h"
 
 namespace vantrel {
 

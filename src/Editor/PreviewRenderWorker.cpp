@@ -1,6 +1,6 @@
 #include "Editor/PreviewRenderWorker.h"
 
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Platform/Base/BatchThread.h"
 

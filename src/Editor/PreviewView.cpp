@@ -2,7 +2,7 @@
 
 #include "Design/Shapes.h"
 #include "Design/Tokens.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "EditorEngine/FrameRenderer.h"
 
 #include <QtCore/QCoreApplication>

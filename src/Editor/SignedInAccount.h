@@ -1,6 +1,6 @@
 #pragma once
 // The editor's account interface over the signed-in Vantrel account.
-#include "Editor/AIEditService.h"
+#include "Editor/Store/AIEditService.h"
 
 namespace vantrel {
 

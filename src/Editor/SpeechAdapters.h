@@ -1,7 +1,7 @@
 #pragma once
 // The editor's speech interfaces over the speech subsystem: recognition runs
 // on the shared thread pool and each result is handed to the completion there.
-#include "Editor/SpeechServices.h"
+#include "Editor/Store/SpeechServices.h"
 
 namespace vantrel {
 

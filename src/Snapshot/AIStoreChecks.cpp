@@ -1,6 +1,6 @@
 // The AI edit and transcript editing driven through an open editor, as its
 // panels drive them.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Snapshot/AISnapshots.h"
 #include "Snapshot/SnapshotHarness.h"
 #include "Snapshot/SnapshotText.h"

@@ -1,6 +1,6 @@
 // The editor as a user has it open, live preview and all, played while its
 // window is resized: resident memory must not grow without bound.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Snapshot/SnapshotHarness.h"
 #include "Snapshot/SnapshotServices.h"
 #include "Snapshot/SnapshotSteps.h"

@@ -4,7 +4,7 @@
 // opened in the editor.
 #include "Snapshot/RecordingCheck.h"
 
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Home/NewRecordingCard.h"
 #include "Platform/Media/FrameGrabber.h"
 #include "Platform/Media/MovieFacts.h"

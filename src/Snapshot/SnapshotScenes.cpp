@@ -1,7 +1,7 @@
 #include "Snapshot/SnapshotScenes.h"
 
-#include "Editor/EditorStore.h"
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorStore.h"
+#include "Editor/Store/EditorTool.h"
 #include "Recording/RecorderStore.h"
 #include "Snapshot/AISnapshots.h"
 #include "Snapshot/SnapshotText.h"

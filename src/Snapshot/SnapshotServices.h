@@ -3,7 +3,7 @@
 // user's settings like the application (its theme choice stays "vezar"), but
 // it never signs in, reads the keyring or reaches the network, and its
 // editors play silently.
-#include "Editor/EditorServices.h"
+#include "Editor/Store/EditorServices.h"
 
 namespace vantrel {
 

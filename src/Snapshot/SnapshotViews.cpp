@@ -2,7 +2,7 @@
 
 #include "App/ShellServices.h"
 #include "Design/Theme.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelFactory.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Views/EditorRootView.h"

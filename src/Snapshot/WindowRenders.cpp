@@ -1,7 +1,7 @@
 // The application's windows in many states, pictured through one editor store
 // on the synthetic recording, with checks that the edits the states need
 // really took effect.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Library/Library.h"
 #include "Library/SessionThumbnails.h"
 #include "Snapshot/AISnapshots.h"

@@ -4,7 +4,7 @@
 #include "Cloud/CloudTestSupport.h"
 #include "Cloud/FakeAIJob.h"
 #include "Editor/ApplicationServices.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 #include "Support/RunCommand.h"
 

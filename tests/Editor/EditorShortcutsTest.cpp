@@ -2,7 +2,7 @@
 // it from the editor's layouts is in tests/Views (KeysTest).
 #include "EditorTestSupport.h"
 
-#include "Editor/EditorShortcuts.h"
+#include "Editor/Store/EditorShortcuts.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>

@@ -1,8 +1,8 @@
 // Opening a recording, the settings with undo and redo, and saving the project.
 #include "EditorTestSupport.h"
 
-#include "Editor/ProjectEncoder.h"
-#include "Editor/ProjectWriter.h"
+#include "Editor/Store/ProjectEncoder.h"
+#include "Editor/Store/ProjectWriter.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Timeline/SmoothedPath.h"
 

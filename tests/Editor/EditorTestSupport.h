@@ -3,7 +3,7 @@
 // metadata document (with pointer samples and clicks), no media unless asked,
 // and a store opened on it in virtual time with a private settings file; or a
 // recording with a real barcode screen movie for the player and the preview.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/PlaybackServices.h"
 #include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Base/AtomicFile.h"

@@ -2,7 +2,7 @@
 // export after a finished one shows its own message, in either editor, and
 // the earlier file is no longer offered.
 #include "Design/Theme.h"
-#include "Editor/EditorLayout.h"
+#include "Editor/Store/EditorLayout.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Views/EditorRootView.h"

@@ -6,7 +6,7 @@
 // file kind, the layout choice, and pictures of the window in each theme.
 #include "Design/Theme.h"
 #include "Design/Tokens.h"
-#include "Editor/EditorLayout.h"
+#include "Editor/Store/EditorLayout.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/Playback/MoviePlayer.h"

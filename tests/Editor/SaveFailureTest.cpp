@@ -5,7 +5,7 @@
 // for a read-only folder also holds for root: "project.json" is occupied by a
 // folder, which no rename can replace.
 #include "Design/Theme.h"
-#include "Editor/EditorLayout.h"
+#include "Editor/Store/EditorLayout.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioToolbar.h"

@@ -10,7 +10,7 @@
 #include "Recording/RecordingTestSupport.h"
 #include "Design/Springs.h"
 #include "Design/VBtn.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/PreviewView.h"
 #include "Export/Exporter.h"

@@ -2,7 +2,7 @@
 // inside their step, music held in chunks near the playhead, and the
 // waveform and thumbnails of an opened recording.
 #include "Audio/AudioMix.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Playback/MixedPreviewAudio.h"
 #include "Editor/Playback/MusicChunks.h"
 #include "Editor/PlaybackServices.h"

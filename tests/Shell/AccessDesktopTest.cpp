@@ -17,7 +17,7 @@
 #include "Design/VBtn.h"
 #include "Design/VOption.h"
 #include "Design/VSegmented.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/PlaybackServices.h"
 #include "Home/HomeView.h"

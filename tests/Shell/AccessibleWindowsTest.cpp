@@ -11,7 +11,7 @@
 #include "App/SettingsWindowController.h"
 #include "Design/KeyboardFocus.h"
 #include "Design/Theme.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/PlaybackServices.h"

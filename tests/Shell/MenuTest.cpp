@@ -6,7 +6,7 @@
 #include "App/MainMenu.h"
 #include "Design/Theme.h"
 #include "Design/RecordingDate.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Library/Library.h"
 #include "Platform/Core/NotificationCenter.h"

@@ -16,7 +16,7 @@
 #include "Design/Springs.h"
 #include "Design/Theme.h"
 #include "Design/VSlider.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/InspectorView.h"

@@ -5,7 +5,7 @@
 #include "AI/ServerPlan.h"
 #include "Cloud/VantrelAccount.h"
 #include "Editor/AIEditorService.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Secrets/Keychain.h"
 #include "Snapshot/AISnapshots.h"

@@ -8,7 +8,7 @@
 
 #include "Cloud/VantrelAccount.h"
 #include "Editor/AIEditorService.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Export/Exporter.h"
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Core/Scheduler.h"

@@ -7,7 +7,7 @@
 #include "Design/VBtn.h"
 #include "Design/VSegmented.h"
 #include "Design/VSlider.h"
-#include "Editor/EditorShortcuts.h"
+#include "Editor/Store/EditorShortcuts.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Inspector/PanelFactory.h"
 #include "Editor/PreviewView.h"

@@ -5,7 +5,7 @@
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
-#include "Editor/EditorShortcuts.h"
+#include "Editor/Store/EditorShortcuts.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Inspector/PanelFactory.h"
 #include "Editor/Views/EditorRootView.h"

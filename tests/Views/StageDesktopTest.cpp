@@ -6,7 +6,7 @@
 #include "Design/Fonts/FontLoader.h"
 #include "Design/Springs.h"
 #include "Design/Tokens.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/PreviewView.h"
 #include "Editor/Views/CanvasTools.h"

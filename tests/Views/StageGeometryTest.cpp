@@ -1,7 +1,7 @@
 // The stage's arithmetic as tables: header and hint texts, where the canvas
 // card sits, the webcam bubble's hit box, and the crop editor's handles,
 // drags, locks, marks and label.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/CropGeometry.h"
 #include "Editor/Views/StageGeometry.h"
 #include "EditorEngine/FrameRenderer.h"

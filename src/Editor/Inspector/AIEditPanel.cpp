@@ -10,7 +10,7 @@
 #include "Design/VOption.h"
 #include "Design/VSegmented.h"
 #include "Design/VTextField.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/AIReportCard.h"
 #include "Editor/Inspector/CaptionLookPicker.h"
 #include "Editor/Inspector/DetailTile.h"

@@ -12,7 +12,7 @@
 #include "Design/VBtn.h"
 #include "Design/VChip.h"
 #include "Design/WrapRow.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/CappedScrollArea.h"
 #include "Editor/Inspector/DetailTile.h"
 #include "Editor/Inspector/PanelText.h"

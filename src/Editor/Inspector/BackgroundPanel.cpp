@@ -10,7 +10,7 @@
 #include "Design/VOption.h"
 #include "Design/VSlider.h"
 #include "Design/VTextField.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PatternGlyph.h"
 #include "Editor/Inspector/Presets.h"
 #include "Editor/Inspector/SavedLooksCard.h"

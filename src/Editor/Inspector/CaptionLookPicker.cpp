@@ -4,7 +4,7 @@
 #include "Design/KeyCap.h"
 #include "Design/ThemedLabel.h"
 #include "Design/VSegmented.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Editor/Views/StoreBinding.h"

@@ -7,7 +7,7 @@
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
 #include "Design/VTextField.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
 #include "Editor/Inspector/TimeField.h"
 #include "Editor/Inspector/ToolCard.h"

@@ -4,7 +4,7 @@
 #include "Design/KeyCap.h"
 #include "Design/KeyedRowList.h"
 #include "Design/VCard.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/CappedScrollArea.h"
 #include "Editor/Inspector/CaptionLookPicker.h"
 #include "Editor/Inspector/CaptionRow.h"

@@ -8,7 +8,7 @@
 #include "Design/VOption.h"
 #include "Design/VSlider.h"
 #include "Design/WrapRow.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/CursorStyleGlyph.h"
 #include "Editor/Inspector/Presets.h"
 #include "Editor/Inspector/StyleFill.h"

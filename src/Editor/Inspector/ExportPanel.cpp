@@ -6,7 +6,7 @@
 #include "Design/VBtn.h"
 #include "Design/VCard.h"
 #include "Design/VOption.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
 #include "Editor/Inspector/Paragraph.h"
 #include "Editor/Inspector/ToolCard.h"

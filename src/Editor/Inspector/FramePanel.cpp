@@ -8,7 +8,7 @@
 #include "Design/VOption.h"
 #include "Design/VSlider.h"
 #include "Design/WrapRow.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/StylePanelParts.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Editor/Views/StoreBinding.h"

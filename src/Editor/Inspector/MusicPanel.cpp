@@ -7,7 +7,7 @@
 #include "Design/VCard.h"
 #include "Design/VOption.h"
 #include "Design/VSlider.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/DetailTile.h"
 #include "Editor/Inspector/PanelText.h"
 #include "Editor/Inspector/ToolCard.h"

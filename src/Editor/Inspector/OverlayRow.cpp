@@ -13,7 +13,7 @@
 #include "Design/VTextField.h"
 #include "Design/WindowPalette.h"
 #include "Design/WrapRow.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
 #include "Design/SymbolGlyph.h"
 #include "Editor/Inspector/ToolCard.h"

@@ -9,7 +9,7 @@
 #include "Design/VOption.h"
 #include "Design/VSegmented.h"
 #include "Design/VSlider.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/OverlayRow.h"
 #include "Editor/Inspector/PanelText.h"
 #include "Design/SymbolGlyph.h"

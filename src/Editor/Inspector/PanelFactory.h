@@ -6,7 +6,7 @@
 // `beginGesture` and `endGesture`), follows the store's signals in place,
 // and takes its colours from tokensFor(itself), so the Studio flag of
 // wherever it is shown decides its look.
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorTool.h"
 
 #include <functional>
 

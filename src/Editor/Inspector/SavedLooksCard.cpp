@@ -3,12 +3,12 @@
 #include "Design/KeyedRowList.h"
 #include "Design/VBtn.h"
 #include "Design/VTextField.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/DashedButton.h"
 #include "Editor/Inspector/LookRow.h"
 #include "Design/Theme.h"
 #include "Design/ThemedLabel.h"
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorTool.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>

@@ -2,7 +2,7 @@
 // The building blocks every content panel starts from: the panel itself (a
 // column of cards 16 points apart) and a card banded with its tool's soft
 // colour, which comes from the live theme under the Studio look too.
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorTool.h"
 
 #include <QtCore/QString>
 

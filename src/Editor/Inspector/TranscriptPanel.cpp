@@ -5,7 +5,7 @@
 #include "Design/KeyCap.h"
 #include "Design/VBtn.h"
 #include "Design/VCard.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/CappedScrollArea.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Editor/Inspector/WordChips.h"

@@ -5,7 +5,7 @@
 #include "Design/VCard.h"
 #include "Design/VOption.h"
 #include "Design/VSlider.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/StylePanelParts.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Editor/Views/StoreBinding.h"

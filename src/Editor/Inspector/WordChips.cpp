@@ -5,7 +5,7 @@
 #include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Tokens.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
 #include "Editor/Inspector/WordWidths.h"
 

@@ -5,7 +5,7 @@
 #include "Design/KeyedRowList.h"
 #include "Design/VCard.h"
 #include "Design/VOption.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/CappedScrollArea.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Editor/Inspector/ZoomRow.h"

@@ -8,7 +8,7 @@
 #include "Design/Surfaces.h"
 #include "Design/ThemedLabel.h"
 #include "Design/VSlider.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Platform/Base/NumberFormat.h"
 #include "Timeline/FormatClock.h"
 

@@ -2,7 +2,7 @@
 
 #include "Design/Tokens.h"
 #include "Design/WindowPalette.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelFactory.h"
 #include "Editor/PreviewView.h"
 #include "Editor/Studio/StudioLayersPanel.h"

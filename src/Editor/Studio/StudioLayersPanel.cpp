@@ -4,7 +4,7 @@
 #include "Design/Shapes.h"
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Studio/LayerTexts.h"
 #include "Platform/Icons/SymbolIcons.h"
 #include "Timeline/FormatClock.h"

@@ -7,7 +7,7 @@
 #include "Design/Tokens.h"
 #include "Design/VCard.h"
 #include "Design/VOption.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/StylePanelParts.h"
 #include "Editor/Studio/StudioButtons.h"
 

@@ -2,7 +2,7 @@
 // The four tabs of the Studio properties column. The open tab is never
 // stored: it is the tab of the editor's current tool, so whatever opens a
 // tool brings its tab forward, and choosing a tab opens its first tool.
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorTool.h"
 #include "Model/EditorEnums.h"
 
 #include <QtCore/QString>

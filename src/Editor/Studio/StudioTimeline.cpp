@@ -8,7 +8,7 @@
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Studio/StudioButtons.h"
 #include "Editor/Studio/StudioTracks.h"
 #include "Editor/Views/Presets.h"

@@ -6,7 +6,7 @@
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Studio/StudioButtons.h"
 #include "Editor/Views/SaveBadge.h"
 #include "Platform/Icons/SymbolIcons.h"

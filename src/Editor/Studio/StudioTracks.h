@@ -11,7 +11,7 @@
 // painted; the layout and the waveform's bars are kept per width and edit, and
 // a playhead tick repaints only the strips the playhead, its echo and the
 // played tint cover.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Studio/TrackGeometry.h"
 
 #include <QtWidgets/QWidget>

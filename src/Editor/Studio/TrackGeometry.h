@@ -5,7 +5,7 @@
 // blocks, trim handles, playhead), the clip lane below (clip blocks, split
 // marks, speed badges, the playhead's echo). Pure functions over values, so
 // the band, its tests and the benchmark share one set of rules.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Model/EditorSettings.h"
 #include "Timeline/TimelineEdit.h"
 

@@ -2,7 +2,7 @@
 
 #include "Design/AccessibleControl.h"
 #include "Design/Tokens.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/ToolSquare.h"
 
 #include <QtGui/QPainter>

@@ -1,6 +1,6 @@
 #include "Editor/Views/CropGeometry.h"
 
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "Design/DesignFonts.h"
 #include "Design/Shapes.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>

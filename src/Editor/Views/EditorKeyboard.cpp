@@ -1,8 +1,8 @@
 #include "Editor/Views/EditorKeyboard.h"
 
 #include "Design/KeyboardFocus.h"
-#include "Editor/EditorShortcuts.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorShortcuts.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/ModalCard.h"
 
 #include <QtGui/QKeyEvent>

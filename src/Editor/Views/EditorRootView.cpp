@@ -3,7 +3,7 @@
 #include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Design/WindowPalette.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/PreviewView.h"
 #include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorTopBar.h"

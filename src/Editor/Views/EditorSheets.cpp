@@ -1,6 +1,6 @@
 #include "Editor/Views/EditorSheets.h"
 
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/ShortcutsSheet.h"
 
 namespace vantrel {

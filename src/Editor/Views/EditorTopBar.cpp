@@ -11,7 +11,7 @@
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
 #include "Design/VSegmented.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/SaveBadge.h"
 #include "Editor/Views/StoreBinding.h"
 #include "Platform/Icons/SymbolIcons.h"

@@ -10,7 +10,7 @@
 #include "Design/VBtn.h"
 #include "Design/VChip.h"
 #include "Design/ValueText.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Export/Exporter.h"
 #include "Platform/Desktop/Desktop.h"
 #include "Platform/Icons/SymbolIcons.h"

@@ -4,7 +4,7 @@
 #include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Design/VChip.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtGui/QFontMetricsF>

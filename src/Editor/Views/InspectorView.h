@@ -5,7 +5,7 @@
 // only then), so its local state starts afresh when the tool is opened again.
 // Colours follow the Studio flag (the header band keeps the live theme's).
 #include "Design/AccessibleControl.h"
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorTool.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -2,7 +2,7 @@
 
 #include "Design/DesignFonts.h"
 #include "Design/Tokens.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtGui/QFontMetricsF>

@@ -8,7 +8,7 @@
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
 #include "Design/WindowPalette.h"
-#include "Editor/EditorShortcuts.h"
+#include "Editor/Store/EditorShortcuts.h"
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtCore/QEvent>

@@ -1,6 +1,6 @@
 #include "Editor/Views/StageGeometry.h"
 
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Timeline/FormatClock.h"
 #include "Timeline/OutputClock.h"

@@ -1,6 +1,6 @@
 #include "Editor/Views/StageInteraction.h"
 
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "EditorEngine/FrameRenderer.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Editor/Views/StageLayer.h"
 
 #include "Design/Shapes.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

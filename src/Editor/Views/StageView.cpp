@@ -5,7 +5,7 @@
 #include "Design/Textures.h"
 #include "Design/Tokens.h"
 #include "Design/VChip.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/PreviewView.h"
 #include "Editor/Views/CanvasTools.h"
 #include "Editor/Views/StageHintPill.h"

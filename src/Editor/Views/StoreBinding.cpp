@@ -2,7 +2,7 @@
 
 #include "Design/VSegmented.h"
 #include "Design/VSlider.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 namespace vantrel {
 

@@ -3,7 +3,7 @@
 // the ruler's ticks, and the rectangle of every element, in points from the
 // lane area's top-left corner. Pure functions of numbers, so the lanes, their
 // tests and the Studio timeline can share them.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 #include <QtCore/QRectF>
 

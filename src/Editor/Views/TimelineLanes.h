@@ -14,7 +14,7 @@
 // elements by time in indexes rebuilt when the settings change; a playhead
 // step repaints only the playhead's old and new columns.
 #include "Design/AccessibleControl.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/LaneLayout.h"
 
 #include <QtGui/QFont>

@@ -8,7 +8,7 @@
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
 #include "Design/VChip.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Editor/Views/Presets.h"
 #include "Editor/Views/ScrollZoom.h"
 #include "Editor/Views/TimelineGeometry.h"

@@ -7,7 +7,7 @@
 #include "Design/Springs.h"
 #include "Design/Surfaces.h"
 #include "Design/Tokens.h"
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtGui/QFontMetricsF>

@@ -5,7 +5,7 @@
 // it (the rail, a key, a store operation). Drawn from the live theme.
 #include "Design/AccessibleControl.h"
 #include "Design/AnimatedValue.h"
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorTool.h"
 
 #include <QtWidgets/QAbstractButton>
 

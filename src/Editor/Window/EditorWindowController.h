@@ -9,7 +9,7 @@
 // The application shell fills `hooks()` at launch (the home window, the
 // recorder's phase, the services a store opens with) and opens editors with
 // `show(session)`.
-#include "Editor/EditorServices.h"
+#include "Editor/Store/EditorServices.h"
 #include "Model/Session.h"
 #include "Recording/RecorderStore.h"
 

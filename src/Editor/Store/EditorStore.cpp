@@ -1,8 +1,8 @@
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 #include "Editor/Playback/ClockPlayer.h"
-#include "Editor/MainThread.h"
-#include "Editor/ProjectWriter.h"
+#include "Editor/Store/MainThread.h"
+#include "Editor/Store/ProjectWriter.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Export/Exporter.h"
 #include "Platform/Core/SettingsStore.h"

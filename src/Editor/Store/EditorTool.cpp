@@ -1,4 +1,4 @@
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorTool.h"
 
 #include "Design/Theme.h"
 

@@ -1,7 +1,7 @@
 // The editor's slow analyses of the recording, started when it opens: the
 // timeline thumbnails and the waveform with the voice's loudness track.
-#include "Editor/EditorStore.h"
-#include "Editor/MainThread.h"
+#include "Editor/Store/EditorStore.h"
+#include "Editor/Store/MainThread.h"
 #include "Editor/Playback/Waveform.h"
 #include "Platform/Media/FrameGrabber.h"
 

@@ -1,8 +1,8 @@
 // Starting an export of the open edit and carrying its progress and result
 // back. The exporter works on copies: edits made while it runs reach neither
 // the file nor the running export.
-#include "Editor/EditorStore.h"
-#include "Editor/MainThread.h"
+#include "Editor/Store/EditorStore.h"
+#include "Editor/Store/MainThread.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Export/Exporter.h"
 #include "Model/Transcript.h"

@@ -4,7 +4,7 @@
 // earlier one that happened to finish last. A write that has not started yet
 // is replaced by a newer one (each holds the whole edit), so a burst of edits
 // costs one write.
-#include "Editor/ProjectEncoder.h"
+#include "Editor/Store/ProjectEncoder.h"
 #include "Model/EditorSettings.h"
 
 #include <condition_variable>

@@ -2,8 +2,8 @@
 // out of the video or bringing them back. A word counts as cut when the middle
 // of its time lies in a removed range, so cuts made anywhere show up here.
 #include "AI/SpeechAnalysis.h"
-#include "Editor/EditorStore.h"
-#include "Editor/MainThread.h"
+#include "Editor/Store/EditorStore.h"
+#include "Editor/Store/MainThread.h"
 #include "Model/Transcript.h"
 
 #include <QtCore/QPointer>

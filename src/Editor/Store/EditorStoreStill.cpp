@@ -1,7 +1,7 @@
 // What the preview draws with: the renderer of the edit, or of the whole frame
 // while the crop tool is open, and single frames rendered for the playhead
 // when no player runs (snapshots).
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Platform/Media/FrameGrabber.h"
 

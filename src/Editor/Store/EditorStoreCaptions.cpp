@@ -1,6 +1,6 @@
 // Captions typed by hand and timed overlays.
-#include "Editor/EditorStore.h"
-#include "Editor/MainThread.h"
+#include "Editor/Store/EditorStore.h"
+#include "Editor/Store/MainThread.h"
 #include "Model/Uuid.h"
 #include "Timeline/SmoothedPath.h"
 

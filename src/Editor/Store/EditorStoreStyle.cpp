@@ -1,6 +1,6 @@
 // The look of the edit: crop mode, the webcam bubble's place, saved looks,
 // backgrounds and the music track.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 #include "Editor/Playback/PreviewAudio.h"
 #include "EditorEngine/FrameRenderer.h"

@@ -1,4 +1,4 @@
-#include "Editor/ProjectEncoder.h"
+#include "Editor/Store/ProjectEncoder.h"
 
 #include "Model/JsonRead.h"
 

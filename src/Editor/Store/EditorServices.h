@@ -4,10 +4,10 @@
 // speech. Every member may be left empty; the store then uses the
 // application's scheduler and settings, a player without pictures, silent
 // preview audio, and reports speech and the AI edit as unavailable.
-#include "Editor/AIEditService.h"
+#include "Editor/Store/AIEditService.h"
 #include "Editor/Playback/PreviewAudio.h"
 #include "Editor/Playback/PreviewPlayer.h"
-#include "Editor/SpeechServices.h"
+#include "Editor/Store/SpeechServices.h"
 #include "Model/Session.h"
 #include "Platform/Core/Scheduler.h"
 

@@ -1,6 +1,6 @@
-#include "Editor/EditorShortcuts.h"
+#include "Editor/Store/EditorShortcuts.h"
 
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractSpinBox>

@@ -1,8 +1,8 @@
 // The AI edit of the open recording: running the planner, applying its plan
 // as one undo step, single cuts of the report, taking the whole AI edit back,
 // and the options the user picked.
-#include "Editor/EditorStore.h"
-#include "Editor/MainThread.h"
+#include "Editor/Store/EditorStore.h"
+#include "Editor/Store/MainThread.h"
 #include "Platform/Core/SettingsStore.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,6 @@
 // Zoom markers: placing and aiming them with clicks on the preview, the
 // automatic markers, the amount slider and timeline drags.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Model/Uuid.h"
 #include "Timeline/AutoZoom.h"
 

@@ -1,4 +1,4 @@
-#include "Editor/ProjectWriter.h"
+#include "Editor/Store/ProjectWriter.h"
 
 #include "Platform/Base/AtomicFile.h"
 

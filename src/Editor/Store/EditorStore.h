@@ -17,8 +17,8 @@
 // the very settings the operation replaces.
 #include "Audio/AudioLevels.h"
 #include "EditorEngine/CanvasGeometry.h"
-#include "Editor/EditorServices.h"
-#include "Editor/EditorTool.h"
+#include "Editor/Store/EditorServices.h"
+#include "Editor/Store/EditorTool.h"
 #include "Model/BackgroundPreset.h"
 #include "Model/EditorSettings.h"
 #include "Model/Session.h"

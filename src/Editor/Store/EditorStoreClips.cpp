@@ -1,6 +1,6 @@
 // Clips of the timeline: splitting, selecting, cutting and restoring them,
 // their speeds, the trim handles, and the Delete and Escape keys.
-#include "Editor/EditorStore.h"
+#include "Editor/Store/EditorStore.h"
 #include "Model/Uuid.h"
 
 #include <algorithm>
