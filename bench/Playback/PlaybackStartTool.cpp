@@ -12,7 +12,7 @@
 #include "Editor/Playback/MoviePlayer.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/Playback/PreviewMixer.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>

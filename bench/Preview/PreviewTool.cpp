@@ -6,7 +6,7 @@
 // main thread was busy with one event. Last line: preview_720p_fps=<median>.
 #include "Editor/Store/EditorStore.h"
 #include "Editor/PlaybackServices.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>

@@ -10,7 +10,7 @@
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/Playback/MoviePlayer.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Export/Exporter.h"
 

@@ -12,7 +12,7 @@
 #include "Design/VBtn.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Export/Exporter.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"

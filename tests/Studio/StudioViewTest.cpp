@@ -8,7 +8,7 @@
 #include "Design/ThemedLabel.h"
 #include "Design/VBtn.h"
 #include "Design/VOption.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Studio/StudioButtons.h"
 #include "Editor/Studio/StudioEditorView.h"

@@ -10,7 +10,7 @@
 #include "Editor/Store/EditorShortcuts.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Inspector/PanelFactory.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/InspectorView.h"

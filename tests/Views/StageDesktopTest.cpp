@@ -8,7 +8,7 @@
 #include "Design/Tokens.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/PlaybackServices.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/CanvasTools.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/StageHintPill.h"

@@ -5,7 +5,7 @@
 #include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Editor/EditorTestSupport.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/CanvasTools.h"
 #include "Editor/Views/CropOverlay.h"
 #include "Editor/Views/StageHintPill.h"

@@ -3,7 +3,7 @@
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Playback/MoviePlayer.h"
 #include "Editor/PlaybackServices.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/StageLayer.h"
 #include "Editor/Views/StageView.h"
 #include "Platform/Audio/NullAudioOutput.h"

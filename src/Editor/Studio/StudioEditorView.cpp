@@ -4,7 +4,7 @@
 #include "Design/WindowPalette.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelFactory.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Studio/StudioLayersPanel.h"
 #include "Editor/Studio/StudioProperties.h"
 #include "Editor/Studio/StudioStage.h"

@@ -6,7 +6,7 @@
 #include "Design/Tokens.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Editor/Store/EditorStore.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/StageHintPill.h"
 #include "Editor/Views/StageLayer.h"
 #include "Platform/Graphics/Blur.h"

@@ -4,7 +4,7 @@
 #include "Design/Tokens.h"
 #include "Design/WindowPalette.h"
 #include "Editor/Store/EditorStore.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/EditorSheets.h"

@@ -10,7 +10,7 @@
 #include "Editor/Store/EditorStore.h"
 #include "Editor/PlaybackServices.h"
 #include "Editor/Inspector/PanelFactory.h"
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Export/Exporter.h"

@@ -1,4 +1,4 @@
-#include "Editor/PreviewView.h"
+#include "Editor/Preview/PreviewView.h"
 
 #include "Design/Shapes.h"
 #include "Design/Tokens.h"

@@ -14,7 +14,7 @@
 // A view given a corner radius shows the frame inside a rounded rectangle of
 // its own size with smooth, antialiased corners (a widget mask would leave
 // them jagged); outside it the view stays transparent.
-#include "Editor/PreviewRenderWorker.h"
+#include "Editor/Preview/PreviewRenderWorker.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,4 +1,4 @@
-#include "Editor/PreviewRenderWorker.h"
+#include "Editor/Preview/PreviewRenderWorker.h"
 
 #include "Editor/Store/EditorStore.h"
 #include "EditorEngine/FrameRenderer.h"
