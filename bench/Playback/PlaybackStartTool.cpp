@@ -10,7 +10,7 @@
 // sound stream to have stopped. Last line: play_start_ms=<95th percentile>.
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Playback/MoviePlayer.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Editor/Playback/PreviewMixer.h"
 #include "Editor/Preview/PreviewView.h"
 

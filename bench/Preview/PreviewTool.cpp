@@ -5,7 +5,7 @@
 // per second (the median of one-second counts) and the longest stretch the
 // main thread was busy with one event. Last line: preview_720p_fps=<median>.
 #include "Editor/Store/EditorStore.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Editor/Preview/PreviewView.h"
 
 #include <QtCore/QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "App/ShellServices.h"
 #include "Cloud/VantrelAccount.h"
-#include "Editor/ApplicationServices.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/ApplicationServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Secrets/Keychain.h"

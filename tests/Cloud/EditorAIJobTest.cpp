@@ -3,7 +3,7 @@
 // by the fake), applies the plan as one undo step and keeps its report.
 #include "Cloud/CloudTestSupport.h"
 #include "Cloud/FakeAIJob.h"
-#include "Editor/ApplicationServices.h"
+#include "Editor/Services/ApplicationServices.h"
 #include "Editor/Store/EditorStore.h"
 
 #include "Support/RunCommand.h"

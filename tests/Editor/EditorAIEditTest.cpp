@@ -4,7 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "AI/AIEditPlan.h"
-#include "Editor/AIEditorService.h"
+#include "Editor/Services/AIEditorService.h"
 
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // and a store opened on it in virtual time with a private settings file; or a
 // recording with a real barcode screen movie for the player and the preview.
 #include "Editor/Store/EditorStore.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Core/Scheduler.h"

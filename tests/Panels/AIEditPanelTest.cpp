@@ -15,7 +15,7 @@
 #include "Design/VSegmented.h"
 #include "Design/VTextField.h"
 #include "Design/WrapRow.h"
-#include "Editor/AIEditorService.h"
+#include "Editor/Services/AIEditorService.h"
 #include "Editor/Inspector/AIEditPanel.h"
 #include "Editor/Inspector/AIReportCard.h"
 #include "Editor/Inspector/DetailTile.h"

@@ -10,7 +10,7 @@
 #include "Editor/Inspector/TranscriptPanel.h"
 #include "Editor/Inspector/WordChips.h"
 #include "Editor/Inspector/WordWidths.h"
-#include "Editor/SpeechAdapters.h"
+#include "Editor/Services/SpeechAdapters.h"
 #include "Panels/PanelsTestSupport.h"
 
 #include <QtWidgets/QScrollBar>

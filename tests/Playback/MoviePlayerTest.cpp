@@ -4,7 +4,7 @@
 // and files that cannot be played whole.
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Playback/MoviePlayer.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Platform/Audio/NullAudioOutput.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Media/FrameGrabber.h"

@@ -5,7 +5,7 @@
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Playback/MixedPreviewAudio.h"
 #include "Editor/Playback/MusicChunks.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Editor/Playback/Waveform.h"
 #include "Platform/Core/Scheduler.h"
 #include "PlaybackTestSupport.h"

@@ -19,7 +19,7 @@
 #include "Design/VSegmented.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Home/HomeView.h"
 #include "Home/RecordingCard.h"
 #include "Home/RecordingsColumn.h"

@@ -14,7 +14,7 @@
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Window/EditorWindowController.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Home/HomeView.h"
 #include "Library/Library.h"
 #include "Platform/Audio/NullAudioOutput.h"

@@ -4,7 +4,7 @@
 
 #include "AI/ServerPlan.h"
 #include "Cloud/VantrelAccount.h"
-#include "Editor/AIEditorService.h"
+#include "Editor/Services/AIEditorService.h"
 #include "Editor/Store/EditorStore.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Secrets/Keychain.h"

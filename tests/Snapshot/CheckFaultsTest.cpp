@@ -7,7 +7,7 @@
 #include "SnapshotTestSupport.h"
 
 #include "Cloud/VantrelAccount.h"
-#include "Editor/AIEditorService.h"
+#include "Editor/Services/AIEditorService.h"
 #include "Editor/Store/EditorStore.h"
 #include "Export/Exporter.h"
 #include "Platform/Base/VantrelError.h"

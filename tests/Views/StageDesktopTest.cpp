@@ -7,7 +7,7 @@
 #include "Design/Springs.h"
 #include "Design/Tokens.h"
 #include "Editor/Store/EditorStore.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/CanvasTools.h"
 #include "Editor/Views/EditorRootView.h"

@@ -2,7 +2,7 @@
 // and hint changes repaint the layer over the preview and compose nothing.
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Playback/MoviePlayer.h"
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 #include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/StageLayer.h"
 #include "Editor/Views/StageView.h"

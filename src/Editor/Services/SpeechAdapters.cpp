@@ -1,4 +1,4 @@
-#include "Editor/SpeechAdapters.h"
+#include "Editor/Services/SpeechAdapters.h"
 
 #include "AI/AIEditor.h"
 #include "AI/Captioner.h"

@@ -1,4 +1,4 @@
-#include "Editor/SignedInAccount.h"
+#include "Editor/Services/SignedInAccount.h"
 
 #include "Cloud/VantrelAccount.h"
 

@@ -1,4 +1,4 @@
-#include "Editor/PlaybackServices.h"
+#include "Editor/Services/PlaybackServices.h"
 
 #include "Editor/Playback/MixedPreviewAudio.h"
 #include "Editor/Playback/MoviePlayer.h"

@@ -1,4 +1,4 @@
-#include "Editor/AIEditorService.h"
+#include "Editor/Services/AIEditorService.h"
 
 #include "AI/AIEditor.h"
 #include "Cloud/CloudEditor.h"

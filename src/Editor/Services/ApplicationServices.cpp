@@ -1,10 +1,10 @@
-#include "Editor/ApplicationServices.h"
+#include "Editor/Services/ApplicationServices.h"
 
 #include "Cloud/CloudAIEdit.h"
 #include "Cloud/VantrelAccount.h"
-#include "Editor/AIEditorService.h"
-#include "Editor/SignedInAccount.h"
-#include "Editor/SpeechAdapters.h"
+#include "Editor/Services/AIEditorService.h"
+#include "Editor/Services/SignedInAccount.h"
+#include "Editor/Services/SpeechAdapters.h"
 
 namespace vantrel {
 
