@@ -264,8 +264,11 @@ TEST_F(AIFixture, TheReportCardPutsCutsBackCopiesAndUndoes) {
     EXPECT_EQ(cutState(card->report(), "a"), CutState::applied);
     EXPECT_EQ(cutState(card->report(), "b"), CutState::restored);
     EXPECT_EQ(cutState(card->report(), "c"), CutState::openSuggestion);
-    // The auto choice's pick is named; a mode chosen by hand is not.
-    EXPECT_TRUE(ai->findChildren<VHint*>().size() > 0);
+    // The auto choice's pick is named on the card.
+    QStringList hints;
+    for (VHint* h : card->findChildren<VHint*>())
+        if (h->isVisibleTo(card)) hints << h->text();
+    EXPECT_TRUE(hints.contains("Auto picked: Balanced")) << hints.join(" | ").toStdString();
     panel->save("ai-report");
 
     // Play from 1.5 s before a cut, never before the start.

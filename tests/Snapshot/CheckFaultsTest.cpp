@@ -45,8 +45,9 @@ TEST(CheckFaults, PreviewFramesFromTheWrongMomentOfTheSyntheticRecordingFail) {
     auto wrongFrames = [&](const std::vector<OutputClock::Piece>& pieces, double trackEnd, double sourceDuration,
                            double offset) {
         const auto keep = TimelineEdit::keepRanges(session.meta.duration, settings.trimStart, settings.trimEnd, {});
-        auto plan = PreviewComposition::build(OutputClock::buildPieces(keep, settings.playbackSpeed, settings.speedRanges),
-                                              trackEnd, sourceDuration, offset);
+        auto plan =
+            PreviewComposition::build(OutputClock::buildPieces(keep, settings.playbackSpeed, settings.speedRanges),
+                                      trackEnd, sourceDuration, offset);
         if (plan) plan->duration = PreviewComposition::build(pieces, trackEnd, sourceDuration, offset)->duration;
         return plan;
     };
@@ -100,10 +101,10 @@ TEST(CheckFaults, TranscriptEditsThatLeaveNoUndoStepFail) {
             });
         const auto failures = AISnapshots::checkTranscript(*store);
         if (dropSteps)
-            EXPECT_EQ(failures, (std::vector<std::string>{
-                                    "transcript edits skipped the undo history (undo depth 1 → 1, want 3)"}));
-        else
-            EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+            EXPECT_EQ(
+                failures,
+                (std::vector<std::string>{"transcript edits skipped the undo history (undo depth 1 → 1, want 3)"}));
+        else EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
     }
 }
 
@@ -183,7 +184,10 @@ TEST(CheckFaults, AScreenMovieThatNeverFinishesHasItsOwnCode) {
     // In time, the writer's own outcome comes back.
     EXPECT_FALSE(SyntheticRecording::detail::finishWithin([] { return std::optional<MediaError>{}; }, 30));
     const auto error = SyntheticRecording::detail::finishWithin(
-        [] { return std::optional<MediaError>(MediaError{MediaError::Kind::writeFailed, "disk full"}); }, 30);
+        [] {
+            return std::optional<MediaError>(MediaError{MediaError::Kind::writeFailed, "disk full"});
+        },
+        30);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message, "disk full");
 }

@@ -18,9 +18,12 @@
 #include "Editor/Studio/StudioTimeline.h"
 #include "Editor/Studio/StudioTracks.h"
 #include "Editor/Studio/StudioToolbar.h"
+#include "Editor/Studio/TrackGeometry.h"
+#include "Editor/Views/ExportSheet.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 #include <gtest/gtest.h>
 
 namespace vantrel::test {
@@ -171,22 +174,42 @@ TEST_F(PictureFixture, EverySceneInEveryThemeDrawsTheStudioTheSame) {
 }
 
 TEST_F(PictureFixture, ARunningExport) {
+    const QImage idle = shoot(QStringLiteral("studio-08-before-export"));
     store->exportTo(dir / "export.mp4");
     ASSERT_TRUE(store->exporting());
-    shoot(QStringLiteral("studio-08-exporting"));
+    const QImage running = shoot(QStringLiteral("studio-08-exporting"));
+    // The export sheet's card is drawn over the window, and then its result.
+    ASSERT_NE(root->exportSheet(), nullptr);
+    EXPECT_EQ(root->exportSheet()->state(), ExportSheet::State::running);
+    const QRect card = root->exportSheet()->cardRect();
+    auto cardIn = [&](const QImage& shot) {
+        return shot.copy(QRect(root->exportSheet()->mapTo(root.get(), card.topLeft()) * 2, card.size() * 2));
+    };
+    EXPECT_NE(cardIn(running), cardIn(idle));
     ASSERT_TRUE(waitFor([&] { return !store->exporting(); }, 120));
-    shoot(QStringLiteral("studio-09-exported"));
+    const QImage done = shoot(QStringLiteral("studio-09-exported"));
+    ASSERT_NE(root->exportSheet(), nullptr);
+    EXPECT_EQ(root->exportSheet()->state(), ExportSheet::State::finished);
+    EXPECT_NE(cardIn(done), cardIn(running));
 }
 
 TEST_F(PictureFixture, TheBandZoomedIn) {
     store->setTimelineZoom(3);
-    store->seek(6.2);
+    store->seek(2.2);
     QCoreApplication::processEvents();
     QImage band(root->timeline()->size() * 2, QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(2);
     band.fill(Qt::transparent);
     root->timeline()->render(&band, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_TRUE(band.save(artifact(QStringLiteral("studio-timeline-3x"))));
+    // Three times as wide as the area that shows it, the playhead drawn at its time.
+    StudioTracks* tracks = root->timeline()->tracks();
+    QWidget* viewport = root->timeline()->trackArea()->viewport();
+    EXPECT_NEAR(tracks->bandWidth(), viewport->width() * 3, 1);
+    const QPointF head = TrackGeometry::playheadRect(2.2, tracks->layout().pps).center();
+    const QPoint at = tracks->mapTo(root->timeline(), QPoint(int(head.x()), int(head.y())));
+    ASSERT_TRUE(viewport->rect().contains(viewport->mapFrom(root->timeline(), at)));
+    EXPECT_EQ(band.pixelColor(at * 2), Tokens::studioPlayhead());
 }
 
 TEST_F(PictureFixture, TheChosenAspectTileReadsInTheAccent) {

@@ -314,6 +314,17 @@ TEST_F(StudioFixture, ToolbarModesFollowTheStore) {
     EXPECT_TRUE(store->showShortcuts());
     static_cast<QAbstractButton*>(bar->backButton())->click();
     EXPECT_EQ(backs, 1);
+    // Split cuts at the playhead as one step; Export hands the export to the window.
+    store->seek(4);
+    const int steps = store->undoDepth();
+    bar->splitButton()->click();
+    ASSERT_EQ(store->settings().cutPoints.size(), 1u);
+    EXPECT_NEAR(store->settings().cutPoints[0], store->currentTime(), 1e-9);
+    EXPECT_NEAR(store->settings().cutPoints[0], 4, 0.05);
+    EXPECT_EQ(store->undoDepth(), steps + 1);
+    EXPECT_EQ(exports, 0);
+    QTest::mouseClick(bar->exportButton(), Qt::LeftButton);
+    EXPECT_EQ(exports, 1);
 }
 
 TEST_F(StudioFixture, TabsFollowTheToolAndATapOpensTheFirstTool) {
@@ -456,12 +467,13 @@ TEST_F(StudioFixture, CtrlScrollZoomsOnlyTheTimelineUnderThePointerAndStopsWhenH
     hover(viewport, true);
     EXPECT_TRUE(a->timeline()->hovering());
     // Up zooms in by one press of +, down out; a touchpad's points in proportion.
-    wheel(band, {0, 120});
+    // A zooming wheel is taken: nothing around the band scrolls with it.
+    EXPECT_TRUE(wheel(band, {0, 120}));
     EXPECT_NEAR(store->timelineZoom(), 3, 1e-12);
     EXPECT_EQ(otherStore->timelineZoom(), 2);
-    wheel(band, {0, -240});
+    EXPECT_TRUE(wheel(band, {0, -240}));
     EXPECT_NEAR(store->timelineZoom(), 3 / 1.5 / 1.5, 1e-12);
-    wheel(band, {0, -120}, {0, -30});
+    EXPECT_TRUE(wheel(band, {0, -120}, {0, -30}));
     EXPECT_NEAR(store->timelineZoom(), 3 / 1.5 / 1.5 / std::sqrt(1.5), 1e-12);
     store->setTimelineZoom(1.9);
     // The band is as wide as the area times the zoom, and the badge shows it.

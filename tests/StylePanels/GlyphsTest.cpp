@@ -31,21 +31,41 @@ QColor unitPixel(const QImage& image, double x, double y) {
     return image.pixelColor(int(x * s), int(y * s));
 }
 
-TEST(StylePresets, GroupsHoldSixteenFourAndFourTilesOfReadableLowerCaseColours) {
-    std::map<std::string, int> counts;
-    for (const BackgroundPreset& p : Presets::backgrounds()) {
-        SCOPED_TRACE(p.name);
-        ++counts[p.group];
-        for (const std::string& c : {p.from, p.to}) {
-            EXPECT_TRUE(RGB::fromHex(c));
-            EXPECT_EQ(c, QString::fromStdString(c).toLower().toStdString());
-        }
+TEST(StylePresets, TheBackgroundAndCursorTablesRowByRow) {
+    constexpr auto G = BackgroundType::gradient, S = BackgroundType::solid;
+    const std::vector<BackgroundPreset> want{
+        {"Sunset", G, "#ff7e5f", "#feb47b", 135, "vibrant"},  {"Grape", G, "#7f5af0", "#c084fc", 135, "vibrant"},
+        {"Sky", G, "#2563eb", "#38bdf8", 135, "vibrant"},     {"Coral", G, "#f43f5e", "#fb7185", 135, "vibrant"},
+        {"Emerald", G, "#059669", "#34d399", 135, "vibrant"}, {"Peach", G, "#f97316", "#fbbf24", 135, "vibrant"},
+        {"Indigo", G, "#4338ca", "#6366f1", 135, "vibrant"},  {"Rose Gold", G, "#b76e79", "#eacda3", 135, "vibrant"},
+        {"Candy", G, "#f472b6", "#a78bfa", 120, "vibrant"},   {"Tropical", G, "#06b6d4", "#22c55e", 140, "vibrant"},
+        {"Flame", G, "#ef4444", "#f59e0b", 125, "vibrant"},   {"Neon", G, "#22d3ee", "#e879f9", 160, "vibrant"},
+        {"Mango", G, "#fb923c", "#f472b6", 135, "vibrant"},   {"Lagoon", G, "#0ea5e9", "#14b8a6", 150, "vibrant"},
+        {"Berry", G, "#db2777", "#7c3aed", 130, "vibrant"},   {"Citrus", G, "#84cc16", "#facc15", 135, "vibrant"},
+        {"Cloud", G, "#f8fafc", "#e2e8f0", 135, "light"},     {"Snow", S, "#ffffff", "#ffffff", 0, "light"},
+        {"Mint", G, "#f0fdf4", "#dcfce7", 135, "light"},      {"Blush", G, "#fdf2f8", "#fce7f3", 135, "light"},
+        {"Midnight", G, "#1a1a2e", "#16213e", 135, "dark"},   {"Slate", G, "#0f172a", "#1e293b", 135, "dark"},
+        {"Aurora", G, "#0f172a", "#4c1d95", 135, "dark"},     {"Pure Black", S, "#000000", "#000000", 0, "dark"},
+    };
+    const auto& got = Presets::backgrounds();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(got[i].name, want[i].name);
+        EXPECT_EQ(got[i].type, want[i].type);
+        EXPECT_EQ(got[i].from, want[i].from);
+        EXPECT_EQ(got[i].to, want[i].to);
+        EXPECT_EQ(got[i].angle, want[i].angle);
+        EXPECT_EQ(got[i].group, want[i].group);
     }
-    EXPECT_EQ(counts, (std::map<std::string, int>{{"vibrant", 16}, {"light", 4}, {"dark", 4}}));
-    std::vector<std::string> groups;
-    for (const auto& g : Presets::backgroundGroups()) groups.emplace_back(g.id);
-    EXPECT_EQ(groups, (std::vector<std::string>{"vibrant", "light", "dark"}));
-    for (std::string_view c : Presets::cursorColors()) EXPECT_TRUE(RGB::fromHex(c)) << c;
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (const auto& g : Presets::backgroundGroups()) groups.emplace_back(g.id, g.title);
+    EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::string>>{
+                          {"vibrant", "Vibrant"}, {"light", "Light"}, {"dark", "Dark"}}));
+    const auto& cursor = Presets::cursorColors();
+    EXPECT_EQ(std::vector<std::string_view>(cursor.begin(), cursor.end()),
+              (std::vector<std::string_view>{"#0a0a0a", "#ffffff", "#3b82f6", "#ef4444", "#22c55e", "#f59e0b",
+                                             "#a855f7", "#ec4899"}));
 }
 
 TEST(StyleGlyphs, CursorStylesScaleWithTheirWidth) {
@@ -84,15 +104,33 @@ TEST(StyleGlyphs, PatternsDrawInTheInkOfWhereTheyAreShown) {
     PatternGlyph live(PatternKind::grid);
     EXPECT_EQ(live.drawingColor(), withOpacity(Tokens::live().ink, 0.7));
 
+    // Every pattern at 64 points (4 a unit): the opacity under points in
+    // glyph units, on its marks and between them.
     const QColor ink = withOpacity(Tokens::live().ink, 0.7);
-    const QImage grid =
-        drawn(64, [&](QPainter& p, const QRectF& r) { PatternGlyph::paint(p, r, PatternKind::grid, ink); });
-    EXPECT_NEAR(grid.pixelColor(24, 40).alphaF(), 0.7, 0.02);  // the line x = 6
-    EXPECT_EQ(grid.pixelColor(34, 34).alpha(), 0);             // between the lines
-    const QImage none =
-        drawn(64, [&](QPainter& p, const QRectF& r) { PatternGlyph::paint(p, r, PatternKind::none, ink); });
-    EXPECT_GT(none.pixelColor(32, 32).alpha(), 100);  // the one slanted line
-    EXPECT_EQ(none.pixelColor(12, 12).alpha(), 0);
+    struct Probe {
+        double x, y, alpha;
+    };
+    struct Row {
+        PatternKind kind;
+        std::vector<Probe> probes;
+    };
+    const Row rows[] = {
+        {PatternKind::none, {{8, 8, 0.7}, {3, 3, 0}, {13, 13, 0}}},  // one slanted line
+        {PatternKind::dots, {{3, 3, 0.7}, {8, 13, 0.7}, {13, 8, 0.7}, {5.5, 5.5, 0}, {10.5, 3, 0}}},
+        {PatternKind::grid, {{6, 10, 0.7}, {11, 3, 0.7}, {3, 6, 0.7}, {8.5, 8.5, 0}, {14, 14, 0}}},
+        {PatternKind::graph, {{4, 2, 0.7}, {2, 12, 0.7}, {8, 2, 0.91}, {2, 8, 0.91}, {6, 6, 0}, {10, 14, 0}}},
+        {PatternKind::diagonal, {{3.5, 3.5, 0.7}, {6, 6, 0.7}, {10, 10, 0.7}, {2, 2, 0}, {8.5, 8.5, 0}}},
+        {PatternKind::waves, {{3, 4, 0.7}, {7, 4, 0.7}, {11, 10, 0.7}, {3, 8, 0}, {8, 14, 0}}},
+        {PatternKind::blobs, {{3, 5, 0.7 * 0.45}, {13, 12, 0.7 * 0.3}, {14, 2, 0}, {2, 14, 0}}},
+    };
+    ASSERT_EQ(std::size(rows), allCases<PatternKind>().size());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(rawValue(row.kind)));
+        const QImage image = drawn(64, [&](QPainter& p, const QRectF& r) { PatternGlyph::paint(p, r, row.kind, ink); });
+        for (const Probe& probe : row.probes)
+            EXPECT_NEAR(unitPixel(image, probe.x, probe.y).alphaF(), probe.alpha, 0.03)
+                << "at (" << probe.x << ", " << probe.y << ")";
+    }
 }
 
 TEST(StyleGlyphs, StoredColoursReadAsTheCompositorReadsThem) {

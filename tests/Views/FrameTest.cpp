@@ -59,6 +59,13 @@ TEST_F(FrameFixture, TheColumnsKeepTheirWidthsAndTheStageTakesTheRest) {
         EXPECT_EQ(r->timeline()->geometry(), QRect(63, 900 - timelineHeight, width - 63 - 319, timelineHeight));
         EXPECT_EQ(r->stage()->geometry().bottom() + 1, r->timeline()->geometry().top());
     }
+    // Narrower than the columns and the smallest stage, the window stops at
+    // their sum: the stage never goes below its minimum.
+    r->resize(800, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r->width(), 63 + EditorRootView::minimumStageWidth + 319);
+    EXPECT_EQ(r->stage()->width(), EditorRootView::minimumStageWidth);
+    EXPECT_EQ(r->inspector()->geometry().left(), 63 + EditorRootView::minimumStageWidth);
     EXPECT_TRUE(r->stage()->isAncestorOf(&r->preview()));
     // Everything inside draws from the live theme, whatever surrounds it.
     QWidget studio;

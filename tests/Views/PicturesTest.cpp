@@ -126,8 +126,29 @@ TEST_F(PictureFixture, RailWithSelectedHoveredAndFocusedButtons) {
         EXPECT_EQ(shot.pixelColor(cursor->mapTo(rail, cursor->buttonRect().topLeft().toPoint() + QPoint(4, 4))),
                   t.card);
         EXPECT_EQ(shot.pixelColor(62, 300), t.ink);  // the trailing rule
-        // Labels that do not fit shrink, never below three quarters.
-        for (RailButton* b : rail->buttons()) EXPECT_GE(b->labelFont().pointSizeF(), 0.75 * 9.5 * 72 / 96 - 1e-9);
+        // A label that fits keeps the full size; one that does not shrinks
+        // until it fits, but never below three quarters of it.
+        double full = 0;
+        for (RailButton* b : rail->buttons()) full = std::max(full, b->labelFont().pointSizeF());
+        int shrunk = 0;
+        for (RailButton* b : rail->buttons()) {
+            SCOPED_TRACE(b->text().toStdString());
+            const QFont used = b->labelFont();
+            QFont whole = used;
+            whole.setPointSizeF(full);
+            const double room = RailButton::buttonWidth - 4;
+            const double wholeWidth = QFontMetricsF(whole).horizontalAdvance(b->text());
+            const double usedWidth = QFontMetricsF(used).horizontalAdvance(b->text());
+            if (wholeWidth <= room) {
+                EXPECT_EQ(used.pointSizeF(), full);
+                continue;
+            }
+            ++shrunk;
+            EXPECT_GE(used.pointSizeF(), 0.75 * full - 1e-9);
+            EXPECT_LT(used.pointSizeF(), full);
+            if (used.pointSizeF() > 0.75 * full + 1e-9) EXPECT_LE(usedWidth, room + 0.5);  // shrunk until it fits
+        }
+        EXPECT_GT(shrunk, 0) << "no label too wide for the rail: the shrinking is not exercised";
     }
     settle(*store);
 }

@@ -107,8 +107,18 @@ TEST_F(SheetFixture, AFinishedExportShowsItsFileUntilDone) {
     ASSERT_EQ(root->exportSheet(), sheet);  // the same sheet moves on to the result
     EXPECT_EQ(sheet->state(), ExportSheet::State::finished);
     EXPECT_EQ(sheet->fileLabel()->text(), QString::fromStdString(out.filename().string()));
-    // A long name is cut in its middle, so its end stays.
-    sheet->fileLabel()->grab();
+    // A long name is cut in its middle, so its end stays: the label draws
+    // as it does when told to cut there, and not as when cut at its end.
+    {
+        ThemedLabel* file = sheet->fileLabel();
+        QCoreApplication::processEvents();
+        EXPECT_LT(file->width() + 40, file->sizeHint().width());  // far too long to show whole
+        const QImage shown = picture(file);
+        file->setElideMode(Qt::ElideRight);
+        EXPECT_NE(picture(file), shown);
+        file->setElideMode(Qt::ElideMiddle);
+        EXPECT_EQ(picture(file), shown);
+    }
     sheet->revealButton()->click();
     sheet->openButton()->click();
     EXPECT_EQ(revealed, std::vector<fs::path>{out});
@@ -216,7 +226,9 @@ TEST_F(SheetFixture, TheExportSheetLiesAboveTheShortcutsSheet) {
     EXPECT_EQ(root->topSheet(), root->exportSheet());
     const auto children = root->children();
     EXPECT_GT(children.indexOf(root->exportSheet()), children.indexOf(root->shortcutsSheet()));
-    EXPECT_EQ(root->childAt(720, 450)->window(), root.get());
+    // Clicks in the middle of the window, card or not, reach the export sheet.
+    QWidget* centre = root->childAt(720, 450);
+    EXPECT_TRUE(centre == root->exportSheet() || root->exportSheet()->isAncestorOf(centre));
     QWidget* hit = root->childAt(root->exportSheet()->cardRect().center());
     EXPECT_TRUE(hit == root->exportSheet() || root->exportSheet()->isAncestorOf(hit));
 }

@@ -100,15 +100,25 @@ TEST_F(Pictures, EachPresetEmptyAndEdited) {
 }
 
 TEST_F(Pictures, ZoomedInAndNarrow) {
+    // The playhead's line of ink where its time lies in the picture, nothing
+    // of it two points to its left.
+    auto playheadAt = [&](const QImage& img, double time) {
+        const double x = lanes()->layout().k() * time;
+        EXPECT_EQ(img.pixelColor(inPanel({x, 100})).rgb(), Tokens::live().ink.rgb()) << time;
+        EXPECT_NE(img.pixelColor(inPanel({x - 3, 100})).rgb(), Tokens::live().ink.rgb()) << time;
+    };
     open(60, editedProject());
+    const int whole = lanes()->width();
     store->seek(14);
     store->setTimelineZoom(20);
     auto* bar = panel->scrollArea()->horizontalScrollBar();
     bar->setValue(int(lanes()->layout().k() * 11.5));
-    save("zoom-20");
+    playheadAt(save("zoom-20"), 14);
+    EXPECT_NEAR(lanes()->width(), whole * 20, 20);
     store->setTimelineZoom(4);
     bar->setValue(int(lanes()->layout().k() * 10));
-    save("zoom-4");
+    playheadAt(save("zoom-4"), 14);
+    EXPECT_NEAR(lanes()->width(), whole * 4, 4);
 
     // Ten minutes in a small panel: clips of 3 s, 1-s zooms, short captions.
     EditorSettings s;
@@ -118,21 +128,34 @@ TEST_F(Pictures, ZoomedInAndNarrow) {
     for (int i = 0; i < 40; ++i) s.zoomMarkers.push_back({"m" + std::to_string(i), i * 15.0, 1, 1.5, 0.5, 0.5});
     for (int i = 0; i < 60; ++i) s.captions.push_back({"c" + std::to_string(i), i * 10.0, i * 10.0 + 1, "Short", {}});
     open(600, s, 760);
-    store->seek(300);
-    save("narrow-10-minutes");
+    store->seek(301);
+    playheadAt(save("narrow-10-minutes"), 301);
 
-    // The smallest panel the editor gives the timeline, with a clip selected.
+    // The smallest panel the editor gives the timeline, with a clip selected:
+    // all of it in view.
     open(60, editedProject(), 560);
     store->selectSegment(store->segments()[2]);
-    save("minimum-width-clip-selected");
+    store->seek(50);
+    playheadAt(save("minimum-width-clip-selected"), 50);
+    EXPECT_EQ(panel->scrollArea()->horizontalScrollBar()->maximum(), 0);
 
-    // Rings of keyboard focus on the toolbar's own controls.
+    // Rings of keyboard focus on the toolbar's own controls: each adds to
+    // the picture around the control it marks, and nowhere else.
     open(60, editedProject());
     store->selectSegment(store->segments()[1]);
+    auto around = [&](const QImage& img, QWidget* control) {
+        const QRect r = QRect(control->mapTo(panel.get(), QPoint()), control->size()).adjusted(-4, -4, 4, 4);
+        return img.copy(r);
+    };
+    QImage before = save("focus-none");
     panel->zoomValueButton()->setFocus(Qt::TabFocusReason);
-    save("focus-zoom-value");
+    QImage ring = save("focus-zoom-value");
+    EXPECT_NE(around(ring, panel->zoomValueButton()), around(before, panel->zoomValueButton()));
+    EXPECT_EQ(around(ring, panel->clipSpeedChips()[1]), around(before, panel->clipSpeedChips()[1]));
+    before = ring;
     panel->clipSpeedChips()[1]->setFocus(Qt::TabFocusReason);
-    save("focus-clip-speed");
+    ring = save("focus-clip-speed");
+    EXPECT_NE(around(ring, panel->clipSpeedChips()[1]), around(before, panel->clipSpeedChips()[1]));
 }
 
 TEST_F(Pictures, OutlinesHatchingAndPlayheadOnWholePixels) {
