@@ -123,7 +123,10 @@ void VBtn::keepRoomOutsideLayout() {
 }
 
 bool VBtn::event(QEvent* e) {
-    if (e->type() == studioChromeChangeEvent() || e->type() == QEvent::ParentChange) keepRoomOutsideLayout();
+    if (e->type() == studioChromeChangeEvent() || e->type() == QEvent::ParentChange) {
+        keepRoomOutsideLayout();
+        updateGeometry();  // the title's font differs between the looks
+    }
     return QAbstractButton::event(e);
 }
 
@@ -172,7 +175,16 @@ QSize VBtn::sizeHint() const {
     return QSize(int(std::ceil(s.width())) + o.left() + o.right(), int(std::ceil(s.height())) + o.top() + o.bottom());
 }
 
-QSize VBtn::minimumSizeHint() const { return sizeHint(); }
+QSize VBtn::minimumSizeHint() const {
+    QSize s = sizeHint();
+    // A button stretched across its cell (a grid of equal columns) gives up
+    // some of its padding in a narrow column before its title is cut.
+    if (o_.fullWidth && !iconOnly()) {
+        const double padding = buttonMetrics(o_.size, studioChrome(this)).padding;
+        s.setWidth(s.width() - int(2 * std::max(0.0, padding - 6)));
+    }
+    return s;
+}
 
 void VBtn::enterEvent(QEnterEvent* e) {
     hovering_ = true;

@@ -9,6 +9,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QLabel>
 #include <cmath>
 
@@ -193,6 +194,8 @@ double toggleSymbolSize(bool studio) { return studio ? 12.5 : 13.5; }
 
 VToggleButton::VToggleButton(Options options, bool isOn, std::function<void()> action, QWidget* parent)
     : VOptionTile(isOn, 6, std::move(action), parent) {
+    // Its height stays fixed at what its hint says; a title wrapped at the
+    // width it was given raises that hint (see sizeHint).
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // An on/off switch.
     setAccessibleRole(QAccessible::CheckBox);
@@ -218,13 +221,47 @@ QSize VToggleButton::sizeHint() const {
     if (o_.trailing) w += QFontMetricsF(toggleNoteFont()).horizontalAdvance(*o_.trailing), ++items;
     w += 8 * (items - 1) + 2 * pad;
     const QSize tile(int(std::ceil(w)), studio ? 38 : 42);
-    return tile.grownBy(overhang());
+    QSize s = tile.grownBy(overhang());
+    // Once a layout has placed it, a title too long for that width wraps and
+    // the tile asks for the lines' height.
+    if (testAttribute(Qt::WA_Resized)) s.setHeight(heightForWidth(width()));
+    return s;
 }
 
 QSize VToggleButton::minimumSizeHint() const {
     QSize s = sizeHint();
     s.setWidth(std::min(s.width(), 80));
     return s;
+}
+
+double VToggleButton::titleRoom(double tileWidth, bool studio) const {
+    const double pad = studio ? 14 : 16;
+    const double lead = o_.systemImage ? toggleSymbolSize(studio) + 8 : 0;
+    const double note = o_.trailing ? QFontMetricsF(toggleNoteFont()).horizontalAdvance(*o_.trailing) + 8 : 0;
+    return std::max(0.0, tileWidth - 2 * pad - lead - note);
+}
+
+bool VToggleButton::titleWraps(double room, bool studio) const {
+    return !o_.centered && QFontMetricsF(toggleTitleFont(studio)).horizontalAdvance(o_.title) > room + 0.5;
+}
+
+int VToggleButton::heightForWidth(int width) const {
+    const bool studio = studioChrome(this);
+    const QMargins o = overhang();
+    const double room = titleRoom(width - o.left() - o.right(), studio);
+    const int oneLine = studio ? 38 : 42;
+    if (!titleWraps(room, studio)) return oneLine + o.top() + o.bottom();
+    // A title too long for one line takes two (or more), the tile growing
+    // with them, rather than being cut.
+    const QRectF text =
+        QFontMetricsF(toggleTitleFont(studio)).boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, o_.title);
+    return std::max(oneLine, int(std::ceil(text.height())) + 20) + o.top() + o.bottom();
+}
+
+void VToggleButton::resizeEvent(QResizeEvent* e) {
+    VOptionTile::resizeEvent(e);
+    // A new width may wrap the title onto another number of lines.
+    if (heightForWidth(e->size().width()) != height()) updateGeometry();
 }
 
 void VToggleButton::paintContent(QPainter& p, const QRectF& tile, const Tokens& t, const QColor& fg) {
@@ -249,8 +286,12 @@ void VToggleButton::paintContent(QPainter& p, const QRectF& tile, const Tokens& 
     }
     p.setFont(titleFont);
     p.setPen(fg);
-    p.drawText(QRectF(x, tile.top(), titleW + 1, tile.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tfm.elidedText(o_.title, Qt::ElideRight, titleW + 0.5));
+    if (titleWraps(titleW, studio))
+        p.drawText(QRectF(x, tile.top(), titleW + 1, tile.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, o_.title);
+    else
+        p.drawText(QRectF(x, tile.top(), titleW + 1, tile.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   tfm.elidedText(o_.title, Qt::ElideRight, titleW + 0.5));
     x += titleW + 8;
     if (o_.trailing) {
         // Uncentred: the note sits flush with the trailing padding.

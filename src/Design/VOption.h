@@ -109,13 +109,22 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The height a tile this wide needs: a title too long for one line wraps
+    // onto more, the tile growing.
+    int heightForWidth(int width) const override;
+
     double radius() const override { return studioChrome(this) ? 10 : 6; }
     QString accessibleText() const override { return o_.title; }
 
 protected:
     void paintContent(QPainter&, const QRectF&, const Tokens&, const QColor&) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
+    // The width the title has in a tile this wide, and whether it needs more lines there.
+    double titleRoom(double tileWidth, bool studio) const;
+    bool titleWraps(double room, bool studio) const;
+
     Options o_;
 };
 

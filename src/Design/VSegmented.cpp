@@ -9,6 +9,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
+
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {
@@ -17,14 +19,33 @@ namespace {
 QFont segmentFont(bool studio) {
     return studio ? DesignFonts::manrope(11.5, QFont::DemiBold) : DesignFonts::geistMono(12, QFont::Bold);
 }
+// Room beside each label: the usual padding, and the least a narrow column
+// leaves before a label is cut.
+constexpr double kLivePadding = 24, kStudioPadding = 20, kLeastPadding = 8;
+// The gaps of the Studio track: 2 points at each end and between segments.
+double studioGaps(int n) { return 4 + 2.0 * std::max(0, n - 1); }
+
+// Where a label is drawn in its segment: the usual inset while there is room,
+// less when the segment had to give up padding.
+QRectF labelRect(const QRectF& segment, double labelWidth, double inset) {
+    const double side = std::clamp((segment.width() - labelWidth) / 2, 2.0, inset);
+    return segment.adjusted(side, 0, -side, 0);
+}
 }  // namespace
+
+std::vector<double> VSegmented::labelWidths(bool studio) const {
+    const QFontMetricsF fm(segmentFont(studio));
+    std::vector<double> out;
+    for (const auto& o : options_) out.push_back(std::ceil(fm.horizontalAdvance(o.label)));
+    return out;
+}
 
 VSegmented::VSegmented(std::vector<Option> options, QVariant selection, double height, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), selection_(std::move(selection)), height_(height) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     lastStudio_ = studioChrome(this);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    followLook();
     KeyboardFocus::attach(
         this, [this] { return outline(); }, KeyboardFocus::Keys::arrows);
     repaintOnThemeChange(this);
@@ -73,16 +94,28 @@ std::vector<QRectF> VSegmented::segmentRects() const {
     std::vector<QRectF> out;
     const int n = count();
     if (n == 0) return out;
+    const std::vector<double> labels = labelWidths(studioChrome(this));
+    double sum = 0, widest = 0;
+    for (double w : labels) sum += w, widest = std::max(widest, w);
     if (studioChrome(this)) {
-        const double inner = std::max(0.0, width() - 4.0);
-        const double w = std::max(0.0, (inner - 2.0 * (n - 1)) / n);
-        for (int i = 0; i < n; ++i) out.emplace_back(2 + i * (w + 2), 2, w, height_ - 4);
+        // Equal segments while the widest label keeps its padding; in less
+        // room each segment hugs its label and the padding is shared out.
+        const double inner = std::max(0.0, width() - studioGaps(n));
+        const bool equal = inner / n >= widest + kStudioPadding;
+        const double share = std::max(0.0, (inner - sum) / n);
+        double x = 2;
+        for (int i = 0; i < n; ++i) {
+            const double w = equal ? inner / n : labels[size_t(i)] + share;
+            out.emplace_back(x, 2, w, height_ - 4);
+            x += w + 2;
+        }
         return out;
     }
-    const QFontMetricsF fm(segmentFont(false));
+    // Each segment hugs its label; a narrower control gives up padding first.
+    const double padding = width() >= sum + n * kLivePadding ? kLivePadding : std::max(0.0, (width() - sum) / n);
     double x = 0;
-    for (const auto& o : options_) {
-        const double w = std::ceil(fm.horizontalAdvance(o.label)) + 24;
+    for (int i = 0; i < n; ++i) {
+        const double w = labels[size_t(i)] + padding;
         out.emplace_back(x, 0, w, height_);
         x += w;
     }
@@ -91,22 +124,34 @@ std::vector<QRectF> VSegmented::segmentRects() const {
 
 QSize VSegmented::sizeHint() const {
     const bool studio = studioChrome(this);
-    const QFontMetricsF fm(segmentFont(studio));
     double w = 0;
-    for (const auto& o : options_) w += std::ceil(fm.horizontalAdvance(o.label)) + (studio ? 20 : 24);
-    if (studio) w += 4 + 2.0 * std::max(0, count() - 1);
+    for (double label : labelWidths(studio)) w += label + (studio ? kStudioPadding : kLivePadding);
+    if (studio) w += studioGaps(count());
     return {int(std::ceil(w)), int(std::ceil(height_))};
 }
 
-QSize VSegmented::minimumSizeHint() const { return studioChrome(this) ? QSize(0, int(height_)) : sizeHint(); }
+QSize VSegmented::minimumSizeHint() const {
+    const bool studio = studioChrome(this);
+    double w = 0;
+    for (double label : labelWidths(studio)) w += label + kLeastPadding;
+    if (studio) w += studioGaps(count());
+    return {int(std::ceil(w)), int(std::ceil(height_))};
+}
+
+void VSegmented::followLook() {
+    // Studio segments share the width offered; live ones hug their labels,
+    // giving up padding in a narrow column. A caller's own policy, set after
+    // construction, stays until the look changes.
+    setSizePolicy(lastStudio_ ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
 
 bool VSegmented::event(QEvent* e) {
     if (e->type() == QEvent::Polish || e->type() == QEvent::ParentChange || e->type() == studioChromeChangeEvent()) {
         const bool studio = studioChrome(this);
-        if (studio != lastStudio_ || e->type() == QEvent::Polish) {
+        if (studio != lastStudio_) {
             lastStudio_ = studio;
-            // Studio segments share the width offered; live ones hug their labels.
-            setSizePolicy(studio ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+            followLook();
+            updateGeometry();
         }
     }
     return QWidget::event(e);
@@ -191,9 +236,10 @@ void VSegmented::paintEvent(QPaintEvent*) {
                 paintInkBorder(p, t, r, 8, t.line, 1);
             }
             p.setPen(sel ? t.accent : hovered_ == i ? t.ink : t.muted);
-            const QRectF textRect = r.adjusted(10, 0, -10, 0);
-            p.drawText(textRect, Qt::AlignCenter,
-                       QFontMetricsF(p.font()).elidedText(options_[size_t(i)].label, Qt::ElideRight, textRect.width()));
+            const QString& label = options_[size_t(i)].label;
+            const QFontMetricsF fm(p.font());
+            const QRectF textRect = labelRect(r, fm.horizontalAdvance(label), kStudioPadding / 2);
+            p.drawText(textRect, Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, textRect.width()));
         }
         return;
     }
@@ -209,7 +255,10 @@ void VSegmented::paintEvent(QPaintEvent*) {
         p.fillRect(r, sel ? t.accent : hovered_ == i ? t.accentSoft : t.card);
         if (i > 0) p.fillRect(QRectF(r.left(), r.top(), 1, r.height()), t.ink);
         p.setPen(sel ? t.onAccent : t.ink);
-        p.drawText(r, Qt::AlignCenter, options_[size_t(i)].label);
+        const QString& label = options_[size_t(i)].label;
+        const QFontMetricsF fm(p.font());
+        const QRectF textRect = labelRect(r, fm.horizontalAdvance(label), kLivePadding / 2);
+        p.drawText(textRect, Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, textRect.width()));
     }
     p.restore();
     paintInkBorder(p, t, bar, 6, std::nullopt, 1);

@@ -1,7 +1,8 @@
 #pragma once
 // Pick one of a few values shown side by side. Live look: a bordered bar, the
 // chosen segment filled with the accent. Studio look: a recessed track in which
-// the chosen segment is a raised card tile. Values are QVariants compared with ==.
+// the chosen segment is a raised card tile. Given less room than it asks for,
+// it gives up the padding beside its labels before it cuts one. Values are QVariants compared with ==.
 // One keyboard stop; the arrow keys, Home and End choose another segment. Screen
 // readers see a group of radio buttons.
 #include "Design/AccessibleControl.h"
@@ -61,6 +62,9 @@ protected:
 
 private:
     int indexAt(QPointF pos) const;
+    void followLook();
+    // Each label's width in the look's font.
+    std::vector<double> labelWidths(bool studio) const;
     // Selects a segment as a click on it does.
     void choose(int index);
 

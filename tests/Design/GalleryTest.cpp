@@ -594,7 +594,7 @@ TEST(GalleryProbes, SwitchingTheLookAfterBuildingRestylesTheSubtree) {
     for (QWidget* w : std::initializer_list<QWidget*>{btn, seg, tile, card}) layout->addWidget(w);
     probe.show(box);
     EXPECT_EQ(btn->sizeHint().height(), 36 + 3);
-    EXPECT_EQ(seg->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(seg->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);  // hugs its labels, may give up padding
     EXPECT_EQ(label->palette().color(QPalette::WindowText), Tokens::live().onAccent);
     const int liveMargin = card->layout()->contentsMargins().left();
 

@@ -154,6 +154,10 @@ void StudioProperties::showTab(StudioTab tab) {
         QWidget* w = panels_ ? panels_(tool) : nullptr;
         if (!w) continue;
         w->setParent(body_);
+        // Made without a parent, the panel measured itself in the live look;
+        // told of the Studio's, its widgets measure again (a button's title
+        // is wider in the Studio's font and would be cut).
+        setStudioChrome(w, true);
         content_->insertWidget(at++, w);
         // Shown now, not on the layout's later pass, so that it takes its
         // place in the stack before the scroll target is read.
