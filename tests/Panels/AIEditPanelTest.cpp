@@ -326,6 +326,7 @@ TEST_F(AIFixture, TheAutoPickAndNotesShowOnlyWhenTheyApply) {
     r.reviewNotes = std::vector<std::string>{};
     panel->reportCard()->setReport(r);
     for (const QString& t : texts()) {
+        EXPECT_FALSE(t.isEmpty()) << "a blank line is left in the card";
         EXPECT_FALSE(t.startsWith("Auto picked")) << t.toStdString();
         EXPECT_FALSE(t.startsWith("Checked its own cut")) << t.toStdString();
     }
