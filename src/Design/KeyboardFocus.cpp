@@ -61,6 +61,62 @@ QWidget* contentOf(const QWidget* w) {
     return nullptr;
 }
 
+// Every stop under `root`, in reading order, each option of a group included.
+std::vector<QWidget*> everyStop(QWidget* root);
+
+// One option of a group of choices: a pressable control read as a radio button.
+bool isChoice(const QWidget* w) {
+    const auto it = w ? controls().constFind(w) : controls().constEnd();
+    if (it == controls().constEnd() || it->keys != Keys::press) return false;
+    const auto* control = dynamic_cast<const AccessibleControl*>(w);
+    return control && control->accessibleRole() == QAccessible::RadioButton;
+}
+
+bool isChosen(const QWidget* w) {
+    const auto* control = dynamic_cast<const AccessibleControl*>(w);
+    return control && control->accessibleChecked().value_or(false);
+}
+
+// The layout that places `w` directly (a sub-layout of its parent's), if any.
+QLayout* layoutHolding(QLayout* layout, const QWidget* w) {
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) return layout;
+        if (QLayout* found = layoutHolding(item->layout(), w)) return found;
+    }
+    return nullptr;
+}
+
+// The options of the group `choice` belongs to, in reading order: the choices
+// of its kind that its layout places (or, placed by hand, its parent holds) and
+// that can take the keyboard now. A group is one Tab stop; the arrows move within it.
+std::vector<QWidget*> groupOf(QWidget* choice) {
+    std::vector<QWidget*> group;
+    QWidget* parent = choice ? choice->parentWidget() : nullptr;
+    if (!parent) return {choice};
+    QLayout* layout = layoutHolding(parent->layout(), choice);
+    const auto member = [&](QWidget* w) {
+        return w->parentWidget() == parent && w->metaObject() == choice->metaObject() && isChoice(w) &&
+               w->isEnabled() && w->isVisibleTo(w->window()) &&
+               (layout ? layoutHolding(parent->layout(), w) == layout : !layoutHolding(parent->layout(), w));
+    };
+    for (QWidget* w : everyStop(parent))
+        if (member(w)) group.push_back(w);
+    if (std::find(group.begin(), group.end(), choice) == group.end()) group.insert(group.begin(), choice);
+    return group;
+}
+
+// The one member of a group that Tab reaches: the focused one, else the chosen
+// one, else the first.
+QWidget* stopOf(const std::vector<QWidget*>& group) {
+    const QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w : group)
+        if (w == focus) return w;
+    for (QWidget* w : group)
+        if (isChosen(w)) return w;
+    return group.empty() ? nullptr : group.front();
+}
+
 // The scope of `window` that keeps the keyboard now: the last one held that is still up.
 QWidget* activeScope(const QWidget* window) {
     for (auto it = scopes().rbegin(); it != scopes().rend(); ++it)
@@ -77,7 +133,7 @@ QWidget* realmOf(const QWidget* w) {
 
 // Whether the keyboard can move to `w` now, inside `realm`, leaving out what lies in `gone`.
 bool canTake(const QWidget* w, const QWidget* realm, const QWidget* gone = nullptr) {
-    return w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy() &&
+    return w && ((w->focusPolicy() & Qt::TabFocus) || isChoice(w)) && w->isEnabled() && !w->focusProxy() &&
            w->isVisibleTo(w->window()) && holds(realm, w) && !holds(gone, w);
 }
 
@@ -215,6 +271,10 @@ void applyReadingOrder(QWidget* window) {
     for (const auto& root : windowContents()) {
         if (!root || root->window() != window) continue;
         const std::vector<QWidget*> order = readingOrder(root);
+        // Qt's own Tab walk passes over the options of a group that are not its stop.
+        for (QWidget* w : everyStop(root))
+            if (isChoice(w))
+                w->setFocusPolicy(std::find(order.begin(), order.end(), w) != order.end() ? Qt::TabFocus : Qt::NoFocus);
         for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
     }
 }
@@ -242,7 +302,7 @@ void cycle(QWidget* scope, bool forward) {
 void moveOffGone(QWidget* focus, const QWidget* gone) {
     QWidget* realm = realmOf(focus);
     if (!realm || holds(gone, realm)) return;  // the whole window content goes: nothing to keep
-    const std::vector<QWidget*> order = readingOrder(realm);
+    const std::vector<QWidget*> order = everyStop(realm);
     const auto at = std::find(order.begin(), order.end(), focus);
     if (at != order.end()) {
         const auto i = std::ptrdiff_t(at - order.begin()), n = std::ptrdiff_t(order.size());
@@ -274,6 +334,35 @@ void returnFrom(QWidget* scope) {
         return;
     }
     moveOffGone(QApplication::focusWidget(), scope);
+}
+
+bool isArrowKey(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down ||
+           key == Qt::Key_Home || key == Qt::Key_End;
+}
+
+// An arrow on an option of a group: the focus and the choice move together to
+// the previous or next option (Home and End: the first and last), as in a group
+// of radio buttons.
+void moveInGroup(QWidget* option, int key) {
+    const std::vector<QWidget*> group = groupOf(option);
+    const auto n = std::ptrdiff_t(group.size());
+    const auto at = std::ptrdiff_t(std::find(group.begin(), group.end(), option) - group.begin());
+    std::ptrdiff_t next = at;
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: next = std::max<std::ptrdiff_t>(0, at - 1); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: next = std::min(n - 1, at + 1); break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = n - 1; break;
+        default: break;
+    }
+    if (next == at || next < 0 || next >= n) return;
+    QPointer<QWidget> target = group[size_t(next)];
+    target->setFocusPolicy(Qt::TabFocus);
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* button = qobject_cast<QAbstractButton*>(target.data()); button && !isChosen(button)) button->click();
 }
 
 bool isNavigationKey(const QKeyEvent& k) {
@@ -365,6 +454,10 @@ protected:
             key->accept();
             return true;
         }
+        if (isChoice(w) && key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+            moveInGroup(w, key->key());
+            return true;
+        }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && enter) {
             if (button->isEnabled()) button->click();
@@ -381,7 +474,7 @@ private:
         window_ = now->window();
         realm_ = realmOf(now);
         if (!realm_ || realm_ == now) return;
-        for (QWidget* w : readingOrder(realm_)) {
+        for (QWidget* w : everyStop(realm_)) {
             if (w == now) lastIndex_ = std::ptrdiff_t(last_.size());
             last_.emplace_back(w);
         }
@@ -426,6 +519,8 @@ bool claimsKey(const QWidget* focus, const QKeyEvent& key) {
     if (key.modifiers() & ~Qt::KeypadModifier) return false;
     switch (it->keys) {
         case Keys::press:
+            // An option of a group of several also takes the arrows that move within it.
+            if (isArrowKey(key.key()) && isChoice(focus)) return groupOf(const_cast<QWidget*>(focus)).size() > 1;
             return key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
         case Keys::arrows:
             return key.key() == Qt::Key_Left || key.key() == Qt::Key_Right || key.key() == Qt::Key_Up ||
@@ -498,7 +593,7 @@ void collectLayout(QLayout* layout, QWidget* owner, std::vector<QWidget*>& out, 
 }
 
 void collect(QWidget* w, std::vector<QWidget*>& out) {
-    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) out.push_back(w);
+    if (((w->focusPolicy() & Qt::TabFocus) || isChoice(w)) && !w->focusProxy()) out.push_back(w);
     std::vector<QWidget*> seen;
     if (QLayout* layout = w->layout()) collectLayout(layout, w, out, seen);
     std::vector<QWidget*> rest;
@@ -512,13 +607,23 @@ void collect(QWidget* w, std::vector<QWidget*>& out) {
     for (QWidget* c : rest) collect(c, out);
 }
 
-}  // namespace
-
-std::vector<QWidget*> readingOrder(QWidget* root) {
+std::vector<QWidget*> everyStop(QWidget* root) {
     std::vector<QWidget*> out;
     collect(root, out);
     // The root itself rests the focus; it is no stop.
     out.erase(std::remove(out.begin(), out.end(), root), out.end());
+    return out;
+}
+
+}  // namespace
+
+std::vector<QWidget*> readingOrder(QWidget* root) {
+    std::vector<QWidget*> out = everyStop(root);
+    // A group of options is one stop: the options other than its stop drop out.
+    std::erase_if(out, [](QWidget* w) {
+        if (!isChoice(w) || !w->isEnabled() || !w->isVisibleTo(w->window())) return false;
+        return stopOf(groupOf(w)) != w;
+    });
     return out;
 }
 

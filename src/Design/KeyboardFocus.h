@@ -18,6 +18,11 @@
 // neighbour in reading order, else back to the content, so the window's own
 // keys keep working.
 //
+// A group of options (pressable controls of one kind, read as radio buttons,
+// that one layout places side by side) is one Tab stop: its chosen option, else its
+// first. The arrows move the focus and the choice together within the group,
+// Home and End to its ends, as in the segmented controls.
+//
 // holdFocus() is for a part of a window that keeps the keyboard while it is up
 // (a sheet over the content): the focus moves into it, Tab and Shift+Tab go
 // round its own stops only, and when it hides the focus returns to where it was.
@@ -71,7 +76,8 @@ void setUpWindow(QWidget* content);
 void holdFocus(QWidget* scope);
 
 // The keyboard stops under `root`, in reading order: the items of each layout in
-// turn, then widgets placed by hand, top to bottom and left to right.
+// turn, then widgets placed by hand, top to bottom and left to right; of a group
+// of options only its stop.
 std::vector<QWidget*> readingOrder(QWidget* root);
 
 }  // namespace vantrel::KeyboardFocus

@@ -177,21 +177,18 @@ TEST(KeyboardOnTheDesktop, HomeAndSettingsTabThroughEveryControlInReadingOrderAn
     QMainWindow* home = homeWithTwoRecordings(dir);
     toFront(home);
     EXPECT_EQ(QApplication::focusWidget(), HomeWindowController::shared().view()) << "the focus rests on the content";
-    QStringList expected{"Open…",
-                         "Settings",
-                         "Main display, 1280 × 720",
-                         "Display 2, 1280 × 720",
-                         "Microphone",
-                         "System audio",
-                         "Frame rate",
-                         "3-second countdown",
-                         "Start recording",
-                         "Test 15 seconds",
-                         "Refresh",
-                         "Show the recordings folder"};
+    QStringList expected{"Open…",           "Settings",   "Main display, 1280 × 720",  "Microphone",
+                         "System audio",    "Frame rate", "3-second countdown",        "Start recording",
+                         "Test 15 seconds", "Refresh",    "Show the recordings folder"};
     for (RecordingCard* card : HomeWindowController::shared().view()->recordings()->grid()->cards())
         expected << nameOf(card);
     expectTabCycle(home, expected);
+
+    // The displays are one stop: the arrows move the focus and the choice within.
+    tabTo("Main display, 1280 × 720");
+    EXPECT_EQ(nameOf(pressAndFollow("Right")), "Display 2, 1280 × 720");
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->state().checked);
+    EXPECT_EQ(nameOf(pressAndFollow("Left")), "Main display, 1280 × 720");
 
     RecorderStore& r = *world().recorder;
     const bool mic = r.options().mic;
@@ -206,9 +203,8 @@ TEST(KeyboardOnTheDesktop, HomeAndSettingsTabThroughEveryControlInReadingOrderAn
     launched().showSettings();
     QWidget* settings = SettingsWindowController::shared().window();
     toFront(settings);
-    expectTabCycle(settings, {"Vezar theme", "Vantrel Violet theme", "Vezar Dark theme", "Accent color #FF7A1A",
-                              "Dark Studio editor", "Sign in to Vantrel", "Frame rate", "3-second countdown",
-                              "Tray icon", "vantrel.app"});
+    expectTabCycle(settings, {"Vezar theme", "Accent color #FF7A1A", "Dark Studio editor", "Sign in to Vantrel",
+                              "Frame rate", "3-second countdown", "Tray icon", "vantrel.app"});
     const bool studio = SettingsView::studioEditorStored(SettingsStore::shared());
     tabTo("Dark Studio editor");
     screen().press("space");
@@ -270,7 +266,11 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
 
     // The ring takes the accent of the look the control is drawn in.
     const QColor accent = tokensFor(square).accent;
-    expectRingOnScreen(tabTo("16:9"), accent, QStringLiteral("desktop-studio-option"));
+    // The tiles are one stop, the chosen one; the arrows choose within them.
+    expectRingOnScreen(tabTo("1:1"), accent, QStringLiteral("desktop-studio-option"));
+    QWidget* next = pressAndFollow("Right");
+    EXPECT_TRUE(waitUntil([&] { return editor->store().settings().aspectRatio != AspectRatio::square; }, 5));
+    expectRingOnScreen(next, accent, QStringLiteral("desktop-studio-option-arrowed"));
     expectRingOnScreen(tabTo("Export"), accent, QStringLiteral("desktop-studio-button"));
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

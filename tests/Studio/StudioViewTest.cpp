@@ -544,10 +544,13 @@ TEST_F(StudioFixture, EveryControlIsATabStopWithANameInWords) {
     }
     for (const char* expected :
          {"Back to your recordings", "Move — select and scrub (Esc)", "Undo (Ctrl+Z)", "Export", "Clip 1", "Play",
-          "Output speed 1.5×", "Split", "Delete", "Clip speed 2×", "Reset", "Style", "Motion"})
+          "Output speed 1×", "Split", "Delete", "Clip speed 1×", "Reset", "Motion"})
         EXPECT_TRUE(std::any_of(names.begin(), names.end(),
                                 [&](const QString& n) { return n.startsWith(QString::fromUtf8(expected)); }))
             << expected << " is no tab stop";
+    // A group of options is one stop, its chosen option: the others are not stops.
+    for (const char* other : {"Output speed 1.5×", "Clip speed 2×", "Style"})
+        EXPECT_FALSE(names.contains(QString::fromUtf8(other))) << other << " is a second stop of its group";
     // The modes and tabs tell which one is chosen.
     QAccessibleInterface* move = QAccessible::queryAccessibleInterface(r->toolbar()->moveButton());
     EXPECT_TRUE(move->state().checked);
