@@ -472,7 +472,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     std::vector<QWidget*> stops;
     for (QWidget* w : KeyboardFocus::readingOrder(&root))
         if (w->isVisible() && w->isEnabled()) stops.push_back(w);
-    ASSERT_GE(stops.size(), 14u);
+    ASSERT_GE(stops.size(), 8u);
     const QColor accent = Theme::shared().accent();
     std::vector<QWidget*> visited;
     QWidget* previous = nullptr;
@@ -514,7 +514,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     const size_t railStart = i;
     for (; i < visited.size() && inside(visited[i], root.rail()); ++i)
         if (i > railStart) EXPECT_GT(onScreen(visited[i]).top(), onScreen(visited[i - 1]).top());
-    EXPECT_EQ(i - railStart, root.rail()->buttons().size());
+    EXPECT_EQ(i - railStart, 1u) << "the rail's tools are one group: one stop, its chosen tool";
     const std::vector<QWidget*> areas = {root.stage(), root.timeline(), root.inspector()};
     size_t area = 0;
     for (; i < visited.size(); ++i) {
