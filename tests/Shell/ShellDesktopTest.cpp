@@ -522,16 +522,26 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
         EXPECT_LT(area, areas.size()) << "out of reading order";
     }
 
-    // Shift+Tab goes back one stop; Space presses a rail button and plays nothing.
+    // Shift+Tab goes back one stop, and on to the rail's one stop.
     QWidget* last = QApplication::focusWidget();
     type("shift+Tab", [&] { return QApplication::focusWidget() != last; });
     EXPECT_EQ(QApplication::focusWidget(), visited[visited.size() - 2]);
-    RailButton* music = root.rail()->button(EditorTool::music);
-    while (QApplication::focusWidget() != music && !HasFatalFailure()) {
+    for (size_t back = 0; !inside(QApplication::focusWidget(), root.rail()) && back < visited.size(); ++back) {
         QWidget* at = QApplication::focusWidget();
         type("shift+Tab", [&] { return QApplication::focusWidget() != at; });
         ASSERT_TRUE(root.isAncestorOf(QApplication::focusWidget()));
     }
+    ASSERT_TRUE(inside(QApplication::focusWidget(), root.rail()));
+    // The arrows move the focus and the tool down the rail; Space presses the
+    // focused tool and plays nothing.
+    RailButton* music = root.rail()->button(EditorTool::music);
+    for (size_t down = 0; QApplication::focusWidget() != music && down < root.rail()->buttons().size(); ++down) {
+        QWidget* at = QApplication::focusWidget();
+        type("Down", [&] { return QApplication::focusWidget() != at; });
+        EXPECT_EQ(KeyboardFocus::ringedControl(), QApplication::focusWidget());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), music);
+    EXPECT_EQ(editor->store().tool(), EditorTool::music) << "the tool follows the arrows";
     type("space", [&] { return editor->store().tool() == EditorTool::music; });
     EXPECT_TRUE(music->selected());
     EXPECT_FALSE(editor->store().isPlaying());
