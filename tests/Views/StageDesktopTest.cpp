@@ -229,18 +229,28 @@ TEST_P(CanvasDesktop, AZoomPlacedWithAClickWhereThePointerIs) {
 }
 
 TEST_F(StageDesktop, TheToolSquaresAreReachedWithTabAndPressedWithSpace) {
+    // The mode squares are one stop, the chosen mode; the arrows choose within them.
+    ToolSquare& select = stage().tools().square(CanvasTools::select);
     ToolSquare& crop = stage().tools().square(CanvasTools::crop);
     bool reached = false;
     for (int i = 0; i < 40 && !reached; ++i) {
         screen().press("Tab");
-        reached = waitUntil([&] { return QApplication::focusWidget() == &crop; }, 0.5);
+        reached = waitUntil([&] { return QApplication::focusWidget() == &select; }, 0.5);
     }
-    ASSERT_TRUE(reached) << "Tab never reached the crop square";
+    ASSERT_TRUE(reached) << "Tab never reached the chosen mode square";
     const bool playing = store().isPlaying();
-    screen().press("space");
-    EXPECT_TRUE(waitUntil([&] { return store().cropping(); })) << "Space did not press the focused square";
-    EXPECT_EQ(store().isPlaying(), playing) << "Space also reached the player";
+    for (int i = 0; i < 2; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        screen().press("Right");
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != at; })) << "Right moved nothing";
+    }
+    ASSERT_EQ(QApplication::focusWidget(), &crop);
+    EXPECT_TRUE(waitUntil([&] { return store().cropping(); })) << "the arrows did not choose Crop";
     screen().save(screen().grabWindow(editor->winId()), "stage-crop-square-focused");
+    // Space presses the focused square: a second press on Crop applies it.
+    screen().press("space");
+    EXPECT_TRUE(waitUntil([&] { return !store().cropping(); })) << "Space did not press the focused square";
+    EXPECT_EQ(store().isPlaying(), playing) << "Space also reached the player";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CanvasDesktop, ::testing::Values("classic", "studio"),

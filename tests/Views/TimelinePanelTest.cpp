@@ -6,6 +6,7 @@
 #include "Editor/Views/TimelineLanes.h"
 #include "LaneTestSupport.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -284,11 +285,14 @@ TEST_F(Panel, ControlsAreNamedInWordsAndReachedInReadingOrder) {
     EXPECT_EQ(store->timelineZoom(), 1.5);
     EXPECT_TRUE(findNode(panel.get(), "Reset timeline zoom, now 1.5×").iface);
 
-    // Tab walks the enabled controls left to right.
+    // Tab walks the enabled controls left to right; the output speeds and the
+    // clip speeds are one stop each, their chosen chip.
     QStringList order;
     for (QWidget* w : KeyboardFocus::readingOrder(panel.get())) order << w->accessibleName();
     EXPECT_EQ(order.first(), "Play");
-    EXPECT_EQ(order.indexOf("Split"), 4);
+    EXPECT_EQ(order.mid(1, 2), (QStringList{"Output speed 1×", "Split"}));
+    EXPECT_FALSE(order.contains("Output speed 2×"));
+    EXPECT_EQ(order.filter(QRegularExpression("^Clip speed ")).size(), 1);
     EXPECT_EQ(order.last(), "Zoom timeline in");
     EXPECT_LT(order.indexOf("Cut clip"), order.indexOf("Zoom timeline out"));
 }
