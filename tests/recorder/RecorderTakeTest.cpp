@@ -18,6 +18,15 @@ using nlohmann::json;
 
 namespace {
 
+// Whether process `pid` has `path` open.
+bool holdsOpen(pid_t pid, const std::string& path) {
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(path, ec);
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (fs::read_symlink(fd.path(), ec) == target) return true;
+    return false;
+}
+
 class RecorderTake : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -282,9 +291,11 @@ TEST_F(RecorderTake, APartThatCannotBeJoinedIsLeftOutWithAWarningAndKept) {
         ASSERT_TRUE(rec.waitFor("r"));
         sleepFor(0.6);
         rec.send("pause\n");
-        sleepFor(1.0);  // the part is closed
         const std::string part = out_ + ".part1.mp4";
+        // The part is closed once the recorder holds it open no more, however long that takes.
+        for (int i = 0; i < 600 && !(fs::exists(part) && !holdsOpen(rec.pid(), part)); ++i) sleepFor(0.05);
         ASSERT_TRUE(fs::exists(part));
+        ASSERT_FALSE(holdsOpen(rec.pid(), part)) << "the paused part was never closed";
         ASSERT_EQ(runCommand("P='" + part + "'; " + c.replace).status, 0);
         rec.send("stop\n");
         ASSERT_EQ(rec.wait(), 0) << rec.errorText();
