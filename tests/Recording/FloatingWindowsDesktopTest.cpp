@@ -3,8 +3,6 @@
 // read from the screen, clicks through XTest.
 #include "StoreFixture.h"
 
-#include "Design/Fonts/FontLoader.h"
-#include "Design/Springs.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
 #include "Recording/CameraRecorder.h"
@@ -13,7 +11,6 @@
 #include "Recording/Windows/RecordingToolbar.h"
 #include "Support/Desktop.h"
 
-#include <QtCore/QTemporaryDir>
 #include <gmock/gmock.h>
 #include <QtWidgets/QLabel>
 
@@ -299,13 +296,3 @@ TEST_F(FloatingWindowsDesktop, RestartWithTheWebcamThrowsTheTakeAwayAndStartsANe
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    return runDesktopTests(
-        argc, argv, [&] { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); },
-        [] {
-            FontLoader::registerBundledFonts();
-            Springs::setAnimationsEnabled(false);
-        });
-}

@@ -3,8 +3,6 @@
 // deleted from the keyboard, and a focused control whose panel another tab
 // replaces, hand the focus to a neighbour inside the editor, so the editor's
 // own keys (K plays and pauses, Space plays) still work without a click.
-#include "Design/Fonts/FontLoader.h"
-#include "Design/Springs.h"
 #include "Design/VSlider.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Studio/StudioEditorView.h"
@@ -13,7 +11,6 @@
 #include "Support/Desktop.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 
@@ -119,13 +116,3 @@ TEST_F(KeepingDesktop, AFocusedRowDeletedOrAPanelReplacedLeavesTheKeysWithTheEdi
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    return runDesktopTests(
-        argc, argv, [&] { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); },
-        [] {
-            FontLoader::registerBundledFonts();
-            Springs::setAnimationsEnabled(false);
-        });
-}

@@ -3,8 +3,6 @@
 // clicks through XTest. A sheet takes the focus however it opened, Tab stays
 // inside it, Return on the finished export is Done (no second save dialog),
 // and Escape gives the focus back to the control that opened the sheet.
-#include "Design/Fonts/FontLoader.h"
-#include "Design/Springs.h"
 #include "Design/VBtn.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Studio/StudioEditorView.h"
@@ -18,7 +16,6 @@
 #include "Editor/Window/EditorWindowController.h"
 #include "Support/Desktop.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 
@@ -123,13 +120,3 @@ INSTANTIATE_TEST_SUITE_P(BothLayouts, SheetsDesktop, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "studio" : "classic"; });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    return runDesktopTests(
-        argc, argv, [&] { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); },
-        [] {
-            FontLoader::registerBundledFonts();
-            Springs::setAnimationsEnabled(false);
-        });
-}

@@ -2,8 +2,6 @@
 // manager: the wheel and the pointer as X11 delivers them (each wheel notch a
 // press of button 4 or 5, Ctrl held on the keyboard), keys typed after a click
 // on the lanes, and the window read from the screen.
-#include "Design/Fonts/FontLoader.h"
-#include "Design/Springs.h"
 #include "Design/Tokens.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Views/EditorRootView.h"
@@ -13,7 +11,6 @@
 #include "Editor/Window/EditorWindowController.h"
 #include "Support/Desktop.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -105,13 +102,3 @@ TEST_F(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndAClickSelectsAndK
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    return runDesktopTests(
-        argc, argv, [&] { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); },
-        [] {
-            FontLoader::registerBundledFonts();
-            Springs::setAnimationsEnabled(false);
-        });
-}
