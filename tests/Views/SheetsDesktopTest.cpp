@@ -2,7 +2,8 @@
 // window on a private desktop with a window manager, in both layouts: keys and
 // clicks through XTest. A sheet takes the focus however it opened, Tab stays
 // inside it, Return on the finished export is Done (no second save dialog),
-// and Escape gives the focus back to the control that opened the sheet.
+// and Escape gives the focus back to the control that opened the sheet. The
+// export sheet is opened once from the keyboard and once with the pointer.
 #include "Design/VBtn.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Studio/StudioEditorView.h"
@@ -114,6 +115,25 @@ TEST_P(SheetsDesktop, SheetsKeepTheKeyboardAndGiveItBack) {
     settleFor(0.3);
     EXPECT_EQ(editor->exportPanel(), nullptr) << "Return opened a second save dialog";
     EXPECT_EQ(focus(), exportButton) << "the focus did not go back to Export";
+
+    // Export clicked with the pointer: the finished sheet takes the focus all the
+    // same, and Escape closes it and gives the focus back.
+    d.click(exportButton->mapToGlobal(exportButton->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return editor->exportPanel() != nullptr; }, 5)) << "no save dialog";
+    dialog = editor->exportPanel();
+    dialog->selectFile(QString::fromStdString((dir / "again.mp4").string()));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(waitUntil([&] { return exportSheet() != nullptr; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !store.exporting(); }, 120));
+    ASSERT_TRUE(waitUntil([&] { return inside(exportSheet(), focus()); }, 5)) << "the sheet does not hold the focus";
+    QWidget* before = focus();
+    d.press("Tab");
+    waitUntil([&] { return focus() != before; }, 2);
+    EXPECT_TRUE(inside(exportSheet(), focus())) << "Tab left the sheet";
+    d.press("Escape");
+    ASSERT_TRUE(waitUntil([&] { return exportSheet() == nullptr; }, 5)) << "Escape did not close the sheet";
+    settleFor(0.3);
+    EXPECT_TRUE(inside(root, focus())) << "the focus did not come back to the editor";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, SheetsDesktop, ::testing::Bool(),
