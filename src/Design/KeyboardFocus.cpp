@@ -91,17 +91,22 @@ QLayout* layoutHolding(QLayout* layout, const QWidget* w) {
 // of its kind that its layout places (or, placed by hand, its parent holds) and
 // that can take the keyboard now. A group is one Tab stop; the arrows move within it.
 std::vector<QWidget*> groupOf(QWidget* choice) {
-    std::vector<QWidget*> group;
     QWidget* parent = choice ? choice->parentWidget() : nullptr;
     if (!parent) return {choice};
-    QLayout* layout = layoutHolding(parent->layout(), choice);
-    const auto member = [&](QWidget* w) {
+    const auto alike = [&](QWidget* w) {
         return w->parentWidget() == parent && w->metaObject() == choice->metaObject() && isChoice(w) &&
-               w->isEnabled() && w->isVisibleTo(w->window()) &&
-               (layout ? layoutHolding(parent->layout(), w) == layout : !layoutHolding(parent->layout(), w));
+               w->isEnabled() && w->isVisibleTo(w->window());
     };
-    for (QWidget* w : everyStop(parent))
-        if (member(w)) group.push_back(w);
+    std::vector<QWidget*> group;
+    if (QLayout* layout = layoutHolding(parent->layout(), choice)) {
+        // The layout's own order is the reading order of what it places; a
+        // long list of rows costs one pass, not one search per row.
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget* w = layout->itemAt(i)->widget(); w && alike(w)) group.push_back(w);
+    } else {
+        for (QWidget* w : everyStop(parent))
+            if (alike(w) && !layoutHolding(parent->layout(), w)) group.push_back(w);
+    }
     if (std::find(group.begin(), group.end(), choice) == group.end()) group.insert(group.begin(), choice);
     return group;
 }
