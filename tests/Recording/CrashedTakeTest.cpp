@@ -139,6 +139,22 @@ std::vector<std::string> leftovers(const fs::path& folder) {
     return names;
 }
 
+// A store that records the screen and the system's sound, no camera, no
+// microphone and no countdown, with settings of its own.
+struct ScreenTake {
+    TempDir dir;
+    SettingsStore settings{QString::fromStdString(dir.file("s.ini"))};
+    RecorderStore store{RecorderStore::Services{.settings = &settings}};
+
+    ScreenTake() {
+        store.setCountdown(false);
+        store.setFps(30);
+        store.setCamera(false);
+        store.setMic(false);
+        store.setSystemAudio(true);
+    }
+};
+
 void expectEvents(const VantrelMeta& meta, const RecorderResult& expected) {
     EXPECT_EQ(meta.cursorPositions, expected.cursorPositions);
     EXPECT_EQ(meta.clickTimestamps, expected.clickTimestamps);
@@ -149,16 +165,8 @@ void expectEvents(const VantrelMeta& meta, const RecorderResult& expected) {
 }
 
 TEST_F(CrashedTake, ACaptureProgramKilledMidTakeLeavesARecordingTheLibraryLists) {
-    TempDir dir;
-    SettingsStore settings(QString::fromStdString(dir.file("s.ini")));
-    RecorderStore::Services services;
-    services.settings = &settings;
-    RecorderStore store(services);
-    store.setCountdown(false);
-    store.setFps(30);
-    store.setCamera(false);
-    store.setMic(false);
-    store.setSystemAudio(true);
+    ScreenTake take;
+    RecorderStore& store = take.store;
 
     XTestPointer pointer;
     ASSERT_TRUE(pointer.ok());
@@ -353,16 +361,8 @@ TEST_F(CrashedTake, APausedTakesPartsAreJoinedAtTheNextLaunch) {
 // The same with Vantrel still running: the take that ended early keeps every
 // part it recorded.
 TEST_F(CrashedTake, ACaptureProgramKilledAfterAPauseLeavesOneJoinedMovie) {
-    TempDir dir;
-    SettingsStore settings(QString::fromStdString(dir.file("s.ini")));
-    RecorderStore::Services services;
-    services.settings = &settings;
-    RecorderStore store(services);
-    store.setCountdown(false);
-    store.setFps(30);
-    store.setCamera(false);
-    store.setMic(false);
-    store.setSystemAudio(true);
+    ScreenTake take;
+    RecorderStore& store = take.store;
     store.start(false);
     ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
     ASSERT_EQ(store.phase(), RecorderStore::Phase::recording()) << store.phase().failure.message;

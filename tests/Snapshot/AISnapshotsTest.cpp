@@ -1,6 +1,7 @@
 // The AI fixtures, the AI engine checks on them, and the canned plan and
 // transcript editing driven through an editor.
 #include "SnapshotTestSupport.h"
+#include "StoreFixture.h"
 
 #include "AI/ServerPlan.h"
 #include "Cloud/VantrelAccount.h"
@@ -54,32 +55,6 @@ TEST(AIEngineChecks, PassOnTheSyntheticRecording) {
          {"ai local: fillers [1] ", "ai server plan: ", "ai apply: 12.00s → ", "0:00 Intro", "ai frames: "})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
-
-namespace {
-
-struct StoreFixture {
-    TempDir dir;
-    VirtualScheduler clock;
-    SettingsStore prefs{QString::fromStdString(dir.file("prefs.ini"))};
-    std::filesystem::path folder = dir / "20261012-094100";
-
-    std::unique_ptr<EditorStore> open(std::vector<TimeRange> removed = {}) {
-        std::filesystem::create_directories(folder);
-        if (!removed.empty()) {
-            EditorSettings s;
-            s.trimEnd = 12;
-            s.removedRanges = removed;
-            EXPECT_TRUE(s.save(folder));
-        }
-        EditorServices services;
-        services.scheduler = &clock;
-        services.settingsStore = &prefs;
-        services.aiEditor = std::make_shared<AIEditorService>();
-        return std::make_unique<EditorStore>(Session{folder, SyntheticRecording::makeMeta(), {}}, services);
-    }
-};
-
-}  // namespace
 
 TEST(AIStoreChecks, TranscriptCutAndRestoreThroughTheEditor) {
     StoreFixture f;

@@ -5,6 +5,7 @@
 // screen movie that never finishes, and an export that would mix the
 // microphone file in or stretch without end.
 #include "SnapshotTestSupport.h"
+#include "StoreFixture.h"
 
 #include "Cloud/VantrelAccount.h"
 #include "Editor/Services/AIEditorService.h"
@@ -59,32 +60,12 @@ TEST(CheckFaults, PreviewFramesFromTheWrongMomentOfTheSyntheticRecordingFail) {
     EXPECT_EQ(H::failures(), before + 1) << bad;
 }
 
-namespace {
-
-struct EditorFixture {
-    TempDir dir;
-    VirtualScheduler clock;
-    SettingsStore prefs{QString::fromStdString(dir.file("prefs.ini"))};
-
-    std::unique_ptr<EditorStore> open() {
-        const auto folder = dir / "20261012-094100";
-        std::filesystem::create_directories(folder);
-        EditorServices services;
-        services.scheduler = &clock;
-        services.settingsStore = &prefs;
-        services.aiEditor = std::make_shared<AIEditorService>();
-        return std::make_unique<EditorStore>(Session{folder, SyntheticRecording::makeMeta(), {}}, services);
-    }
-};
-
-}  // namespace
-
 // After the canned plan the store can undo anyway; transcript edits that left
 // no step of their own must still be caught.
 TEST(CheckFaults, TranscriptEditsThatLeaveNoUndoStepFail) {
     for (const bool dropSteps : {false, true}) {
         SCOPED_TRACE(dropSteps ? "steps dropped" : "steps kept");
-        EditorFixture f;
+        StoreFixture f;
         auto store = f.open();
         ASSERT_TRUE(AISnapshots::applyCanned(*store));
         ASSERT_TRUE(store->canUndo());

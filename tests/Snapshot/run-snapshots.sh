@@ -39,18 +39,23 @@ if [ "$mode" = unwritable ]; then
   exit $((problems > 0))
 fi
 
-if [ "$mode" = fresh ]; then
+# Runs snapshot mode into OUT_DIR under `env ARGS…` and checks what every
+# passing run shows; its log is left in $log.
+log="$out/log.txt"
+run_passing() {
   rm -rf "$out"
   mkdir -p "$out"
-  # On the test's X server, as a user would start it.
-  TMPDIR="$tmp" env -u VANTREL_MUSIC_DIR -u VANTREL_RECORDER -u QT_QPA_PLATFORM \
-    "$bin/vantrel" --snapshots "$out" >"$out/log.txt"
+  TMPDIR="$tmp" env "$@" "$bin/vantrel" --snapshots "$out" >"$log"
   status=$?
-  cat "$out/log.txt"
-  log="$out/log.txt"
+  cat "$log"
   [ "$status" -eq 0 ] || problem "exit status $status, want 0"
   grep -qx '\[snapshots\] DONE — all snapshot steps passed' "$log" || problem "no line saying every step passed"
   grep -q 'FAIL' "$log" && problem "a step failed"
+}
+
+if [ "$mode" = fresh ]; then
+  # On the test's X server, as a user would start it.
+  run_passing -u VANTREL_MUSIC_DIR -u VANTREL_RECORDER -u QT_QPA_PLATFORM
   skipped=$(grep -cE '^\[snapshots\] SKIP music cc0-[a-z0-9-]+: not installed$' "$log")
   [ "$skipped" -eq 12 ] || problem "$skipped recorded tracks skipped, want 12"
   rendered=$(grep -cE '^\[snapshots\] music [a-z0-9-]+: peak ' "$log")
@@ -58,17 +63,7 @@ if [ "$mode" = fresh ]; then
   exit $((problems > 0))
 fi
 
-rm -rf "$out"
-mkdir -p "$out"
-TMPDIR="$tmp" VANTREL_RECORDER="$bin/vantrel-recorder" VANTREL_MUSIC_DIR="$music" \
-  "$bin/vantrel" --snapshots "$out" >"$out/log.txt"
-status=$?
-cat "$out/log.txt"
-log="$out/log.txt"
-
-[ "$status" -eq 0 ] || problem "exit status $status, want 0"
-grep -qx '\[snapshots\] DONE — all snapshot steps passed' "$log" || problem "no line saying every step passed"
-grep -q 'FAIL' "$log" && problem "a step failed"
+run_passing VANTREL_RECORDER="$bin/vantrel-recorder" VANTREL_MUSIC_DIR="$music"
 
 expect() {
   grep -qE "$1" "$log" || problem "no line matching: $1"

@@ -4,7 +4,7 @@
 // replaces, hand the focus to a neighbour inside the editor, so the editor's
 // own keys (K plays and pauses, Space plays) still work without a click.
 #include "Design/VSlider.h"
-#include "Editor/EditorTestSupport.h"
+#include "EditorDesktopWorld.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioLayersPanel.h"
 #include "Editor/Window/EditorWindowController.h"
@@ -19,25 +19,11 @@ using namespace vantrel::test;
 
 namespace {
 
-struct KeepingDesktop : ::testing::Test {
-    TempDir dir;
-    VirtualScheduler clock;
-    SettingsStore prefs{QString::fromStdString(dir.file("prefs.ini"))};
+struct KeepingDesktop : ::testing::Test, EditorDesktopWorld {
     EditorWindowController* editor = nullptr;
 
-    void SetUp() override {
-        auto& h = EditorWindowController::hooks();
-        h = {};
-        h.services = [this] { return playerServices(clock, prefs); };
-        h.settings = &prefs;
-        prefs.setValue("editorLayout", QStringLiteral("studio"));
-    }
-    void TearDown() override {
-        for (auto* c : std::vector(EditorWindowController::openEditors())) delete c;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settleFor(0.1);
-        EditorWindowController::hooks() = {};
-    }
+    void SetUp() override { openEditorsIn(QStringLiteral("studio")); }
+    void TearDown() override { closeEditors(); }
     static QWidget* focus() { return QApplication::focusWidget(); }
     StudioEditorView& studio() const { return editor->studio(); }
     bool inEditor(const QWidget* w) const { return w && (w == &studio() || studio().isAncestorOf(w)); }

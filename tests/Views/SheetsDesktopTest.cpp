@@ -5,7 +5,7 @@
 // and Escape gives the focus back to the control that opened the sheet. The
 // export sheet is opened once from the keyboard and once with the pointer.
 #include "Design/VBtn.h"
-#include "Editor/EditorTestSupport.h"
+#include "EditorDesktopWorld.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioToolbar.h"
 #include "Editor/Views/EditorRootView.h"
@@ -25,28 +25,9 @@ using namespace vantrel::test;
 
 namespace {
 
-struct SheetsDesktop : ::testing::TestWithParam<bool> {
-    TempDir dir;
-    VirtualScheduler clock;
-    SettingsStore prefs{QString::fromStdString(dir.file("prefs.ini"))};
-
-    void SetUp() override {
-        auto& h = EditorWindowController::hooks();
-        h = {};
-        h.services = [this] { return playerServices(clock, prefs); };
-        h.settings = &prefs;
-        prefs.setValue("editorLayout", GetParam() ? QStringLiteral("studio") : QStringLiteral("classic"));
-    }
-    void TearDown() override {
-        for (auto* c : std::vector(EditorWindowController::openEditors())) {
-            if (auto e = c->store().exporter()) e->cancelled = true;
-            waitUntil([&] { return !c->store().exporting(); }, 60);
-            delete c;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settleFor(0.1);
-        EditorWindowController::hooks() = {};
-    }
+struct SheetsDesktop : ::testing::TestWithParam<bool>, EditorDesktopWorld {
+    void SetUp() override { openEditorsIn(GetParam() ? QStringLiteral("studio") : QStringLiteral("classic")); }
+    void TearDown() override { closeEditors(); }
     static QWidget* focus() { return QApplication::focusWidget(); }
     static bool inside(const QWidget* sheet, const QWidget* w) {
         return sheet && w && (sheet == w || sheet->isAncestorOf(w));

@@ -3,7 +3,7 @@
 // press of button 4 or 5, Ctrl held on the keyboard), keys typed after a click
 // on the lanes, and the window read from the screen.
 #include "Design/Tokens.h"
-#include "Editor/EditorTestSupport.h"
+#include "EditorDesktopWorld.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/StageView.h"
 #include "Editor/Views/TimelineLanes.h"
@@ -21,24 +21,9 @@ namespace {
 
 QPoint onScreen(const QWidget* w, QPointF at) { return w->mapToGlobal(at.toPoint()); }
 
-struct TimelineDesktop : ::testing::Test {
-    TempDir dir;
-    VirtualScheduler clock;
-    SettingsStore prefs{QString::fromStdString(dir.file("prefs.ini"))};
-
-    void SetUp() override {
-        auto& h = EditorWindowController::hooks();
-        h = {};
-        h.services = [this] { return playerServices(clock, prefs); };
-        h.settings = &prefs;
-        prefs.setValue("editorLayout", QStringLiteral("classic"));  // the classic frame's timeline panel
-    }
-    void TearDown() override {
-        for (auto* c : std::vector(EditorWindowController::openEditors())) delete c;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settleFor(0.1);
-        EditorWindowController::hooks() = {};
-    }
+struct TimelineDesktop : ::testing::Test, EditorDesktopWorld {
+    void SetUp() override { openEditorsIn(QStringLiteral("classic")); }  // the classic frame's timeline panel
+    void TearDown() override { closeEditors(); }
 };
 
 TEST_F(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndAClickSelectsAndKeepsTheEditorsKeys) {
