@@ -155,6 +155,20 @@ struct ScreenTake {
     }
 };
 
+// Each second of a movie is written out once the encoder has passed the next
+// key frame: waits, however long that takes, until `movie` on disk holds more
+// than `seconds`, and says how much it holds.
+double waitUntilWritten(const fs::path& movie, double seconds) {
+    double written = 0;
+    pumpUntil(
+        [&] {
+            written = probeMovie(movie.string()).duration;
+            return written > seconds;
+        },
+        60);
+    return written;
+}
+
 void expectEvents(const VantrelMeta& meta, const RecorderResult& expected) {
     EXPECT_EQ(meta.cursorPositions, expected.cursorPositions);
     EXPECT_EQ(meta.clickTimestamps, expected.clickTimestamps);
@@ -186,6 +200,8 @@ TEST_F(CrashedTake, ACaptureProgramKilledMidTakeLeavesARecordingTheLibraryLists)
     ASSERT_TRUE(pumpUntil([&] { return store.clickCount() == 4; }));
     const fs::path folder = *store.outDir();
     EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
+    const double written = waitUntilWritten(folder / "screen.mp4", 1.0);
+    ASSERT_GT(written, 1.0) << "two seconds of the take were never written";
 
     ::kill(pid_t(store.recorder()->processId()), SIGKILL);
     ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::failed); }, 60));
@@ -201,7 +217,7 @@ TEST_F(CrashedTake, ACaptureProgramKilledMidTakeLeavesARecordingTheLibraryLists)
     const ProbeInfo movie = probeMovie((folder / "screen.mp4").string());
     ASSERT_TRUE(movie.ok);
     EXPECT_NEAR(meta->duration, movie.duration, 0.1);
-    EXPECT_GT(meta->duration, 1.0);
+    EXPECT_GE(meta->duration, written - 0.1);  // the sound may run a frame past the picture
     EXPECT_EQ(meta->width, 1280);
     EXPECT_EQ(meta->height, 720);
     EXPECT_TRUE(meta->hasAudio);
@@ -373,8 +389,9 @@ TEST_F(CrashedTake, ACaptureProgramKilledAfterAPauseLeavesOneJoinedMovie) {
     pumpFor(0.5);
     store.togglePause();
     ASSERT_TRUE(pumpUntil([&] { return !store.isPaused(); }));
-    pumpFor(1.5);
     ASSERT_TRUE(fs::exists(folder / "screen.mp4.part1.mp4"));
+    const double second = waitUntilWritten(folder / "screen.mp4.part1.mp4", 1.0);
+    ASSERT_GT(second, 1.0) << "two seconds of the resumed part were never written";
     const double first = probeMovie((folder / "screen.mp4").string()).duration;
 
     ::kill(pid_t(store.recorder()->processId()), SIGKILL);
@@ -385,7 +402,7 @@ TEST_F(CrashedTake, ACaptureProgramKilledAfterAPauseLeavesOneJoinedMovie) {
     EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
     const ProbeInfo movie = probeMovie((folder / "screen.mp4").string());
     ASSERT_TRUE(movie.ok);
-    EXPECT_GT(movie.duration, first + 1.0);
+    EXPECT_GE(movie.duration, first + second - 0.1);
     EXPECT_NEAR(meta->duration, movie.duration, 0.1);
 }
 
