@@ -115,8 +115,10 @@ struct InputMonitor::Impl {
     bool rawMotionSinceTick = false;
     bool pendingWarp = false;
     double pendingWarpTime = 0;
-    // A change counted as a warp whose raw motion may still be on its way.
-    bool warpCounted = false;
+    // Changes counted as warps whose raw motions may still be on their way
+    // (a lagging server can let the poll see two places before the first
+    // motion arrives), and when the last of them was seen.
+    int warpsAwaitingMotion = 0;
     double warpSeenAt = 0;
 
     XEventThread thread;
@@ -181,12 +183,12 @@ struct InputMonitor::Impl {
                 case XCB_INPUT_RAW_MOTION:
                     rawMotionSinceTick = true;
                     // A motion the server made before the poll saw its result was
-                    // that "warp": it is already counted and has its line.
-                    if (warpCounted && t <= warpSeenAt) {
-                        warpCounted = false;
+                    // one of those "warps": it is already counted and has its line.
+                    if (warpsAwaitingMotion > 0 && t <= warpSeenAt) {
+                        --warpsAwaitingMotion;
                         break;
                     }
-                    warpCounted = false;
+                    warpsAwaitingMotion = 0;
                     events->pointerMoved(t);
                     break;
                 case XCB_INPUT_RAW_BUTTON_PRESS: events->buttonPressed(int(raw->detail), t); break;
@@ -227,7 +229,7 @@ struct InputMonitor::Impl {
         } else if (pendingWarp && now - pendingWarpTime >= kWarpConfirm) {
             events->pointerMoved(pendingWarpTime);
             pendingWarp = false;
-            warpCounted = true;
+            ++warpsAwaitingMotion;
             warpSeenAt = pendingWarpTime;
         }
         if (pos) {

@@ -85,6 +85,9 @@ TEST_F(RecorderTake, PausedTwiceJoinsIntoOneMovieThatMatchesTheLines) {
     ASSERT_TRUE(rec.waitFor("r"));
     sleepFor(0.5);
     rec.send("pause\nresume\n");  // the resume waits until the paused part is closed
+    // However long that takes on a busy machine: a stop sent before it would
+    // rightly end the take paused.
+    ASSERT_TRUE(rec.waitFor("r", 30, 2)) << rec.errorText();
     sleepFor(0.6);
     rec.send("stop\n");
     ASSERT_EQ(rec.wait(), 0) << rec.errorText();
