@@ -434,8 +434,12 @@ void RecorderStore::handle(const RecorderProcess::Event& event) {
 
 void RecorderStore::captureStarted(std::optional<double> hostT0) {
     startTimeout_.reset();
-    startedAt_ = scheduler_.now();
     startedHost_ = services_.hostClock();
+    // The clock counts from the take's first picture, however late a busy
+    // machine let the news of it reach us (a stamp from some other clock is
+    // not taken for a delay).
+    const double late = hostT0 ? *startedHost_ - *hostT0 : 0;
+    startedAt_ = scheduler_.now() - (late > 0 && late < maxStartLag ? late : 0);
     screenHostT0_ = hostT0;
     setPhase(Phase::recording());
     if (cameraRecorder_ && outDir_) cameraRecorder_->start(*outDir_ / "webcam.mov", hostT0.value_or(*startedHost_));

@@ -78,6 +78,9 @@ public:
     static constexpr double startTimeout = 30.0;
     static constexpr double tickInterval = 0.2;
     static constexpr double testTakeLength = 15.0;
+    // The longest the news of a take's start may come late and still have the
+    // elapsed time count from its first picture.
+    static constexpr double maxStartLag = 10.0;
     // Takes shorter than this are not kept.
     static constexpr double minimumDuration = 0.5;
 

@@ -502,6 +502,26 @@ TEST_F(StoreTest, ElapsedTimeLeavesPausesOutAndSideRecordersFollowConfirmedPause
     EXPECT_EQ(fake.commands(), (std::vector<std::string>{"pause", "resume", "stop"}));
 }
 
+// A busy machine may hear of the start late: the clock still counts from the
+// take's first picture, unless its stamp cannot be a delay (from the future,
+// or from so long ago that it was some other clock's).
+TEST_F(StoreTest, ElapsedTimeCountsFromTheFirstPictureHoweverLateTheStartIsHeard) {
+    const struct Case {
+        double late;     // host seconds from the first picture to the start being heard
+        double counted;  // of which the clock counts
+    } cases[] = {{0.8, 0.8}, {0, 0}, {-0.5, 0}, {50, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.late);
+        const std::string t0 = std::to_string(clock.now() - c.late);
+        recording("out {\"t\":\"ready\"}\nout {\"t\":\"started\",\"t0\":" + t0 + "}\ntouch\nserve 20\n");
+        ASSERT_EQ(store->phase(), Phase::recording());
+        clock.advance(2);
+        EXPECT_NEAR(store->elapsed(), 2 + c.counted, 0.21);
+        store->toggle();
+        ASSERT_TRUE(waitFor(Kind::idle));
+    }
+}
+
 TEST_F(StoreTest, ATestTakeStopsItselfFifteenSecondsAfterTheStartEvenWhenPaused) {
     recording(takeScript("15"), /*test=*/true);
     EXPECT_TRUE(store->isTest());
