@@ -157,15 +157,14 @@ struct ScreenTake {
 
 // Each second of a movie is written out once the encoder has passed the next
 // key frame: waits, however long that takes, until `movie` on disk holds more
-// than `seconds`, and says how much it holds.
+// than `seconds`, and says how much it holds. Read every tenth of a second, so
+// that the reading does not hold back the encoder it waits for.
 double waitUntilWritten(const fs::path& movie, double seconds) {
     double written = 0;
-    pumpUntil(
-        [&] {
-            written = probeMovie(movie.string()).duration;
-            return written > seconds;
-        },
-        60);
+    for (int i = 0; i < 600 && written <= seconds; ++i) {
+        pumpFor(0.1);
+        written = probeMovie(movie.string()).duration;
+    }
     return written;
 }
 
