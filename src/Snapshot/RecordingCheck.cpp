@@ -131,10 +131,8 @@ void runRecording(const RecordingLimits& limits) {
     QPointer<RecorderProcess> process;
     std::optional<int> exitCode;
     long long pid = 0;
-    std::optional<double> stoppingAt;  // when the capture program said it had stopped
     store.onPhaseChange = [&](const RecorderStore::Phase& p) {
         phases.push_back(phaseText(p));
-        if (p.is(Kind::finishing) && !stoppingAt) stoppingAt = seconds();
         if (p.is(Kind::waitingForStart)) process = store.recorder();
         // The store lets go of a failed capture program here; its status is read first.
         if (p.is(Kind::failed) && process) exitCode = process->exitCode();
@@ -203,7 +201,6 @@ void runRecording(const RecordingLimits& limits) {
         if (!resumed) fail("resume never took effect");
         hold(2);
         const double clockAtStop = store.elapsed();
-        const double stopAsked = seconds();
         stopTake();
         waitUntil([&] { return session.has_value() || store.phase().is(Kind::failed); }, limits.stopWait);
         log("recording: phases " + SnapshotText::quotedList(phases) + ", toolbar clock " + formatElapsed(clockAtStop) +
@@ -238,13 +235,8 @@ void runRecording(const RecordingLimits& limits) {
             const double fileLength = facts.duration;
             log(format("pause: take %.2fs, file %.2fs, toolbar clock %.2fs, parts left %d", meta.duration, fileLength,
                        clockAtStop, int(partFiles(session->directory).size())));
-            // The capture program ends the take when it reads the stop; on a
-            // busy machine that is later than the clock was read, and the file
-            // runs on by up to as long as the stop took to be acknowledged.
-            const double stopDelay = stoppingAt ? std::max(*stoppingAt - stopAsked, 0.0) : 0.0;
-            if (fileLength < clockAtStop - 1 || fileLength > clockAtStop + stopDelay + 1)
-                fail("joined file is " + number(fileLength) + "s but the clock said " + number(clockAtStop) +
-                     "s and the stop took " + number(stopDelay) + "s");
+            if (std::abs(fileLength - clockAtStop) > 1)
+                fail("joined file is " + number(fileLength) + "s but the clock said " + number(clockAtStop) + "s");
             if (std::abs(meta.duration - fileLength) > 1)
                 fail("meta says " + number(meta.duration) + "s, file is " + number(fileLength) + "s");
             if (!pictureReachesEnd(video, fileLength)) fail("no frame after the pause in the joined file");
