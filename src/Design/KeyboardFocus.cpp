@@ -72,6 +72,16 @@ bool isChoice(const QWidget* w) {
     return control && control->accessibleRole() == QAccessible::RadioButton;
 }
 
+// A row of a list: one Tab stop with its fellow rows, like an option of a
+// group, but the arrows only move the focus.
+bool isRow(const QWidget* w) {
+    const auto it = w ? controls().constFind(w) : controls().constEnd();
+    return it != controls().constEnd() && it->keys == Keys::row;
+}
+
+// A member of a group that is one Tab stop: an option or a row.
+bool isMember(const QWidget* w) { return isChoice(w) || isRow(w); }
+
 bool isChosen(const QWidget* w) {
     const auto* control = dynamic_cast<const AccessibleControl*>(w);
     return control && control->accessibleChecked().value_or(false);
@@ -89,13 +99,15 @@ QLayout* layoutHolding(QLayout* layout, const QWidget* w) {
 
 // The options of the group `choice` belongs to, in reading order: the choices
 // of its kind that its layout places (or, placed by hand, its parent holds) and
-// that can take the keyboard now. A group is one Tab stop; the arrows move within it.
+// that can take the keyboard now; for a row, the rows of its list the same way.
+// A group is one Tab stop; the arrows move within it.
 std::vector<QWidget*> groupOf(QWidget* choice) {
     QWidget* parent = choice ? choice->parentWidget() : nullptr;
     if (!parent) return {choice};
+    const bool rows = isRow(choice);
     const auto alike = [&](QWidget* w) {
-        return w->parentWidget() == parent && w->metaObject() == choice->metaObject() && isChoice(w) &&
-               w->isEnabled() && w->isVisibleTo(w->window());
+        return w->parentWidget() == parent && w->metaObject() == choice->metaObject() &&
+               (rows ? isRow(w) : isChoice(w)) && w->isEnabled() && w->isVisibleTo(w->window());
     };
     std::vector<QWidget*> group;
     if (QLayout* layout = layoutHolding(parent->layout(), choice)) {
@@ -138,7 +150,7 @@ QWidget* realmOf(const QWidget* w) {
 
 // Whether the keyboard can move to `w` now, inside `realm`, leaving out what lies in `gone`.
 bool canTake(const QWidget* w, const QWidget* realm, const QWidget* gone = nullptr) {
-    return w && ((w->focusPolicy() & Qt::TabFocus) || isChoice(w)) && w->isEnabled() && !w->focusProxy() &&
+    return w && ((w->focusPolicy() & Qt::TabFocus) || isMember(w)) && w->isEnabled() && !w->focusProxy() &&
            w->isVisibleTo(w->window()) && holds(realm, w) && !holds(gone, w);
 }
 
@@ -278,7 +290,7 @@ void applyReadingOrder(QWidget* window) {
         const std::vector<QWidget*> order = readingOrder(root);
         // Qt's own Tab walk passes over the options of a group that are not its stop.
         for (QWidget* w : everyStop(root))
-            if (isChoice(w))
+            if (isMember(w))
                 w->setFocusPolicy(std::find(order.begin(), order.end(), w) != order.end() ? Qt::TabFocus : Qt::NoFocus);
         for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
     }
@@ -346,9 +358,68 @@ bool isArrowKey(int key) {
            key == Qt::Key_Home || key == Qt::Key_End;
 }
 
+// Each window content's way of running the moves of its groups, and whether it
+// takes Space where the focus has no use for it.
+struct WindowKeys {
+    QPointer<QWidget> content;
+    GroupMoves moves;
+    bool space = false;
+};
+
+std::vector<WindowKeys>& windowKeys() {
+    static std::vector<WindowKeys> list;
+    return list;
+}
+
+WindowKeys& windowKeysFor(QWidget* content) {
+    auto& list = windowKeys();
+    std::erase_if(list, [](const WindowKeys& k) { return !k.content; });
+    for (WindowKeys& k : list)
+        if (k.content == content) return k;
+    return list.emplace_back(WindowKeys{content, {}, false});
+}
+
+const WindowKeys* windowKeysHolding(const QWidget* w) {
+    for (const WindowKeys& k : windowKeys())
+        if (holds(k.content, w)) return &k;
+    return nullptr;
+}
+
+// The focus's stays: the number grows whenever the focus moves, except from
+// option to option of a group with the arrows.
+quint64& stayCount() {
+    static quint64 n = 0;
+    return n;
+}
+
+bool& movingInGroup() {
+    static bool moving = false;
+    return moving;
+}
+
+// Whether a press of Space on `w` is the window's: an option or a row, in a
+// content that takes Space, outside any part that holds the focus.
+bool leavesSpace(const QWidget* w, const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Space || (key.modifiers() & ~Qt::KeypadModifier) || !isMember(w)) return false;
+    const WindowKeys* keys = windowKeysHolding(w);
+    if (!keys || !keys->space) return false;
+    const QWidget* scope = activeScope(w->window());
+    return !holds(scope, w);
+}
+
+void runMove(QWidget* control, const std::function<void()>& move) {
+    const WindowKeys* keys = windowKeysHolding(control);
+    if (keys && keys->moves) {
+        const GroupMoves run = keys->moves;  // a copy: the move may change the list
+        run(stayCount(), move);
+    } else {
+        move();
+    }
+}
+
 // An arrow on an option of a group: the focus and the choice move together to
 // the previous or next option (Home and End: the first and last), as in a group
-// of radio buttons.
+// of radio buttons. On a row of a list only the focus moves.
 void moveInGroup(QWidget* option, int key) {
     const std::vector<QWidget*> group = groupOf(option);
     const auto n = std::ptrdiff_t(group.size());
@@ -366,8 +437,12 @@ void moveInGroup(QWidget* option, int key) {
     if (next == at || next < 0 || next >= n) return;
     QPointer<QWidget> target = group[size_t(next)];
     target->setFocusPolicy(Qt::TabFocus);
+    movingInGroup() = true;
     target->setFocus(Qt::OtherFocusReason);
-    if (auto* button = qobject_cast<QAbstractButton*>(target.data()); button && !isChosen(button)) button->click();
+    movingInGroup() = false;
+    if (!isChoice(target)) return;
+    if (auto* button = qobject_cast<QAbstractButton*>(target.data()); button && !isChosen(button))
+        runMove(button, [button] { button->click(); });
 }
 
 bool isNavigationKey(const QKeyEvent& k) {
@@ -401,6 +476,7 @@ class Follower final : public QObject {
 public:
     Follower() : QObject(qApp) {
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (!movingInGroup()) ++stayCount();
             if (now) {
                 scrollIntoView(now);
                 remember(now);
@@ -453,13 +529,18 @@ protected:
             applyReadingOrder(w->window());
             return false;
         }
+        if (type == QEvent::KeyPress && controls().contains(w) && leavesSpace(w, *key)) {
+            // Ignored, the press climbs to the window, as from a control with no use for it.
+            key->ignore();
+            return true;
+        }
         if (!controls().contains(w) || !claimsKey(w, *key)) return false;
         if (type == QEvent::ShortcutOverride) {
             // The control takes the key: no window shortcut fires for it.
             key->accept();
             return true;
         }
-        if (isChoice(w) && key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+        if (isMember(w) && key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
             moveInGroup(w, key->key());
             return true;
         }
@@ -522,10 +603,15 @@ bool claimsKey(const QWidget* focus, const QKeyEvent& key) {
     const auto it = focus ? controls().constFind(focus) : controls().constEnd();
     if (it == controls().constEnd()) return false;
     if (key.modifiers() & ~Qt::KeypadModifier) return false;
+    if (leavesSpace(focus, key)) return false;
     switch (it->keys) {
         case Keys::press:
-            // An option of a group of several also takes the arrows that move within it.
-            if (isArrowKey(key.key()) && isChoice(focus)) return groupOf(const_cast<QWidget*>(focus)).size() > 1;
+        case Keys::row:
+            // An option of a group of several also takes the arrows that move
+            // within it; a row takes them even alone, so that they never reach
+            // the window's own keys on the way through a list.
+            if (isArrowKey(key.key()) && isRow(focus)) return true;
+            if (isArrowKey(key.key()) && isMember(focus)) return groupOf(const_cast<QWidget*>(focus)).size() > 1;
             return key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
         case Keys::arrows:
             return key.key() == Qt::Key_Left || key.key() == Qt::Key_Right || key.key() == Qt::Key_Up ||
@@ -580,6 +666,18 @@ void holdFocus(QWidget* scope) {
     scope->setFocus(Qt::OtherFocusReason);
 }
 
+void leaveSpaceToWindow(QWidget* content) {
+    install();
+    windowKeysFor(content).space = true;
+}
+
+void setGroupMoves(QWidget* content, GroupMoves run) {
+    install();
+    windowKeysFor(content).moves = std::move(run);
+}
+
+void moveChoice(QWidget* control, const std::function<void()>& move) { runMove(control, move); }
+
 namespace {
 
 void collect(QWidget* w, std::vector<QWidget*>& out);
@@ -598,7 +696,7 @@ void collectLayout(QLayout* layout, QWidget* owner, std::vector<QWidget*>& out, 
 }
 
 void collect(QWidget* w, std::vector<QWidget*>& out) {
-    if (((w->focusPolicy() & Qt::TabFocus) || isChoice(w)) && !w->focusProxy()) out.push_back(w);
+    if (((w->focusPolicy() & Qt::TabFocus) || isMember(w)) && !w->focusProxy()) out.push_back(w);
     std::vector<QWidget*> seen;
     if (QLayout* layout = w->layout()) collectLayout(layout, w, out, seen);
     std::vector<QWidget*> rest;
@@ -626,7 +724,7 @@ std::vector<QWidget*> readingOrder(QWidget* root) {
     std::vector<QWidget*> out = everyStop(root);
     // A group of options is one stop: the options other than its stop drop out.
     std::erase_if(out, [](QWidget* w) {
-        if (!isChoice(w) || !w->isEnabled() || !w->isVisibleTo(w->window())) return false;
+        if (!isMember(w) || !w->isEnabled() || !w->isVisibleTo(w->window())) return false;
         return stopOf(groupOf(w)) != w;
     });
     return out;

@@ -21,12 +21,16 @@
 // A group of options (pressable controls of one kind, read as radio buttons,
 // that one layout places side by side) is one Tab stop: its chosen option, else its
 // first. The arrows move the focus and the choice together within the group,
-// Home and End to its ends, as in the segmented controls.
+// Home and End to its ends, as in the segmented controls. The rows of a list
+// (pressable controls read as list items) are one Tab stop the same way, but
+// the arrows move the focus only: Return acts on the row.
 //
 // holdFocus() is for a part of a window that keeps the keyboard while it is up
 // (a sheet over the content): the focus moves into it, Tab and Shift+Tab go
 // round its own stops only, and when it hides the focus returns to where it was.
 #include <QtGui/QPainterPath>
+
+#include <QtCore/QtGlobal>
 
 #include <functional>
 #include <vector>
@@ -44,6 +48,7 @@ using Shape = std::function<QPainterPath()>;
 enum class Keys {
     press,   // Space, Return and Enter press the button
     arrows,  // the arrows, Home and End move within the control
+    row,     // a row of a list: Space, Return and Enter press it; the arrows, Home and End move among the rows
 };
 
 // Makes `control` a keyboard stop with a ring around `shape` (empty: its
@@ -74,6 +79,27 @@ void setUpWindow(QWidget* content);
 // a control of it that goes away leaves the focus inside it; when `scope`
 // hides, the remembered widget gets the focus back (or the window's content).
 void holdFocus(QWidget* scope);
+
+// Space in `content` (set up with setUpWindow) is the window's own key wherever
+// the focused control has no use for it: an option of a group and a row of a
+// list leave it to the window (their own actions stay on Return and the
+// arrows), as sliders and segmented controls do. Buttons, check boxes and
+// toggles keep Space for pressing, text fields for typing, and a part that
+// holds the focus (a sheet) keeps it for its own controls.
+void leaveSpaceToWindow(QWidget* content);
+
+// How the moves of the arrows through a group of options under `content` run:
+// `run(stay, move)` runs `move` (the choice that follows the focus). `stay` is
+// the same number for every move while the focus stays in one group and
+// another once it leaves, so that a window can make the moves of one stay one
+// step of its history.
+using GroupMoves = std::function<void(quint64 stay, const std::function<void()>& move)>;
+void setGroupMoves(QWidget* content, GroupMoves run);
+
+// Runs `move`, a move of the arrows through the options of `control` (a
+// control whose options are its own parts, such as a segmented control), the
+// way the window's content runs such moves (see setGroupMoves).
+void moveChoice(QWidget* control, const std::function<void()>& move);
 
 // The keyboard stops under `root`, in reading order: the items of each layout in
 // turn, then widgets placed by hand, top to bottom and left to right; of a group

@@ -210,7 +210,7 @@ void VSegmented::keyPressEvent(QKeyEvent* e) {
         default: return QWidget::keyPressEvent(e);
     }
     // The selection follows the keys, as in a group of radio buttons.
-    if (next != current) choose(next);
+    if (next != current) KeyboardFocus::moveChoice(this, [this, next] { choose(next); });
 }
 
 void VSegmented::paintEvent(QPaintEvent*) {

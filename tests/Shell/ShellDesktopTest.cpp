@@ -532,8 +532,8 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
         ASSERT_TRUE(root.isAncestorOf(QApplication::focusWidget()));
     }
     ASSERT_TRUE(inside(QApplication::focusWidget(), root.rail()));
-    // The arrows move the focus and the tool down the rail; Space presses the
-    // focused tool and plays nothing.
+    // The arrows move the focus and the tool down the rail; Space, of no use
+    // to a group of options, plays and leaves the tool alone.
     RailButton* music = root.rail()->button(EditorTool::music);
     for (size_t down = 0; QApplication::focusWidget() != music && down < root.rail()->buttons().size(); ++down) {
         QWidget* at = QApplication::focusWidget();
@@ -542,9 +542,11 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     }
     ASSERT_EQ(QApplication::focusWidget(), music);
     EXPECT_EQ(editor->store().tool(), EditorTool::music) << "the tool follows the arrows";
-    type("space", [&] { return editor->store().tool() == EditorTool::music; });
+    type("space", [&] { return editor->store().isPlaying(); });
+    EXPECT_EQ(QApplication::focusWidget(), music);
     EXPECT_TRUE(music->selected());
-    EXPECT_FALSE(editor->store().isPlaying());
+    EXPECT_EQ(editor->store().tool(), EditorTool::music);
+    type("space", [&] { return !editor->store().isPlaying(); });
 }
 
 TEST_F(ShellDesktop, TheClassicFramesKeysAfterAClickHeldDownOnASliderAndInAField) {

@@ -74,10 +74,10 @@ TEST_F(Keeping, AFocusedLayerRowDeletedOrAPanelSwitchedAwayLeavesTheKeysWithTheE
     ASSERT_EQ(layers->clips().items.size(), 3u);
     const std::vector<LayerRow*> rows = layers->clips().items;
 
-    // Tab to "Clip 2", Space selects it, Delete removes it: its row goes.
+    // Tab to "Clip 2", Return selects it, Delete removes it: its row goes.
     rows[1]->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(focus(), rows[1]);
-    key(Qt::Key_Space);
+    key(Qt::Key_Return);
     ASSERT_EQ(store->selectedSegment(), (std::optional<TimeRange>(TimeRange{3, 6})));
     key(Qt::Key_Delete);
     ASSERT_EQ(layers->clips().items.size(), 2u);

@@ -137,8 +137,32 @@ void EditorStore::settingsChangedFrom(const EditorSettings& old) {
 
 void EditorStore::commit(EditorSettings changed) {
     if (changed == settings_) return;
+    if (joinKey_ && joined_ && joined_->key == *joinKey_ && joined_->mark == historyMark_ && !undoStack_.empty()) {
+        // The step of this run's key is still on top: it grows to hold this edit.
+        const bool back = undoStack_.back() == changed;
+        if (back) {
+            // Back where the step began: it holds nothing any more.
+            undoStack_.pop_back();
+            ++historyMark_;
+            joined_.reset();
+        }
+        setSettings(std::move(changed));
+        if (back) setCanUndoRedo();
+        return;
+    }
     pushUndo(settings_);
+    if (joinKey_) joined_ = JoinedStep{*joinKey_, historyMark_};
     setSettings(std::move(changed));
+}
+
+void EditorStore::joinSteps(uint64_t key, const std::function<void()>& edits) {
+    struct Restore {
+        std::optional<uint64_t>& slot;
+        std::optional<uint64_t> outer;
+        ~Restore() { slot = outer; }
+    } restore{joinKey_, joinKey_};
+    joinKey_ = key;
+    edits();
 }
 
 void EditorStore::edit(const std::function<void(EditorSettings&)>& change) {
@@ -163,6 +187,7 @@ void EditorStore::setCanUndoRedo() {
 void EditorStore::pushUndo(EditorSettings previous) {
     if (int(undoStack_.size()) >= undoLimit) undoStack_.pop_front();
     undoStack_.push_back(std::move(previous));
+    ++historyMark_;
     redoStack_.clear();
     setCanUndoRedo();
 }
@@ -185,6 +210,7 @@ void EditorStore::step(std::deque<EditorSettings>& from, std::deque<EditorSettin
     if (from.empty()) return;
     EditorSettings target = std::move(from.back());
     from.pop_back();
+    ++historyMark_;
     to.push_back(settings_);
     setSettings(std::move(target));
     setCanUndoRedo();

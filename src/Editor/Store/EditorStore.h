@@ -82,6 +82,11 @@ public:
     void pushUndo(EditorSettings previous);
     void beginGesture();
     void endGesture();
+    // Runs `edits`, whose steps join the one made by the last run under the same
+    // `key` while no other step came between: the arrows moving through a group
+    // of options during one stay of the focus make one step, and none once they
+    // come back to where the stay began.
+    void joinSteps(uint64_t key, const std::function<void()>& edits);
     void undo();
     void redo();
     bool canUndo() const { return canUndo_; }
@@ -393,6 +398,13 @@ private:
     std::deque<EditorSettings> undoStack_;
     std::deque<EditorSettings> redoStack_;
     std::optional<EditorSettings> gestureBase_;
+    // Grows with every change of the undo stack; a joined step is on top while it holds.
+    uint64_t historyMark_ = 0;
+    std::optional<uint64_t> joinKey_;
+    struct JoinedStep {
+        uint64_t key = 0, mark = 0;
+    };
+    std::optional<JoinedStep> joined_;
     uint64_t settingsRevision_ = 0;
     mutable std::optional<std::pair<uint64_t, OutputClock>> clockCache_;
 

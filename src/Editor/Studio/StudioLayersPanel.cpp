@@ -1,6 +1,7 @@
 #include "Editor/Studio/StudioLayersPanel.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
@@ -95,9 +96,21 @@ void LayerRow::setLook(Look look) {
     look_ = std::move(look);
     setText(look_.name);
     setToolTip(look_.name);
-    setChosen(look_.selected);
+    if (!listItem_) setChosen(look_.selected);
     if (renamed) Accessible::nameChanged(this);
     update();
+}
+
+void LayerRow::setListItem() {
+    if (listItem_) return;
+    listItem_ = true;
+    setChosen(std::nullopt);
+    KeyboardFocus::attach(
+        this, [this] { return shape(); }, KeyboardFocus::Keys::row);
+}
+
+QAccessible::Role LayerRow::accessibleRole() const {
+    return listItem_ ? QAccessible::ListItem : StudioButton::accessibleRole();
 }
 
 QString LayerRow::accessibleText() const { return look_.name + QStringLiteral(", ") + look_.time; }
@@ -179,6 +192,7 @@ StudioLayersPanel::StudioLayersPanel(EditorStore& store, QWidget* parent) : QWid
                                 QStringLiteral("No captions yet — add them in Finish."), QString()};
     for (int i = 0; i < 4; ++i) {
         Group& g = groups_[i];
+        g.list = i >= 2;
         g.box = new QWidget(body);
         auto* box = new QVBoxLayout(g.box);
         box->setContentsMargins(0, 0, 0, 0);
@@ -232,6 +246,7 @@ void StudioLayersPanel::fill(Group& group, std::vector<Entry> entries) {
             row->setAction(std::move(e.action));
         } else {
             row = new LayerRow(std::move(e.look), std::move(e.action), group.box);
+            if (group.list) row->setListItem();
             ++made_;
         }
         const int at = int(group.items.size());

@@ -5,6 +5,11 @@
 // card summing up the recording. Each row selects its layer, opens its tool
 // and, where the layer has a time, moves the playhead there. Rows are kept
 // and updated in place while the layers stay the same.
+//
+// The clips and the zooms are choices (one of them is selected), read as
+// radio buttons: the arrows move the selection. The captions and the media are
+// lists: their rows are list items, the arrows only move the focus among them
+// and Return acts on the row.
 #include "Editor/Studio/StudioButtons.h"
 
 #include <QtWidgets/QWidget>
@@ -30,14 +35,19 @@ public:
     LayerRow(Look look, std::function<void()> action, QWidget* parent = nullptr);
     void setLook(Look look);
     const Look& look() const { return look_; }
+    // Makes the row an item of a list rather than one of several choices.
+    void setListItem();
+    bool listItem() const { return listItem_; }
     QSize sizeHint() const override { return {223, 28}; }
     QString accessibleText() const override;
+    QAccessible::Role accessibleRole() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     Look look_;
+    bool listItem_ = false;
 };
 
 class StudioLayersPanel : public QWidget {
@@ -52,6 +62,7 @@ public:
         QVBoxLayout* rows = nullptr;
         ThemedLabel* empty = nullptr;
         std::vector<LayerRow*> items;
+        bool list = false;  // rows are list items, not choices
     };
     const Group& clips() const { return groups_[0]; }
     const Group& zooms() const { return groups_[1]; }

@@ -17,6 +17,17 @@ EditorKeyboard::EditorKeyboard(QWidget* root, EditorStore& store, std::function<
     // controls in reading order. No frame is drawn around the root.
     KeyboardFocus::setUpWindow(root);
     root->installEventFilter(this);
+    setUpGroupKeys();
+}
+
+void EditorKeyboard::setUpGroupKeys() {
+    // Space plays on the rows, options and sliders that have no use for it.
+    KeyboardFocus::leaveSpaceToWindow(root_);
+    // The arrows walking a group of options change the edit once per stay of the focus.
+    KeyboardFocus::setGroupMoves(root_, [store = store_](quint64 stay, const std::function<void()>& move) {
+        if (store) store->joinSteps(stay, move);
+        else move();
+    });
 }
 
 bool EditorKeyboard::take(QKeyEvent& key, bool perform) {

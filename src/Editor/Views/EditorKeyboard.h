@@ -10,6 +10,11 @@
 // command or window shortcut fires for them; everything else (Ctrl+Z,
 // Ctrl+E and the application's commands) goes on to the menu bar. While a
 // text field has the focus the editor's keys stay out of its way.
+//
+// Space plays and pauses wherever the focus has no use for it: on the root, a
+// row of a list, an option of a group and a slider (their own actions stay on
+// Return and the arrows). The arrows walking a group of options make one undo
+// step for each stay of the focus in the group.
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -36,6 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setUpGroupKeys();
     // Whether the editor (a sheet or the handler) wants this press; run it when `perform`.
     bool take(QKeyEvent& key, bool perform);
 
