@@ -45,15 +45,24 @@ int main(int argc, char** argv) {
         delegate.applicationDidFinishLaunching();
         // For tests that start the program: report the windows shown at launch,
         // the recordings listed and the recording store's warning, then quit.
+        // The windows are told at once; the rest once the recovery of takes
+        // cut short has ended.
         if (qEnvironmentVariable("VANTREL_EXIT_AFTER_LAUNCH") == "1") {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible()) std::printf("window: %s\n", qPrintable(w->windowTitle()));
-            for (const auto& s : vantrel::Library::shared().sessions())
-                std::printf("recording: %s\n", s.directory.c_str());
-            if (const auto& warning = vantrel::RecorderStore::shared().warning())
-                std::printf("warning: %s\n", warning->c_str());
             std::fflush(stdout);
-            delegate.requestQuit();
+            auto report = [&delegate] {
+                for (const auto& s : vantrel::Library::shared().sessions())
+                    std::printf("recording: %s\n", s.directory.c_str());
+                if (const auto& warning = vantrel::RecorderStore::shared().warning())
+                    std::printf("warning: %s\n", warning->c_str());
+                std::fflush(stdout);
+                delegate.requestQuit();
+            };
+            if (delegate.recovering())
+                QObject::connect(&delegate, &vantrel::AppDelegate::recoveryEnded, &delegate, report,
+                                 Qt::SingleShotConnection);
+            else report();
         }
     });
     return QApplication::exec();

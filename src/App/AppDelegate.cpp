@@ -19,6 +19,7 @@
 #include "Home/AppActions.h"
 #include "Design/RecordingDate.h"
 #include "Library/Library.h"
+#include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Platform/Desktop/Desktop.h"
@@ -41,6 +42,13 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSystemTrayIcon>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
 namespace vantrel {
 
 namespace {
@@ -54,6 +62,8 @@ constexpr size_t kRecentItems = 12;
 constexpr double kStatusInterval = 0.25;
 // How long a quit waits for a running take to finish and be saved.
 constexpr double kQuitWait = 20.0;
+// How long a quit waits for the recovery of takes cut short to give up.
+constexpr int kRecoveryQuitWait = 5;
 // How long a quit waits for the keyring read started at launch.
 constexpr int kKeyringWaitMs = 5000;
 
@@ -113,14 +123,7 @@ QString AppDelegate::presetTitle(Theme::Preset preset) {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    // Takes cut short by a crash become recordings before anything lists the
-    // library, so they show up like any other.
-    const auto recovered = TakeRecovery::recoverAll(Session::root());
     const ShellServices& s = ShellServices::current();
-    if (!recovered.empty()) {
-        s.library->reload();  // in case it was listed before
-        s.recorder->reportRecovered(int(recovered.size()));
-    }
     FontLoader::registerBundledFonts();
     WindowStyle::applyToApplication();
     MainMenu::setDelegate(this);
@@ -165,6 +168,64 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Every window close is looked at: when none of Vantrel's windows is left.
     qApp->installEventFilter(this);
     HomeWindowController::shared().show();
+    startRecovery();
+}
+
+// ---- Takes cut short ----
+
+// What the recovery thread and the application share: the thread may outlive
+// the application object by the time a quit allows it.
+struct AppDelegate::Recovery {
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+void AppDelegate::startRecovery() {
+    // Joining a paused take's parts and finishing its webcam file copy
+    // gigabytes: the windows never wait for it. Takes that become recordings
+    // join the list when it ends.
+    auto recovery = std::make_shared<Recovery>();
+    recovery_ = recovery;
+    recovering_ = true;
+    QPointer<AppDelegate> self(this);
+    std::thread([recovery, self, root = Session::root()] {
+        TakeRecovery::Report report = TakeRecovery::recoverAll(root, [recovery] { return recovery->stop.load(); });
+        if (!recovery->stop)
+            runOnMainThread([self, report = std::move(report)] {
+                if (self) self->endRecovery(report);
+            });
+        std::lock_guard lock(recovery->mutex);
+        recovery->done = true;
+        recovery->ended.notify_all();
+    }).detach();
+}
+
+void AppDelegate::endRecovery(const TakeRecovery::Report& report) {
+    recovering_ = false;
+    const ShellServices& s = ShellServices::current();
+    // Also for a take whose parts were joined at last: its length changed.
+    std::vector<std::string> notes;
+    std::map<std::filesystem::path, std::string> byFolder;
+    for (const auto& [folder, note] : report.notes) {
+        notes.push_back(note);
+        byFolder[folder] = note;
+    }
+    s.library->setNotes(std::move(byFolder));
+    s.library->reload();
+    s.recorder->reportRecovered(int(report.recovered.size()), notes);
+    emit recoveryEnded();
+}
+
+void AppDelegate::stopRecovery() {
+    // A join under way is stopped, its parts kept for the next launch; a copy
+    // under way is given a moment, then left to end with the process.
+    const std::shared_ptr<Recovery> recovery = recovery_;
+    if (!recovery) return;
+    recovery->stop = true;
+    std::unique_lock lock(recovery->mutex);
+    recovery->ended.wait_for(lock, std::chrono::seconds(kRecoveryQuitWait), [&] { return recovery->done; });
 }
 
 void AppDelegate::connectEditorWindows() {
@@ -312,6 +373,7 @@ void AppDelegate::finishQuit() {
     // A running take is stopped and given time to finish its movie and its
     // metadata document, so quitting never leaves a recording half-written.
     recorder().finishBeforeQuit(kQuitWait);
+    stopRecovery();
     waitForKeyring();
     emit quitReady();
     QCoreApplication::quit();
@@ -361,6 +423,7 @@ void AppDelegate::reopen() {
 void AppDelegate::applicationWillTerminate() {
     // Reached also when the session ends without a menu quit.
     recorder().finishBeforeQuit(kQuitWait);
+    stopRecovery();
 }
 
 // ---- Menu actions ----

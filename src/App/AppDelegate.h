@@ -6,6 +6,7 @@
 #include "Design/Theme.h"
 #include "Platform/Core/Scheduler.h"
 #include "Recording/RecorderStore.h"
+#include "Recording/TakeRecovery.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -37,11 +38,14 @@ public:
     static constexpr const char* helpURL = "https://vantrel.app/docs";
     static QString presetTitle(Theme::Preset preset);
 
-    // The launch order: takes cut short by a crash finished, fonts, look,
-    // menus, hooks, the recording store's callbacks, the camera bubble, a
-    // credits refresh, the tray icon, the setting and theme observers, then
-    // the home window.
+    // The launch order: fonts, look, menus, hooks, the recording store's
+    // callbacks, the camera bubble, a credits refresh, the tray icon, the
+    // setting and theme observers, the home window, and the recovery of takes
+    // cut short by a crash, on a thread of its own: their recordings join the
+    // list when it ends.
     void applicationDidFinishLaunching();
+    // True from launch until the recovery of takes cut short has ended.
+    bool recovering() const { return recovering_; }
     // After every change of the recording phase.
     void phaseChanged(const RecorderStore::Phase& phase);
     // Quit from a menu: asks first while an export runs, lets a running take
@@ -100,11 +104,16 @@ protected:
 signals:
     // A quit was asked for and the take (if any) is finished.
     void quitReady();
+    // The recovery of takes cut short has ended, and the library lists them.
+    void recoveryEnded();
 
 private:
     void connectEditorWindows();
     void connectRecordingWindows();
     void finishedTake(const Session& session);
+    void startRecovery();
+    void endRecovery(const TakeRecovery::Report& report);
+    void stopRecovery();
     void applyStatusSetting();
     void finishQuit();
     void waitForKeyring();
@@ -120,6 +129,9 @@ private:
     QPointer<QFileDialog> openPanel_;
     QPointer<QMessageBox> alert_;
     bool quitting_ = false;
+    struct Recovery;
+    std::shared_ptr<Recovery> recovery_;
+    bool recovering_ = false;
 };
 
 }  // namespace vantrel

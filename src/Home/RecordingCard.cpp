@@ -71,6 +71,8 @@ QString RecordingCard::accessibleText() const {
                    Accessible::countText(qint64(session_.meta.clickTimestamps.size()), QStringLiteral("click"),
                                          QStringLiteral("clicks"));
     if (hasCameraBadge()) name += QStringLiteral(", with a camera track");
+    if (const std::string* note = library_.note(session_.directory))
+        name += QStringLiteral(". ") + QString::fromStdString(*note);
     return name;
 }
 
@@ -230,10 +232,12 @@ QMenu* RecordingCard::makeContextMenu() {
 void RecordingCard::contextMenuEvent(QContextMenuEvent* e) { makeContextMenu()->popup(e->globalPos()); }
 
 bool RecordingCard::event(QEvent* e) {
-    if (e->type() == QEvent::ToolTip && hasCameraBadge()) {
+    const std::string* note = library_.note(session_.directory);
+    if (e->type() == QEvent::ToolTip && (hasCameraBadge() || note)) {
         auto* help = static_cast<QHelpEvent*>(e);
-        if (badgeRect(bodyRect()).contains(help->pos()))
+        if (hasCameraBadge() && badgeRect(bodyRect()).contains(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Recorded with a camera track"), this);
+        else if (note) QToolTip::showText(help->globalPos(), QString::fromStdString(*note), this);
         else QToolTip::hideText();
         return true;
     }

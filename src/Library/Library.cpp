@@ -53,6 +53,17 @@ Library& Library::shared() {
     return *instance;
 }
 
+const std::string* Library::note(const std::filesystem::path& folder) const {
+    auto it = notes_.find(folder);
+    return it == notes_.end() ? nullptr : &it->second;
+}
+
+void Library::setNotes(std::map<std::filesystem::path, std::string> notes) {
+    if (notes == notes_) return;
+    notes_ = std::move(notes);
+    emit sessionsChanged();
+}
+
 void Library::setSessions(std::vector<Session> sessions) {
     if (sameList(sessions, sessions_)) return;
     sessions_ = std::move(sessions);

@@ -5,6 +5,9 @@
 
 #include <QObject>
 
+#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace vantrel {
@@ -20,6 +23,10 @@ public:
 
     const std::vector<Session>& sessions() const { return sessions_; }
     void setSessions(std::vector<Session> sessions);
+    // What a recording says beside its own data, by folder, for this run: a
+    // take cut short whose paused parts could not all be joined says so.
+    const std::string* note(const std::filesystem::path& folder) const;
+    void setNotes(std::map<std::filesystem::path, std::string> notes);
     // sessions = Session::listRecent(recentLimit).
     void reload();
 
@@ -33,6 +40,7 @@ signals:
 private:
     Library();
     std::vector<Session> sessions_;
+    std::map<std::filesystem::path, std::string> notes_;
 };
 
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 #include "Recording/MicRecorder.h"
 #include "Recording/SystemCaptureDevices.h"
 #include "Recording/TakeJournal.h"
+#include "Recording/TakeLock.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -498,10 +499,13 @@ void RecorderStore::dismissFailure() {
     if (phase_.is(Kind::failed)) setPhase(Phase::idle());
 }
 
-void RecorderStore::reportRecovered(int count) {
-    if (count <= 0) return;
-    setWarning(count == 1 ? std::string("Recovered 1 recording that a crash cut short.")
-                          : "Recovered " + std::to_string(count) + " recordings that a crash cut short.");
+void RecorderStore::reportRecovered(int count, const std::vector<std::string>& notes) {
+    std::string text;
+    if (count > 0)
+        text = count == 1 ? std::string("Recovered 1 recording that a crash cut short.")
+                          : "Recovered " + std::to_string(count) + " recordings that a crash cut short.";
+    for (const std::string& note : notes) text += (text.empty() ? "" : " ") + note + ".";
+    if (!text.empty()) setWarning(text);
 }
 
 // ---- Finishing ----
@@ -625,18 +629,24 @@ void RecorderStore::finishCutShort(const std::string& message) {
             QPointer<RecorderStore> self(this);
             const uint64_t generation = generation_;
             std::thread([self, generation, movie, collected, message, webcamFile, micFile] {
-                TakeFinishing::joinLeftParts(movie);
-                runOnMainThread([self, generation, collected, message, webcamFile, micFile] {
+                // Under the take's lock, which the joiner keeps should Vantrel
+                // end before it: a later launch waits for it, never doubles it.
+                std::string joinNote;
+                if (auto lock = TakeLock::take(movie.parent_path())) {
+                    const TakeFinishing::JoinReport join = TakeFinishing::joinLeftParts(movie, *lock);
+                    if (!join.complete()) joinNote = join.note();
+                }
+                runOnMainThread([self, generation, collected, message, webcamFile, micFile, joinNote] {
                     if (self && self->generation_ == generation && self->outDir_)
-                        self->completeCutShort(collected, message, webcamFile, micFile);
+                        self->completeCutShort(collected, message, webcamFile, micFile, joinNote);
                 });
             }).detach();
         });
 }
 
 void RecorderStore::completeCutShort(RecorderResult result, const std::string& message,
-                                     const std::optional<fs::path>& webcamFile,
-                                     const std::optional<fs::path>& micFile) {
+                                     const std::optional<fs::path>& webcamFile, const std::optional<fs::path>& micFile,
+                                     const std::string& joinNote) {
     const fs::path dir = *outDir_;
     // The movie is as long as what reached the disk; the events stay as they came.
     const auto movie = TakeFinishing::probeMovie(dir / kScreenMovie);
@@ -662,8 +672,15 @@ void RecorderStore::completeCutShort(RecorderResult result, const std::string& m
         fail(RecordFailure::other(message));
         return;
     }
-    endJournal();
-    setWarning(keptText(meta));
+    if (joinNote.empty()) {
+        endJournal();
+        setWarning(keptText(meta));
+    } else {
+        // Parts that could not be joined stay beside the movie, and the
+        // journal with them: the next launch tries again.
+        journal_.reset();
+        setWarning(keptText(meta) + " " + joinNote + ".");
+    }
     fail(RecordFailure::other(message));
 }
 

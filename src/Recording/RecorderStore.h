@@ -142,8 +142,9 @@ public:
     // Sets a failed phase back to idle (the failure banner's Dismiss).
     void dismissFailure();
     // Says, as the store's warning, that `count` takes cut short by a crash
-    // were made into recordings at launch (nothing when none were).
-    void reportRecovered(int count);
+    // were made into recordings at launch, followed by what recordings whose
+    // parts could not all be joined say (nothing when there is neither).
+    void reportRecovered(int count, const std::vector<std::string>& notes = {});
     // At quit: cancels a countdown, or stops a running take and waits up to
     // `maxWait` seconds for it to be finished and saved.
     void finishBeforeQuit(double maxWait = 5.0);
@@ -197,7 +198,7 @@ private:
     void finishCutShort(const std::string& message);
     void completeCutShort(RecorderResult result, const std::string& message,
                           const std::optional<std::filesystem::path>& webcamFile,
-                          const std::optional<std::filesystem::path>& micFile);
+                          const std::optional<std::filesystem::path>& micFile, const std::string& joinNote = {});
     VantrelMeta takeMetadata(const RecorderResult& result, const std::optional<TakeFinishing::Movie>& movie,
                              const std::optional<std::filesystem::path>& webcamFile,
                              const std::optional<std::filesystem::path>& micFile);

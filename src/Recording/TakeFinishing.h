@@ -8,8 +8,13 @@
 #include "Recorder/RecorderEvent.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+namespace vantrel {
+class TakeLock;
+}
 
 namespace vantrel::TakeFinishing {
 
@@ -24,12 +29,32 @@ struct Movie {
 // Nothing when there is no regular file there or it does not read as a movie.
 std::optional<Movie> probeMovie(const std::filesystem::path& file);
 
+// What joining a paused take's parts came to.
+struct JoinReport {
+    int parts = 1;             // the take's parts, its movie counted as the first
+    int joined = 1;            // how many of them are in the movie now
+    bool interrupted = false;  // given up for a quit: every file is as it was
+    std::string error;         // the joiner's own words, when it failed
+
+    bool complete() const { return !interrupted && joined >= parts; }
+    // What the recording says while some parts are still beside its movie.
+    std::string note() const;
+};
+
+// The parts still beside `movie` ("<movie>.part1.mp4", …, and ".part0.mp4"
+// for a first part that had to make way), whatever their numbers.
+int partsLeftBeside(const std::filesystem::path& movie);
+
 // A paused take whose capture program ended before it joined the take's parts
 // leaves them beside the movie ("<movie>.part1.mp4", …): they are joined into
-// it by the capture program's own joiner, as its stop would have. True when
-// there was nothing to join or every part is now in the movie; else false
-// with the reason in `error` (the parts it could not join stay beside it).
-bool joinLeftParts(const std::filesystem::path& movie, std::string* error = nullptr);
+// it by the capture program's own joiner, as its stop would have. The caller
+// holds the take's `lock`, which the joiner is handed, so that no other
+// process starts a joiner on the same files while this one runs, even if the
+// caller dies. `knownParts` is how many parts the take had when it was first
+// joined (the joined ones are gone since). Parts the joiner could not join
+// stay beside the movie. `stopped` gives up the wait, and the joiner with it.
+JoinReport joinLeftParts(const std::filesystem::path& movie, const TakeLock& lock, std::optional<int> knownParts = {},
+                         const std::function<bool()>& stopped = {});
 
 // True when `file` reads as a movie (`audio` false) or as sound (`audio` true).
 bool readsAsMedia(const std::filesystem::path& file, bool audio);

@@ -66,6 +66,9 @@ private:
                 contents_.app = identityFrom(j, "app");
             } else if (k == "recorder") {
                 contents_.recorder = identityFrom(j, "process");
+            } else if (k == "parts") {
+                auto count = JsonRead::optionalNumber(j, "count");
+                if (count && *count >= 1 && *count <= 1e6) contents_.parts = int(*count);
             } else if (k == "webcam") {
                 // Read whole before any of it counts.
                 auto first = JsonRead::optionalNumber(j, "firstHostTime");
@@ -139,6 +142,27 @@ void TakeJournal::noteWebcam(std::optional<double> firstHostTime, std::optional<
     if (captureStartedAt) j["captureStartedAt"] = *captureStartedAt;
     if (!JsonRead::allNumbersFinite(j)) return;
     append(JsonFile::text(j));
+}
+
+bool TakeJournal::noteParts(const fs::path& folder, int parts) {
+    const fs::path file = folder / fileName;
+    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A journal cut off inside a line gets the record on a line of its own.
+    char last = '\n';
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
+    std::string text = last == '\n' ? "" : "\n";
+    text += JsonFile::text(Json{{kKey, "parts"}, {"count", parts}}) + "\n";
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        rest.remove_prefix(size_t(n));
+    }
+    ::close(fd);
+    return rest.empty();
 }
 
 void TakeJournal::remove() {

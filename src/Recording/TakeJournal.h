@@ -35,6 +35,7 @@ public:
         std::optional<double> captureStartedAt;   // host clock when Vantrel saw the start
         std::optional<double> webcamFirstHostTime;
         std::optional<double> webcamStartedAt;
+        std::optional<int> parts;  // how many parts a paused take had when they were first joined
         bool operator==(const Contents&) const = default;
     };
 
@@ -55,6 +56,10 @@ public:
     // How the webcam lines up with the screen, once its first frame is written.
     void noteWebcam(std::optional<double> firstHostTime, std::optional<double> startedAt,
                     std::optional<double> captureStartedAt);
+    // Notes, in the journal of the take in `folder`, how many parts the take
+    // had before any was joined, so that later tries tell the same count.
+    // False when the journal cannot be written.
+    static bool noteParts(const std::filesystem::path& folder, int parts);
     // The take is concluded: the journal is closed and its file removed.
     void remove();
 

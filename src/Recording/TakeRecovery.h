@@ -5,11 +5,19 @@
 // becomes a recording. The parts of a paused take are joined into its movie
 // by the capture program, and the webcam and microphone files that Vantrel
 // was still writing are finished under their usual names, as a stop does. A
-// take whose Vantrel or capture program still runs is left alone, and nothing
-// in a folder is deleted but the journal of a take that now has its document
-// and what joining and finishing copied into the take's files.
+// take whose Vantrel or capture program still runs is left alone, and one
+// process at a time works on a take (see TakeLock). Parts that could not be
+// joined stay beside the movie and the journal stays with them, so that the
+// next launch tries again. Nothing in a folder is deleted but the journal of
+// a take that is now whole, what joining and finishing copied into the take's
+// files, and Vantrel's own leftovers of such steps (see removeLeftovers).
+//
+// Joining and copying take minutes for long takes: this runs off the main
+// thread.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::TakeRecovery {
@@ -21,13 +29,34 @@ enum class Outcome {
     noMovie,         // the movie is missing or does not read: everything stays
     tooShort,        // under half a second: no document, as for any take
     failed,          // the document could not be written (see `error`)
+    interrupted,     // given up for a quit: the next launch starts again
 };
 
-// Looks at one recording folder.
-Outcome recoverFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+// True when the work should be given up (Vantrel is quitting).
+using Stop = std::function<bool()>;
+
+// Looks at one recording folder, waiting while another process works on it.
+// `note` receives what the recording says when some of a paused take's parts
+// are still beside its movie ("2 of 3 parts could be joined; …").
+Outcome recoverFolder(const std::filesystem::path& folder, std::string* error = nullptr, std::string* note = nullptr,
+                      const Stop& stopped = {});
+
+// Removes what Vantrel's own steps left in a take's folder when they were cut
+// short: the joined movie a stopped joiner was writing ("<movie>.joining.mp4"),
+// the copies of a finish that did not complete (".webcam.mov.finishing-XXXXXX"),
+// and the recorded webcam and microphone files (".webcam.mov.partial") once the
+// document names their finished file and it reads. Only in a folder that holds
+// a take and that no process works on; any other file stays. The names removed.
+std::vector<std::string> removeLeftovers(const std::filesystem::path& folder);
+
+struct Report {
+    std::vector<std::filesystem::path> recovered;                      // the folders that became recordings
+    std::vector<std::pair<std::filesystem::path, std::string>> notes;  // a folder and what its recording says
+    bool interrupted = false;                                          // a quit stopped the work
+};
 
 // Looks at every folder directly below the recordings root (hidden ones
-// aside) and returns those recovered.
-std::vector<std::filesystem::path> recoverAll(const std::filesystem::path& root);
+// aside), then removes its leftovers.
+Report recoverAll(const std::filesystem::path& root, const Stop& stopped = {});
 
 }  // namespace vantrel::TakeRecovery

@@ -15,10 +15,13 @@
 #include "Recording/RecorderStore.h"
 #include "Recording/TakeFinishing.h"
 #include "Recording/TakeJournal.h"
+#include "Support/RunCommand.h"
 
 #include <QtCore/QProcess>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <sstream>
 
 // Last: the X headers define names (None, Bool) that the others use.
@@ -105,18 +108,90 @@ RecorderResult eventsOf(const std::string& lines) {
     return r;
 }
 
-// The application launched once, as a user would start it after a crash; what
-// it prints.
-std::string launch() {
-    QProcess app;
+using Environment = std::map<QString, QString>;
+
+// Starts the application as a user would start it after a crash; it tells its
+// windows, then, once its recovery has ended, its recordings, and quits.
+void start(QProcess& app, const Environment& extra = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VANTREL_EXIT_AFTER_LAUNCH", "1");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [key, value] : extra) env.insert(key, value);
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(VANTREL_BIN_DIR "/vantrel"), {});
+}
+
+// The application launched once; what it prints.
+std::string launch(const Environment& extra = {}) {
+    QProcess app;
+    start(app, extra);
     EXPECT_TRUE(app.waitForFinished(120000));
     EXPECT_EQ(app.exitCode(), 0);
     return QString::fromUtf8(app.readAllStandardOutput()).toStdString();
+}
+
+// Reads what a running application prints until it has printed `text`.
+bool readUntil(QProcess& app, std::string& out, const std::string& text) {
+    return pumpUntil(
+        [&] {
+            app.waitForReadyRead(20);
+            out += QString::fromUtf8(app.readAllStandardOutput()).toStdString();
+            return out.find(text) != std::string::npos;
+        },
+        60);
+}
+
+// The capture program, behind a stand-in that writes down every join it is
+// asked for and, while its gate is shut, holds each join back before it starts.
+struct CountedJoiner {
+    TempDir dir;
+    fs::path script = dir.file("joiner.sh"), log = dir.file("joins.txt"), gate = dir.file("gate");
+
+    explicit CountedJoiner(bool shut) {
+        if (shut) writeFileAtomically(gate, "");
+        writeFileAtomically(script,
+                            "#!/bin/sh\n"
+                            "if [ \"$1\" = --join ]; then\n"
+                            "  echo \"$2\" >> '" +
+                                log.string() +
+                                "'\n"
+                                "  while [ -e '" +
+                                gate.string() +
+                                "' ]; do sleep 0.05; done\n"
+                                "fi\n"
+                                "exec '" +
+                                recorderPath() + "' \"$@\"\n");
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    Environment environment() const { return {{"VANTREL_RECORDER", QString::fromStdString(script.string())}}; }
+    int joins() const {
+        std::string text;
+        if (!fs::exists(log)) return 0;
+        readWholeFile(log, text);
+        return int(std::count(text.begin(), text.end(), '\n'));
+    }
+    void open() { fs::remove(gate); }
+};
+
+// A one-second movie of `size` as the capture program writes a take's part.
+void makePart(const fs::path& file, const std::string& size) {
+    run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + size +
+        ":rate=30 -t 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + file.string() + "'");
+}
+
+// A paused take as a crash of Vantrel and its capture program leaves it: the
+// first part under the movie's name, the later ones beside it, and a journal
+// whose processes have ended. A part of another picture size cannot be joined.
+fs::path pausedTake(const std::string& name, const std::vector<std::string>& sizes) {
+    const fs::path folder = fs::path(std::getenv("VANTREL_LIBRARY_DIR")) / name;
+    fs::create_directories(folder);
+    for (size_t i = 0; i < sizes.size(); ++i)
+        makePart(i == 0 ? folder / "screen.mp4" : folder / ("screen.mp4.part" + std::to_string(i) + ".mp4"), sizes[i]);
+    writeFileAtomically(folder / TakeJournal::fileName,
+                        "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n"
+                        "{\"t\":\"started\",\"t0\":40}\n"
+                        "{\"t\":\"c\",\"time\":0.5,\"x\":0.5,\"y\":0.5}\n");
+    return folder;
 }
 
 // How often a launch's output lists the recording in `folder`.
@@ -403,6 +478,93 @@ TEST_F(CrashedTake, ACaptureProgramKilledAfterAPauseLeavesOneJoinedMovie) {
     ASSERT_TRUE(movie.ok);
     EXPECT_GE(movie.duration, first + second - 0.1);
     EXPECT_NEAR(meta->duration, movie.duration, 0.1);
+}
+
+// Joining a long paused take takes minutes: the windows show at once, and the
+// recording joins the list when its recovery ends. A second launch meanwhile
+// waits for the joiner, even once the Vantrel that started it has died,
+// rather than start another on the same files.
+TEST_F(CrashedTake, ALaunchShowsItsWindowsWhileAPausedTakeIsJoinedAndNoJoinerIsDoubled) {
+    const fs::path folder = pausedTake("20260101-100000", {"160x120", "160x120"});
+    CountedJoiner joiner(true);
+    QProcess first;
+    start(first, joiner.environment());
+    std::string out;
+    ASSERT_TRUE(readUntil(first, out, "window: Vantrel\n")) << out;
+    ASSERT_TRUE(pumpUntil([&] { return joiner.joins() == 1; }, 60));
+    // The home window is up while the join is held back.
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(out.find("recording: "), std::string::npos) << out;
+
+    // On another display, so that it is not handed over to the first.
+    QProcess second;
+    Environment other = joiner.environment();
+    other["DISPLAY"] = QString::fromStdString(CaptureEnvironment::get().display() + ".0");
+    start(second, other);
+    std::string secondOut;
+    ASSERT_TRUE(readUntil(second, secondOut, "window: Vantrel\n")) << secondOut;
+
+    // The first Vantrel dies in the middle of the join; its joiner lives on.
+    first.kill();
+    first.waitForFinished();
+    joiner.open();
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitCode(), 0);
+    secondOut += QString::fromUtf8(second.readAllStandardOutput()).toStdString();
+    EXPECT_EQ(joiner.joins(), 1);
+    EXPECT_EQ(timesListedIn(secondOut, folder), 1u) << secondOut;
+    EXPECT_NE(secondOut.find("warning: Recovered 1 recording that a crash cut short.\n"), std::string::npos)
+        << secondOut;
+    std::string error;
+    const auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_NEAR(meta->duration, 2.0, 0.15);
+    EXPECT_EQ(meta->clickTimestamps, std::vector<double>{0.5});
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
+}
+
+// A part that cannot be joined stays beside the movie with the journal, the
+// recording is listed with what could be joined and says so, and every launch
+// tries again until the part can be joined.
+TEST_F(CrashedTake, AJoinThatFailsKeepsItsPartsSaysSoAndIsTriedAgain) {
+    const fs::path folder = pausedTake("20260101-110000", {"160x120", "160x120", "96x72"});
+    CountedJoiner joiner(false);
+
+    std::string out = launch(joiner.environment());
+    EXPECT_EQ(joiner.joins(), 1);
+    EXPECT_EQ(timesListedIn(out, folder), 1u) << out;
+    EXPECT_NE(out.find("warning: Recovered 1 recording that a crash cut short. 2 of 3 parts could be joined; the "
+                       "rest are in the folder.\n"),
+              std::string::npos)
+        << out;
+    std::string error;
+    auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_NEAR(meta->duration, 2.0, 0.15);
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{"screen.mp4.part2.mp4"});
+    EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
+
+    out = launch(joiner.environment());
+    EXPECT_EQ(joiner.joins(), 2);
+    EXPECT_EQ(timesListedIn(out, folder), 1u) << out;
+    EXPECT_NE(out.find("warning: 2 of 3 parts could be joined; the rest are in the folder.\n"), std::string::npos)
+        << out;
+    const auto kept = leftovers(folder);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
+
+    // Once the part can be joined, it is, and the recording is whole.
+    makePart(folder / kept.front(), "160x120");
+    out = launch(joiner.environment());
+    EXPECT_EQ(joiner.joins(), 3);
+    EXPECT_EQ(timesListedIn(out, folder), 1u) << out;
+    EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
+    meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_NEAR(meta->duration, 3.0, 0.15);
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "Model/VantrelMeta.h"
 #include "Platform/Base/AtomicFile.h"
 #include "Recording/TakeJournal.h"
+#include "Recording/TakeLock.h"
 #include "Recording/TakeRecovery.h"
 #include "Support/RunCommand.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,10 +226,101 @@ TEST_F(Recovery, ATakeWhoseProcessesStillRunIsLeftAloneAndASavedOneOnlyLosesItsJ
     folder(".hidden", header(gone) + kLinesA);
     const fs::path cut = folder("cut", header(gone) + kLinesA);
     writeFileAtomically(root / "a-file", "");
-    EXPECT_EQ(TakeRecovery::recoverAll(root.path()), std::vector<fs::path>{cut});
-    EXPECT_TRUE(TakeRecovery::recoverAll(root.path()).empty());
+    EXPECT_EQ(TakeRecovery::recoverAll(root.path()).recovered, std::vector<fs::path>{cut});
+    EXPECT_TRUE(TakeRecovery::recoverAll(root.path()).recovered.empty());
     EXPECT_FALSE(fs::exists(root / ".hidden" / VantrelMeta::fileName));
     EXPECT_EQ(TakeRecovery::recoverFolder(mine), Outcome::stillRecording);
+}
+
+// How many parts a paused take had is noted once, on a line of its own even
+// after a line the crash cut off, and read back.
+TEST_F(Recovery, ThePartsOfAPausedTakeAreCountedInItsJournal) {
+    const fs::path f = folder(
+        "parts", "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n" + kLinesA + "{\"t\":\"c\",\"time\":0.8,\"x\":0.");
+    ASSERT_TRUE(TakeJournal::noteParts(f, 3));
+    const auto journal = TakeJournal::read(f);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->parts, 3);
+    EXPECT_EQ(journal->collected.clickTimestamps, std::vector<double>{0.2});
+    EXPECT_FALSE(TakeJournal::noteParts(root / "none", 2));
+}
+
+// What Vantrel's own steps leave when they are cut short goes at launch;
+// files that only look like them, and files a running step uses, stay.
+TEST_F(Recovery, LeftoversOfVantrelsOwnStepsGoAndLookalikesStay) {
+    // A saved take whose document names its webcam file, which reads.
+    auto saved = [&](const std::string& name, bool webcamReads) {
+        const fs::path f = root / name;
+        fs::create_directories(f);
+        fs::copy_file(movie(), f / "screen.mp4");
+        if (webcamReads) fs::copy_file(movie(), f / "webcam.mov");
+        else writeFileAtomically(f / "webcam.mov", "not a movie");
+        VantrelMeta meta;
+        meta.video = "screen.mp4";
+        meta.duration = 1;
+        meta.webcam = "webcam.mov";
+        EXPECT_TRUE(meta.save(f));
+        return f;
+    };
+    struct Case {
+        const char* file;
+        bool removed;
+    } cases[] = {
+        {"screen.mp4.joining.mp4", true},        // a joiner stopped midway
+        {".webcam.mov.finishing-a1B2c3", true},  // a finish's copy
+        {".mic.m4a.finishing-Zz9Yy8", true},
+        {".webcam.mov.partial", true},       // recorded, finished, and still there
+        {".mic.m4a.partial", false},         // the document names no microphone file
+        {"holiday.mp4.joining.mp4", false},  // not this take's movie
+        {"screen.mp4.joining.mov", false},
+        {".webcam.mov.finishing-draft-1", false},  // not a name a finish gives
+        {"webcam.mov.finishing-abcdef", false},
+        {".notes.txt.finishing-abcdef", false},
+        {".webcam.mov.partial.bak", false},
+        {"screen.mp4.part1.mp4", false},  // a part not yet joined
+    };
+    const fs::path take = saved("take", true);
+    for (const Case& c : cases) writeFileAtomically(take / c.file, "bytes");
+    const auto removed = TakeRecovery::removeLeftovers(take);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(fs::exists(take / c.file), !c.removed);
+        EXPECT_EQ(std::count(removed.begin(), removed.end(), c.file), c.removed ? 1 : 0);
+    }
+    EXPECT_TRUE(fs::exists(take / "webcam.mov"));
+    EXPECT_TRUE(fs::exists(take / "screen.mp4"));
+    EXPECT_TRUE(VantrelMeta::read(take));
+
+    // The recorded file stays while the finished one does not read.
+    const fs::path unread = saved("unread", false);
+    writeFileAtomically(unread / ".webcam.mov.partial", "bytes");
+    EXPECT_TRUE(TakeRecovery::removeLeftovers(unread).empty());
+    EXPECT_TRUE(fs::exists(unread / ".webcam.mov.partial"));
+
+    // Nothing goes from a take another process works on: held by a joiner
+    // (here, this test), or recorded by a Vantrel that still runs.
+    const fs::path held = saved("held", true);
+    writeFileAtomically(held / "screen.mp4.joining.mp4", "bytes");
+    {
+        const auto lock = TakeLock::tryTake(held);
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(TakeLock::tryTake(held));
+        EXPECT_TRUE(TakeRecovery::removeLeftovers(held).empty());
+        EXPECT_TRUE(fs::exists(held / "screen.mp4.joining.mp4"));
+    }
+    EXPECT_EQ(TakeRecovery::removeLeftovers(held), std::vector<std::string>{"screen.mp4.joining.mp4"});
+    const ProcessIdentity self = ProcessIdentity::self();
+    const fs::path running = folder(
+        "running", "{\"journal\":\"take\",\"video\":\"screen.mp4\",\"app\":{\"pid\":" + std::to_string(self.pid) +
+                       ",\"started\":" + std::to_string(self.started) + ",\"boot\":\"" + self.boot + "\"}}\n");
+    writeFileAtomically(running / ".webcam.mov.finishing-a1B2c3", "bytes");
+    EXPECT_TRUE(TakeRecovery::removeLeftovers(running).empty());
+
+    // A folder that holds no take is not looked into.
+    fs::create_directories(root / "mine");
+    writeFileAtomically(root / "mine" / "screen.mp4.joining.mp4", "bytes");
+    EXPECT_TRUE(TakeRecovery::removeLeftovers(root / "mine").empty());
+    EXPECT_TRUE(fs::exists(root / "mine" / "screen.mp4.joining.mp4"));
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ AppDelegate& launched() {
     if (!w.delegate) {
         w.delegate = std::make_unique<AppDelegate>();
         w.delegate->applicationDidFinishLaunching();
+        // Takes cut short are recovered off the main thread; the tests look
+        // at what the launch made of them.
+        pumpUntil([&w] { return !w.delegate->recovering(); }, 60);
         settle();
     }
     return *w.delegate;
