@@ -109,13 +109,17 @@ TEST(Pictures, HomeWindowAfterALaunchThatRecoveredTwoTakes) {
     useProbeAnswer(dir, true);
     fillLibrary(1);
     // Two takes cut short by a crash: their movies and journals, no documents.
+    // The second was paused, and its later part can never be joined.
+    std::filesystem::path paused;
     for (const char* name : {"20250320-100000", "20250320-110000"}) {
         const Session cut = makeRecording(name, 1);
         std::filesystem::remove(cut.directory / VantrelMeta::fileName);
         writeFileAtomically(cut.directory / TakeJournal::fileName,
                             "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n"
                             "{\"t\":\"c\",\"time\":0.5,\"x\":0.5,\"y\":0.5}\n");
+        paused = cut.directory;
     }
+    writeFileAtomically(paused / "screen.mp4.part1.mp4", "not a movie");
     launched();
     HomeWindowController& home = HomeWindowController::shared();
     home.show();
@@ -124,7 +128,18 @@ TEST(Pictures, HomeWindowAfterALaunchThatRecoveredTwoTakes) {
     EXPECT_EQ(home.view()->recordings()->countText(), QStringLiteral("3"));
     VHint* hint = home.newRecordingCard()->warningHint();
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(hint->text(), QStringLiteral("Recovered 2 recordings that a crash cut short."));
+    EXPECT_EQ(hint->text(), QStringLiteral("Recovered 2 recordings that a crash cut short. 1 of 2 parts could be "
+                                           "joined; the rest are in the folder."));
+    // The recording whose part stayed out says so itself; the others say nothing more.
+    int noted = 0;
+    for (RecordingCard* card : home.view()->recordings()->grid()->cards()) {
+        const bool isPaused = card->session().directory == paused;
+        noted += card->accessibleText().endsWith(". 1 of 2 parts could be joined; the rest are in the folder");
+        EXPECT_EQ(card->accessibleText().contains("parts could be joined"), isPaused);
+    }
+    EXPECT_EQ(noted, 1);
+    EXPECT_TRUE(std::filesystem::exists(paused / "screen.mp4.part1.mp4"));
+    EXPECT_TRUE(std::filesystem::exists(paused / TakeJournal::fileName));
     settle(0.3);
     Theme::shared().apply(Theme::Preset::vezar);
     savePicture(home.window(), "home-recovered");
