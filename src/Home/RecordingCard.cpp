@@ -99,6 +99,13 @@ QRectF RecordingCard::badgeRect(const QRectF& body) const {
     return QRectF(x, y, 30, kChipHeight);
 }
 
+QRectF RecordingCard::noteBadgeRect(const QRectF& body) const {
+    const QRectF camera = badgeRect(body);
+    return hasCameraBadge() ? camera.translated(camera.width() + 6, 0) : camera;
+}
+
+bool RecordingCard::hasNoteBadge() const { return library_.note(session_.directory) != nullptr; }
+
 void RecordingCard::loadThumbnail() {
     if (thumb_ || asked_) return;
     asked_ = true;
@@ -166,18 +173,19 @@ void RecordingCard::paintEvent(QPaintEvent*) {
         Chip::paint(p, t, QRectF(QPointF(x, y), size), style);
         x += size.width() + 6;
     }
-    if (hasCameraBadge()) {
-        const QRectF badge(x, y, 30, kChipHeight);
+    auto paintBadge = [&](const QRectF& badge, const QColor& fill, const QString& symbol) {
         const Pill pill;
         p.setPen(Qt::NoPen);
-        p.setBrush(t.roseSoft);
+        p.setBrush(fill);
         p.drawPath(pill.path(badge));
         p.setPen(QPen(t.ink, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(pill.path(strokeInset(badge, 1)));
-        SymbolIcons::paint(p, QRectF(badge.center() - QPointF(6, 5), QSizeF(12, 10)), QStringLiteral("video.fill"),
-                           t.ink);
-    }
+        SymbolIcons::paint(p, QRectF(badge.center() - QPointF(6, 5), QSizeF(12, 10)), symbol, t.ink);
+    };
+    if (hasCameraBadge()) paintBadge(QRectF(x, y, 30, kChipHeight), t.roseSoft, QStringLiteral("video.fill"));
+    // Parts of the take are still beside its movie: the tooltip says how many.
+    if (hasNoteBadge()) paintBadge(noteBadgeRect(body), t.cream, QStringLiteral("exclamationmark.triangle.fill"));
     p.restore();
     paintInkBorder(p, t, body, kRadius, t.ink, 1);
 }

@@ -42,6 +42,9 @@ public:
     QString durationText() const;
     QString clicksText() const;
     bool hasCameraBadge() const { return session_.meta.webcam.has_value(); }
+    // Whether the recording has a note of the library (parts left unjoined),
+    // shown as a warning badge whose tooltip and description give it.
+    bool hasNoteBadge() const;
 
     // The context menu (built afresh each time).
     QMenu* makeContextMenu();
@@ -69,6 +72,7 @@ private:
     void setHovering(bool on);
     QRectF bodyRect() const;  // at rest
     QRectF badgeRect(const QRectF& body) const;
+    QRectF noteBadgeRect(const QRectF& body) const;
 
     Session session_;
     Library& library_;

@@ -136,6 +136,7 @@ TEST(Pictures, HomeWindowAfterALaunchThatRecoveredTwoTakes) {
         const bool isPaused = card->session().directory == paused;
         noted += card->accessibleText().endsWith(". 1 of 2 parts could be joined; the rest are in the folder");
         EXPECT_EQ(card->accessibleText().contains("parts could be joined"), isPaused);
+        EXPECT_EQ(card->hasNoteBadge(), isPaused);
     }
     EXPECT_EQ(noted, 1);
     EXPECT_TRUE(std::filesystem::exists(paused / "screen.mp4.part1.mp4"));
