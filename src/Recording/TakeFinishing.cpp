@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <vector>
 #include <cmath>
 #include <fcntl.h>
+#include <vector>
 
 namespace vantrel::TakeFinishing {
 
@@ -34,6 +34,7 @@ bool isPartOf(const std::string& name, const std::string& movie) {
         if (name[i] < '0' || name[i] > '9') return false;
     return true;
 }
+
 // The number of a part's name, for a name isPartOf accepts; 0 for one too
 // long to be ours.
 long partNumber(const std::string& name, const std::string& movie) {
