@@ -118,14 +118,49 @@ TEST(CropGeometry, PressesTakeHandlesWithinTenPointsOnBothSidesOfTheEdge) {
         const QPointF h = CropGeometry::handlePoint(box, i);
         for (QPointF off : {QPointF(-9.9, -9.9), QPointF(9.9, 9.9), QPointF(-9.9, 9.9), QPointF(9.9, -9.9)})
             EXPECT_EQ(CropGeometry::classify(box, h + off), (Mode{Mode::resize, i}));
-        for (QPointF off : {QPointF(10, 0), QPointF(0, -10)})
-            EXPECT_NE(CropGeometry::classify(box, h + off), (Mode{Mode::resize, i}));
+        // Ten points out from the box, away from every line: no handle.
+        const QPointF out(h.x() < box.center().x() ? -10 : h.x() > box.center().x() ? 10 : 0,
+                          h.y() < box.center().y() ? -10 : h.y() > box.center().y() ? 10 : 0);
+        EXPECT_EQ(CropGeometry::classify(box, h + out).kind, Mode::draw);
     }
     EXPECT_EQ(CropGeometry::classify(box, {250, 200}), (Mode{Mode::move, 0}));
     EXPECT_EQ(CropGeometry::classify(box, {50, 200}), (Mode{Mode::draw, 0}));
     // Crowded handles on a small box: the lower index wins.
     EXPECT_EQ(CropGeometry::classify(QRectF(100, 100, 15, 15), {105, 100}), (Mode{Mode::resize, 0}));
     EXPECT_EQ(CropGeometry::classify(QRectF(100, 100, 15, 15), {118, 95}), (Mode{Mode::resize, 2}));
+}
+
+TEST(CropGeometry, PressesWithinEightPointsOfALineTakeItsCornerAlongTheMarkElseItsEdge) {
+    using enum CropGeometry::Handle;
+    const QRectF box(100, 100, 300, 200);  // corner marks 18 points long
+    struct Row {
+        QPointF at;
+        Mode mode;
+    };
+    const Row rows[] = {
+        // Two points inside a corner, along its mark: the corner.
+        {{102, 102}, {Mode::resize, topLeft}},
+        {{115, 102}, {Mode::resize, topLeft}},
+        {{102, 116}, {Mode::resize, topLeft}},
+        {{385, 298}, {Mode::resize, bottomRight}},
+        {{398, 117}, {Mode::resize, topRight}},
+        {{117, 293}, {Mode::resize, bottomLeft}},
+        // Along an edge, past the marks and the midpoints' squares, on either side.
+        {{160, 102}, {Mode::resize, top}},
+        {{160, 94}, {Mode::resize, top}},
+        {{330, 307.9}, {Mode::resize, bottom}},
+        {{102, 150}, {Mode::resize, left}},
+        {{407.5, 260}, {Mode::resize, right}},
+        // Eight points or more from every line: move inside, draw outside.
+        {{160, 108}, {Mode::move, 0}},
+        {{108, 150}, {Mode::move, 0}},
+        {{160, 92}, {Mode::draw, 0}},
+        {{90, 90}, {Mode::draw, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.at.x()) + "," + std::to_string(r.at.y()));
+        EXPECT_EQ(CropGeometry::classify(box, r.at), r.mode);
+    }
 }
 
 TEST(CropGeometry, DragsGiveTheirRectangles) {

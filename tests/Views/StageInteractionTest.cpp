@@ -231,6 +231,37 @@ TEST_F(StageInput, CropDragsEndAtTheirRectanglesWithoutTouchingTheEdit) {
     EXPECT_EQ(store->undoDepth(), steps + 1);
 }
 
+TEST_F(StageInput, ACropCornerOrEdgeGrabbedTwoPointsInsideResizes) {
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    store->startCrop();
+    store->setCropLock(CropAspectLock::free);
+    const CropRect start{0.2, 0.2, 0.6, 0.6};
+    const QPointF topLeft = at(0.2, 0.2), bottomRight = at(0.8, 0.8);
+    struct Row {
+        const char* what;
+        QPointF press;
+        bool keepsLeft, keepsTop;  // which sides stay where they were
+    };
+    const Row rows[] = {
+        {"the corner itself", topLeft + QPointF(2, 2), false, false},
+        {"along the corner's mark", topLeft + QPointF(14, 2), false, false},
+        {"the left edge", QPointF(topLeft.x() + 2, (topLeft.y() + bottomRight.y()) / 2 + 30), false, true},
+        {"the top edge", QPointF((topLeft.x() + bottomRight.x()) / 2 - 40, topLeft.y() + 2), true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        store->setCropRect(start);
+        click(r.press, r.press + QPointF(-20, -20));
+        const CropRect got = store->cropRect();
+        // The far sides never move: a resize, not a move of the whole frame.
+        EXPECT_NEAR(got.x + got.width, 0.8, 1e-9);
+        EXPECT_NEAR(got.y + got.height, 0.8, 1e-9);
+        EXPECT_EQ(std::abs(got.x - 0.2) < 1e-9, r.keepsLeft) << got.x;
+        EXPECT_EQ(std::abs(got.y - 0.2) < 1e-9, r.keepsTop) << got.y;
+    }
+}
+
 TEST_F(StageInput, OriginalLockOnASquareRecordingMovesARightHandleDragByHalf) {
     f.meta.width = f.meta.height = 1080;
     open();

@@ -42,6 +42,25 @@ Mode classify(const QRectF& b, QPointF s) {
         const QPointF h = handlePoint(b, i);
         if (std::abs(h.x() - s.x()) < kHandleReach && std::abs(h.y() - s.y()) < kHandleReach) return {Mode::resize, i};
     }
+    // Away from the handles' own squares, the lines take the press: a corner
+    // along the length of its drawn mark, an edge along the rest of it. The
+    // nearest line wins where a small box brings two together.
+    const double dl = std::abs(s.x() - b.left()), dr = std::abs(s.x() - b.right());
+    const double dt = std::abs(s.y() - b.top()), db = std::abs(s.y() - b.bottom());
+    const bool alongX = s.x() > b.left() - kEdgeReach && s.x() < b.right() + kEdgeReach;
+    const bool alongY = s.y() > b.top() - kEdgeReach && s.y() < b.bottom() + kEdgeReach;
+    const bool nearX = std::min(dl, dr) < kEdgeReach && alongY;  // on the left or right edge
+    const bool nearY = std::min(dt, db) < kEdgeReach && alongX;  // on the top or bottom edge
+    if (nearX || nearY) {
+        const bool leftSide = dl <= dr, topSide = dt <= db;
+        const int corner = topSide ? (leftSide ? topLeft : topRight) : (leftSide ? bottomLeft : bottomRight);
+        const double mark = std::max(kHandleReach, armLength(b));
+        // On an edge within the mark's length of its corner: the corner.
+        if ((nearX && std::min(dt, db) < mark) || (nearY && std::min(dl, dr) < mark)) return {Mode::resize, corner};
+        if (nearX && (!nearY || std::min(dl, dr) <= std::min(dt, db)))
+            return {Mode::resize, leftSide ? int(left) : int(right)};
+        return {Mode::resize, topSide ? int(top) : int(bottom)};
+    }
     return {b.contains(s) ? Mode::move : Mode::draw, 0};
 }
 

@@ -21,6 +21,9 @@ enum Handle { topLeft, top, topRight, right, bottomRight, bottom, bottomLeft, le
 inline constexpr int kHandleCount = 8;
 // A press within this many points of a handle, on either side of the edge, takes it.
 inline constexpr double kHandleReach = 10;
+// Elsewhere, a press within this many points of an edge, on either side, takes
+// that edge, or the corner whose mark it is on.
+inline constexpr double kEdgeReach = 8;
 // The least side a move or resize leaves, and a drawn rectangle's least side.
 inline constexpr double kMinSide = 0.05;
 // How far the pointer must move from the press before a drawn rectangle replaces the old one.
@@ -47,8 +50,8 @@ QRectF box(const CanvasDims& d, const CropRect& r);
 // Where handle `index` sits on `box`.
 QPointF handlePoint(const QRectF& box, int index);
 // What a press at canvas point `s` does to `box`: the first handle within
-// reach (the lower index wins where handles crowd), else move inside the
-// box, else draw.
+// reach (the lower index wins where handles crowd), else the corner or edge
+// whose line is within reach, else move inside the box, else draw.
 Mode classify(const QRectF& box, QPointF s);
 
 // The pixel aspect a lock holds (width / height); none for a free crop.
