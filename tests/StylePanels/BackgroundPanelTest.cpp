@@ -166,6 +166,27 @@ TEST_F(BackgroundFixture, TilesSelectByTheirGradientEndsAndNeverUnderAWallpaper)
     EXPECT_EQ(panel->wallpaperTile(WallpaperID::aurora)->selected(), false);
 }
 
+TEST_F(BackgroundFixture, TheGradientStripRunsFromTheFirstEndToTheSecondAtAnyAngle) {
+    show();
+    for (double angle : {135.0, 0.0, 45.0, 180.0, 270.0}) {
+        SCOPED_TRACE(angle);
+        store->edit([&](EditorSettings& s) {
+            s.backgroundType = BackgroundType::gradient;
+            s.gradientFrom = "#00FFFF", s.gradientTo = "#FF69B4", s.gradientAngle = angle;
+        });
+        settle(*store);
+        QWidget* strip = panel->gradientPreview();
+        const QImage picture = strip->grab().toImage();
+        // Inside the outline, halfway down: the first end at the left, the second at the right.
+        const int y = picture.height() / 2, inset = 3 * int(picture.devicePixelRatio());
+        const QColor first = picture.pixelColor(inset, y), last = picture.pixelColor(picture.width() - 1 - inset, y);
+        EXPECT_LE(std::abs(first.red() - 0x00) + std::abs(first.green() - 0xFF) + std::abs(first.blue() - 0xFF), 30)
+            << first.name().toStdString();
+        EXPECT_LE(std::abs(last.red() - 0xFF) + std::abs(last.green() - 0x69) + std::abs(last.blue() - 0xB4), 30)
+            << last.name().toStdString();
+    }
+}
+
 TEST_F(BackgroundFixture, PatternStrengthAndPaddingShowTheirValues) {
     show();
     EXPECT_FALSE(panel->strengthRow()->isVisibleTo(panel));

@@ -67,8 +67,11 @@ const char* patternLabel(PatternKind kind) {
     return "";
 }
 
-// The gradient between the two stored ends at the stored angle, in a rounded
-// frame with a faint outline.
+// The gradient between the two stored ends, in a rounded frame with a faint
+// outline. It sits after the two wells and reads as they do, left to right:
+// the first end's colour at its left edge, the second's at its right, as the
+// export runs from the first end to the second along its angle (a flat strip
+// drawn at the canvas's angle would mostly show the ends swapped).
 class GradientPreview : public QWidget {
 public:
     GradientPreview() {
@@ -78,9 +81,9 @@ public:
         setAccessibleName(QStringLiteral("Gradient preview"));
         repaintOnThemeChange(this);
     }
-    void setColors(const QColor& from, const QColor& to, double angle) {
-        if (from == from_ && to == to_ && angle == angle_) return;
-        from_ = from, to_ = to, angle_ = angle;
+    void setColors(const QColor& from, const QColor& to) {
+        if (from == from_ && to == to_) return;
+        from_ = from, to_ = to;
         update();
     }
 
@@ -91,14 +94,16 @@ protected:
         const QRectF r(rect());
         p.save();
         p.setClipPath(continuousRoundedRect(r, 6));
-        fillGradient(p, r, from_, to_, angle_);
+        QLinearGradient sweep(r.topLeft(), r.topRight());
+        sweep.setColorAt(0, from_);
+        sweep.setColorAt(1, to_);
+        p.fillRect(r, sweep);
         p.restore();
         paintInkBorder(p, tokensFor(this), r, 6, withOpacity(tokensFor(this).line, 0.3), 1);
     }
 
 private:
     QColor from_, to_;
-    double angle_ = 0;
 };
 
 // The custom colour box's ground: paper in a rounded rectangle.
@@ -338,8 +343,7 @@ void BackgroundPanel::follow() {
     if (hexField_->text() != shown) hexField_->setText(shown);
     fromWell_->setColorText(q(s.gradientFrom));
     toWell_->setColorText(q(s.gradientTo));
-    static_cast<GradientPreview*>(preview_)->setColors(storedColor(s.gradientFrom), storedColor(s.gradientTo),
-                                                       s.gradientAngle);
+    static_cast<GradientPreview*>(preview_)->setColors(storedColor(s.gradientFrom), storedColor(s.gradientTo));
 
     for (auto& [kind, option] : patterns_) option->setOn(s.backgroundPattern == kind);
     strength_->setVisible(s.backgroundPattern != PatternKind::none);
