@@ -4,10 +4,14 @@
 // least the room its content asks for (so no text is cut where room could be
 // made; only labels made to give way, item names, may shorten). A picture of
 // each panel in each look is written under test-artifacts/panel-fit.
+#include "AI/AIEditReport.h"
+#include "Design/DesignFonts.h"
 #include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Design/AccessibleControl.h"
 #include "Editor/EditorTestSupport.h"
+#include "Editor/Inspector/AIReportCard.h"
+#include "Editor/Services/AIEditorService.h"
 #include "Editor/Inspector/PanelFactory.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioProperties.h"
@@ -15,6 +19,7 @@
 #include "Editor/Views/InspectorView.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollArea>
@@ -165,6 +170,60 @@ TEST_F(PanelFit, EveryPanelFitsItsColumnAtTheSmallestWindowInEveryLook) {
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(PanelFit, TheAIReportKeepsEveryCutsTimesWholeInTheNarrowestClassicColumn) {
+    // Cuts whose times run long: minutes of two figures and lengths of three.
+    AIEditReport report;
+    report.summary = "Took out the pauses.";
+    for (auto [id, start, end] : {std::tuple{"a", 0.0, 9.0}, std::tuple{"b", 62.0, 64.8},
+                                  std::tuple{"c", 595.0, 599.5}, std::tuple{"d", 300.0, 421.0}})
+        report.cuts.push_back(CutRange{id, start, end, CutRange::Reason::silence, "A pause"});
+    report.restored = {"b"};
+    report.save(folder);
+    settle(*store);
+    EditorServices services;
+    services.aiEditor = std::make_shared<AIEditorService>();
+    store = open(std::move(services));
+    ASSERT_TRUE(store->aiReport());
+
+    EditorRootView::Actions a;
+    a.stillPreview = true;
+    a.panels = panels();
+    auto root = std::make_unique<EditorRootView>(*store, std::move(a));
+    root->resize(kMinimumWindow);
+    root->show();
+    store->setTool(EditorTool::ai);
+    settleLayout();
+    QWidget* panel = root->inspector()->panel();
+    QWidget* column = root->inspector()->scrollArea()->viewport();
+    ASSERT_TRUE(panel && column);
+    expectFits(panel, column);
+
+    // Each cut's times: on one line where the row holds them, else the
+    // length on a line of its own; never cut short.
+    const QFontMetricsF times(DesignFonts::geistMono(11, QFont::Normal));
+    int found = 0;
+    for (const CutRange& cut : report.cuts) {
+        const QString text = AIReportCard::cutTimes(cut);
+        SCOPED_TRACE(text.toStdString());
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            auto* control = dynamic_cast<AccessibleControl*>(w);
+            if (!control || !w->isVisibleTo(panel) || !control->accessibleText().startsWith(text)) continue;
+            ++found;
+            const QStringList parts = text.split(QStringLiteral(" \u00b7 "));
+            ASSERT_EQ(parts.size(), 2);
+            if (times.horizontalAdvance(text) <= w->width()) continue;
+            for (const QString& part : parts) EXPECT_LE(times.horizontalAdvance(part), w->width()) << part.toStdString();
+            EXPECT_GE(w->height(), 2 * times.height()) << "the length has no line of its own";
+        }
+    }
+    EXPECT_EQ(found, int(report.cuts.size()));
+    QImage picture(QSize(column->width(), panel->height() + 32) * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(tokensFor(root.get()).paper);
+    panel->render(&picture, QPoint(panel->mapTo(column, QPoint()).x(), 16), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(picture.save(artifact(QStringLiteral("ai-report-narrowest"))));
 }
 
 }  // namespace

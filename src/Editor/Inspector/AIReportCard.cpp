@@ -52,7 +52,9 @@ VChip* tintedChip(ChipStyle style, std::function<QColor(const Tokens&)> tint) {
     return chip;
 }
 
-// The times of a cut over its note (at most two lines).
+// The times of a cut over its note (at most two lines). The times are never
+// cut short: where the column is too narrow for them on one line, the length
+// goes on a line of its own under the start and end.
 class CutText : public QWidget, public AccessibleControl {
 public:
     CutText() {
@@ -74,7 +76,7 @@ public:
     QString accessibleText() const override { return note_.isEmpty() ? times_ : times_ + QStringLiteral(", ") + note_; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {
-        double h = QFontMetricsF(timesFont()).height();
+        double h = timesLines(w).size() * QFontMetricsF(timesFont()).height();
         const auto lines = DetailTile::wrap(note_, noteFont(), w, 2);
         if (!lines.isEmpty()) h += 2 + lines.size() * QFontMetricsF(noteFont()).lineSpacing();
         return int(std::ceil(h));
@@ -84,7 +86,13 @@ public:
         const int w = int(std::ceil(fm.horizontalAdvance(times_))) + 1;
         return {w, heightForWidth(width() > 0 ? width() : w)};
     }
-    QSize minimumSizeHint() const override { return {40, sizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        // The widest of the times' lines when they are broken.
+        double w = 0;
+        const QFontMetricsF fm(timesFont());
+        for (const QString& line : timesLines(0)) w = std::max(w, fm.horizontalAdvance(line));
+        return {int(std::ceil(w)) + 1, sizeHint().height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -96,10 +104,14 @@ protected:
         const QFontMetricsF fm(f);
         p.setFont(f);
         p.setPen(muted_ ? t.muted : t.ink);
-        p.drawText(QPointF(0, fm.ascent()), fm.elidedText(times_, Qt::ElideRight, width()));
+        double y = 0;
+        for (const QString& line : timesLines(width())) {
+            p.drawText(QPointF(0, y + fm.ascent()), line);
+            y += fm.height();
+        }
         const auto lines = DetailTile::wrap(note_, noteFont(), width(), 2);
         const QFontMetricsF nm(noteFont());
-        double y = fm.height() + 2;
+        y += 2;
         p.setFont(noteFont());
         p.setPen(t.muted);
         for (const QString& line : lines) {
@@ -111,6 +123,12 @@ protected:
 private:
     static QFont timesFont() { return DesignFonts::geistMono(11, QFont::Normal); }
     static QFont noteFont() { return DesignFonts::manrope(10.5, QFont::Normal); }
+    // The times on one line where `width` holds them, else broken before the length.
+    QStringList timesLines(int width) const {
+        const int dot = times_.lastIndexOf(PanelText::dot());
+        if (dot < 0 || QFontMetricsF(timesFont()).horizontalAdvance(times_) <= width) return {times_};
+        return {times_.left(dot), times_.mid(dot + PanelText::dot().size())};
+    }
     QString times_, note_;
     bool muted_ = false, struck_ = false;
 };
