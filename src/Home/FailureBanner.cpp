@@ -27,7 +27,9 @@ FailureBanner::FailureBanner(QWidget* parent) : QWidget(parent) {
     text_ = new ThemedLabel({}, DesignFonts::manrope(12, QFont::Medium), ink);
     text_->setWrapping(true);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    row->addWidget(text_, 1);
+    // Placed at the top of its row, the text takes the height its lines need;
+    // left to fill the row it would be held to a single line.
+    row->addWidget(text_, 1, Qt::AlignTop);
     column->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);

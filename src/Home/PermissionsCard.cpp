@@ -85,7 +85,8 @@ PermissionRow::PermissionRow(const QString& symbol, const QString& title, const 
     auto* detailLabel =
         new ThemedLabel(detail, DesignFonts::manrope(10.5, QFont::Normal), [](const Tokens& t) { return t.muted; });
     detailLabel->setWrapping(true);
-    texts->addWidget(detailLabel);
+    // Placed at the top, the detail takes the height of all its lines.
+    texts->addWidget(detailLabel, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
 
     on_ = new VChip(ChipStyle{QStringLiteral("On"), QStringLiteral("checkmark"), {}, false, 24});

@@ -9,7 +9,10 @@
 #include "App/MainMenu.h"
 #include "Design/VBtn.h"
 #include "Home/CaptureProbe.h"
+#include "Design/KeyCap.h"
+#include "Design/ThemedLabel.h"
 #include "Home/FailureBanner.h"
+#include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"
 #include "Home/PermissionsCard.h"
 #include "Platform/Core/DesktopSession.h"
@@ -49,6 +52,25 @@ std::string markingProgram(const TempDir& dir) {
     std::ofstream(path) << "#!/bin/sh\necho run >> '" << dir.file("runs") << "'\n";
     QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
+}
+
+// Every text under `root` shows whole: a paragraph is given the height of
+// all its lines, a single line its whole width.
+void expectWholeTexts(QWidget* root) {
+    int texts = 0;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root)) continue;
+        QString text;
+        bool paragraph = true;
+        if (auto* label = qobject_cast<ThemedLabel*>(w)) text = label->text(), paragraph = label->hasHeightForWidth();
+        else if (auto* hint = qobject_cast<VHint*>(w)) text = hint->text();
+        else continue;
+        if (text.isEmpty()) continue;
+        ++texts;
+        if (paragraph) EXPECT_GE(w->height(), w->heightForWidth(w->width())) << text.toStdString();
+        else EXPECT_GE(w->width(), w->sizeHint().width()) << text.toStdString();
+    }
+    EXPECT_GT(texts, 0);
 }
 
 bool probeOnce(CaptureProbe& probe) {
@@ -171,7 +193,19 @@ TEST(WaylandSession, EveryWayOfStartingATakeSaysSoInsteadOfRecording) {
         FailureBanner* banner = home.newRecordingCard()->banner();
         EXPECT_FALSE(banner->isHidden());
         EXPECT_EQ(banner->text(), text);
-        if (std::string(way.name) == "the tray menu") savePicture(home.window(), "home-wayland");
+        if (std::string(way.name) == "the tray menu") {
+            savePicture(home.window(), "home-wayland");
+            // The banner with the message in full and the permissions card
+            // under it, the whole column as it scrolls.
+            QWidget* column = home.view()->leftColumn();
+            expectWholeTexts(banner);
+            expectWholeTexts(column);
+            QImage picture(column->size() * 2, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(2);
+            picture.fill(Qt::white);
+            column->render(&picture);
+            picture.save(QStringLiteral(VANTREL_TEST_ARTIFACTS "/shell/home-wayland-column.png"));
+        }
         banner->dismissButton()->click();
         EXPECT_TRUE(r.phase().is(RecorderStore::Phase::Kind::idle));
         home.window()->hide();
