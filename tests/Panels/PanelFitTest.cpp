@@ -176,8 +176,8 @@ TEST_F(PanelFit, TheAIReportKeepsEveryCutsTimesWholeInTheNarrowestClassicColumn)
     // Cuts whose times run long: minutes of two figures and lengths of three.
     AIEditReport report;
     report.summary = "Took out the pauses.";
-    for (auto [id, start, end] : {std::tuple{"a", 0.0, 9.0}, std::tuple{"b", 62.0, 64.8},
-                                  std::tuple{"c", 595.0, 599.5}, std::tuple{"d", 300.0, 421.0}})
+    for (auto [id, start, end] : {std::tuple{"a", 0.0, 9.0}, std::tuple{"b", 62.0, 64.8}, std::tuple{"c", 595.0, 599.5},
+                                  std::tuple{"d", 300.0, 421.0}})
         report.cuts.push_back(CutRange{id, start, end, CutRange::Reason::silence, "A pause"});
     report.restored = {"b"};
     report.save(folder);
@@ -214,7 +214,8 @@ TEST_F(PanelFit, TheAIReportKeepsEveryCutsTimesWholeInTheNarrowestClassicColumn)
             const QStringList parts = text.split(QStringLiteral(" \u00b7 "));
             ASSERT_EQ(parts.size(), 2);
             if (times.horizontalAdvance(text) <= w->width()) continue;
-            for (const QString& part : parts) EXPECT_LE(times.horizontalAdvance(part), w->width()) << part.toStdString();
+            for (const QString& part : parts)
+                EXPECT_LE(times.horizontalAdvance(part), w->width()) << part.toStdString();
             EXPECT_GE(w->height(), 2 * times.height()) << "the length has no line of its own";
         }
     }

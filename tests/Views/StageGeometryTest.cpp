@@ -119,8 +119,12 @@ TEST(CropGeometry, PressesTakeHandlesWithinTenPointsOnBothSidesOfTheEdge) {
         for (QPointF off : {QPointF(-9.9, -9.9), QPointF(9.9, 9.9), QPointF(-9.9, 9.9), QPointF(9.9, -9.9)})
             EXPECT_EQ(CropGeometry::classify(box, h + off), (Mode{Mode::resize, i}));
         // Ten points out from the box, away from every line: no handle.
-        const QPointF out(h.x() < box.center().x() ? -10 : h.x() > box.center().x() ? 10 : 0,
-                          h.y() < box.center().y() ? -10 : h.y() > box.center().y() ? 10 : 0);
+        const QPointF out(h.x() < box.center().x()   ? -10
+                          : h.x() > box.center().x() ? 10
+                                                     : 0,
+                          h.y() < box.center().y()   ? -10
+                          : h.y() > box.center().y() ? 10
+                                                     : 0);
         EXPECT_EQ(CropGeometry::classify(box, h + out).kind, Mode::draw);
     }
     EXPECT_EQ(CropGeometry::classify(box, {250, 200}), (Mode{Mode::move, 0}));
