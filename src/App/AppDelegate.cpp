@@ -32,6 +32,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
+#include <QtGui/QSessionManager>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
@@ -165,6 +166,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     NotificationCenter::shared().observe(Notifications::statusItemChanged, this, [this] { applyStatusSetting(); });
     NotificationCenter::shared().observe(Notifications::themeChanged, this, [] { WindowStyle::applyToApplication(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &AppDelegate::commitData, Qt::DirectConnection);
     // Every window close is looked at: when none of Vantrel's windows is left.
     qApp->installEventFilter(this);
     HomeWindowController::shared().show();
@@ -241,7 +243,10 @@ void AppDelegate::connectEditorWindows() {
     if (!h.anyExporting) h.anyExporting = [] { return EditorWindowController::anyExporting(); };
 
     EditorWindowController::Hooks& e = EditorWindowController::hooks();
-    e.showHome = [] { HomeWindowController::shared().show(); };
+    // Editors closed on the way out bring no home window back.
+    e.showHome = [self] {
+        if (!self || !(self->quitPending_ || self->quitting_)) HomeWindowController::shared().show();
+    };
     e.orderOutHome = [] {
         if (HomeWindowController::exists()) HomeWindowController::shared().window()->hide();
     };
@@ -349,7 +354,9 @@ void AppDelegate::phaseChanged(const RecorderStore::Phase& phase) {
 // ---- Quit ----
 
 void AppDelegate::requestQuit() {
-    if (quitting_) return;
+    // One quit at a time: while an editor asks about its edit, its answer
+    // settles this one.
+    if (quitting_ || quitPending_) return;
     if (EditorWindows::anyExporting()) {
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("An export is still running"),
                                     QStringLiteral("Quit Vantrel and cancel the export?"));
@@ -359,13 +366,42 @@ void AppDelegate::requestQuit() {
         box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
         box->setDefaultButton(keep);
         connect(box, &QMessageBox::buttonClicked, this, [this, keep](QAbstractButton* b) {
-            if (b != static_cast<QAbstractButton*>(keep)) finishQuit();
+            if (b == static_cast<QAbstractButton*>(keep) || quitting_ || quitPending_) return;
+            // The exports were the question: their editors close without asking it again.
+            for (EditorWindowController* e : EditorWindowController::openEditors()) e->confirmCancellingExport();
+            closeEditorsThenQuit();
         });
         alert_ = box;
         box->open();
         return;
     }
+    closeEditorsThenQuit();
+}
+
+void AppDelegate::closeEditorsThenQuit() {
+    // The editors close one at a time, each writing its edit. One that
+    // cannot close yet asks its own question; the quit waits for the answer:
+    // keeping the window cancels the quit, closing it goes on with the next.
+    quitPending_ = true;
+    disconnect(editorKept_);
+    disconnect(editorClosed_);
+    const std::vector<EditorWindowController*> editors = EditorWindowController::openEditors();
+    for (EditorWindowController* e : editors) {
+        if (e->close()) continue;
+        editorKept_ = connect(e, &EditorWindowController::closeKept, this, &AppDelegate::cancelQuit);
+        editorClosed_ =
+            connect(e, &EditorWindowController::closed, this, &AppDelegate::closeEditorsThenQuit, Qt::QueuedConnection);
+        return;
+    }
+    quitPending_ = false;
     finishQuit();
+}
+
+void AppDelegate::cancelQuit() {
+    // Vantrel goes on as before; the next quit asks again.
+    disconnect(editorKept_);
+    disconnect(editorClosed_);
+    quitPending_ = false;
 }
 
 void AppDelegate::finishQuit() {
@@ -377,6 +413,20 @@ void AppDelegate::finishQuit() {
     waitForKeyring();
     emit quitReady();
     QCoreApplication::quit();
+}
+
+void AppDelegate::commitData(QSessionManager& manager) {
+    // The session is ending. Edits are written now; an editor that could not
+    // close without asking (an export runs, an edit cannot be written) holds
+    // the logout back where the session lets Vantrel ask, and asks as a quit
+    // does.
+    if (quitting_) return;
+    bool ready = true;
+    for (EditorWindowController* e : EditorWindowController::openEditors()) ready = e->readyToClose() && ready;
+    if (ready || !manager.allowsInteraction()) return;
+    manager.cancel();
+    manager.release();
+    QTimer::singleShot(0, this, [this] { requestQuit(); });
 }
 
 void AppDelegate::waitForKeyring() {
@@ -393,6 +443,14 @@ void AppDelegate::waitForKeyring() {
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // A quit that did not come through the menus (the session ending, the
+    // window system) is a quit request like any other: it waits for the
+    // editors' answers instead of abandoning the windows that refuse.
+    if (watched == qApp && event->type() == QEvent::Quit && !quitting_) {
+        requestQuit();
+        event->ignore();
+        return true;
+    }
     // Closing an editor never leaves Vantrel without a window: another
     // editor stays, the home window comes back, or a take is running. A menu
     // closing is no window closing: File ▸ Close Window's menu closes before

@@ -19,6 +19,7 @@
 
 class QAction;
 class QMenu;
+class QSessionManager;
 
 #include <memory>
 
@@ -48,9 +49,13 @@ public:
     bool recovering() const { return recovering_; }
     // After every change of the recording phase.
     void phaseChanged(const RecorderStore::Phase& phase);
-    // Quit from a menu: asks first while an export runs, lets a running take
-    // finish (bounded), then ends the event loop.
+    // Quit from a menu, the tray, a key or the session: asks first while an
+    // export runs, closes every editor (each may ask about its edit; keeping
+    // one open cancels the quit, and a later quit asks again), lets a running
+    // take finish (bounded), then ends the event loop.
     void requestQuit();
+    // Whether a quit waits on an editor's question.
+    bool quitPending() const { return quitPending_; }
     // The last moment before the process ends: no take is left unfinished.
     void applicationWillTerminate();
     // The last visible window was closed.
@@ -115,7 +120,10 @@ private:
     void endRecovery(const TakeRecovery::Report& report);
     void stopRecovery();
     void applyStatusSetting();
+    void closeEditorsThenQuit();
+    void cancelQuit();
     void finishQuit();
+    void commitData(QSessionManager& manager);
     void waitForKeyring();
     RecorderStore& recorder() const;
 
@@ -128,7 +136,9 @@ private:
     std::vector<QPointer<QWidget>> hidden_;
     QPointer<QFileDialog> openPanel_;
     QPointer<QMessageBox> alert_;
-    bool quitting_ = false;
+    bool quitPending_ = false;  // closing the editors, one of which may still ask
+    bool quitting_ = false;     // every editor agreed: nothing comes back, no editor opens
+    QMetaObject::Connection editorKept_, editorClosed_;
     struct Recovery;
     std::shared_ptr<Recovery> recovery_;
     bool recovering_ = false;

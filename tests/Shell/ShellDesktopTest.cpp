@@ -33,6 +33,7 @@
 #include "Support/Desktop.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAccessible>
 #include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
@@ -42,6 +43,8 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSystemTrayIcon>
@@ -319,30 +322,34 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
     ASSERT_NE(bar, nullptr);
     std::vector<QAction*> actions;
     std::map<QAction*, int> fired;
-    std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+    std::function<void(QMenu*, std::vector<QAction*>&)> collect = [&](QMenu* menu, std::vector<QAction*>& into) {
         for (QAction* a : menu->actions()) {
-            if (a->menu()) collect(a->menu());
+            if (a->menu()) collect(a->menu(), into);
             if (a->shortcut().isEmpty()) continue;
-            actions.push_back(a);
+            into.push_back(a);
             QObject::connect(a, &QAction::triggered, [&fired, a] { ++fired[a]; });
         }
     };
-    for (QAction* top : bar->actions()) collect(top->menu());
+    for (QAction* top : bar->actions()) collect(top->menu(), actions);
     // Every command with a key ("Enter Full Screen" has one only where the
     // platform names one).
     ASSERT_GE(actions.size(), 17u);
     // Quit and Close Window end what the others need: they come last.
     std::stable_partition(actions.begin(), actions.end(),
                           [](QAction* a) { return a->text() != "Quit Vantrel" && a->text() != "Close Window"; });
+    // Their titles, read while their bar is there.
+    std::vector<QString> titles;
+    for (QAction* a : actions) titles.push_back(a->text());
     recorder.setCountdown(true);
     gWorld->fake->script("wait stop\n");
     int quits = 0;
     QObject::connect(&d, &AppDelegate::quitReady, [&] { ++quits; });
 
-    for (QAction* action : actions) {
-        // Close Window takes the window and its bar with it: nothing of them
-        // is read after the key.
-        const QString t = action->text();
+    for (size_t i = 0; i < actions.size(); ++i) {
+        // Close Window and Quit take the window and its bar with them: nothing
+        // of them is read after the key.
+        QAction* action = actions[i];
+        const QString t = titles[i];
         const std::string keys = keysOf(action->shortcut());
         SCOPED_TRACE(t.toStdString() + " " + keys);
         activate(editor);
@@ -355,6 +362,21 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
         EXPECT_EQ(others, 0);
         if (t == "Close Window") {
             EXPECT_TRUE(EditorWindowController::openEditors().empty());
+            continue;
+        }
+        if (t == "Quit Vantrel") {
+            // Quitting closes the editor first; what is left is tried on a new one.
+            EXPECT_EQ(quits, 1);
+            EXPECT_TRUE(EditorWindowController::openEditors().empty());
+            editor = openEditor("menu-keys-after-quit");
+            ASSERT_NE(editor, nullptr);
+            QMenuBar* next = editor->findChild<QMenuBar*>();
+            ASSERT_NE(next, nullptr);
+            std::vector<QAction*> fresh;
+            for (QAction* top : next->actions()) collect(top->menu(), fresh);
+            for (size_t j = i + 1; j < actions.size(); ++j)
+                for (QAction* a : fresh)
+                    if (a->text() == titles[j]) actions[j] = a;
             continue;
         }
         if (!t.contains("Undo") && !t.contains("Redo"))
@@ -380,8 +402,6 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
         } else if (t == "Enter Full Screen") {
             EXPECT_TRUE(waitUntil([&] { return editor->isFullScreen(); }, 5));
             editor->showNormal();
-        } else if (t == "Quit Vantrel") {
-            EXPECT_EQ(quits, 1);
         }
         if (HomeWindowController::shared().window()->isVisible()) HomeWindowController::shared().window()->hide();
         settleFor(0.2);
@@ -674,6 +694,53 @@ TEST_F(ShellDesktop, ClosingTheLastEditorBringsHomeBackAndClosingHomeQuits) {
     // Now the home window is the last one: closing it quits.
     screen().closeWindow(home->winId());
     EXPECT_TRUE(waitUntil([&] { return quits == 1; }));
+}
+
+TEST_F(ShellDesktop, QuitWithAnEditThatCannotBeSavedAsksEachTimeAndEndsOnceTheEditorAgrees) {
+    int quits = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++quits; });
+    d.removeStatusItem();
+    EditorWindowController* editor = openEditor("unsaved-quit");
+    ASSERT_NE(editor, nullptr);
+    // A folder where the project file goes: the edit cannot be written.
+    std::filesystem::create_directories(editor->store().session().directory / EditorSettings::fileName);
+    editor->store().edit([](EditorSettings& s) { s.trimStart = 1; });
+    const auto asking = [&] { return editor->closeQuestion() && editor->closeQuestion()->isVisible(); };
+    const auto clickButton = [&](const QString& title) {
+        for (QAbstractButton* b : editor->closeQuestion()->buttons())
+            if (b->text() == title) return screen().click(b->mapToGlobal(b->rect().center()));
+        ADD_FAILURE() << "no button " << title.toStdString();
+    };
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt == 0 ? "the first Ctrl+Q" : "Ctrl+Q after Cancel");
+        activate(editor);
+        type("ctrl+q", asking);
+        ASSERT_TRUE(asking());
+        EXPECT_EQ(editor->closeQuestion()->text(), EditorWindowController::notSavedTitle);
+        EXPECT_TRUE(d.quitPending());
+        settleFor(0.2);
+        // Cancel: the editor stays, and so does everything else.
+        clickButton(QStringLiteral("Cancel"));
+        ASSERT_TRUE(waitUntil([&] { return !asking(); })) << "Cancel did not close the question";
+        settleFor(0.3);
+        EXPECT_FALSE(d.quitPending());
+        EXPECT_EQ(quits, 0);
+        ASSERT_EQ(EditorWindowController::openEditors().size(), 1u);
+        EXPECT_TRUE(editor->isVisible());
+    }
+
+    // Close without saving: the editor closes and the run ends with status 0.
+    activate(editor);
+    type("ctrl+q", asking);
+    ASSERT_TRUE(asking());
+    settleFor(0.2);
+    QTimer::singleShot(0, [&] { clickButton(QString::fromLatin1(EditorWindowController::closeWithoutSaving)); });
+    // A quit that never comes ends the loop with a status of its own.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
 }
 
 TEST_F(ShellDesktop, FileCloseWindowClickedInAnEditorDoesWhatCtrlWDoes) {

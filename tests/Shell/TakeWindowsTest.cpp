@@ -7,6 +7,8 @@
 #include "App/EditorWindows.h"
 #include "App/HomeWindowController.h"
 #include "App/SettingsWindowController.h"
+#include "Editor/Store/EditorStore.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Library/Library.h"
 #include "Recording/Windows/RecordingToolbar.h"
 
@@ -176,4 +178,41 @@ TEST(Quit, ClosingTheLastWindowWithoutATrayQuits) {
     HomeWindowController::shared().window()->close();
     pumpFor(0.05);
     EXPECT_EQ(ready, 1);
+}
+
+TEST(Quit, OneFromTheSessionWaitsForTheEditorsAnswerLikeOneFromTheMenu) {
+    AppDelegate& d = launched();
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
+    EditorWindowController* editor = d.openEditor(makeRecording("session-quit", 3));
+    ASSERT_NE(editor, nullptr);
+    // A folder where the project file goes: the edit cannot be written.
+    std::filesystem::create_directories(editor->store().session().directory / EditorSettings::fileName);
+    editor->store().edit([](EditorSettings& s) { s.trimStart = 1; });
+    const auto sessionQuits = [] {
+        // What the window system sends when the session ends.
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+    };
+    const auto answer = [&](const QString& title) {
+        ASSERT_TRUE(editor->closeQuestion() && editor->closeQuestion()->isVisible()) << "nothing asked";
+        EXPECT_TRUE(d.quitPending());
+        for (QAbstractButton* b : editor->closeQuestion()->buttons())
+            if (b->text() == title) return b->click();
+        ADD_FAILURE() << "no button " << title.toStdString();
+    };
+
+    sessionQuits();
+    answer(QStringLiteral("Cancel"));
+    settle(0.05);
+    EXPECT_FALSE(d.quitPending());
+    EXPECT_EQ(ready, 0);
+    ASSERT_EQ(EditorWindowController::openEditors().size(), 1u);
+
+    // Asked again; once the editor agrees, the quit goes on.
+    sessionQuits();
+    answer(QString::fromLatin1(EditorWindowController::closeWithoutSaving));
+    EXPECT_TRUE(pumpUntil([&] { return ready == 1; }, 10));
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
+    EXPECT_FALSE(HomeWindowController::shared().window()->isVisible()) << "the home window came back on the way out";
 }

@@ -258,6 +258,14 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
     windowWillClose();
 }
 
+bool EditorWindowController::readyToClose() { return !store_->exporting() && store_->flushSave(); }
+
+void EditorWindowController::confirmCancellingExport() {
+    if (!store_->exporting()) return;
+    if (const auto& exporter = store_->exporter()) exporter->cancelled = true;
+    closing_ = true;
+}
+
 void EditorWindowController::askBeforeClosing() {
     if (closeQuestion_) return;
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("An export is still running"),
@@ -275,6 +283,10 @@ void EditorWindowController::askBeforeClosing() {
         if (const auto& exporter = self->store_->exporter()) exporter->cancelled = true;
         self->closing_ = true;
         QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
+    });
+    // Whatever ended the question other than cancelling keeps the window.
+    connect(box, &QDialog::finished, this, [self, box, cancel] {
+        if (self && box->clickedButton() != cancel) emit self->closeKept();
     });
     closeQuestion_ = box;
     box->open();
@@ -304,6 +316,12 @@ void EditorWindowController::askBeforeDiscarding() {
         self->discardUnsaved_ = button == discard;
         QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
     });
+    // Cancel, Escape or the question closed keep the window; Save again
+    // either closes it or asks once more.
+    connect(box, &QDialog::finished, this, [self, box, again, discard] {
+        QAbstractButton* b = box->clickedButton();
+        if (self && b != again && b != discard) emit self->closeKept();
+    });
     closeQuestion_ = box;
     box->open();
 }
@@ -311,6 +329,7 @@ void EditorWindowController::askBeforeDiscarding() {
 void EditorWindowController::windowWillClose() {
     auto& list = openList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    emit closed();
     const RecorderStore::Phase phase =
         hooks().recorderPhase ? hooks().recorderPhase() : RecorderStore::shared().phase();
     if (list.empty() && isAtRest(phase)) {

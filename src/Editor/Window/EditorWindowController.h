@@ -88,6 +88,14 @@ public:
     static void reveal(const std::filesystem::path& file);
     static void open(const std::filesystem::path& file);
 
+    // Whether closing now would need no question: no export runs and the
+    // edit is written (it is written now).
+    bool readyToClose();
+    // The running export's question was answered elsewhere (a quit that
+    // cancels exports): closing cancels it without asking again. An edit that
+    // cannot be saved is still asked about.
+    void confirmCancellingExport();
+
     // The open export panel and closing question, if any (tests).
     QFileDialog* exportPanel() const;
     QMessageBox* closeQuestion() const;
@@ -97,6 +105,13 @@ public:
     static constexpr const char* notSavedTitle = "This edit isn't saved";
     static constexpr const char* saveAgain = "Save again";
     static constexpr const char* closeWithoutSaving = "Close without saving";
+
+signals:
+    // A closing question was answered by keeping the window (Keep Exporting,
+    // Cancel, or the question dismissed).
+    void closeKept();
+    // The window closed; the controller goes away next.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
