@@ -1,6 +1,7 @@
 #include "Home/FailureBanner.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/Paragraph.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/VBtn.h"
@@ -24,12 +25,10 @@ FailureBanner::FailureBanner(QWidget* parent) : QWidget(parent) {
     row->addWidget(
         new SymbolGlyph(QStringLiteral("exclamationmark.triangle.fill"), 13, ink, SymbolGlyph::lineFrame(13)), 0,
         Qt::AlignTop);
-    text_ = new ThemedLabel({}, DesignFonts::manrope(12, QFont::Medium), ink);
-    text_->setWrapping(true);
+    // As many lines as the message needs.
+    text_ = new Paragraph({}, DesignFonts::manrope(12, QFont::Medium), ink);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Placed at the top of its row, the text takes the height its lines need;
-    // left to fill the row it would be held to a single line.
-    row->addWidget(text_, 1, Qt::AlignTop);
+    row->addWidget(text_, 1);
     column->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);

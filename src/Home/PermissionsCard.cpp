@@ -9,6 +9,7 @@
 #include "Design/VChip.h"
 #include "Home/CaptureProbe.h"
 #include "Design/SymbolGlyph.h"
+#include "Design/Paragraph.h"
 #include "Design/ThemedLabel.h"
 
 #include <QtGui/QPainter>
@@ -82,11 +83,9 @@ PermissionRow::PermissionRow(const QString& symbol, const QString& title, const 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(new ThemedLabel(title, DesignFonts::manrope(13, QFont::Bold), ink));
-    auto* detailLabel =
-        new ThemedLabel(detail, DesignFonts::manrope(10.5, QFont::Normal), [](const Tokens& t) { return t.muted; });
-    detailLabel->setWrapping(true);
-    // Placed at the top, the detail takes the height of all its lines.
-    texts->addWidget(detailLabel, 0, Qt::AlignTop);
+    // As many lines as the detail needs in a narrow column.
+    texts->addWidget(
+        new Paragraph(detail, DesignFonts::manrope(10.5, QFont::Normal), [](const Tokens& t) { return t.muted; }));
     row->addLayout(texts, 1);
 
     on_ = new VChip(ChipStyle{QStringLiteral("On"), QStringLiteral("checkmark"), {}, false, 24});

@@ -16,7 +16,7 @@
 #include "Editor/Inspector/CappedScrollArea.h"
 #include "Editor/Inspector/DetailTile.h"
 #include "Editor/Inspector/PanelText.h"
-#include "Editor/Inspector/Paragraph.h"
+#include "Design/Paragraph.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Timeline/FormatClock.h"
 

@@ -8,7 +8,7 @@
 #include "Design/VOption.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Inspector/PanelText.h"
-#include "Editor/Inspector/Paragraph.h"
+#include "Design/Paragraph.h"
 #include "Editor/Inspector/ToolCard.h"
 #include "Timeline/FormatClock.h"
 

@@ -1,4 +1,4 @@
-#include "Editor/Inspector/Paragraph.h"
+#include "Design/Paragraph.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 #pragma once
-// A wrapping paragraph for the panels' cards: a themed label whose height
-// follows the width it was given, so the box layouts of a card grow it to
+// A wrapping paragraph for cards and banners: a themed label whose height
+// follows the width it was given, so the box layouts around it grow it to
 // every line it wraps onto instead of clipping it to one.
 #include "Design/ThemedLabel.h"
 
