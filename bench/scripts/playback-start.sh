@@ -5,10 +5,14 @@
 # The take is recorded once by the capture program itself (its own encoder
 # settings and key frame every second) from a private X server kept busy by
 # the animator, with the system sound of a private sound server, and kept
-# under the build folder. Run it on two cores (taskset -c 0,1 bench/run
-# playback-start). PLAYBACK_START_PLAYS and PLAYBACK_START_TAKE_SECONDS change
-# the counts. Target: at most 150 ms. The last line is play_start_ms=<95th
-# percentile>.
+# under the build folder. The sound server is configured as a desktop's is
+# out of the box: the system's own default.pa, loaded as it is, idle
+# suspension included; without a sound card that gives its null sink, which
+# is suspended after 5 s of silence and takes its first seconds in one block
+# when it wakes. Every tenth play comes after a pause past that. Run it on two
+# cores (taskset -c 0,1 bench/run playback-start). PLAYBACK_START_PLAYS and
+# PLAYBACK_START_TAKE_SECONDS change the counts. Target: at most 150 ms. The
+# last line is play_start_ms=<95th percentile>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/Support/build.sh
@@ -36,14 +40,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private sound server: its null sink is where the take's system sound
-# comes from and where the preview plays.
-cat >"$work/bench.pa" <<'PA'
-load-module module-native-protocol-unix auth-anonymous=1
-load-module module-null-sink sink_name=system norewinds=1
-set-default-sink system
-PA
-pulseaudio -D -n -F "$work/bench.pa" --exit-idle-time=-1 --system=false >"$work/pulse.log" 2>&1 || {
+# A private sound server (its own runtime folder and socket) started from the
+# system's default configuration: its default sink is where the take's system
+# sound comes from and where the preview plays.
+default_pa=/etc/pulse/default.pa
+[ -r "$default_pa" ] || {
+  echo "playback-start: no $default_pa (the sound server's default configuration)" >&2
+  exit 1
+}
+# module-suspend-on-idle's own timeout: the default configuration gives none.
+sink_idle_seconds=5
+pulseaudio -D -n -F "$default_pa" --exit-idle-time=-1 --system=false >"$work/pulse.log" 2>&1 || {
   echo "playback-start: the sound server did not start: $(tail -3 "$work/pulse.log")" >&2
   exit 1
 }
@@ -84,4 +91,4 @@ if [ ! -s "$rec/screen.mp4" ] || [ ! -s "$rec/vantrel.meta.json" ]; then
 fi
 rm -f "$rec/project.json"
 
-QT_QPA_PLATFORM=offscreen "${pin[@]}" "$build/bench/playback_start_tool" "$rec" "$plays"
+QT_QPA_PLATFORM=offscreen "${pin[@]}" "$build/bench/playback_start_tool" "$rec" "$plays" 46 "$sink_idle_seconds"

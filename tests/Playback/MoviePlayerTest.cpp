@@ -185,6 +185,7 @@ TEST_F(PlayerFixture, DoubleSpeedKeepsThePitch) {
     pulled->pull(4800);  // past the tempo filter's first block
     const auto sound = pulled->pull(48000);
     EXPECT_NEAR(frequencyOf(sound, 48000), 440, 440 * 0.02);
+    clock.advance(1.1);  // the time those frames took to play
     // Two seconds of output cover the four seconds of the recording.
     EXPECT_NEAR(player.outputTime(), 1.1, 1e-6);
     EXPECT_NEAR(player.currentTime(), 2.2, 1e-6);

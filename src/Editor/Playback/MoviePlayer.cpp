@@ -42,14 +42,31 @@ MoviePlayer::~MoviePlayer() {
     }
 }
 
+std::optional<double> MoviePlayer::heardLocked() const {
+    const auto start = mixer_->runStart(programTicket_);
+    if (!start) return std::nullopt;
+    const auto played = int64_t(mixer_->output().playedFrames());
+    if (played <= *start) return std::nullopt;
+    return double(played - *start) / AudioOutput::kSampleRate;
+}
+
 double MoviePlayer::outputTime() const {
     std::lock_guard lock(mutex_);
     if (!playing_) return runOut_;
-    const auto start = mixer_->runStart(programTicket_);
-    if (!start) return runOut_;
-    const uint64_t played = mixer_->output().playedFrames();
-    const double since = played > *start ? double(played - *start) / AudioOutput::kSampleRate : 0.0;
-    return std::min(runOut_ + since, planLength_);
+    const double t = runClock_.read(mixer_->scheduler().now(), heardLocked());
+    // A sound that began well after its picture (a server slow to start
+    // playing) skips ahead to it rather than holding the picture back.
+    if (const double skip = runClock_.takeSkip(); skip > 0)
+        mixer_->skipProgram(programTicket_, uint64_t(skip * AudioOutput::kSampleRate));
+    return std::min(runOut_ + t, planLength_);
+}
+
+std::optional<double> MoviePlayer::soundOutputTime() const {
+    std::lock_guard lock(mutex_);
+    if (!playing_) return std::nullopt;
+    const auto heard = heardLocked();
+    if (!heard) return std::nullopt;
+    return std::min(runOut_ + *heard, planLength_);
 }
 
 double MoviePlayer::currentTime() const {
@@ -138,6 +155,7 @@ void MoviePlayer::startRun(double from) {
     runOut_ = o;
     planLength_ = clock_.outputLength();
     programTicket_ = mixer_->setProgram(std::move(program));
+    runClock_.start(mixer_->scheduler().now());
 }
 
 void MoviePlayer::showStills(double t) {

@@ -4,11 +4,15 @@
 // and the recording's sound mixed into the preview's sound stream. While
 // paused it shows exactly the frame of the playhead's source time (the webcam
 // at its offset). While playing it walks the playback plan of the edit's kept
-// pieces: its clock is the sound stream's, and the frames shown are those
-// that output time maps to; each run's sound waits for its first pictures. The live preview takes them with newestFrames()
-// from any thread. The thread that starts playback is the one that shows it:
-// while playing it asks for a modest realtime priority (RealtimePriority), so
-// a busy computer delays the frames' display as little as their sound.
+// pieces: its clock runs from Play and follows the sound stream's once the
+// sound is heard (PlaybackClock), a sound heard late skipping ahead to its
+// picture, and the frames shown are those that output time maps to; each
+// run's sound waits for its first pictures. The live
+// preview takes them with newestFrames() from any thread. The thread that
+// starts playback is the one that shows it: while playing it asks for a
+// modest realtime priority (RealtimePriority), so a busy computer delays the
+// frames' display as little as their sound.
+#include "Editor/Playback/PlaybackClock.h"
 #include "Editor/Playback/PreviewComposition.h"
 #include "Editor/Playback/PreviewPlayer.h"
 #include "Editor/Playback/TrackDecoder.h"
@@ -48,6 +52,9 @@ public:
     bool isPlaying() const { return playing_.load(); }
     // The output time of the playback clock (the edit's time) while playing.
     double outputTime() const;
+    // The output time of the sound being heard, once the run's sound is heard
+    // (the clock follows it); none before and while paused.
+    std::optional<double> soundOutputTime() const;
 
     PlayerFrames newestFrames() override;
 
@@ -74,6 +81,8 @@ private:
     // The part of the clock from output time `o` on, as a clock of its own
     // that starts at output 0: the sound is built from it.
     static OutputClock clockFrom(const OutputClock& clock, double o);
+    // The run's seconds heard so far; the mutex is held.
+    std::optional<double> heardLocked() const;
 
     Session session_;
     std::shared_ptr<PreviewMixer> mixer_;
@@ -88,7 +97,8 @@ private:
     std::atomic<bool> playing_{false};
     mutable std::mutex mutex_;  // guards the run's clock values below
     double pausedAt_ = 0;
-    double runOut_ = 0;  // output time at which the current run began
+    double runOut_ = 0;               // output time at which the current run began
+    mutable PlaybackClock runClock_;  // the current run's time since then
     uint64_t programTicket_ = 0;
     double planLength_ = 0;
     uint64_t runsStarted_ = 0;

@@ -40,13 +40,20 @@ uint64_t PreviewMixer::setProgram(std::unique_ptr<AudioPlan> program) {
     programPending_ = true;
     std::lock_guard startLock(startMutex_);
     programStart_.reset();
+    programSkip_ = 0;
     return ++programTicket_;
 }
 
-std::optional<uint64_t> PreviewMixer::runStart(uint64_t ticket) const {
+std::optional<int64_t> PreviewMixer::runStart(uint64_t ticket) const {
     std::lock_guard lock(startMutex_);
     if (ticket != programTicket_) return std::nullopt;
     return programStart_;
+}
+
+void PreviewMixer::skipProgram(uint64_t ticket, uint64_t frames) {
+    std::lock_guard lock(startMutex_);
+    if (ticket != programTicket_ || !programStart_ || programSkip_ > 0) return;
+    programSkip_ = frames;
 }
 
 void PreviewMixer::setProgramVolumes(double micVolume, double systemVolume) {
@@ -82,10 +89,27 @@ void PreviewMixer::render(float* out, size_t frames) {
     std::fill(out, out + frames * 2, 0.0f);
     std::lock_guard lock(mutex_);
     const uint64_t at = mixed_.load();
-    if (programPending_) {
-        programPending_ = false;
+    uint64_t skip = 0;
+    {
         std::lock_guard startLock(startMutex_);
-        programStart_ = at;
+        if (programPending_) {
+            programPending_ = false;
+            programStart_ = int64_t(at);
+        }
+        skip = std::exchange(programSkip_, 0);
+    }
+    if (skip > 0) {
+        // The skipped sound is read and let go, a block at a time.
+        for (uint64_t left = program_ ? skip : 0; left > 0;) {
+            const size_t n = size_t(std::min<uint64_t>(left, 4800));
+            scratch_.assign(n * 2, 0.0f);
+            const size_t got = program_->readFloat(scratch_.data(), n);
+            left = got == n ? left - n : 0;
+        }
+        // The music began as late as the program.
+        if (music_) musicFrame_ += skip;
+        std::lock_guard startLock(startMutex_);
+        if (programStart_) *programStart_ -= int64_t(skip);
     }
     if (program_) {
         scratch_.assign(frames * 2, 0.0f);

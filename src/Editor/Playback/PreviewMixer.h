@@ -44,8 +44,13 @@ public:
     // at which the program's first frame is heard, once it was mixed.
     uint64_t setProgram(std::unique_ptr<AudioPlan> program);
     // The stream frame where program `ticket` began; none until it began or
-    // when another program has replaced it.
-    std::optional<uint64_t> runStart(uint64_t ticket) const;
+    // when another program has replaced it. Skipped sound moves it back (it
+    // may then lie before the stream's first frame).
+    std::optional<int64_t> runStart(uint64_t ticket) const;
+    // Program `ticket` skips `frames` frames at the next block, so that a
+    // sound that began late joins its picture (runStart moves back by them).
+    // One skip at a time: asked again before the last was made, nothing.
+    void skipProgram(uint64_t ticket, uint64_t frames);
     // The volumes of the playing program's recorded tracks, from the next
     // block on (AudioPlan::setRecordedVolumes).
     void setProgramVolumes(double micVolume, double systemVolume);
@@ -89,7 +94,8 @@ private:
     // reads it for every frame and must not wait for a block being mixed.
     mutable std::mutex startMutex_;
     uint64_t programTicket_ = 0;
-    std::optional<uint64_t> programStart_;
+    std::optional<int64_t> programStart_;
+    uint64_t programSkip_ = 0;  // frames to skip at the next block
     std::shared_ptr<MusicChunks> music_;
     uint64_t musicFrame_ = 0;
     std::vector<Shot> shots_;
