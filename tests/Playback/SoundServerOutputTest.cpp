@@ -1,7 +1,10 @@
 // The preview's sound reaches the test sound server: click sounds are heard
 // only for clicks inside a playback step, found by recording the monitor of
-// the default sink.
+// the default sink; and playback on a sink that the server suspended while
+// idle, as a desktop's default configuration does, moves its picture at once
+// and ends in step with the sound.
 #include "Editor/Playback/MixedPreviewAudio.h"
+#include "Editor/Playback/MoviePlayer.h"
 #include "Editor/Playback/PreviewMixer.h"
 #include "Platform/Audio/PulseAudioOutput.h"
 #include "Platform/Core/Scheduler.h"
@@ -12,8 +15,12 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "PlaybackTestSupport.h"
+
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace vantrel {
@@ -80,6 +87,87 @@ TEST(SoundServerOutput, ClickSoundsAreHeardOnlyInsideTheirStep) {
     EXPECT_GT(bursts[1] - bursts[0], 0.8);
     EXPECT_LT(bursts[1] - bursts[0], 3.0);
     EXPECT_EQ(audio.clicksSounded(), 2);
+}
+
+// The state the server gives a sink ("SUSPENDED", "IDLE", "RUNNING").
+QString sinkState(const QString& name) {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "short", "sinks"});
+    if (!pactl.waitForFinished(5000)) return {};
+    for (const auto& line : QString::fromUtf8(pactl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const auto fields = line.split('\t');
+        if (fields.value(1) == name) return fields.value(4).trimmed();
+    }
+    return {};
+}
+
+TEST(SoundServerOutput, PlayOnASinkSuspendedWhileIdleMovesAtOnceAndEndsInStep) {
+    test::TempDir dir;
+    const std::filesystem::path folder = dir / "take";
+    std::filesystem::create_directories(folder);
+    test::run(
+        "ffmpeg -loglevel error -y -f lavfi -i color=size=64x32:rate=30:duration=8 -f lavfi -i "
+        "sine=frequency=440:sample_rate=48000:duration=8 -shortest -c:v libx264 -c:a aac '" +
+        (folder / "screen.mp4").string() + "'");
+    // A sink as the default configuration makes one when there is no sound
+    // card (a null sink at the server's default rate), made the default for
+    // this test, and suspended after a second of silence (the default
+    // configuration waits five).
+    auto load = [](const QStringList& args) {
+        QProcess pactl;
+        pactl.start("pactl", QStringList{"load-module"} + args);
+        return pactl.waitForFinished(5000) ? QString::fromUtf8(pactl.readAllStandardOutput()).trimmed() : QString();
+    };
+    struct Unload {
+        QStringList modules;
+        ~Unload() {
+            QProcess::execute("pactl", {"set-default-sink", "system"});
+            for (const auto& m : modules) QProcess::execute("pactl", {"unload-module", m});
+        }
+    } unload;
+    const QString sink = load({"module-null-sink", "sink_name=woken"});
+    ASSERT_FALSE(sink.isEmpty());
+    unload.modules << sink;
+    const QString suspend = load({"module-suspend-on-idle", "timeout=1"});
+    ASSERT_FALSE(suspend.isEmpty());
+    unload.modules << suspend;
+    ASSERT_EQ(QProcess::execute("pactl", {"set-default-sink", "woken"}), 0);
+    for (int i = 0; i < 500 && sinkState("woken") != "SUSPENDED"; ++i) sleepFor(0.02);
+    ASSERT_EQ(sinkState("woken"), "SUSPENDED");
+
+    auto output = PulseAudioOutput::connect();
+    ASSERT_TRUE(output) << "the test sound server does not answer";
+    auto& scheduler = Scheduler::system();
+    auto mixer = std::make_shared<PreviewMixer>(scheduler, std::move(output));
+    auto meta = test::movieMeta(8, 64, 32);
+    meta.hasAudio = true;
+    MoviePlayer player(test::sessionIn(folder, meta), mixer);
+    ASSERT_TRUE(player.screen());
+    player.play(0, OutputClock::make({{0, 8}}, 1, {}));
+    const double start = scheduler.now();
+    // The picture runs on the host's clock from Play, heard or not.
+    double last = 0, heardAt = -1;
+    int movedUnheard = 0;
+    while (scheduler.now() - start < 6) {
+        sleepFor(0.005);
+        const double o = player.outputTime();
+        EXPECT_GE(o, last);
+        last = o;
+        const auto sound = player.soundOutputTime();
+        if (!sound && o > 0) ++movedUnheard;
+        if (sound && heardAt < 0) heardAt = scheduler.now() - start;
+        if (heardAt >= 0 && scheduler.now() - start > heardAt + 1) break;
+    }
+    ASSERT_GE(heardAt, 0) << "the sound was never heard";
+    // Once heard a second, the clock is the sound's.
+    const double o = player.outputTime();
+    const auto sound = player.soundOutputTime();
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(o, *sound, 0.01);
+    // The sound joined the picture, not the picture the sound.
+    EXPECT_NEAR(o, scheduler.now() - start, 0.5);
+    std::printf("sound heard %.0f ms after Play; the picture moved %d times before\n", heardAt * 1000, movedUnheard);
+    player.pause();
 }
 
 }  // namespace
