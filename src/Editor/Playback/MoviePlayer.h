@@ -7,11 +7,11 @@
 // pieces: its clock runs from Play and follows the sound stream's once the
 // sound is heard (PlaybackClock), a sound heard late skipping ahead to its
 // picture, and the frames shown are those that output time maps to; each
-// run's sound waits for its first pictures. The live
-// preview takes them with newestFrames() from any thread. The thread that
-// starts playback is the one that shows it: while playing it asks for a
-// modest realtime priority (RealtimePriority), so a busy computer delays the
-// frames' display as little as their sound.
+// run's sound waits for its first pictures. The live preview takes them with
+// newestFrames() from any thread. The thread that starts playback is the one
+// that shows it: while playing it asks for a modest realtime priority
+// (RealtimePriority), so a busy computer delays the frames' display as little
+// as their sound.
 #include "Editor/Playback/PlaybackClock.h"
 #include "Editor/Playback/PreviewComposition.h"
 #include "Editor/Playback/PreviewPlayer.h"

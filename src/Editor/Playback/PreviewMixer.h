@@ -2,8 +2,9 @@
 // The one sound stream of an editor window's preview: the recording's own
 // sound (the player's program), the background music and the short effect
 // sounds, added together and written to the audio output. The output's count
-// of frames heard is the playback clock. The output is started when something
-// needs it and stopped 4 s after it was last needed.
+// of frames heard is the sound's clock, which the player's clock follows. The
+// output is started when something needs it and stopped 4 s after it was
+// last needed.
 #include "Platform/Audio/AudioOutput.h"
 #include "Platform/Core/Scheduler.h"
 
