@@ -130,7 +130,18 @@ void CameraRecorder::handleFrame(const CameraFrame& frame, double host) {
 
 std::optional<fs::path> CameraRecorder::finishFile() {
     recording_ = false;
-    return lostFile_ ? lostFile_ : finishWriter(writer_, url_);
+    if (lostFile_) return lostFile_;
+    std::string problem;
+    auto file = finishWriter(writer_, url_, false, &problem);
+    if (!problem.empty()) {
+        // Posted before the stop's own news, so the store has it first.
+        std::weak_ptr<CameraRecorder> weak = weak_from_this();
+        runOnMainThread([weak, problem] {
+            auto self = weak.lock();
+            if (self && self->onFinishProblem) self->onFinishProblem(problem);
+        });
+    }
+    return file;
 }
 
 void CameraRecorder::deviceLost(const std::string& reason) {

@@ -48,6 +48,10 @@ public:
     // Called on the main thread when the camera stops during the take; the
     // file written up to then is finished and kept.
     std::function<void(const std::string& message)> onDeviceLost;
+    // Called on the main thread, before the stop completes, when the file
+    // could not be finished under its name: the stop then gets the recorded
+    // file itself, which reads as it is, and `why` says what went wrong.
+    std::function<void(const std::string& why)> onFinishProblem;
 };
 
 // Writes the microphone beside the screen. Every completion runs on the main thread.
@@ -64,6 +68,8 @@ public:
     // Called on the main thread when the microphone stops during the take;
     // the file written up to then is finished and kept.
     std::function<void(const std::string& message)> onDeviceLost;
+    // As the camera's: the file kept under its recording name, and why.
+    std::function<void(const std::string& why)> onFinishProblem;
 };
 
 class CaptureDevices {

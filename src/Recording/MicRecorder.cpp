@@ -155,7 +155,18 @@ void MicRecorder::handleChunk(const std::vector<float>& samples, double hostStar
 
 std::optional<fs::path> MicRecorder::finishFile() {
     recording_ = false;
-    return lostFile_ ? lostFile_ : finishWriter(writer_, url_);
+    if (lostFile_) return lostFile_;
+    std::string problem;
+    auto file = finishWriter(writer_, url_, true, &problem);
+    if (!problem.empty()) {
+        // Posted before the stop's own news, so the store has it first.
+        std::weak_ptr<MicRecorder> weak = weak_from_this();
+        runOnMainThread([weak, problem] {
+            auto self = weak.lock();
+            if (self && self->onFinishProblem) self->onFinishProblem(problem);
+        });
+    }
+    return file;
 }
 
 void MicRecorder::deviceLost(const std::string& reason) {

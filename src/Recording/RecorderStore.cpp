@@ -8,6 +8,7 @@
 #include "Recording/CameraRecorder.h"
 #include "Recording/MicRecorder.h"
 #include "Recording/SystemCaptureDevices.h"
+#include "Recording/SideFileFinishing.h"
 #include "Recording/TakeJournal.h"
 #include "Recording/TakeLock.h"
 
@@ -260,6 +261,11 @@ void RecorderStore::prepareCamera(bool enabled) {
             cameraRecorder_->onDeviceLost = [self](const std::string& message) {
                 if (self) self->setWarning(message);
             };
+            const CameraTakeRecorder* camera = cameraRecorder_.get();
+            cameraRecorder_->onFinishProblem = [self, camera](const std::string& why) {
+                // Only the take's own camera: one let go of by a discard is not its news.
+                if (self && self->cameraRecorder_.get() == camera) self->noteUnfinished("webcam", why);
+            };
             cameraRecorder_->prepare(options_.cameraID, [self](const std::optional<std::string>& error) {
                 if (!self || !error) return;
                 self->setWarning("Camera: " + *error + " — recording without it.");
@@ -295,6 +301,10 @@ void RecorderStore::makeMicRecorder() {
     QPointer<RecorderStore> self(this);
     recorder->onDeviceLost = [self](const std::string& message) {
         if (self) self->setWarning(message);
+    };
+    const MicTakeRecorder* mic = recorder.get();
+    recorder->onFinishProblem = [self, mic](const std::string& why) {
+        if (self && self->micRecorder_.get() == mic) self->noteUnfinished("microphone", why);
     };
     std::weak_ptr<MicTakeRecorder> weak = recorder;
     recorder->prepare(options_.micID, [self, weak](const std::optional<std::string>& error) {
@@ -357,6 +367,7 @@ void RecorderStore::beginRecording() {
     std::shared_ptr<TakeJournal> journal = TakeJournal::create(dir, kScreenMovie);
     journal_ = journal;
     webcamJournaled_ = false;
+    unfinished_.clear();
     recorder_->onLine = [journal](std::string_view line) {
         if (journal) journal->append(line);
     };
@@ -598,7 +609,8 @@ void RecorderStore::completeFinish(const RecorderResult& result, const std::opti
                                   ". The recorded files are kept in " + dir.string() + "."));
         return;
     }
-    endJournal();
+    concludeJournal(meta);
+    if (!unfinished_.empty()) setWarning(unfinishedText());
     setPhase(Phase::idle());
     // The date every later opening of the folder reads, not the end of the take.
     if (onFinished) onFinished(Session{dir, meta, Session::recordedDate(dir).value_or(Session::Clock::now())});
@@ -672,15 +684,15 @@ void RecorderStore::completeCutShort(RecorderResult result, const std::string& m
         fail(RecordFailure::other(message));
         return;
     }
-    if (joinNote.empty()) {
-        endJournal();
-        setWarning(keptText(meta));
-    } else {
-        // Parts that could not be joined stay beside the movie, and the
-        // journal with them: the next launch tries again.
-        journal_.reset();
-        setWarning(keptText(meta) + " " + joinNote + ".");
-    }
+    // Parts that could not be joined stay beside the movie, and the journal
+    // with them: the next launch tries again, as it does for side files that
+    // could not be finished.
+    if (joinNote.empty()) concludeJournal(meta);
+    else journal_.reset();
+    std::string warning = keptText(meta);
+    if (!joinNote.empty()) warning += " " + joinNote + ".";
+    if (!unfinished_.empty()) warning += " " + unfinishedText();
+    setWarning(warning);
     fail(RecordFailure::other(message));
 }
 
@@ -697,6 +709,26 @@ void RecorderStore::journalWebcam() {
 void RecorderStore::endJournal() {
     if (journal_) journal_->remove();
     journal_.reset();
+}
+
+void RecorderStore::concludeJournal(const VantrelMeta& meta) {
+    // A side file the document names by its recording name is finished by
+    // the next launch, which finds the take by its journal.
+    if (SideFileFinishing::unfinished(meta)) journal_.reset();
+    else endJournal();
+}
+
+void RecorderStore::noteUnfinished(const std::string& what, const std::string& why) {
+    // The webcam first, however the two recorders' news came in.
+    unfinished_.insert(what == "webcam" ? unfinished_.begin() : unfinished_.end(),
+                       "The " + what + " couldn't be finished (" + why +
+                           ") — it is kept as recorded, and Vantrel tries again at the next launch.");
+}
+
+std::string RecorderStore::unfinishedText() const {
+    std::string text;
+    for (const std::string& line : unfinished_) text += (text.empty() ? "" : " ") + line;
+    return text;
 }
 
 // ---- Discarding, failing, quitting ----

@@ -204,6 +204,11 @@ private:
                              const std::optional<std::filesystem::path>& micFile);
     void journalWebcam();
     void endJournal();
+    // Ends the journal once `meta` is saved, or keeps its file for the next
+    // launch when a side file is still to be finished.
+    void concludeJournal(const VantrelMeta& meta);
+    void noteUnfinished(const std::string& what, const std::string& why);
+    std::string unfinishedText() const;
     void fail(RecordFailure failure);
     void tick();
     void stopSideRecorders();
@@ -248,6 +253,8 @@ private:
     // The take's journal, while the take is not yet concluded.
     std::shared_ptr<TakeJournal> journal_;
     bool webcamJournaled_ = false;
+    // Side files of this take kept under their recording name, in the user's words.
+    std::vector<std::string> unfinished_;
     // Counts takes: events, timers and completions of an older take see a
     // different number and do nothing.
     uint64_t generation_ = 0;

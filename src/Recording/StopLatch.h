@@ -2,10 +2,13 @@
 // The stop protocol the camera and microphone recorders share, on the main
 // thread: the first stop starts finishing, stops that come while it runs
 // wait for the same end, and stops after it get the same file at once.
+#include "Platform/Media/CaptureFile.h"
 #include "Recording/CaptureDevices.h"
+#include "Recording/SideFileFinishing.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vantrel {
@@ -33,13 +36,25 @@ private:
     std::vector<StopCompletion> waiters_;
 };
 
-// The file a take's writer leaves: `file` once the writer finished it,
-// nothing when finishing failed or there was no writer. The writer goes.
+// The file a take's writer leaves: `file` once the writer finished it; the
+// recorded file itself when only its copy into `file` failed and it reads
+// (`audio`: as sound), with why in `problem`; nothing when finishing failed
+// otherwise or there was no writer. The writer goes.
 template <class Writer>
 std::optional<std::filesystem::path> finishWriter(std::unique_ptr<Writer>& writer,
-                                                  const std::optional<std::filesystem::path>& file) {
+                                                  const std::optional<std::filesystem::path>& file, bool audio,
+                                                  std::string* problem) {
     std::optional<std::filesystem::path> finished;
-    if (writer && writer->finish() && file) finished = file;
+    if (writer && file) {
+        if (writer->finish()) {
+            finished = file;
+        } else if (!writer->finishProblem().empty()) {
+            finished = SideFileFinishing::keptRecording(CaptureFile::partialOf(*file), audio);
+            if (finished && problem) *problem = writer->finishProblem();
+        }
+    } else if (writer) {
+        writer->finish();
+    }
     writer.reset();
     return finished;
 }

@@ -3,6 +3,7 @@
 #include "Platform/Media/CaptureFile.h"
 
 #include "Recording/RecorderStore.h"
+#include "Recording/SideFileFinishing.h"
 #include "Recording/TakeFinishing.h"
 #include "Recording/TakeJournal.h"
 #include "Recording/TakeLock.h"
@@ -20,12 +21,14 @@ constexpr std::array<std::pair<const char*, bool>, 2> kSideFiles{{{"webcam.mov",
 
 // The side files of the camera and the microphone under their usual names: as
 // their recorder finished them, else finished now from what a recorder that
-// died with Vantrel had written. A file that still does not read is left out
-// of the document, and left where it is.
+// died with Vantrel had written; when that fails, the recorded file itself,
+// which a later launch finishes. A file that does not read is left out of the
+// document, and left where it is.
 std::optional<std::string> sideFile(const fs::path& folder, const char* name, bool audio) {
     std::error_code ec;
-    if (!fs::exists(folder / name, ec) && fs::exists(CaptureFile::partialOf(folder / name), ec))
-        CaptureFile::finish(folder / name);
+    const fs::path partial = CaptureFile::partialOf(folder / name);
+    if (!fs::exists(folder / name, ec) && fs::exists(partial, ec) && !CaptureFile::finish(folder / name).empty())
+        if (SideFileFinishing::keptRecording(partial, audio)) return partial.filename().string();
     if (!TakeFinishing::readsAsMedia(folder / name, audio)) return std::nullopt;
     return std::string(name);
 }
@@ -42,9 +45,13 @@ Outcome rejoin(const fs::path& folder, const TakeJournal::Contents& journal, con
     auto saved = VantrelMeta::read(folder);
     // A document that does not read is not ours to replace.
     if (!saved) return Outcome::notCutShort;
+    // Side files kept under their recording names (their finishing failed)
+    // are finished now; the journal stays until they are.
+    std::string sideError;
+    const bool sideFilesDone = SideFileFinishing::finishNamed(folder, *saved, &sideError);
     const fs::path movie = folder / journal.video;
     if (TakeFinishing::partsLeftBeside(movie) == 0) {
-        fs::remove(folder / TakeJournal::fileName, ec);
+        if (sideFilesDone) fs::remove(folder / TakeJournal::fileName, ec);
         return Outcome::notCutShort;
     }
     const TakeFinishing::JoinReport join = TakeFinishing::joinLeftParts(movie, lock, journal.parts, stopped);
@@ -54,8 +61,8 @@ Outcome rejoin(const fs::path& folder, const TakeJournal::Contents& journal, con
         saved->duration = probed->duration;
         saved->save(folder);
     }
-    if (join.complete()) fs::remove(folder / TakeJournal::fileName, ec);
-    else if (note) *note = join.note();
+    if (join.complete() && sideFilesDone) fs::remove(folder / TakeJournal::fileName, ec);
+    else if (!join.complete() && note) *note = join.note();
     return Outcome::notCutShort;
 }
 
@@ -118,10 +125,11 @@ Outcome recoverFolder(const fs::path& folder, std::string* error, std::string* n
         meta.hasAudio = true;
     }
     if (!meta.save(folder, error)) return Outcome::failed;
-    // The journal stays while parts are left, so that the next launch joins
-    // them; the recording is listed meanwhile with what could be joined.
-    if (join.complete()) fs::remove(folder / TakeJournal::fileName, ec);
-    else if (note) *note = join.note();
+    // The journal stays while parts are left or side files are unfinished, so
+    // that the next launch tries again; the recording is listed meanwhile
+    // with what could be joined.
+    if (join.complete() && !SideFileFinishing::unfinished(meta)) fs::remove(folder / TakeJournal::fileName, ec);
+    if (!join.complete() && note) *note = join.note();
     return Outcome::recovered;
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/Media/AudioDecoder.h"
 #include "Platform/Media/CaptureFile.h"
 #include "Platform/Media/MicFileWriter.h"
+#include "Platform/Media/MovieReader.h"
 
 #include "../Support/TempDir.h"
 
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace vantrel;
@@ -43,6 +46,108 @@ Heard hear(const fs::path& file) {
             break;
         }
     return h;
+}
+
+// A recording file of `seconds` of a tone, through the microphone's writer,
+// left unfinished at `destination`'s recording name.
+std::unique_ptr<MicFileWriter> recordTone(const fs::path& destination, double seconds) {
+    auto writer = MicFileWriter::create(destination);
+    EXPECT_TRUE(writer);
+    if (!writer) return nullptr;
+    std::vector<float> samples(size_t(seconds * kRate));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = float(0.3 * std::sin(2 * M_PI * 440 * double(i) / kRate));
+    EXPECT_TRUE(writer->write(samples.data(), samples.size()));
+    return writer;
+}
+
+std::vector<std::string> hiddenCopies(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".finishing-") != std::string::npos)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Big-endian fields of a Flash video file.
+void putBE(std::string& out, uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out += char((value >> (8 * i)) & 0xff);
+}
+
+void flvTag(std::string& out, uint8_t type, uint32_t ms, const std::string& data) {
+    out += char(type);
+    putBE(out, uint32_t(data.size()), 3);
+    putBE(out, ms & 0xffffff, 3);
+    out += char(ms >> 24);
+    putBE(out, 0, 3);
+    out += data;
+    putBE(out, uint32_t(11 + data.size()), 4);
+}
+
+TEST(CaptureFile, AFinishThatCannotPutItsCopyInPlaceKeepsTheRecordedFile) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.path()) / "mic.m4a";
+    // The destination's name is taken by a folder of the user's: the copy is
+    // made, and cannot take its name.
+    fs::create_directories(file / "kept");
+    auto writer = recordTone(file, 1.5);
+    ASSERT_TRUE(writer);
+    EXPECT_FALSE(writer->finish());
+    EXPECT_NE(writer->finishProblem(), "");
+    writer.reset();
+    const fs::path partial = CaptureFile::partialOf(file);
+    ASSERT_TRUE(fs::is_regular_file(partial)) << "what was recorded stays";
+    EXPECT_NEAR(hear(partial).duration, 1.5, 0.03) << "and reads as it is";
+    EXPECT_EQ(hiddenCopies(dir.path()), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(file / "kept"));
+
+    // Once the name is free, a later try finishes it.
+    fs::remove_all(file);
+    ASSERT_EQ(CaptureFile::finish(file), "");
+    EXPECT_NEAR(hear(file).duration, 1.5, 0.03);
+    EXPECT_FALSE(fs::exists(partial));
+}
+
+TEST(CaptureFile, AFolderWithoutRoomForTheCopyIsToldBeforeCopying) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.path()) / "webcam.mov";
+    EXPECT_EQ(CaptureFile::roomProblem(file, 1), "");
+    const std::string problem = CaptureFile::roomProblem(file, uintmax_t(1) << 62);
+    EXPECT_EQ(problem.rfind("Not enough free space to finish webcam.mov: it needs 4611686018.4 GB in " +
+                                fs::path(dir.path()).string() + ", and ",
+                            0),
+              0u)
+        << problem;
+    EXPECT_TRUE(problem.ends_with(" is free")) << problem;
+}
+
+TEST(CaptureFile, AStreamMetOnlyWhileReadingIsLeftOut) {
+    // 32 seconds of sound, and pictures from the thirtieth second on: past
+    // the 5 MB a reader looks at before it says which streams there are.
+    std::string flv = "FLV";
+    flv += char(1);
+    flv += char(0x05);  // sound and pictures
+    putBE(flv, 9, 4);
+    putBE(flv, 0, 4);
+    const std::string tenth = char(0x3f) + std::string(17640, char(0));  // 16-bit stereo PCM at 44.1 kHz, silence
+    const std::string picture = char(0x12) + std::string(64, char(0));
+    for (uint32_t ms = 0; ms < 32000; ms += 100) {
+        flvTag(flv, 8, ms, tenth);
+        if (ms >= 30000) flvTag(flv, 9, ms, picture);
+    }
+    TempDir dir;
+    const fs::path file = fs::path(dir.path()) / "webcam.mov";
+    std::ofstream(CaptureFile::partialOf(file), std::ios::binary) << flv;
+    auto before = MovieReader::open(CaptureFile::partialOf(file).string());
+    ASSERT_FALSE(before.ok());
+    ASSERT_EQ(before.error().kind, MediaError::Kind::noVideo) << "the pictures are not announced up front";
+
+    ASSERT_EQ(CaptureFile::finish(file), "");
+    auto sound = AudioDecoder::open(file.string());
+    ASSERT_TRUE(sound.ok());
+    EXPECT_NEAR((*sound)->info().duration, 32.0, 0.15);
+    auto pictures = MovieReader::open(file.string());
+    ASSERT_FALSE(pictures.ok());
+    EXPECT_EQ(pictures.error().kind, MediaError::Kind::noVideo);
 }
 
 TEST(CaptureFile, AMicrophoneFileCutOffMidTakeFinishesLikeAStoppedOne) {

@@ -16,6 +16,7 @@
 #include "Recording/TakeFinishing.h"
 #include "Recording/TakeJournal.h"
 #include "Support/RunCommand.h"
+#include "TestCameraDevices.h"
 
 #include <QtCore/QProcess>
 
@@ -410,6 +411,84 @@ TEST_F(CrashedTake, AVantrelKilledMidTakeKeepsItsWebcamAndMicrophone) {
                                                               journal->captureStartedAt, journal->webcamStartedAt));
     EXPECT_LE(*meta->webcamOffset, 0.02);
     EXPECT_GT(*meta->webcamOffset, -1.0);
+}
+
+// A stopped take whose webcam and microphone files cannot be finished under
+// their names (taken here by folders of the user's, a stand-in for a full
+// disk or any failed write): the take is kept with the files as they were
+// recorded, which read, the store says why, and the next launch finishes them.
+TEST_F(CrashedTake, SideFilesThatCannotBeFinishedAreKeptAndFinishedAtTheNextLaunch) {
+    TempDir dir;
+    SettingsStore settings{QString::fromStdString(dir.file("s.ini"))};
+    RecorderStore store{RecorderStore::Services{
+        .settings = &settings,
+        .newDirectory =
+            [] {
+                const fs::path folder = Session::newDirectory();
+                for (const char* name : {"webcam.mov", "mic.m4a"}) fs::create_directories(folder / name / "kept");
+                return folder;
+            },
+        .devices = std::make_shared<TestCameraDevices>()}};
+    store.setCountdown(false);
+    store.setFps(30);
+    store.setCamera(true);
+    store.setMic(true);
+    store.setSystemAudio(true);
+    std::vector<Session> finished;
+    store.onFinished = [&](const Session& s) { finished.push_back(s); };
+    store.start(false);
+    ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::recording()) << store.phase().failure.message;
+    const fs::path folder = *store.outDir();
+    ASSERT_GT(waitUntilWritten(folder / "screen.mp4", 1.0), 1.0);
+    store.toggle();
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::idle) || store.phase().is(Kind::failed); }, 120));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::idle()) << store.phase().failure.message;
+    ASSERT_EQ(finished.size(), 1u);
+
+    // Told, each of them.
+    ASSERT_TRUE(store.warning());
+    const std::string& warning = *store.warning();
+    EXPECT_EQ(warning.rfind("The webcam couldn't be finished (", 0), 0u) << warning;
+    EXPECT_NE(warning.find("The microphone couldn't be finished ("), std::string::npos) << warning;
+    EXPECT_NE(warning.find("it is kept as recorded, and Vantrel tries again at the next launch."),
+              std::string::npos)
+        << warning;
+    // The document names the recorded files, which read as they are; the
+    // journal stays for the next launch.
+    std::string error;
+    auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_EQ(finished[0].meta, *meta);
+    ASSERT_EQ(meta->webcam, ".webcam.mov.partial");
+    ASSERT_EQ(meta->mic, ".mic.m4a.partial");
+    const ProbeInfo screen = probeMovie((folder / "screen.mp4").string());
+    const ProbeInfo keptWebcam = probeMovie((folder / *meta->webcam).string());
+    const ProbeInfo keptMic = probeMovie((folder / *meta->mic).string());
+    ASSERT_TRUE(screen.ok && keptWebcam.ok && keptMic.ok);
+    EXPECT_EQ(keptWebcam.codecs, std::vector<std::string>{"h264"});
+    EXPECT_EQ(keptMic.codecs, std::vector<std::string>{"aac"});
+    EXPECT_NEAR(keptWebcam.duration, screen.duration, 1.0);
+    EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().find(".finishing-"), std::string::npos) << e.path();
+
+    // The user frees the names; the next launch finishes both, once.
+    fs::remove_all(folder / "webcam.mov");
+    fs::remove_all(folder / "mic.m4a");
+    const std::string out = launch();
+    EXPECT_EQ(timesListedIn(out, folder), 1u) << out;
+    meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_EQ(meta->webcam, "webcam.mov");
+    EXPECT_EQ(meta->mic, "mic.m4a");
+    const ProbeInfo webcam = probeMovie((folder / "webcam.mov").string());
+    const ProbeInfo mic = probeMovie((folder / "mic.m4a").string());
+    EXPECT_NEAR(webcam.duration, keptWebcam.duration, 0.05);
+    EXPECT_NEAR(mic.duration, keptMic.duration, 0.05);
+    EXPECT_FALSE(fs::exists(folder / ".webcam.mov.partial"));
+    EXPECT_FALSE(fs::exists(folder / ".mic.m4a.partial"));
+    EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
 }
 
 // A paused take's parts, left unjoined by a capture program that was killed,

@@ -3,6 +3,13 @@
 #include "Platform/Base/FileBeside.h"
 #include "Platform/Media/FFmpegSupport.h"
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
 namespace vantrel::CaptureFile {
 
 namespace fs = std::filesystem;
@@ -19,10 +26,29 @@ struct Output {
     }
 };
 
+// "3.6 GB", "420 MB", in the C locale.
+std::string sizeText(uintmax_t bytes) {
+    const double mb = std::max(double(bytes) / 1e6, 1.0);
+    const bool gb = mb >= 1000;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, gb ? mb / 1000 : mb, std::chars_format::fixed, gb ? 1 : 0);
+    return std::string(text, end.ptr) + (gb ? " GB" : " MB");
+}
+
 }  // namespace
 
 fs::path partialOf(const fs::path& destination) {
     return destination.parent_path() / ("." + destination.filename().string() + ".partial");
+}
+
+std::string roomProblem(const fs::path& destination, uintmax_t bytes) {
+    struct statvfs fsInfo {};
+    const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+    if (::statvfs(folder.c_str(), &fsInfo) != 0) return {};
+    const uintmax_t free = uintmax_t(fsInfo.f_bavail) * uintmax_t(fsInfo.f_frsize);
+    if (free >= bytes) return {};
+    return "Not enough free space to finish " + destination.filename().string() + ": it needs " + sizeText(bytes) +
+           " in " + folder.string() + ", and " + sizeText(free) + " is free";
 }
 
 std::string finish(const fs::path& destination) {
@@ -31,9 +57,15 @@ std::string finish(const fs::path& destination) {
     auto input = openLocalInput(partial.string());
     if (!input) return input.error().message;
     AVFormatContext* in = input->get();
+    // The finished file holds the same packets: it needs about as much room
+    // as the recorded one, which stays until the finished one is in place.
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(partial, ec);
+    if (!ec)
+        if (auto problem = roomProblem(destination, size); !problem.empty()) return problem;
 
     auto file = FileBeside::create(destination, "." + destination.filename().string() + ".finishing-");
-    if (!file) return "cannot create a file beside " + destination.string();
+    if (!file) return "cannot create a file beside " + destination.string() + ": " + std::strerror(errno);
     file->closeFd();
     Output out;
     const AVOutputFormat* format = av_guess_format(nullptr, destination.filename().string().c_str(), nullptr);
@@ -42,7 +74,10 @@ std::string finish(const fs::path& destination) {
     int r = avformat_alloc_output_context2(&out.oc, format, nullptr, file->path().c_str());
     if (r < 0) return errorText(r);
     bool soundOnly = true;
-    for (unsigned i = 0; i < in->nb_streams; ++i) {
+    // The streams the file declares up front are copied; any a reader meets
+    // only later on has no place in the finished file and is passed over.
+    const unsigned mapped = in->nb_streams;
+    for (unsigned i = 0; i < mapped; ++i) {
         const AVStream* from = in->streams[i];
         AVStream* to = avformat_new_stream(out.oc, nullptr);
         if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0) return "out of memory";
@@ -69,6 +104,10 @@ std::string finish(const fs::path& destination) {
             av_packet_unref(packet.get());
             break;
         }
+        if (packet->stream_index < 0 || unsigned(packet->stream_index) >= mapped) {
+            av_packet_unref(packet.get());
+            continue;
+        }
         const AVStream* from = in->streams[packet->stream_index];
         av_packet_rescale_ts(packet.get(), from->time_base, out.oc->streams[packet->stream_index]->time_base);
         packet->pos = -1;
@@ -78,9 +117,8 @@ std::string finish(const fs::path& destination) {
     if (copied == 0) return "nothing was recorded";
     if ((r = av_write_trailer(out.oc)) < 0) return errorText(r);
     if ((r = avio_closep(&out.oc->pb)) < 0) return errorText(r);
-    if (!file->commit()) return "cannot put " + destination.string() + " in place";
+    if (!file->commit()) return "cannot put " + destination.string() + " in place: " + std::strerror(errno);
     input->reset();
-    std::error_code ec;
     fs::remove(partial, ec);
     return {};
 }

@@ -63,10 +63,12 @@ bool CaptureOutput::finish() {
     encode(nullptr);
     if (failed || av_write_trailer(oc) < 0) return false;
     if (avio_closep(&oc->pb) < 0) return false;
-    if (!CaptureFile::finish(destination).empty()) return false;
+    // The recorded file is complete from here on: whatever the copy meets,
+    // it stays until its copy is in place.
     avformat_free_context(oc);
     oc = nullptr;
-    return true;
+    finishProblem = CaptureFile::finish(destination);
+    return finishProblem.empty();
 }
 
 }  // namespace vantrel::ffmpeg

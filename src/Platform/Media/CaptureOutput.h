@@ -17,6 +17,9 @@ struct CaptureOutput {
     AVStream* stream = nullptr;
     PacketPtr packet{av_packet_alloc()};
     bool failed = false;
+    // Why the recorded file could not be copied into the destination; it is
+    // then complete under `partial` and kept there.
+    std::string finishProblem;
 
     ~CaptureOutput();
     // Opens the container (its kind from the destination's extension) and
@@ -25,6 +28,9 @@ struct CaptureOutput {
     // Sends a frame (null: the end) and writes every packet it yields.
     bool encode(const AVFrame* frame);
     // Flushes, closes the recorded file and finishes it into the destination.
+    // True once the destination is in place. When only the copy failed, the
+    // recorded file stays, whole and readable, and `finishProblem` says why;
+    // an output that could not even close its recorded file drops it.
     bool finish();
 };
 

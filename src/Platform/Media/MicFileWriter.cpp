@@ -94,4 +94,6 @@ bool MicFileWriter::writeSilence(size_t count) {
 
 bool MicFileWriter::finish() { return d_->send() && d_->out.finish(); }
 
+const std::string& MicFileWriter::finishProblem() const { return d_->out.finishProblem; }
+
 }  // namespace vantrel

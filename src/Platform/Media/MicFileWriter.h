@@ -27,7 +27,12 @@ public:
     bool writeSilence(size_t count);
     // Samples handed in so far.
     int64_t position() const { return position_; }
+    // Ends the file: true once it is in place under its destination. When
+    // only the copy into the destination failed, the recorded file stays,
+    // whole and readable, at CaptureFile::partialOf(destination), and
+    // finishProblem() says why.
     bool finish();
+    const std::string& finishProblem() const;
 
     struct Impl;
 

@@ -93,4 +93,6 @@ bool WebcamWriter::write(const CameraFrame& frame, double time) {
 
 bool WebcamWriter::finish() { return frames_ > 0 && d_->out.finish(); }
 
+const std::string& WebcamWriter::finishProblem() const { return d_->out.finishProblem; }
+
 }  // namespace vantrel
