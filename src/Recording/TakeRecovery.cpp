@@ -27,7 +27,8 @@ constexpr std::array<std::pair<const char*, bool>, 2> kSideFiles{{{"webcam.mov",
 std::optional<std::string> sideFile(const fs::path& folder, const char* name, bool audio) {
     std::error_code ec;
     const fs::path partial = CaptureFile::partialOf(folder / name);
-    if (!fs::exists(folder / name, ec) && fs::exists(partial, ec) && !CaptureFile::finish(folder / name).empty())
+    if (!fs::is_regular_file(folder / name, ec) && fs::exists(partial, ec) &&
+        !CaptureFile::finish(folder / name).empty())
         if (SideFileFinishing::keptRecording(partial, audio)) return partial.filename().string();
     if (!TakeFinishing::readsAsMedia(folder / name, audio)) return std::nullopt;
     return std::string(name);

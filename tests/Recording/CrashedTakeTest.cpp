@@ -420,15 +420,13 @@ TEST_F(CrashedTake, AVantrelKilledMidTakeKeepsItsWebcamAndMicrophone) {
 TEST_F(CrashedTake, SideFilesThatCannotBeFinishedAreKeptAndFinishedAtTheNextLaunch) {
     TempDir dir;
     SettingsStore settings{QString::fromStdString(dir.file("s.ini"))};
+    auto newDirectory = [] {
+        const fs::path folder = Session::newDirectory();
+        for (const char* name : {"webcam.mov", "mic.m4a"}) fs::create_directories(folder / name / "kept");
+        return folder;
+    };
     RecorderStore store{RecorderStore::Services{
-        .settings = &settings,
-        .newDirectory =
-            [] {
-                const fs::path folder = Session::newDirectory();
-                for (const char* name : {"webcam.mov", "mic.m4a"}) fs::create_directories(folder / name / "kept");
-                return folder;
-            },
-        .devices = std::make_shared<TestCameraDevices>()}};
+        .settings = &settings, .newDirectory = newDirectory, .devices = std::make_shared<TestCameraDevices>()}};
     store.setCountdown(false);
     store.setFps(30);
     store.setCamera(true);
@@ -451,8 +449,7 @@ TEST_F(CrashedTake, SideFilesThatCannotBeFinishedAreKeptAndFinishedAtTheNextLaun
     const std::string& warning = *store.warning();
     EXPECT_EQ(warning.rfind("The webcam couldn't be finished (", 0), 0u) << warning;
     EXPECT_NE(warning.find("The microphone couldn't be finished ("), std::string::npos) << warning;
-    EXPECT_NE(warning.find("it is kept as recorded, and Vantrel tries again at the next launch."),
-              std::string::npos)
+    EXPECT_NE(warning.find("it is kept as recorded, and Vantrel tries again at the next launch."), std::string::npos)
         << warning;
     // The document names the recorded files, which read as they are; the
     // journal stays for the next launch.

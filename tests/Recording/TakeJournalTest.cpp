@@ -5,6 +5,8 @@
 
 #include "Model/VantrelMeta.h"
 #include "Platform/Base/AtomicFile.h"
+#include "Platform/Media/MicFileWriter.h"
+#include "Recording/TakeFinishing.h"
 #include "Recording/TakeJournal.h"
 #include "Recording/TakeLock.h"
 #include "Recording/TakeRecovery.h"
@@ -177,6 +179,40 @@ TEST_F(Recovery, AFinishedWebcamFileJoinsAndAnUnfinishedMicrophoneFileStaysOut) 
     EXPECT_EQ(meta->mic, std::nullopt);
     EXPECT_TRUE(fs::exists(f / "mic.m4a"));
     EXPECT_TRUE(fs::exists(f / ".mic.m4a.partial"));
+}
+
+// A microphone file whose finish fails at recovery too (its name is taken by
+// a folder of the user's): the document names it as it was recorded and the
+// journal stays, until a later launch finishes it.
+TEST_F(Recovery, AMicrophoneFileThatCannotBeFinishedIsNamedAsRecordedUntilALaterLaunchFinishesIt) {
+    const fs::path f = folder("blocked", "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n" + kLinesA);
+    fs::create_directories(f / "mic.m4a" / "kept");
+    {
+        auto writer = MicFileWriter::create(f / "mic.m4a");
+        ASSERT_TRUE(writer);
+        std::vector<float> second(MicFileWriter::kSampleRate, 0.1f);
+        ASSERT_TRUE(writer->write(second.data(), second.size()));
+        ASSERT_FALSE(writer->finish());
+    }
+    ASSERT_EQ(TakeRecovery::recoverFolder(f), Outcome::recovered);
+    auto meta = VantrelMeta::read(f);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->mic, ".mic.m4a.partial");
+    EXPECT_TRUE(meta->hasAudio);
+    EXPECT_TRUE(fs::exists(f / TakeJournal::fileName));
+    // Still blocked: nothing changes.
+    EXPECT_EQ(TakeRecovery::recoverFolder(f), Outcome::notCutShort);
+    EXPECT_EQ(VantrelMeta::read(f), meta);
+    EXPECT_TRUE(fs::exists(f / TakeJournal::fileName));
+
+    fs::remove_all(f / "mic.m4a");
+    EXPECT_EQ(TakeRecovery::recoverFolder(f), Outcome::notCutShort);
+    meta = VantrelMeta::read(f);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->mic, "mic.m4a");
+    EXPECT_TRUE(TakeFinishing::readsAsMedia(f / "mic.m4a", true));
+    EXPECT_FALSE(fs::exists(f / ".mic.m4a.partial"));
+    EXPECT_FALSE(fs::exists(f / TakeJournal::fileName));
 }
 
 TEST_F(Recovery, ATakeWhoseProcessesStillRunIsLeftAloneAndASavedOneOnlyLosesItsJournal) {
