@@ -7,8 +7,8 @@
 #include "Platform/Core/SettingsStore.h"
 #include "Recording/CameraRecorder.h"
 #include "Recording/MicRecorder.h"
-#include "Recording/SystemCaptureDevices.h"
 #include "Recording/SideFileFinishing.h"
+#include "Recording/SystemCaptureDevices.h"
 #include "Recording/TakeJournal.h"
 #include "Recording/TakeLock.h"
 

@@ -36,10 +36,10 @@ private:
     std::vector<StopCompletion> waiters_;
 };
 
-// The file a take's writer leaves: `file` once the writer finished it; the
-// recorded file itself when only its copy into `file` failed and it reads
-// (`audio`: as sound), with why in `problem`; nothing when finishing failed
-// otherwise or there was no writer. The writer goes.
+// The file a take's writer leaves: `file` once the writer finished it; else
+// the recorded file itself when it reads (`audio`: as sound), with why it
+// was not finished in `problem`; nothing when no file reads or there was no
+// writer. The writer goes.
 template <class Writer>
 std::optional<std::filesystem::path> finishWriter(std::unique_ptr<Writer>& writer,
                                                   const std::optional<std::filesystem::path>& file, bool audio,

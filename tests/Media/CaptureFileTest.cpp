@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +59,10 @@ std::unique_ptr<MicFileWriter> recordTone(const fs::path& destination, double se
     if (!writer) return nullptr;
     std::vector<float> samples(size_t(seconds * kRate));
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = float(0.3 * std::sin(2 * M_PI * 440 * double(i) / kRate));
-    EXPECT_TRUE(writer->write(samples.data(), samples.size()));
+    // In the 10 ms pieces the microphone's recorder hands over; a write the
+    // disk refuses shows in finish().
+    for (size_t at = 0; at < samples.size(); at += kRate / 100)
+        writer->write(samples.data() + at, std::min<size_t>(kRate / 100, samples.size() - at));
     return writer;
 }
 
@@ -83,28 +89,65 @@ void flvTag(std::string& out, uint8_t type, uint32_t ms, const std::string& data
     putBE(out, uint32_t(11 + data.size()), 4);
 }
 
-TEST(CaptureFile, AFinishThatCannotPutItsCopyInPlaceKeepsTheRecordedFile) {
-    TempDir dir;
-    const fs::path file = fs::path(dir.path()) / "mic.m4a";
-    // The destination's name is taken by a folder of the user's: the copy is
-    // made, and cannot take its name.
-    fs::create_directories(file / "kept");
-    auto writer = recordTone(file, 1.5);
-    ASSERT_TRUE(writer);
-    EXPECT_FALSE(writer->finish());
-    EXPECT_NE(writer->finishProblem(), "");
-    writer.reset();
-    const fs::path partial = CaptureFile::partialOf(file);
-    ASSERT_TRUE(fs::is_regular_file(partial)) << "what was recorded stays";
-    EXPECT_NEAR(hear(partial).duration, 1.5, 0.03) << "and reads as it is";
-    EXPECT_EQ(hiddenCopies(dir.path()), std::vector<std::string>{});
-    EXPECT_TRUE(fs::exists(file / "kept"));
+// Files of this process may grow to `bytes` at most while it lives: a write
+// past that fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
 
-    // Once the name is free, a later try finishes it.
-    fs::remove_all(file);
-    ASSERT_EQ(CaptureFile::finish(file), "");
-    EXPECT_NEAR(hear(file).duration, 1.5, 0.03);
-    EXPECT_FALSE(fs::exists(partial));
+private:
+    rlimit saved_{};
+};
+
+TEST(CaptureFile, AFinishThatFailsKeepsWhatWasRecordedForALaterTry) {
+    struct Case {
+        const char* what;
+        bool nameTaken;       // by a folder of the user's: the copy cannot take its name
+        rlim_t roomToRecord;  // bytes the recording may grow to, as on a disk that fills up
+        double recorded;      // seconds that reached the recording
+        double tolerance;
+    };
+    for (const Case& c : {Case{"the finished file's name is taken", true, RLIM_INFINITY, 3.0, 0.03},
+                          Case{"the recording itself could not be written to its end", false, 24000, 1.5, 0.6}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = fs::path(dir.path()) / "mic.m4a";
+        const fs::path partial = CaptureFile::partialOf(file);
+        if (c.nameTaken) fs::create_directories(file / "kept");
+        {
+            FileSizeLimit disk(c.roomToRecord);
+            auto writer = recordTone(file, 3.0);
+            ASSERT_TRUE(writer);
+            EXPECT_FALSE(writer->finish());
+            EXPECT_NE(writer->finishProblem(), "");
+        }
+        ASSERT_TRUE(fs::is_regular_file(partial)) << "what was recorded stays";
+        EXPECT_EQ(hiddenCopies(dir.path()), std::vector<std::string>{});
+        EXPECT_GT(hear(partial).duration, c.recorded - 1.0) << "and reads as it is";
+        fs::remove_all(file);
+
+        // A try whose copy cannot be written to its end changes nothing.
+        const uintmax_t size = fs::file_size(partial);
+        {
+            FileSizeLimit disk(size / 2);
+            EXPECT_NE(CaptureFile::finish(file), "");
+        }
+        EXPECT_EQ(fs::file_size(partial), size);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(hiddenCopies(dir.path()), std::vector<std::string>{});
+
+        // With room, a later try finishes it: all of what reached the disk.
+        ASSERT_EQ(CaptureFile::finish(file), "");
+        EXPECT_NEAR(hear(file).duration, c.recorded, c.tolerance);
+        EXPECT_FALSE(fs::exists(partial));
+    }
 }
 
 TEST(CaptureFile, AFolderWithoutRoomForTheCopyIsToldBeforeCopying) {

@@ -59,14 +59,19 @@ bool CaptureOutput::encode(const AVFrame* frame) {
 }
 
 bool CaptureOutput::finish() {
-    if (!oc || failed) return false;
-    encode(nullptr);
-    if (failed || av_write_trailer(oc) < 0) return false;
-    if (avio_closep(&oc->pb) < 0) return false;
-    // The recorded file is complete from here on: whatever the copy meets,
-    // it stays until its copy is in place.
+    if (!oc) return false;
+    if (!failed) encode(nullptr);
+    const bool whole = !failed && av_write_trailer(oc) >= 0;
+    const bool closed = avio_closep(&oc->pb) >= 0;
+    // From here on the recorded file stays, whatever fails: one whose writing
+    // stopped short (a full disk) still reads up to its last whole fragment,
+    // as after a crash, and is finished by a later try.
     avformat_free_context(oc);
     oc = nullptr;
+    if (!whole || !closed) {
+        finishProblem = "part of it could not be written";
+        return false;
+    }
     finishProblem = CaptureFile::finish(destination);
     return finishProblem.empty();
 }

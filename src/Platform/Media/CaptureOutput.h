@@ -17,8 +17,8 @@ struct CaptureOutput {
     AVStream* stream = nullptr;
     PacketPtr packet{av_packet_alloc()};
     bool failed = false;
-    // Why the recorded file could not be copied into the destination; it is
-    // then complete under `partial` and kept there.
+    // Why the recorded file could not be finished into the destination; it
+    // is then kept under `partial`.
     std::string finishProblem;
 
     ~CaptureOutput();
@@ -28,9 +28,8 @@ struct CaptureOutput {
     // Sends a frame (null: the end) and writes every packet it yields.
     bool encode(const AVFrame* frame);
     // Flushes, closes the recorded file and finishes it into the destination.
-    // True once the destination is in place. When only the copy failed, the
-    // recorded file stays, whole and readable, and `finishProblem` says why;
-    // an output that could not even close its recorded file drops it.
+    // True once the destination is in place; else the recorded file stays,
+    // readable up to its last whole fragment, and `finishProblem` says why.
     bool finish();
 };
 

@@ -92,7 +92,10 @@ bool MicFileWriter::writeSilence(size_t count) {
     return true;
 }
 
-bool MicFileWriter::finish() { return d_->send() && d_->out.finish(); }
+bool MicFileWriter::finish() {
+    d_->send();  // a failure here is the output's, which finish() tells
+    return d_->out.finish();
+}
 
 const std::string& MicFileWriter::finishProblem() const { return d_->out.finishProblem; }
 

@@ -27,10 +27,10 @@ public:
     bool writeSilence(size_t count);
     // Samples handed in so far.
     int64_t position() const { return position_; }
-    // Ends the file: true once it is in place under its destination. When
-    // only the copy into the destination failed, the recorded file stays,
-    // whole and readable, at CaptureFile::partialOf(destination), and
-    // finishProblem() says why.
+    // Ends the file: true once it is in place under its destination. Else,
+    // once anything was recorded, the recorded file stays at
+    // CaptureFile::partialOf(destination), readable up to its last whole
+    // fragment, and finishProblem() says why.
     bool finish();
     const std::string& finishProblem() const;
 

@@ -23,10 +23,10 @@ public:
     // A frame shown from `time` seconds of the file on; times must increase
     // (a time at or before the previous one is moved on by one tick).
     bool write(const CameraFrame& frame, double time);
-    // Ends the file: true once it is in place under its destination. When
-    // only the copy into the destination failed, the recorded file stays,
-    // whole and readable, at CaptureFile::partialOf(destination), and
-    // finishProblem() says why.
+    // Ends the file: true once it is in place under its destination. Else,
+    // once anything was recorded, the recorded file stays at
+    // CaptureFile::partialOf(destination), readable up to its last whole
+    // fragment, and finishProblem() says why.
     bool finish();
     const std::string& finishProblem() const;
     int64_t framesWritten() const { return frames_; }
