@@ -470,6 +470,16 @@ TEST_F(CrashedTake, SideFilesThatCannotBeFinishedAreKeptAndFinishedAtTheNextLaun
     for (const auto& e : fs::directory_iterator(folder))
         EXPECT_EQ(e.path().filename().string().find(".finishing-"), std::string::npos) << e.path();
 
+    // This process recorded the take; the journal is made to name one that
+    // has since ended, as a later launch would find it.
+    {
+        std::string text = slurp(folder / TakeJournal::fileName);
+        const size_t end = text.find('\n');
+        auto take = nlohmann::json::parse(text.substr(0, end));
+        ASSERT_EQ(take.value("journal", ""), "take");
+        take["app"]["started"] = take["app"]["started"].get<uint64_t>() + 1;
+        writeFileAtomically(folder / TakeJournal::fileName, take.dump() + text.substr(end));
+    }
     // The user frees the names; the next launch finishes both, once.
     fs::remove_all(folder / "webcam.mov");
     fs::remove_all(folder / "mic.m4a");
