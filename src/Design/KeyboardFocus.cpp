@@ -154,6 +154,54 @@ bool canTake(const QWidget* w, const QWidget* realm, const QWidget* gone = nullp
            w->isVisibleTo(w->window()) && holds(realm, w) && !holds(gone, w);
 }
 
+// Whether the focus may land on `w` when the program moves it on its own (what
+// had it went away): a button or a row, pressed with Space and Return. Never a
+// text field, a slider or another control whose keys change a value, where the
+// next key would make an edit nobody asked for.
+bool isLanding(const QWidget* w) {
+    const auto it = w ? controls().constFind(w) : controls().constEnd();
+    return it != controls().constEnd() && it->keys == Keys::press;
+}
+
+// The window property that says the keyboard moved the focus in it: from then
+// on a control that gets the focus back with its window shows its ring.
+constexpr const char* kKeyboardUsed = "vantrelKeyboardFocusUsed";
+
+bool keyboardUsed(const QWidget* w) { return w && w->window()->property(kKeyboardUsed).toBool(); }
+
+// While set, the focus moves without changing how the window is used: the ring
+// shows only if the keyboard was already in use there.
+bool& movingQuietly() {
+    static bool quiet = false;
+    return quiet;
+}
+
+// Gives `w` the focus on the program's own account (a sheet opening or
+// closing, a control going away): a pointer's user gets no ring for it.
+void focusQuietly(QWidget* w) {
+    bool& quiet = movingQuietly();
+    const bool was = quiet;
+    quiet = true;
+    w->setFocus(Qt::OtherFocusReason);
+    quiet = was;
+}
+
+// Moves the focus off a control that goes away: to the nearest landing in
+// `order` around `at` that can take it, else to `realm`. A focus the pointer
+// put there goes to `realm`: no ring shows a control there, so the window's own
+// keys are what its user expects.
+void land(const std::vector<QWidget*>& order, std::ptrdiff_t at, QWidget* realm, const QWidget* gone) {
+    const auto n = std::ptrdiff_t(order.size());
+    if (at >= 0 && keyboardUsed(realm))
+        for (std::ptrdiff_t d = 1; d < n; ++d)
+            for (const std::ptrdiff_t j : {at + d, at - d})
+                if (j >= 0 && j < n && isLanding(order[size_t(j)]) && canTake(order[size_t(j)], realm, gone)) {
+                    focusQuietly(order[size_t(j)]);
+                    return;
+                }
+    focusQuietly(realm);
+}
+
 QPainterPath shapeOf(const QWidget* control) {
     const auto it = controls().constFind(control);
     if (it != controls().constEnd() && it->shape) return it->shape();
@@ -321,16 +369,7 @@ void moveOffGone(QWidget* focus, const QWidget* gone) {
     if (!realm || holds(gone, realm)) return;  // the whole window content goes: nothing to keep
     const std::vector<QWidget*> order = everyStop(realm);
     const auto at = std::find(order.begin(), order.end(), focus);
-    if (at != order.end()) {
-        const auto i = std::ptrdiff_t(at - order.begin()), n = std::ptrdiff_t(order.size());
-        for (std::ptrdiff_t d = 1; d < n; ++d)
-            for (const std::ptrdiff_t j : {i + d, i - d})
-                if (j >= 0 && j < n && canTake(order[size_t(j)], realm, gone)) {
-                    order[size_t(j)]->setFocus(Qt::OtherFocusReason);
-                    return;
-                }
-    }
-    realm->setFocus(Qt::OtherFocusReason);
+    land(order, at == order.end() ? -1 : std::ptrdiff_t(at - order.begin()), realm, gone);
 }
 
 // A scope hides: the focus inside it goes back to where it was before.
@@ -347,10 +386,12 @@ void returnFrom(QWidget* scope) {
     QWidget* window = scope->window();
     if (opener && opener->window() == window && opener->isEnabled() && opener->isVisibleTo(window) &&
         !holds(scope, opener)) {
-        opener->setFocus(Qt::OtherFocusReason);
+        focusQuietly(opener);
         return;
     }
-    moveOffGone(QApplication::focusWidget(), scope);
+    // The opener went away meanwhile: what holds the scope takes the focus.
+    QWidget* realm = realmOf(scope->parentWidget());
+    if (realm && !holds(scope, realm) && holds(scope, QApplication::focusWidget())) focusQuietly(realm);
 }
 
 bool isArrowKey(int key) {
@@ -450,15 +491,12 @@ bool isNavigationKey(const QKeyEvent& k) {
     return k.key() == Qt::Key_Tab || k.key() == Qt::Key_Backtab;
 }
 
-// The window property that says the keyboard moved the focus in it: from then
-// on a control that gets the focus back with its window shows its ring.
-constexpr const char* kKeyboardUsed = "vantrelKeyboardFocusUsed";
-
 // Whether a control that just got the focus for `reason` shows its ring: when
 // the keyboard (or the program) put it there, not when a window handed the
 // focus to its first control on opening.
 bool ringVisibleFor(QWidget* control, Qt::FocusReason reason) {
     QWidget* window = control->window();
+    if (movingQuietly()) return keyboardUsed(window);
     switch (reason) {
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
@@ -511,6 +549,10 @@ protected:
             return false;
         }
         if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+            // A click that focuses anything (a text field, say): the pointer
+            // is in use, and what the program moves the focus to shows no ring.
+            if (type == QEvent::FocusIn && static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
+                w->window()->setProperty(kKeyboardUsed, false);
             if (!controls().contains(w)) return false;
             if (type == QEvent::FocusIn && ringVisibleFor(w, static_cast<QFocusEvent*>(e)->reason())) showRingFor(w);
             else if (ring() && ring()->control() == w) showRingFor(nullptr);
@@ -569,15 +611,9 @@ private:
     void rescue() {
         if (QApplication::focusWidget() || !window_ || QApplication::activeWindow() != window_) return;
         if (!realm_ || !realm_->isVisible()) return;
-        const auto n = std::ptrdiff_t(last_.size());
-        if (lastIndex_ >= 0)
-            for (std::ptrdiff_t d = 1; d < n; ++d)
-                for (const std::ptrdiff_t j : {lastIndex_ + d, lastIndex_ - d})
-                    if (j >= 0 && j < n && canTake(last_[size_t(j)], realm_)) {
-                        last_[size_t(j)]->setFocus(Qt::OtherFocusReason);
-                        return;
-                    }
-        realm_->setFocus(Qt::OtherFocusReason);
+        std::vector<QWidget*> order;
+        for (const auto& w : last_) order.push_back(w);  // the deleted ones are null: canTake skips them
+        land(order, lastIndex_, realm_, nullptr);
     }
 
     std::vector<QPointer<QWidget>> last_;
@@ -652,18 +688,37 @@ void setUpWindow(QWidget* content) {
     windowContents().emplace_back(content);
 }
 
-void holdFocus(QWidget* scope) {
+void holdFocus(QWidget* scope, QWidget* first) {
     install();
     auto& list = scopes();
     std::erase_if(list, [](const Scope& s) { return !s.scope; });
     QWidget* focus = QApplication::focusWidget();
     if (!focus) focus = scope->window()->focusWidget();
-    if (holds(scope, focus)) return;
     const auto it = std::find_if(list.begin(), list.end(), [scope](const Scope& s) { return s.scope == scope; });
-    if (it != list.end()) list.erase(it);
-    list.push_back(Scope{scope, focus});
+    // Held already, the scope keeps the widget it gives the focus back to.
+    if (it == list.end() || !holds(scope, focus)) {
+        if (it != list.end()) list.erase(it);
+        list.push_back(Scope{scope, holds(scope, focus) ? nullptr : focus});
+    }
     if (!(scope->focusPolicy() & Qt::ClickFocus)) scope->setFocusPolicy(Qt::ClickFocus);
-    scope->setFocus(Qt::OtherFocusReason);
+    // A control of its own takes the focus at once, so the keys go there and a
+    // screen reader follows the focus into the scope as it opens.
+    QWidget* target = canTake(first, scope) ? first : nullptr;
+    if (!target)
+        for (QWidget* w : readingOrder(scope))
+            if (canTake(w, scope)) {
+                target = w;
+                break;
+            }
+    focusQuietly(target ? target : scope);
+}
+
+void releaseFocus(QWidget* scope) {
+    if (!scope) return;
+    const bool held =
+        std::any_of(scopes().begin(), scopes().end(), [scope](const Scope& s) { return s.scope == scope; });
+    if (held && holds(scope, QApplication::focusWidget())) returnFrom(scope);
+    else std::erase_if(scopes(), [scope](const Scope& s) { return !s.scope || s.scope == scope; });
 }
 
 void leaveSpaceToWindow(QWidget* content) {

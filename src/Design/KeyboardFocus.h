@@ -15,8 +15,11 @@
 // goes there), and Tab follows the reading order of its layouts, whatever order
 // the widgets were made in. The focus is never stranded there: when the focused
 // control is deleted or hidden, the focus moves to its nearest surviving
-// neighbour in reading order, else back to the content, so the window's own
-// keys keep working.
+// neighbour in reading order that is a button or a row, else back to the
+// content, so the window's own keys keep working: never to a text field, a
+// slider or any control whose keys would change a value the user never meant
+// to touch. When the focus was not the keyboard's (a click put it there), it
+// goes back to the content, and no ring appears for the pointer's user.
 //
 // A group of options (pressable controls of one kind, read as radio buttons,
 // that one layout places side by side) is one Tab stop: its chosen option, else its
@@ -26,8 +29,9 @@
 // the arrows move the focus only: Return acts on the row.
 //
 // holdFocus() is for a part of a window that keeps the keyboard while it is up
-// (a sheet over the content): the focus moves into it, Tab and Shift+Tab go
-// round its own stops only, and when it hides the focus returns to where it was.
+// (a sheet over the content): the focus moves onto a control of its own, Tab
+// and Shift+Tab go round its own stops only, and when it hides (or gives the
+// keyboard back with releaseFocus) the focus returns to where it was.
 #include <QtGui/QPainterPath>
 
 #include <QtCore/QtGlobal>
@@ -73,12 +77,19 @@ QWidget* ringedControl();
 // own) and Tab walks the controls in the order of its layouts.
 void setUpWindow(QWidget* content);
 
-// Moves the focus into `scope` (onto the scope itself, which rests it without a
-// ring; the first Tab reaches its first control), remembering the focused
-// widget. While `scope` is shown, Tab and Shift+Tab cycle through its stops and
-// a control of it that goes away leaves the focus inside it; when `scope`
+// Moves the focus into `scope`, onto `first` when it can take the keyboard,
+// else onto the scope's first stop, else onto the scope itself, remembering the
+// focused widget. The ring shows there only while the window is used from the
+// keyboard. While `scope` is shown, Tab and Shift+Tab cycle through its stops
+// and a control of it that goes away leaves the focus inside it; when `scope`
 // hides, the remembered widget gets the focus back (or the window's content).
-void holdFocus(QWidget* scope);
+// Called again for a scope it holds, it moves the focus onto `first` the same way.
+void holdFocus(QWidget* scope, QWidget* first = nullptr);
+
+// `scope` gives the keyboard back now, while it may still be seen (going away
+// in a motion): the remembered widget gets the focus back (or the nearest stop
+// outside `scope`, else the window's content) and Tab no longer stays inside it.
+void releaseFocus(QWidget* scope);
 
 // Space in `content` (set up with setUpWindow) is the window's own key wherever
 // the focused control has no use for it: an option of a group and a row of a

@@ -1,12 +1,17 @@
-// Where the keyboard focus goes when what holds it goes away: a sheet keeps
-// Tab inside itself and gives the focus back to its opener when it hides, and
-// a focused control that is deleted or hidden hands the focus to its nearest
-// neighbour in reading order, else to the window's content, never to nothing.
+// Where the keyboard focus goes when what holds it goes away: a sheet takes
+// the focus onto a control of its own, keeps Tab inside itself and gives the
+// focus back to its opener when it hides or lets the keyboard go, and a
+// focused control that is deleted or hidden hands the focus to its nearest
+// button in reading order (never a text field or a slider), else to the
+// window's content, never to nothing.
 #include "Design/KeyboardFocus.h"
 #include "Design/VBtn.h"
 #include "Design/VSlider.h"
+#include "Design/VTextField.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -62,22 +67,43 @@ void key(int k, Qt::KeyboardModifiers mods = {}) {
     QTest::keyClick(focus(), Qt::Key(k), mods);
 }
 
+// The control a screen reader finds focused inside `scope` (what it asks the
+// dialog for), if any: its node reports the focused state.
+QWidget* accessibleFocusIn(QWidget* scope) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(scope);
+    QAccessibleInterface* child = node ? node->focusChild() : nullptr;
+    if (!child || !child->state().focused) return nullptr;
+    return qobject_cast<QWidget*>(child->object());
+}
+
 TEST(SheetFocus, TheSheetTakesTheFocusKeepsTabInsideAndGivesTheFocusBackToItsOpener) {
     Window w;
+    // Opened with the pointer (the focus at rest): its first control has the
+    // focus, without a ring, and a screen reader hears of it.
+    w.openSheet();
+    EXPECT_EQ(focus(), w.ok) << "the sheet's first control takes the focus";
+    EXPECT_EQ(accessibleFocusIn(w.sheet), w.ok) << "a screen reader finds no focus inside the sheet";
+    EXPECT_EQ(KeyboardFocus::ringView(), nullptr) << "a ring for the pointer's user";
+    w.sheet->hide();
+    EXPECT_EQ(focus(), w.content);
+
+    // From the keyboard: the control named (its default) takes the focus, with its ring.
     w.row[1]->setFocus(Qt::TabFocusReason);
     w.openSheet();
-    EXPECT_EQ(focus(), w.sheet) << "the sheet rests the focus on itself";
-    EXPECT_EQ(KeyboardFocus::ringView(), nullptr);
-    const std::vector<QWidget*> forward{w.ok, w.cancel, w.ok, w.cancel};
+    EXPECT_EQ(focus(), w.ok);
+    KeyboardFocus::holdFocus(w.sheet, w.cancel);
+    EXPECT_EQ(focus(), w.cancel) << "the default control takes the focus";
+    EXPECT_EQ(KeyboardFocus::ringedControl(), w.cancel);
+    EXPECT_EQ(accessibleFocusIn(w.sheet), w.cancel);
+    const std::vector<QWidget*> forward{w.ok, w.cancel, w.ok};
     for (QWidget* expected : forward) {
         key(Qt::Key_Tab);
         EXPECT_EQ(focus(), expected);
     }
     key(Qt::Key_Backtab);
-    EXPECT_EQ(focus(), w.ok);
-    key(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(focus(), w.cancel);
-    key(Qt::Key_Tab);
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), w.ok);
     key(Qt::Key_Return);
     key(Qt::Key_Space);
     EXPECT_EQ(w.oks, 2) << "Return and Space press the sheet's own button";
@@ -96,9 +122,21 @@ TEST(SheetFocus, TheSheetTakesTheFocusKeepsTabInsideAndGivesTheFocusBackToItsOpe
     w.content->setFocus();
     w.openSheet();
     key(Qt::Key_Tab);
-    EXPECT_EQ(focus(), w.ok);
+    EXPECT_EQ(focus(), w.cancel);
     w.sheet->hide();
     EXPECT_EQ(focus(), w.content);
+
+    // A sheet that lets the keyboard go while it is still shown (going away
+    // in a motion): the opener has the focus at once and Tab walks the window.
+    w.row[1]->setFocus(Qt::TabFocusReason);
+    w.openSheet();
+    ASSERT_EQ(focus(), w.ok);
+    KeyboardFocus::releaseFocus(w.sheet);
+    EXPECT_EQ(focus(), w.row[1]);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), w.row[2]);
+    w.sheet->hide();
+    EXPECT_EQ(focus(), w.row[2]);
 
     // An opener gone meanwhile: the content takes the focus.
     w.row[0]->setFocus(Qt::TabFocusReason);
@@ -121,7 +159,6 @@ TEST(StrandedFocus, ADeletedOrHiddenControlHandsTheFocusToItsNearestNeighbourEls
 
     // A parent hidden with the focus inside: the neighbour outside it.
     w.openSheet();
-    key(Qt::Key_Tab);
     ASSERT_EQ(focus(), w.ok);
     w.ok->hide();
     EXPECT_EQ(focus(), w.cancel) << "inside a sheet the focus stays inside";
@@ -139,6 +176,69 @@ TEST(StrandedFocus, ADeletedOrHiddenControlHandsTheFocusToItsNearestNeighbourEls
     delete last;
     QCoreApplication::processEvents();
     EXPECT_EQ(focus(), w.content);
+}
+
+// The controls around a focused button that goes away (deleted or hidden):
+// the focus lands on the nearest button, past text fields and sliders, whose
+// next key would type or move a value; with no button, on the content.
+TEST(StrandedFocus, TheRescueLandsOnTheNearestButtonNeverOnATextFieldOrASlider) {
+    enum Kind { field, slider, button, gone };
+    struct Case {
+        const char* name;
+        std::vector<Kind> row;
+        int lands;  // the index in `row` that gets the focus; -1: the content
+    };
+    const std::vector<Case> cases{
+        {"a field beside it, a button past the slider", {field, gone, slider, button}, 3},
+        {"a slider beside it, a button before that", {button, slider, gone, field}, 0},
+        {"fields on both sides, buttons beyond", {button, slider, field, gone, field, button}, 5},
+        {"a field and a slider only", {field, gone, slider}, -1},
+    };
+    for (const bool hidden : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (hidden ? ", hidden" : ", deleted"));
+            QWidget window;
+            auto* content = new QWidget(&window);
+            auto* outer = new QVBoxLayout(&window);
+            outer->addWidget(content);
+            auto* line = new QHBoxLayout(content);
+            std::vector<QWidget*> made;
+            for (const Kind k : c.row) {
+                if (k == field) made.push_back(new VTextField(QStringLiteral("End"), QStringLiteral("0:02.0")));
+                else if (k == slider) made.push_back(new VSlider(0.5, 0, 1));
+                else made.push_back(new VBtn({.title = k == gone ? "Trash" : "Button"}));
+                line->addWidget(made.back());
+            }
+            KeyboardFocus::setUpWindow(content);
+            window.resize(900, 120);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QWidget* removed = made[size_t(std::find(c.row.begin(), c.row.end(), gone) - c.row.begin())];
+            removed->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(focus(), removed);
+            if (hidden) removed->hide();
+            else delete removed;
+            QCoreApplication::processEvents();
+            QWidget* expected = c.lands < 0 ? content : made[size_t(c.lands)];
+            EXPECT_EQ(focus(), expected) << (focus() ? focus()->metaObject()->className() : "nothing");
+        }
+}
+
+// A text field the pointer clicked goes away: the content takes the focus (a
+// control would hold it unseen) and no ring appears for the pointer's user.
+TEST(StrandedFocus, AClickedFieldThatGoesAwayLeavesTheFocusOnTheContentWithoutARing) {
+    Window w;
+    w.row[0]->setFocus(Qt::TabFocusReason);  // the keyboard was used before
+    auto* field = new VTextField(QStringLiteral("Caption"), QStringLiteral("Hello"));
+    w.content->layout()->addWidget(field);
+    field->show();
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton, {}, field->lineEdit()->rect().center());
+    ASSERT_EQ(focus(), field->lineEdit());
+    delete field;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focus(), w.content);
+    EXPECT_EQ(KeyboardFocus::ringView(), nullptr) << "the pointer's user got a ring";
 }
 
 TEST(Gestures, ASliderDeletedHiddenOrLeftByItsReleaseEndsItsDragOnce) {

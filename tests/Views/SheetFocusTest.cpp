@@ -115,14 +115,14 @@ TEST_P(SheetFocus, FromTheKeyboardReturnOnTheFinishedSheetIsDoneAndTheFocusGoesB
     EXPECT_EQ(exportPresses, 1);
     exportNow();
     ExportSheet* sheet = exportSheet();
-    EXPECT_EQ(focus(), sheet) << "the sheet takes the focus as it opens";
+    EXPECT_EQ(focus(), sheet->cancelButton()) << "the running card's only control takes the focus as it opens";
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(sheet);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->role(), QAccessible::Dialog);
     EXPECT_EQ(node->text(QAccessible::Name), "Export");
     finishExport();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(inside(sheet, focus()));
+    EXPECT_EQ(focus(), sheet->doneButton()) << "the finished card's default button takes the focus";
     key(Qt::Key_Return);
     EXPECT_EQ(exportSheet(), nullptr) << "Return is Done";
     EXPECT_EQ(exportPresses, 1) << "Return pressed Export beneath the sheet again";
@@ -147,7 +147,7 @@ TEST_P(SheetFocus, FromThePointerTabStaysInsideAndEscapeGivesTheFocusBack) {
     key(Qt::Key_Question, Qt::ShiftModifier);
     ShortcutsSheet* shortcuts = shortcutsSheet();
     ASSERT_NE(shortcuts, nullptr);
-    EXPECT_EQ(focus(), shortcuts);
+    EXPECT_TRUE(inside(shortcuts, focus()) && focus() != shortcuts) << "no control of the sheet has the focus";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(shortcuts)->role(), QAccessible::Dialog);
     for (int i = 0; i < 3; ++i) {
         key(Qt::Key_Tab);
@@ -160,6 +160,44 @@ TEST_P(SheetFocus, FromThePointerTabStaysInsideAndEscapeGivesTheFocusBack) {
     key(Qt::Key_Space);
     EXPECT_TRUE(store->isPlaying());
     store->pause();
+}
+
+// Under the shortcuts sheet the editor's keys change nothing: not where the
+// sheet keeps the focus (its Close button), nor with the focus put back on the
+// editor's root while the sheet is up.
+TEST_P(SheetFocus, UnderASheetTheEditorsKeysChangeNothing) {
+    store->edit([](EditorSettings& s) { s.cutPoints = {0.3, 0.6}; });
+    store->seek(0.45);
+    const std::vector<TimelineEdit::Segment> clips = store->segments();
+    ASSERT_EQ(clips.size(), 3u);
+    store->selectSegment(clips[1]);
+    const EditorSettings settings = store->settings();
+    const int undoDepth = store->undoDepth();
+    const double time = store->currentTime();
+    const auto segment = store->selectedSegment();
+
+    key(Qt::Key_Question, Qt::ShiftModifier);
+    ShortcutsSheet* sheet = shortcutsSheet();
+    ASSERT_NE(sheet, nullptr);
+    QWidget* own = focus();
+    ASSERT_TRUE(inside(sheet, own) && own != sheet);
+    const std::vector<std::pair<QWidget*, std::vector<int>>> trials{
+        {own, {Qt::Key_S, Qt::Key_Delete, Qt::Key_X, Qt::Key_2, Qt::Key_Right, Qt::Key_K}},
+        {root.get(), {Qt::Key_Space, Qt::Key_S, Qt::Key_Delete, Qt::Key_X, Qt::Key_2, Qt::Key_Right, Qt::Key_K}},
+    };
+    for (const auto& [at, keys] : trials) {
+        SCOPED_TRACE(at == own ? "on the sheet's control" : "on the editor's root");
+        at->setFocus(Qt::OtherFocusReason);
+        for (const int k : keys) key(k);
+        EXPECT_EQ(shortcutsSheet(), sheet) << "the sheet went";
+        EXPECT_TRUE(store->settings() == settings) << "the project changed beneath the sheet";
+        EXPECT_EQ(store->undoDepth(), undoDepth);
+        EXPECT_EQ(store->currentTime(), time);
+        EXPECT_TRUE(store->selectedSegment() == segment);
+        EXPECT_FALSE(store->isPlaying());
+    }
+    key(Qt::Key_Escape);
+    EXPECT_EQ(shortcutsSheet(), nullptr) << "Escape on the root beneath did not close the sheet";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, SheetFocus, ::testing::Bool(),

@@ -33,15 +33,8 @@ void EditorKeyboard::setUpGroupKeys() {
 bool EditorKeyboard::take(QKeyEvent& key, bool perform) {
     if (!root_ || !store_) return false;
     QWidget* focus = root_->window()->focusWidget();
-    // A sheet on top gets Escape and Return first.
-    if (ModalCard* sheet = topSheet_ ? topSheet_() : nullptr) {
-        const int k = key.key();
-        const bool sheetKey = k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter;
-        if (sheetKey && !(key.modifiers() & ~Qt::KeypadModifier)) {
-            if (!perform) return sheet->handlesKey(k);
-            if (sheet->handleKey(k)) return true;
-        }
-    }
+    if (ModalCard* sheet = topSheet_ ? topSheet_() : nullptr; sheet && !sheet->leaving())
+        return takeForSheet(*sheet, key, perform);
     // Typing is not editing the video; a control reached with Tab keeps its keys.
     if (EditorShortcuts::isTextField(focus)) return false;
     if (KeyboardFocus::claimsKey(focus, key)) return false;
@@ -52,6 +45,20 @@ bool EditorKeyboard::take(QKeyEvent& key, bool perform) {
         run();
     }
     return true;
+}
+
+bool EditorKeyboard::takeForSheet(ModalCard& sheet, QKeyEvent& key, bool perform) {
+    // The sheet keeps the focus on a control of its own, where its keys stop;
+    // a key reaches the root beneath only when the focus was put outside it.
+    const int k = key.key();
+    const bool sheetKey = k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (sheetKey && !(key.modifiers() & ~Qt::KeypadModifier)) {
+        if (!perform) return sheet.handlesKey(k);
+        if (sheet.handleKey(k)) return true;
+    }
+    // The editor's own keys are claimed and dropped: nothing happens beneath
+    // the sheet. Other keys (the application's commands) go on as ever.
+    return bool(EditorShortcuts::action(EditorShortcuts::fromEvent(key), *store_));
 }
 
 bool EditorKeyboard::eventFilter(QObject* watched, QEvent* event) {

@@ -2,9 +2,10 @@
 // The editor's keyboard, for a whole editor layout (the classic root, and the
 // Studio root alike). The layout's root holds the keyboard focus while no
 // control has it, without drawing any frame; every key press and repeat that
-// reaches the root (that no focused control or text field took on the way) is
-// offered first to the sheet on top (Escape cancels it, Return is its default
-// action) and then to the editor's key handler. Releases are never handled.
+// reaches the root (that no focused control or text field took on the way)
+// goes to the editor's key handler. While a sheet is up the keys are the
+// sheet's alone: Escape cancels it, Return is its default action, and the
+// editor's own keys do nothing beneath it. Releases are never handled.
 //
 // Keys the handler takes are claimed before any shortcut sees them, so no menu
 // command or window shortcut fires for them; everything else (Ctrl+Z,
@@ -44,6 +45,8 @@ private:
     void setUpGroupKeys();
     // Whether the editor (a sheet or the handler) wants this press; run it when `perform`.
     bool take(QKeyEvent& key, bool perform);
+    // The same while `sheet` is up: the sheet's keys act on it, the editor's are held back.
+    bool takeForSheet(ModalCard& sheet, QKeyEvent& key, bool perform);
 
     QPointer<QWidget> root_;
     QPointer<EditorStore> store_;

@@ -165,6 +165,14 @@ QString ExportSheet::percentText(double progress) { return vantrel::percentText(
 
 void ExportSheet::clear() { store_.clearExportResult(); }
 
+QWidget* ExportSheet::defaultControl() const {
+    switch (state_) {
+        case State::finished: return done_;
+        case State::failed: return close_;
+        default: return nullptr;
+    }
+}
+
 QWidget* ExportSheet::runningPage() {
     QWidget* w = page();
     QVBoxLayout* column = columnOf(w);
@@ -296,6 +304,8 @@ void ExportSheet::refresh() {
         setDefaultAction([this] { clear(); });
         setCancelAction([this] { clear(); });
     }
+    // The new page's default button takes the focus from the old page's.
+    focusDefaultControl();
 }
 
 }  // namespace vantrel

@@ -66,6 +66,10 @@ public:
     VBtn* doneButton() const { return done_; }
     VBtn* closeButton() const { return close_; }
 
+protected:
+    // Done on the finished card, Close on the failed one; none while it runs.
+    QWidget* defaultControl() const override;
+
 private:
     void refresh();
     void showNotice();

@@ -8,8 +8,10 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QVBoxLayout>
 
@@ -46,7 +48,7 @@ void ModalCard::present() {
     raise();
     place();
     // The keyboard stays with the sheet while it is up and goes back to its opener after.
-    KeyboardFocus::holdFocus(this);
+    KeyboardFocus::holdFocus(this, defaultControl());
     if (Springs::animationsEnabled()) {
         shown_ = 0;
         transition(1, {});
@@ -57,6 +59,9 @@ void ModalCard::leave() {
     if (leaving_) return;
     leaving_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The keyboard goes back at once: a key pressed while the card goes away
+    // is the editor's, not a button's on the card.
+    KeyboardFocus::releaseFocus(this);
     if (!Springs::animationsEnabled() || !isVisible()) {
         hide();
         deleteLater();
@@ -66,6 +71,26 @@ void ModalCard::leave() {
         hide();
         deleteLater();
     });
+    // Tab no longer reaches the card's controls; the motion draws the picture
+    // taken above, so the card's look is as it was.
+    card_->setEnabled(false);
+}
+
+void ModalCard::focusDefaultControl() {
+    if (leaving_ || !isVisible()) return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) KeyboardFocus::holdFocus(this, defaultControl());
+}
+
+void ModalCard::keyPressEvent(QKeyEvent* e) {
+    // A key no control of the sheet took ends here, taken or not: the editor
+    // beneath never sees it.
+    if (leaving_) {
+        e->ignore();
+        return;
+    }
+    if (!(e->modifiers() & ~Qt::KeypadModifier)) handleKey(e->key());
+    e->accept();
 }
 
 void ModalCard::transition(double to, std::function<void()> done) {

@@ -3,8 +3,12 @@
 // backdrop that covers the whole editor. It lies over the editor layout (it
 // is no window of its own). A click on the backdrop calls `dismiss` when
 // there is one; clicks on the card stay on the card. A sheet may name what
-// Escape (its cancel action) and Return (its default action) do; the editor's
-// keyboard offers those keys to the top sheet first.
+// Escape (its cancel action) and Return (its default action) do.
+//
+// While it is up the sheet holds the keyboard: its default control (else its
+// first) has the focus however the sheet was opened, and every key its
+// controls leave ends at the sheet, so none reaches the editor beneath. A
+// leaving sheet gives the keyboard back at once, while its motion goes on.
 #include "Design/AccessibleControl.h"
 
 #include <QtCore/QPointer>
@@ -65,6 +69,13 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }
 
 protected:
+    // The control that takes the focus when the sheet opens (its default
+    // button); none: its first control.
+    virtual QWidget* defaultControl() const { return nullptr; }
+    // Puts the focus on the default control again (its content changed), if
+    // the sheet holds the keyboard now.
+    void focusDefaultControl();
+    void keyPressEvent(QKeyEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
