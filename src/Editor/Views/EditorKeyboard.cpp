@@ -50,6 +50,11 @@ bool EditorKeyboard::take(QKeyEvent& key, bool perform) {
 bool EditorKeyboard::takeForSheet(ModalCard& sheet, QKeyEvent& key, bool perform) {
     // The sheet keeps the focus on a control of its own, where its keys stop;
     // a key reaches the root beneath only when the focus was put outside it.
+    if (sheet.closesWith(key)) {
+        if (!perform) return sheet.handlesKey(Qt::Key_Escape);
+        sheet.handleKey(Qt::Key_Escape);
+        return true;
+    }
     const int k = key.key();
     const bool sheetKey = k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter;
     if (sheetKey && !(key.modifiers() & ~Qt::KeypadModifier)) {

@@ -89,8 +89,15 @@ void ModalCard::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
-    if (!(e->modifiers() & ~Qt::KeypadModifier)) handleKey(e->key());
+    if (closesWith(*e)) handleKey(Qt::Key_Escape);
+    else if (!(e->modifiers() & ~Qt::KeypadModifier)) handleKey(e->key());
     e->accept();
+}
+
+bool ModalCard::closesWith(const QKeyEvent& key) const {
+    // Shift may be what types the character.
+    return !closingText_.isEmpty() && key.text() == closingText_ &&
+           !(key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
 }
 
 void ModalCard::transition(double to, std::function<void()> done) {

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QGraphicsOpacityEffect;
+class QKeyEvent;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -60,6 +61,10 @@ public:
     // The same, the card's ground settling from its old size to the new one
     // with the calm spring while the new content fades in.
     void settleLayout();
+    // A character that closes the sheet as Escape does (the key that showed it).
+    void setClosingText(const QString& text) { closingText_ = text; }
+    // Whether `key` closes the sheet as Escape does: the closing character.
+    bool closesWith(const QKeyEvent& key) const;
     // Escape runs the cancel action, Return and Enter the default one; true when the key was taken.
     bool handleKey(int key);
     // Whether handleKey would take the key.
@@ -90,6 +95,7 @@ private:
 
     double width_;
     std::function<void()> dismiss_, cancel_, default_;
+    QString closingText_;
     QWidget* card_;
     QVBoxLayout* content_;
     bool pressedOnBackdrop_ = false;

@@ -102,6 +102,8 @@ void PlainIconButton::paintEvent(QPaintEvent*) {
 
 ShortcutsSheet::ShortcutsSheet(std::function<void()> dismiss, QWidget* parent) : ModalCard(cardWidth, dismiss, parent) {
     setCancelAction(dismiss);
+    // The key that shows the sheet closes it again.
+    setClosingText(QStringLiteral("?"));
     setAccessibleName(QStringLiteral("Keyboard Shortcuts"));
     QVBoxLayout* column = contentLayout();
 
