@@ -291,6 +291,28 @@ TEST_P(SheetsDesktop, ALeavingSheetGivesTheKeyboardBackAtOnce) {
     store.pause();
     motion.advance(1000);
     EXPECT_TRUE(waitUntil([&] { return !sheet; }, 5)) << "the card never went";
+
+    // The shortcuts sheet closed with Escape: Tab while it goes away walks the
+    // editor, not the leaving card.
+    auto shortcuts = [&]() -> ModalCard* {
+        return GetParam() ? static_cast<ModalCard*>(editor->studio().shortcutsSheet())
+                          : editor->root().shortcutsSheet();
+    };
+    d.press("question");
+    ASSERT_TRUE(waitUntil([&] { return shortcuts() && inside(shortcuts(), focus()); }, 5));
+    QPointer<ModalCard> leaving = shortcuts();
+    Springs::setAnimationsEnabled(true);
+    d.press("Escape");
+    const bool gaveBack = waitUntil([&] { return leaving && leaving->leaving() && !inside(leaving, focus()); }, 5);
+    QWidget* was = focus();
+    d.press("Tab");
+    waitUntil([&] { return focus() != was; }, 2);
+    Springs::setAnimationsEnabled(false);
+    EXPECT_TRUE(gaveBack) << "the leaving sheet kept the focus";
+    EXPECT_TRUE(leaving && leaving->leaving()) << "the sheet was gone already: its motion was not under way";
+    EXPECT_FALSE(inside(leaving, focus())) << "Tab went round the leaving sheet";
+    motion.advance(1000);
+    EXPECT_TRUE(waitUntil([&] { return !leaving; }, 5)) << "the sheet never went";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, SheetsDesktop, ::testing::Bool(),
