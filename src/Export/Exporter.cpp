@@ -48,7 +48,11 @@ Exporter::Exporter(fs::path videoURL_, std::optional<fs::path> webcamURL_, std::
       clock(std::move(clock_)),
       renderer(meta, settings) {}
 
-Exporter::~Exporter() = default;
+Exporter::~Exporter() {
+    // A run nobody waited for ends on its own: its thread holds the exporter
+    // until its very end, so here it is letting go of it or has just done so.
+    if (thread_.joinable()) thread_.detach();
+}
 
 std::shared_ptr<Exporter> Exporter::make(const Session& session, EditorSettings settings,
                                          std::optional<PointerPaths> paths) {
@@ -132,10 +136,14 @@ void Exporter::run(const fs::path& to, Progress progress, Completion completion)
                                    "the exporter is not shared"));
         return;
     }
-    std::thread([self, to, progress = std::move(progress), completion = std::move(completion)] {
+    thread_ = std::thread([self, to, progress = std::move(progress), completion = std::move(completion)] {
         auto result = self->runHere(to, progress);
         if (completion) completion(std::move(result));
-    }).detach();
+    });
+}
+
+void Exporter::wait() {
+    if (thread_.joinable()) thread_.join();
 }
 
 std::optional<VantrelError> Exporter::refusal(const fs::path& to) const {

@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vantrel {
@@ -91,6 +92,13 @@ public:
     // completion has been called. One that is not ends at once, on the
     // calling thread, with code 13 (18 for a GIF).
     void run(const std::filesystem::path& to, Progress progress, Completion completion);
+    // Blocks until the run's thread has ended: its completion has returned
+    // and the thread holds nothing of the exporter or its callbacks any more.
+    // Whoever the callbacks report to waits here before it goes (after
+    // setting `cancelled`, so that the wait is short). Returns at once when
+    // no run was started or it was waited for already; never called from the
+    // callbacks themselves.
+    void wait();
 
     // The same run on the calling thread; returns what `completion` would get.
     std::optional<VantrelError> runHere(const std::filesystem::path& to, const Progress& progress);
@@ -122,6 +130,9 @@ private:
     void writeGIF(const std::filesystem::path& destination, const Progress& progress);
     // Why writing to `to` is refused, if it is.
     std::optional<VantrelError> refusal(const std::filesystem::path& to) const;
+
+    // The thread of `run`, until it is waited for.
+    std::thread thread_;
 };
 
 }  // namespace vantrel

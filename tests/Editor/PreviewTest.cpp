@@ -344,6 +344,35 @@ TEST_F(WindowFixture, ClosingDuringAnExportAsksFirst) {
     EXPECT_TRUE(EditorWindowController::openEditors().empty());
 }
 
+// The export's thread reports to the editor's store, so it ends before the
+// store goes: nothing of a cancelled run is left working once the window is
+// gone (nor when the program ends right after).
+TEST_F(WindowFixture, AnExportCancelledByClosingEndsWithTheEditor) {
+    const Session a = record("a", 90);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto* c = EditorWindowController::show(a);
+        c->store().exportTo(dir / "out.mp4");
+        ASSERT_TRUE(c->store().exporting());
+        const std::weak_ptr<Exporter> exporter = c->store().exporter();
+        c->close();
+        QMessageBox* box = c->closeQuestion();
+        ASSERT_NE(box, nullptr);
+        QAbstractButton* cancel = nullptr;
+        for (auto* b : box->buttons())
+            if (b->text() == "Cancel Export & Close") cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(EditorWindowController::openEditors().empty());
+        EXPECT_TRUE(exporter.expired());
+    }
+    // What the cancelled runs still had on its way finds no store.
+    QCoreApplication::processEvents();
+}
+
 TEST_F(WindowFixture, TheExportPanelOffersOnlyTheProjectsKindOfFile) {
     const Session a = record("a", 15);
     ASSERT_FALSE(HasFatalFailure());

@@ -79,6 +79,12 @@ EditorStore::EditorStore(Session session, EditorServices services, QObject* pare
 
 EditorStore::~EditorStore() {
     tickTask_.reset();
+    // A running export is cancelled and its thread waited for: it reports to
+    // this store and must not outlive it (at quitting, not the program either).
+    if (exporter_) {
+        exporter_->cancelled = true;
+        exporter_->wait();
+    }
     // An edit still waiting for its debounced save is written before the
     // store goes; the writer finishes its queue before it is destroyed.
     if (saveTask_ && saveTask_->isActive()) {

@@ -87,7 +87,11 @@ void EditorStore::exportTo(const fs::path& destination) {
                 if (!self) return;
                 // The result first: whoever follows `exporting` sees the
                 // finished or failed run, never a moment with neither.
-                if (self->exporter_) self->exportWarnings_ = self->exporter_->warnings;
+                if (self->exporter_) {
+                    self->exportWarnings_ = self->exporter_->warnings;
+                    // Its thread has only its last references left to drop.
+                    self->exporter_->wait();
+                }
                 self->exporter_.reset();
                 if (failure) self->assign(self->exportError_, failure->message(), &EditorStore::exportErrorChanged);
                 else self->assign(self->exportedURL_, destination, &EditorStore::exportedURLChanged);
