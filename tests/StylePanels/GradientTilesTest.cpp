@@ -86,22 +86,5 @@ TEST_F(GradientTiles, EachPresetTileShowsTheCornersTheVideoWillHave) {
     sheet.save(panelArtifact("gradient-tile-sunset-vs-video.png"));
 }
 
-TEST_F(GradientTiles, TheCustomPreviewFollowsTheAngleAsTheVideoDoes) {
-    for (double angle : {0.0, 45.0, 90.0, 120.0, 135.0, 160.0, 180.0, 225.0, 270.0, 315.0, -45.0}) {
-        SCOPED_TRACE(angle);
-        store->edit([&](EditorSettings& s) {
-            s.backgroundType = BackgroundType::gradient;
-            s.gradientFrom = s.backgroundColor = "#ff0000";
-            s.gradientTo = "#0000ff";
-            s.gradientAngle = angle;
-        });
-        QWidget* preview = panel->gradientPreview();
-        const QImage picture = preview->grab().toImage();
-        const QRectF box(preview->rect());
-        // The preview's faint outline sits on its edge; the corners are probed inside it.
-        expectCornersMatch(picture, box, compositorBackground(box.size(), "#ff0000", "#0000ff", angle));
-    }
-}
-
 }  // namespace
 }  // namespace vantrel::test

@@ -228,7 +228,7 @@ TEST_P(CanvasDesktop, AZoomPlacedWithAClickWhereThePointerIs) {
     EXPECT_TRUE(waitUntil([&] { return !pill.isVisible(); })) << "the hint stays after the zoom was placed";
 }
 
-TEST_F(StageDesktop, TheToolSquaresAreReachedWithTabAndPressedWithSpace) {
+TEST_F(StageDesktop, TheToolSquaresAreReachedWithTabAndPressedWithReturn) {
     // The mode squares are one stop, the chosen mode; the arrows choose within them.
     ToolSquare& select = stage().tools().square(CanvasTools::select);
     ToolSquare& crop = stage().tools().square(CanvasTools::crop);
@@ -247,10 +247,14 @@ TEST_F(StageDesktop, TheToolSquaresAreReachedWithTabAndPressedWithSpace) {
     ASSERT_EQ(QApplication::focusWidget(), &crop);
     EXPECT_TRUE(waitUntil([&] { return store().cropping(); })) << "the arrows did not choose Crop";
     screen().save(screen().grabWindow(editor->winId()), "stage-crop-square-focused");
-    // Space presses the focused square: a second press on Crop applies it.
+    // Return presses the focused square: a second press on Crop applies it.
+    screen().press("Return");
+    EXPECT_TRUE(waitUntil([&] { return !store().cropping(); })) << "Return did not press the focused square";
+    EXPECT_EQ(store().isPlaying(), playing) << "Return also reached the player";
+    // Space, of no use to a group of options, plays.
     screen().press("space");
-    EXPECT_TRUE(waitUntil([&] { return !store().cropping(); })) << "Space did not press the focused square";
-    EXPECT_EQ(store().isPlaying(), playing) << "Space also reached the player";
+    EXPECT_TRUE(waitUntil([&] { return store().isPlaying() != playing; })) << "Space did not reach the player";
+    EXPECT_EQ(QApplication::focusWidget(), &crop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CanvasDesktop, ::testing::Values("classic", "studio"),
