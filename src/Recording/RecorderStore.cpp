@@ -609,7 +609,10 @@ void RecorderStore::completeFinish(const RecorderResult& result, const std::opti
                                   ". The recorded files are kept in " + dir.string() + "."));
         return;
     }
-    concludeJournal(meta);
+    // Paused parts the capture program could not join stay beside the movie
+    // (it said so), and the journal with them: the next launch tries again.
+    if (TakeFinishing::partsLeftBeside(dir / kScreenMovie) > 0) journal_.reset();
+    else concludeJournal(meta);
     if (!unfinished_.empty()) setWarning(unfinishedText());
     setPhase(Phase::idle());
     // The date every later opening of the folder reads, not the end of the take.

@@ -7,6 +7,8 @@
 #include "Recording/TakeJournal.h"
 #include "Support/RunCommand.h"
 
+#include <fstream>
+
 using namespace vantrel;
 using namespace vantrel::test;
 namespace fs = std::filesystem;
@@ -157,6 +159,16 @@ TEST_F(StoreTest, TheJournalHoldsTheTakesLinesUntilItsDocumentIsWritten) {
     stopAndWait();
     EXPECT_TRUE(hasMeta());
     EXPECT_FALSE(fs::exists(takeDir() / TakeJournal::fileName));
+
+    // A paused part the capture program could not join stays beside the
+    // movie, and the journal with it, so that the next launch tries again.
+    recording(takeScript("2.5"));
+    const fs::path folder = takeDir();
+    std::ofstream(folder / "screen.mp4.part2.mp4") << "a part";
+    stopAndWait();
+    EXPECT_TRUE(hasMeta());
+    EXPECT_TRUE(fs::exists(folder / "screen.mp4.part2.mp4"));
+    EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
 }
 
 TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
