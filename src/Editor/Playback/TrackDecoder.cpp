@@ -3,6 +3,7 @@
 #include "Platform/Base/BatchThread.h"
 #include "Platform/Media/MovieReader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -100,9 +101,21 @@ std::optional<TrackDecoder::Decoded> TrackDecoder::readNext() {
 
 bool TrackDecoder::reach(double t) {
     if (!held_ || held_->frame.time > t + kSame) return false;
+    if (ahead_ && ahead_->frame.time <= t + kSame) {
+        // A time further on than the walk goes (a scrub step, the next stretch
+        // after a cut) is sought at once: walking towards it first would decode
+        // frames only to throw them away before the seek. The spacing of the
+        // frames here, at least the stream's average, tells how far the walk
+        // goes; where the frames lie closer further on, the walk still stops
+        // after its frames and seeks.
+        double spacing = ahead_->frame.time - held_->frame.time;
+        if (info_.fps > 0) spacing = std::max(spacing, 1 / info_.fps);
+        if (t - held_->frame.time >= double(kWalkFrames + 1) * spacing) return false;
+    }
     for (size_t walked = 0; ahead_ && ahead_->frame.time <= t + kSame; ++walked) {
         if (walked == kWalkFrames) return false;
         step();
+        ++walked_;
     }
     return held_ && ahead_;
 }
@@ -246,6 +259,8 @@ uint64_t TrackDecoder::skippedFrames() const {
 }
 
 uint64_t TrackDecoder::seeks() const { return seeks_.load(); }
+
+uint64_t TrackDecoder::walkedFrames() const { return walked_.load(); }
 
 uint64_t TrackDecoder::decodedFrames() const {
     std::lock_guard lock(mutex_);

@@ -56,6 +56,9 @@ public:
     // Times the file was sought (each costs decoding from the key frame
     // before the time sought).
     uint64_t seeks() const;
+    // Frames decoded to walk on from the frame the source held to a later
+    // request's time, instead of seeking there.
+    uint64_t walkedFrames() const;
     // Frames of the current run decoded and waiting to be shown.
     size_t queuedFrames() const;
     // Frames of runs that frameAt let go without ever giving them (the clock
@@ -84,7 +87,8 @@ private:
     };
     // Decodes on from the held frame, when it lies at most a few frames
     // before file time t, to the frame shown at t; true when the source then
-    // holds that frame and knows the one after it.
+    // holds that frame and knows the one after it. A time further on is left
+    // to a seek without decoding anything.
     bool reach(double t);
     // Seeks to the frame shown at t; false (holding nothing) when the file
     // cannot be searched.
@@ -111,6 +115,7 @@ private:
     uint64_t decoded_ = 0;
     uint64_t skipped_ = 0;
     std::atomic<uint64_t> seeks_{0};
+    std::atomic<uint64_t> walked_{0};
     std::jthread thread_;
 };
 
