@@ -2,6 +2,7 @@
 // the playback plan at each output time in virtual time, the webcam at its
 // offset, seeks that overtake each other, the sound's pitch at double speed,
 // and files that cannot be played whole.
+#include "Audio/OpenAudioFiles.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Playback/MoviePlayer.h"
 #include "Editor/Services/PlaybackServices.h"
@@ -189,6 +190,39 @@ TEST_F(PlayerFixture, DoubleSpeedKeepsThePitch) {
     // Two seconds of output cover the four seconds of the recording.
     EXPECT_NEAR(player.outputTime(), 1.1, 1e-6);
     EXPECT_NEAR(player.currentTime(), 2.2, 1e-6);
+}
+
+TEST_F(PlayerFixture, ASeekWhilePlayingGoesOnWithTheOpenSoundFile) {
+    // The screen's sound names its second: 300 Hz in the first, 100 Hz more in each after.
+    run("ffmpeg -loglevel error -y -f lavfi -i color=size=64x32:rate=30:duration=6 -f lavfi -i "
+        "'aevalsrc=sin(2*PI*(300+100*floor(t))*t):s=48000:d=6' -shortest -c:v libx264 -c:a aac '" +
+        (folder / "screen.mp4").string() + "'");
+    auto output = std::make_unique<PulledOutput>();
+    auto* pulled = output.get();
+    auto soundMixer = std::make_shared<PreviewMixer>(clock, std::move(output));
+    auto meta = movieMeta(6, 64, 32);
+    meta.hasAudio = true;
+    MoviePlayer player(sessionIn(folder, meta), soundMixer);
+    const auto plain = OutputClock::make({{0, 6}}, 1, {});
+    player.play(0.2, plain);
+    pulled->pull(4800);
+    ASSERT_NEAR(frequencyOf(pulled->pull(9600), 48000), 300, 300 * 0.02);
+    ASSERT_EQ(player.soundFiles().opened(), 1);
+    struct Case {
+        double to;
+        double hz;  // heard from 0.1 s to 0.3 s after the seek
+    };
+    for (const Case c : {Case{3.4, 600}, Case{1.4, 400}, Case{5.2, 800}}) {
+        SCOPED_TRACE(c.to);
+        player.seek(c.to, true);
+        EXPECT_NEAR(player.currentTime(), c.to, 1e-9);
+        pulled->pull(4800);
+        EXPECT_NEAR(frequencyOf(pulled->pull(9600), 48000), c.hz, c.hz * 0.02);
+        EXPECT_NEAR(player.currentTime(), c.to + 0.3, 0.01);
+        EXPECT_TRUE(player.isPlaying());
+    }
+    // Every run read the file opened when the player was made.
+    EXPECT_EQ(player.soundFiles().opened(), 1);
 }
 
 TEST_F(PlayerFixture, AnEditUnderThePlayheadGoesOnAtTheNextKeptTime) {

@@ -126,6 +126,16 @@ void MoviePlayer::startRun(double from) {
     // The first run takes the sound files the player opened at the start
     // (waiting for that rather than opening them a second time).
     if (soundOpener_.joinable()) soundOpener_.join();
+    // A run that replaces a playing one (a seek or an edit while playing)
+    // first takes the old run's sound out of the mix: that hands its open
+    // sound files back, so the new run goes on with them rather than opening
+    // and indexing them again. The clock holds at the new run's start until
+    // its sound begins.
+    {
+        std::lock_guard lock(mutex_);
+        runOut_ = o;
+        mixer_->setProgram(nullptr);
+    }
     // The recording's own sound along the same plan: the microphone at its
     // volume and the screen's sound at the system volume, pitch kept where
     // the edit speeds up. The preview's own sounds (music, clicks, whooshes)
