@@ -117,11 +117,36 @@ std::filesystem::path resourceFolder() {
 #endif
 }
 
+// The data folders are read as the XDG base directory rules say: an unset or
+// empty variable takes its default, and a relative path in it counts for
+// nothing.
+std::filesystem::path userFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data && std::filesystem::path(data).is_absolute())
+        return std::filesystem::path(data) / "vantrel" / "music";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home || !std::filesystem::path(home).is_absolute()) return {};
+    return std::filesystem::path(home) / ".local" / "share" / "vantrel" / "music";
+}
+
+std::vector<std::filesystem::path> folders() {
+    std::vector<std::filesystem::path> found{resourceFolder()};
+    if (const char* env = std::getenv("VANTREL_MUSIC_DIR"); env && *env) found.emplace_back(env);
+    if (auto user = userFolder(); !user.empty()) found.push_back(std::move(user));
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string_view list = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
+    for (size_t from = 0; from <= list.size();) {
+        const size_t colon = std::min(list.find(':', from), list.size());
+        const std::filesystem::path dir(list.substr(from, colon - from));
+        if (dir.is_absolute()) found.push_back(dir / "vantrel" / "music");
+        from = colon + 1;
+    }
+    return found;
+}
+
 std::optional<std::filesystem::path> url(std::string_view stem) {
-    std::vector<std::filesystem::path> folders{resourceFolder()};
-    if (const char* env = std::getenv("VANTREL_MUSIC_DIR"); env && *env) folders.emplace_back(env);
     std::string file = std::string(stem) + ".m4a";
-    for (const auto& folder : folders) {
+    for (const auto& folder : folders()) {
         std::error_code ec;
         auto candidate = folder / file;
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate;

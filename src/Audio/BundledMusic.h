@@ -1,8 +1,8 @@
 #pragma once
 // The recorded background tracks shipped as files: found in the program's
-// "Music" resource folder or the folder named by VANTREL_MUSIC_DIR, decoded
-// only as far as needed, looped with a cross-fade or cut to the requested
-// length, and faded out over the last 1.5 s.
+// "Music" resource folder or a data folder of the system or the user (see
+// `folders`), decoded only as far as needed, looped with a cross-fade or cut
+// to the requested length, and faded out over the last 1.5 s.
 #include "Audio/MusicStream.h"
 
 #include <filesystem>
@@ -21,10 +21,20 @@ struct StereoSamples {
 
 namespace BundledMusic {
 
-// The first existing "<stem>.m4a": first in <folder of the executable>/Resources/Music
-// (or the build tree's bin/Resources/Music when the program runs from elsewhere),
-// then in the folder named by VANTREL_MUSIC_DIR.
+// The first existing "<stem>.m4a" in `folders()`.
 std::optional<std::filesystem::path> url(std::string_view stem);
+
+// Where recorded tracks are looked for, in order: <folder of the executable>/Resources/Music
+// (or the build tree's bin/Resources/Music when the program runs from elsewhere),
+// the folder named by VANTREL_MUSIC_DIR, the user's own `userFolder()`, then
+// vantrel/music in each folder of XDG_DATA_DIRS (by default /usr/local/share
+// and /usr/share), where a package installs them.
+std::vector<std::filesystem::path> folders();
+
+// The folder where a user adds recorded tracks: vantrel/music in
+// XDG_DATA_HOME (by default ~/.local/share); empty when neither it nor HOME
+// names an absolute folder.
+std::filesystem::path userFolder();
 
 // The track of `stem` at `sampleRate`, max(ceil(duration x rate), 1) frames;
 // nothing when the file is missing, unreadable or empty.

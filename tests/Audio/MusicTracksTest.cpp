@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -108,6 +110,74 @@ TEST(BundledMusic, LookupOrderResourceFolderFirst) {
     fs::remove(resources / (stem + ".m4a"));
     unsetenv("VANTREL_MUSIC_DIR");
     EXPECT_FALSE(BundledMusic::url(stem));
+}
+
+TEST(BundledMusic, TheUsersAndTheSystemsDataFoldersFollowTheTestFolder) {
+    // The variables as they were, given back at the end.
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+        explicit Saved(std::string n) : name(std::move(n)) {
+            if (const char* v = std::getenv(name.c_str())) value = v;
+        }
+        ~Saved() {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    };
+    const Saved saved[] = {Saved("HOME"), Saved("XDG_DATA_HOME"), Saved("XDG_DATA_DIRS"), Saved("VANTREL_MUSIC_DIR")};
+    TempDir dir;
+    const std::string stem = "data-folders-" + std::to_string(::getpid());
+    const fs::path home = dir / "home", data = dir / "data", testFolder = dir / "tests";
+    const fs::path first = dir / "system1", second = dir / "system2";
+    auto place = [&](const fs::path& folder) {
+        fs::create_directories(folder);
+        std::ofstream(folder / (stem + ".m4a")) << "x";
+        return folder / (stem + ".m4a");
+    };
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("VANTREL_MUSIC_DIR");
+    // Empty and relative entries count for nothing.
+    setenv("XDG_DATA_DIRS", (":" + first.string() + ":relative/share::" + second.string() + ":").c_str(), 1);
+    EXPECT_EQ(BundledMusic::userFolder(), home / ".local/share/vantrel/music");
+    EXPECT_FALSE(BundledMusic::url(stem));
+
+    struct Step {
+        const char* what;
+        std::function<fs::path()> change;  // gives the file that is found after it
+    };
+    const Step steps[] = {
+        {"a system data folder", [&] { return place(second / "vantrel/music"); }},
+        {"an earlier system data folder", [&] { return place(first / "vantrel/music"); }},
+        {"the user's data folder by default", [&] { return place(home / ".local/share/vantrel/music"); }},
+        {"a relative XDG_DATA_HOME counts for nothing",
+         [&] {
+             setenv("XDG_DATA_HOME", "relative/share", 1);
+             return home / ".local/share/vantrel/music" / (stem + ".m4a");
+         }},
+        {"the user's XDG_DATA_HOME",
+         [&] {
+             setenv("XDG_DATA_HOME", data.c_str(), 1);
+             EXPECT_EQ(BundledMusic::userFolder(), data / "vantrel/music");
+             return place(data / "vantrel/music");
+         }},
+        {"the test folder comes first",
+         [&] {
+             setenv("VANTREL_MUSIC_DIR", testFolder.c_str(), 1);
+             return place(testFolder);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const fs::path expected = step.change();
+        EXPECT_EQ(BundledMusic::url(stem), expected);
+    }
+    // Without XDG_DATA_DIRS the system's folders are /usr/local/share and /usr/share.
+    unsetenv("XDG_DATA_DIRS");
+    const auto folders = BundledMusic::folders();
+    EXPECT_EQ(std::vector<fs::path>(folders.end() - 2, folders.end()),
+              (std::vector<fs::path>{"/usr/local/share/vantrel/music", "/usr/share/vantrel/music"}));
 }
 
 TEST(MusicTracks, MissingNoneAndCorruptTracksRenderNothingAndWriteCode61) {

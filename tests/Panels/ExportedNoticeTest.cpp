@@ -3,6 +3,7 @@
 // chosen, and an export with it still finishes, its card naming the track it
 // could not use. Open and Show in File Manager where nothing could do them:
 // the card says so.
+#include "Design/KeyCap.h"
 #include "Design/ThemedLabel.h"
 #include "Design/VBtn.h"
 #include "Editor/Inspector/DetailTile.h"
@@ -11,6 +12,7 @@
 #include "Export/Exporter.h"
 #include "Panels/PanelsTestSupport.h"
 #include "Platform/Desktop/Desktop.h"
+#include "Support/RunCommand.h"
 
 #include <QtTest/QTest>
 
@@ -82,6 +84,64 @@ TEST_F(ExportedCard, TheTileSaysSoAndTheExportedCardNamesTheTrack) {
     // Done forgets the notice with the file.
     sheet->doneButton()->click();
     EXPECT_TRUE(store->exportWarnings().empty());
+}
+
+// HOME and XDG_DATA_HOME as they were, given back at the end.
+struct DataFolderEnv {
+    QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME");
+    bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    ~DataFolderEnv() {
+        qputenv("HOME", home);
+        if (hadDataHome) qputenv("XDG_DATA_HOME", dataHome);
+        else qunsetenv("XDG_DATA_HOME");
+    }
+};
+
+TEST_F(ExportedCard, ATrackInTheUsersDataFolderIsInstalledAndTheHintNamesThatFolder) {
+    const DataFolderEnv saved;
+    TempDir data;
+    const fs::path folder = data / "share" / "vantrel" / "music";
+    fs::create_directories(folder);
+    run("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=330:sample_rate=48000:duration=2 -c:a aac '" +
+        (folder / "morning-mood.m4a").string() + "'");
+    rec = std::make_unique<Recording>(dir / "20240101-120000", 20);
+    store = std::make_unique<EditorStore>(rec->session(), services());
+    auto hintText = [](QWidget* panel) {
+        QStringList texts;
+        for (auto* hint : panel->findChildren<VHint*>())
+            if (hint->text().startsWith("To add a recorded track")) texts << hint->text();
+        return texts.join('\n');
+    };
+    struct Case {
+        const char* what;
+        QByteArray home, dataHome;  // an empty XDG_DATA_HOME takes its default
+        QString hint;
+    };
+    const QString inHome = QStringLiteral("~/.local/share/vantrel/music");
+    const Case cases[] = {
+        {"XDG_DATA_HOME names the folder", QByteArray::fromStdString((data / "home").string()),
+         QByteArray::fromStdString((data / "share").string()), QString::fromStdString(folder.string())},
+        {"the default under the home folder", QByteArray::fromStdString(data.path().string()), {}, inHome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("HOME", c.home);
+        qputenv("XDG_DATA_HOME", c.dataHome);
+        if (c.dataHome.isEmpty()) {
+            fs::create_directories(data / ".local");
+            fs::rename(data / "share", data / ".local" / "share");
+        }
+        auto* panel = new MusicPanel(*store);
+        PanelHost host(panel);
+        const QString detail = panel->tile(MusicTrack::morningMood)->detail();
+        EXPECT_FALSE(detail.contains("Not installed")) << detail.toStdString();
+        // The other recorded tracks are still missing, and the hint says where they go.
+        EXPECT_TRUE(panel->tile(MusicTrack::figaro)->detail().startsWith("Not installed"));
+        EXPECT_EQ(hintText(panel), QStringLiteral("To add a recorded track, put its .m4a file in the folder %1, then "
+                                                  "open the recording again.")
+                                       .arg(c.hint));
+        host.save(c.dataHome.isEmpty() ? "music-installed-in-home" : "music-installed-in-data-home");
+    }
 }
 
 TEST_F(ExportedCard, OpenAndShowInFileManagerSayWhenNothingCould) {

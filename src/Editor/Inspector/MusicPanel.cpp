@@ -15,6 +15,9 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace vantrel {
 
 namespace {
@@ -51,6 +54,17 @@ std::optional<std::string> missingFile(MusicTrack track) {
     const std::string_view stem = raw.substr(4);
     if (BundledMusic::url(stem)) return std::nullopt;
     return std::string(stem) + ".m4a";
+}
+
+// A folder as a user reads it: inside the home folder as "~/…".
+QString shownFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return QStringLiteral("vantrel/music of your data folder");
+    const QString path = QString::fromStdString(folder.string());
+    const char* home = std::getenv("HOME");
+    const QString prefix = home && *home ? QString::fromLocal8Bit(home) : QString();
+    if (prefix.size() > 1 && path.startsWith(prefix + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(prefix.size());
+    return path;
 }
 
 void showFlag(VToggleButton* toggle, bool on) {
@@ -113,8 +127,9 @@ MusicPanel::MusicPanel(EditorStore& store, QWidget* parent) : QWidget(parent), s
                                              "anywhere, even commercially, no credit needed."),
                               10));
     if (anyMissing)
-        list->addWidget(new VHint(QStringLiteral("To add a recorded track, put its .m4a file in a folder and start "
-                                                 "Vantrel with VANTREL_MUSIC_DIR set to that folder."),
+        list->addWidget(new VHint(QStringLiteral("To add a recorded track, put its .m4a file in the folder %1, then "
+                                                 "open the recording again.")
+                                      .arg(shownFolder(BundledMusic::userFolder())),
                                   10));
     music->contentLayout()->addLayout(list);
     musicVolume_ =
