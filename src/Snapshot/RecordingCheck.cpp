@@ -6,6 +6,7 @@
 
 #include "Editor/Store/EditorStore.h"
 #include "Home/NewRecordingCard.h"
+#include "Platform/Core/DesktopSession.h"
 #include "Platform/Media/FrameGrabber.h"
 #include "Platform/Media/MovieFacts.h"
 #include "Recording/RecorderStore.h"
@@ -166,12 +167,14 @@ void runRecording(const RecordingLimits& limits) {
         const RecorderStore::Phase& p = store.phase();
         const std::string text =
             "capture didn't start here (" + reasonOf(p) + "); phases " + SnapshotText::quotedList(phases);
-        // Only a machine that cannot record at all is skipped; a capture
-        // program that crashes, talks nonsense or never starts is a failure.
-        const bool cannotRecordHere =
-            p.is(Kind::failed) &&
-            (exitCode == kScreenPermissionStatus ||
-             (p.failure.kind == RecorderStore::RecordFailure::Kind::other && p.failure.message == kNoDisplay));
+        // Only a machine that cannot record at all is skipped (a Wayland
+        // session among them: the store refuses it with the session's reason);
+        // a capture program that crashes, talks nonsense or never starts is a
+        // failure.
+        const std::string wayland = DesktopSession::current().waylandText().toStdString();
+        const bool refused = p.failure.kind == RecorderStore::RecordFailure::Kind::other &&
+                             (p.failure.message == kNoDisplay || (!wayland.empty() && p.failure.message == wayland));
+        const bool cannotRecordHere = p.is(Kind::failed) && (exitCode == kScreenPermissionStatus || refused);
         if (cannotRecordHere) log("recording: SKIP — " + text);
         else fail("recording: " + text);
         if (!p.is(Kind::failed) && !p.is(Kind::idle)) stopTake();

@@ -3,6 +3,7 @@
 // outlives the step or the run.
 #include "SnapshotTestSupport.h"
 
+#include "Platform/Core/DesktopSession.h"
 #include "Recording/RecorderStore.h"
 #include "Snapshot/RecordingCheck.h"
 #include "Snapshot/SnapshotHarness.h"
@@ -12,6 +13,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -92,6 +95,28 @@ TEST_F(RecordingCheck, OnlyAMachineThatCannotRecordIsSkipped) {
         EXPECT_TRUE(RecorderStore::shared().options().countdown);
         EXPECT_EQ(RecorderStore::shared().options().fps, 30);
     }
+}
+
+TEST_F(RecordingCheck, AWaylandSessionIsSkippedWithTheSessionsReason) {
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    const std::optional<std::string> oldType = type ? std::optional<std::string>(type) : std::nullopt;
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+    // A capture program that would fail if it were started.
+    FakeProgram fake("exit 1\n");
+    const std::string reason = DesktopSession::current().waylandText().toStdString();
+    ASSERT_FALSE(reason.empty());
+    const int64_t before = H::failures();
+    LogCapture log;
+    H::runRecording(H::RecordingLimits{});
+    const std::string text = log.finish();
+    if (oldType) ::setenv("XDG_SESSION_TYPE", oldType->c_str(), 1);
+    else ::unsetenv("XDG_SESSION_TYPE");
+    EXPECT_NE(text.find("[snapshots] recording: SKIP — capture didn't start here (" + reason + ")"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("FAIL"), std::string::npos) << text;
+    EXPECT_EQ(H::failures(), before);
+    EXPECT_EQ(fake.pid(), 0) << "no capture program was started";
+    EXPECT_TRUE(RecorderStore::shared().phase().is(RecorderStore::Phase::Kind::idle));
 }
 
 TEST_F(RecordingCheck, ACaptureProgramThatIgnoresStopIsGoneAfterTheStep) {
