@@ -52,7 +52,7 @@ std::optional<double> MoviePlayer::heardLocked() const {
 
 double MoviePlayer::outputTime() const {
     std::lock_guard lock(mutex_);
-    if (!playing_) return runOut_;
+    if (!playing_ || runBuilding_) return runOut_;
     const double t = runClock_.read(mixer_->scheduler().now(), heardLocked());
     // A sound that began well after its picture (a server slow to start
     // playing) skips ahead to it rather than holding the picture back.
@@ -63,7 +63,7 @@ double MoviePlayer::outputTime() const {
 
 std::optional<double> MoviePlayer::soundOutputTime() const {
     std::lock_guard lock(mutex_);
-    if (!playing_) return std::nullopt;
+    if (!playing_ || runBuilding_) return std::nullopt;
     const auto heard = heardLocked();
     if (!heard) return std::nullopt;
     return std::min(runOut_ + *heard, planLength_);
@@ -130,10 +130,11 @@ void MoviePlayer::startRun(double from) {
     // first takes the old run's sound out of the mix: that hands its open
     // sound files back, so the new run goes on with them rather than opening
     // and indexing them again. The clock holds at the new run's start until
-    // its sound begins.
+    // the new run begins.
     {
         std::lock_guard lock(mutex_);
         runOut_ = o;
+        runBuilding_ = true;
         mixer_->setProgram(nullptr);
     }
     // The recording's own sound along the same plan: the microphone at its
@@ -166,6 +167,7 @@ void MoviePlayer::startRun(double from) {
     planLength_ = clock_.outputLength();
     programTicket_ = mixer_->setProgram(std::move(program));
     runClock_.start(mixer_->scheduler().now());
+    runBuilding_ = false;
 }
 
 void MoviePlayer::showStills(double t) {

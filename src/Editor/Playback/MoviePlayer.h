@@ -99,6 +99,7 @@ private:
     double pausedAt_ = 0;
     double runOut_ = 0;               // output time at which the current run began
     mutable PlaybackClock runClock_;  // the current run's time since then
+    bool runBuilding_ = false;        // a run replacing a playing one is being built: the clock holds
     uint64_t programTicket_ = 0;
     double planLength_ = 0;
     uint64_t runsStarted_ = 0;
