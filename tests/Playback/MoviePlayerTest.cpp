@@ -206,7 +206,9 @@ TEST_F(PlayerFixture, ASeekWhilePlayingGoesOnWithTheOpenSoundFile) {
     const auto plain = OutputClock::make({{0, 6}}, 1, {});
     player.play(0.2, plain);
     pulled->pull(4800);
+    clock.advance(0.1);
     ASSERT_NEAR(frequencyOf(pulled->pull(9600), 48000), 300, 300 * 0.02);
+    clock.advance(0.2);
     ASSERT_EQ(player.soundFiles().opened(), 1);
     struct Case {
         double to;
@@ -216,8 +218,11 @@ TEST_F(PlayerFixture, ASeekWhilePlayingGoesOnWithTheOpenSoundFile) {
         SCOPED_TRACE(c.to);
         player.seek(c.to, true);
         EXPECT_NEAR(player.currentTime(), c.to, 1e-9);
+        // The host's clock moves on with the sound that is pulled.
         pulled->pull(4800);
+        clock.advance(0.1);
         EXPECT_NEAR(frequencyOf(pulled->pull(9600), 48000), c.hz, c.hz * 0.02);
+        clock.advance(0.2);
         EXPECT_NEAR(player.currentTime(), c.to + 0.3, 0.01);
         EXPECT_TRUE(player.isPlaying());
     }
