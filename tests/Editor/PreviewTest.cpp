@@ -299,6 +299,13 @@ TEST_F(WindowFixture, TheHomeWindowReturnsAfterTheLastEditorOnlyWithNoTakeRunnin
     EXPECT_TRUE(fs::exists(b.directory / "project.json"));
 }
 
+// The button of `box` that reads `text`, if any.
+QAbstractButton* buttonNamed(QMessageBox* box, const char* text) {
+    for (auto* b : box->buttons())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
 TEST_F(WindowFixture, ClosingDuringAnExportAsksFirst) {
     const Session a = record("a", 90);
     ASSERT_FALSE(HasFatalFailure());
@@ -317,11 +324,7 @@ TEST_F(WindowFixture, ClosingDuringAnExportAsksFirst) {
     EXPECT_EQ(box->text(), "An export is still running");
     EXPECT_EQ(box->informativeText(), "Closing the editor cancels it.");
     ASSERT_EQ(box->buttons().size(), 2);
-    auto button = [&](const char* text) -> QAbstractButton* {
-        for (auto* b : box->buttons())
-            if (b->text() == text) return b;
-        return nullptr;
-    };
+    auto button = [&](const char* text) { return buttonNamed(box, text); };
     ASSERT_NE(button("Keep Exporting"), nullptr);
     EXPECT_EQ(box->defaultButton(), button("Keep Exporting"));
     button("Keep Exporting")->click();
@@ -333,9 +336,7 @@ TEST_F(WindowFixture, ClosingDuringAnExportAsksFirst) {
     c->close();
     box = c->closeQuestion();
     ASSERT_NE(box, nullptr);
-    QAbstractButton* cancel = nullptr;
-    for (auto* b : box->buttons())
-        if (b->text() == "Cancel Export & Close") cancel = b;
+    QAbstractButton* cancel = buttonNamed(box, "Cancel Export & Close");
     ASSERT_NE(cancel, nullptr);
     cancel->click();
     EXPECT_TRUE(exporter->cancelled);
@@ -359,9 +360,7 @@ TEST_F(WindowFixture, AnExportCancelledByClosingEndsWithTheEditor) {
         c->close();
         QMessageBox* box = c->closeQuestion();
         ASSERT_NE(box, nullptr);
-        QAbstractButton* cancel = nullptr;
-        for (auto* b : box->buttons())
-            if (b->text() == "Cancel Export & Close") cancel = b;
+        QAbstractButton* cancel = buttonNamed(box, "Cancel Export & Close");
         ASSERT_NE(cancel, nullptr);
         cancel->click();
         QCoreApplication::processEvents();

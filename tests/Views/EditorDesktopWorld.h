@@ -1,12 +1,14 @@
 #pragma once
 // What the editor's desktop tests share: editor windows opened through their
 // controller in the layout asked for, on a virtual clock and with settings of
-// their own; afterwards every editor still open is closed, a running export
+// their own; Tab walks through XTest to the control wanted; afterwards every editor still open is closed, a running export
 // cancelled first, and the controller's hooks put back.
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Export/Exporter.h"
 #include "Support/Desktop.h"
+
+#include <QtWidgets/QApplication>
 
 namespace vantrel::test {
 
@@ -22,6 +24,19 @@ struct EditorDesktopWorld {
         h.services = [this] { return playerServices(clock, prefs); };
         h.settings = &prefs;
         prefs.setValue("editorLayout", layout);
+    }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    // Presses `keys` and waits for the focus to move.
+    static void move(const char* keys) {
+        QWidget* before = focus();
+        desktop()->press(keys);
+        waitUntil([&] { return focus() != before; }, 2);
+    }
+    // Tab until `wanted` holds for the focused widget, at most once round the window.
+    template <class Wanted>
+    static QWidget* tabTo(Wanted wanted) {
+        for (int i = 0; i < 200 && !wanted(focus()); ++i) move("Tab");
+        return wanted(focus()) ? focus() : nullptr;
     }
     static void closeEditors() {
         for (auto* c : std::vector(EditorWindowController::openEditors())) {

@@ -29,21 +29,9 @@ struct EditorOnDesktop : EditorDesktopWorld {
         editor->store().pause();
     }
 
-    static QWidget* focus() { return QApplication::focusWidget(); }
     static QString nameOf(QWidget* w) {
         QAccessibleInterface* node = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
         return node ? node->text(QAccessible::Name) : QString();
-    }
-    // Presses `keys` and waits for the focus to move.
-    static void move(const char* keys) {
-        QWidget* before = focus();
-        desktop()->press(keys);
-        waitUntil([&] { return focus() != before; }, 2);
-    }
-    template <class Wanted>
-    QWidget* tabTo(Wanted wanted) {
-        for (int i = 0; i < 200 && !wanted(focus()); ++i) move("Tab");
-        return wanted(focus()) ? focus() : nullptr;
     }
     // Space plays, and again pauses, with the focus where it was.
     void expectSpacePlays() {

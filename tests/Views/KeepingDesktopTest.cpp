@@ -24,21 +24,8 @@ struct KeepingDesktop : ::testing::Test, EditorDesktopWorld {
 
     void SetUp() override { openEditorsIn(QStringLiteral("studio")); }
     void TearDown() override { closeEditors(); }
-    static QWidget* focus() { return QApplication::focusWidget(); }
     StudioEditorView& studio() const { return editor->studio(); }
     bool inEditor(const QWidget* w) const { return w && (w == &studio() || studio().isAncestorOf(w)); }
-    // Presses `keys` and waits for the focus to move.
-    static void move(const char* keys) {
-        QWidget* before = focus();
-        desktop()->press(keys);
-        waitUntil([&] { return focus() != before; }, 2);
-    }
-    // Tab until `wanted` holds for the focused widget, at most once round the window.
-    template <class Wanted>
-    QWidget* tabTo(Wanted wanted) {
-        for (int i = 0; i < 200 && !wanted(focus()); ++i) move("Tab");
-        return wanted(focus()) ? focus() : nullptr;
-    }
     // The editor's own keys still reach it: K plays, K again pauses.
     void expectEditorKeys() {
         EditorStore& store = editor->store();

@@ -36,7 +36,6 @@ namespace {
 struct SheetsDesktop : ::testing::TestWithParam<bool>, EditorDesktopWorld {
     void SetUp() override { openEditorsIn(GetParam() ? QStringLiteral("studio") : QStringLiteral("classic")); }
     void TearDown() override { closeEditors(); }
-    static QWidget* focus() { return QApplication::focusWidget(); }
     static bool inside(const QWidget* sheet, const QWidget* w) {
         return sheet && w && (sheet == w || sheet->isAncestorOf(w));
     }
@@ -84,12 +83,7 @@ TEST_P(SheetsDesktop, SheetsKeepTheKeyboardAndGiveItBack) {
     }
 
     // Export reached with Tab and pressed with Space; its save dialog answered.
-    for (int i = 0; i < 200 && focus() != exportButton; ++i) {
-        QWidget* before = focus();
-        d.press("Tab");
-        waitUntil([&] { return focus() != before; }, 2);
-    }
-    ASSERT_EQ(focus(), exportButton);
+    ASSERT_EQ(tabTo([&](QWidget* w) { return w == exportButton; }), exportButton);
     d.press("space");
     ASSERT_TRUE(waitUntil([&] { return editor->exportPanel() != nullptr; }, 5)) << "no save dialog";
     QFileDialog* dialog = editor->exportPanel();
@@ -194,12 +188,7 @@ TEST_P(SheetsDesktop, NoKeyReachesTheEditorBeneathASheet) {
         if (byPointer) {
             d.click(exportButton->mapToGlobal(exportButton->rect().center()));
         } else {
-            for (int i = 0; i < 200 && focus() != exportButton; ++i) {
-                QWidget* was = focus();
-                d.press("Tab");
-                waitUntil([&] { return focus() != was; }, 2);
-            }
-            ASSERT_EQ(focus(), exportButton);
+            ASSERT_EQ(tabTo([&](QWidget* w) { return w == exportButton; }), exportButton);
             d.press("space");
         }
         ASSERT_TRUE(waitUntil([&] { return editor->exportPanel() != nullptr; }, 5)) << "no save dialog";
