@@ -74,7 +74,7 @@ protected:
     // and painted (and, with a compositor, composited).
     QRect shown(QWidget* window) {
         EXPECT_TRUE(waitUntil([&] { return window->isVisible() && d.windowRect(window->winId()); }))
-            << "the window never reached the screen";
+            << "the window never reached the screen: " << d.describe(window->winId());
         settleFor(0.3);
         return d.windowRect(window->winId()).value_or(QRect());
     }
@@ -212,7 +212,7 @@ TEST_F(FloatingWindowsDesktop, TheCameraBubbleShowsThePictureInsideItsRing) {
     behind.setPalette(magenta);
     behind.setGeometry(QRect(QPoint(0, 0), d.size()));
     behind.show();
-    ASSERT_TRUE(waitUntil([&] { return d.windowRect(behind.winId()).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return d.windowRect(behind.winId()).has_value(); })) << d.describe(behind.winId());
 
     devices->cameraList = {{"test", "Test picture"}};
     make();

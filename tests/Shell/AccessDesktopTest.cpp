@@ -68,7 +68,8 @@ void toFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << "the window never got the keyboard";
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }))
+        << "the window never got the keyboard: " << screen().describe(window->winId());
     settleFor(0.2);
 }
 

@@ -108,7 +108,10 @@ Desktop& screen() { return *desktop(); }
 // until Qt has the keyboard there.
 void activate(QWidget* window) {
     window->show();
-    if (!waitUntil([&] { return screen().windowRect(window->winId()).has_value(); })) return;
+    if (!waitUntil([&] { return screen().windowRect(window->winId()).has_value(); })) {
+        ADD_FAILURE() << "the window never reached the screen: " << screen().describe(window->winId());
+        return;
+    }
     // The window manager ignores the request for a window it has not taken in
     // yet, which a busy machine makes likely: ask again until it is heard.
     bool active = false;
@@ -687,7 +690,7 @@ TEST_F(ShellDesktop, ClosingTheLastEditorBringsHomeBackAndClosingHomeQuits) {
         screen().closeWindow(editor->winId());
         ASSERT_TRUE(waitUntil([&] { return EditorWindowController::openEditors().empty(); }));
         EXPECT_TRUE(waitUntil([&] { return screen().windowRect(home->winId()).has_value(); }))
-            << "the home window did not come back";
+            << "the home window did not come back: " << screen().describe(home->winId());
         settleFor(0.3);
         EXPECT_EQ(quits, 0) << "Vantrel quit with its home window coming back";
     }
@@ -768,7 +771,7 @@ TEST_F(ShellDesktop, FileCloseWindowClickedInAnEditorDoesWhatCtrlWDoes) {
     screen().click(menu->mapToGlobal(menu->actionGeometry(close).center()));
     ASSERT_TRUE(waitUntil([&] { return EditorWindowController::openEditors().empty(); })) << "the editor did not close";
     EXPECT_TRUE(waitUntil([&] { return screen().windowRect(home->winId()).has_value(); }))
-        << "the home window did not come back";
+        << "the home window did not come back: " << screen().describe(home->winId());
     settleFor(0.5);
     EXPECT_EQ(quits, 0) << "Close Window quit Vantrel";
     EXPECT_TRUE(home->isVisible());
@@ -779,7 +782,8 @@ TEST_F(ShellDesktop, FileCloseWindowClickedInAnEditorDoesWhatCtrlWDoes) {
 TEST_F(ShellDesktop, TheHomeWindowShowsItsNewRecordingColumnWholeAndAFailure) {
     QMainWindow* home = HomeWindowController::shared().window();
     HomeWindowController::shared().show();
-    ASSERT_TRUE(waitUntil([&] { return screen().windowRect(home->winId()).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen().windowRect(home->winId()).has_value(); }))
+        << screen().describe(home->winId());
     settleFor(0.5);
     // The content, not the window with its menu bar, has the default size.
     EXPECT_EQ(home->centralWidget()->height(), HomeWindowController::defaultHeight);
@@ -800,7 +804,8 @@ TEST_F(ShellDesktop, TheHomeWindowShowsItsNewRecordingColumnWholeAndAFailure) {
     recorder.setCountdown(false);
     recorder.start(false);
     ASSERT_TRUE(pumpUntil([&] { return recorder.phase().is(Kind::failed); }));
-    ASSERT_TRUE(waitUntil([&] { return screen().windowRect(home->winId()).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen().windowRect(home->winId()).has_value(); }))
+        << screen().describe(home->winId());
     settleFor(0.5);
     const QImage failed = screen().grabWindow(home->winId());
     screen().save(failed, "home-after-failure");
@@ -841,7 +846,7 @@ TEST(SecondLaunch, HandsOverToTheRunningCopyWhichShowsItsHome) {
     auto second = screen().run({VANTREL_BIN_DIR "/vantrel"}, env);
     EXPECT_EQ(second->wait(30), 0) << second->errorText();
     EXPECT_TRUE(waitUntil([&] { return screen().windowRect(window).has_value(); }, 20))
-        << "the running copy did not show its home window";
+        << "the running copy did not show its home window: " << screen().describe(window);
     int homes = 0;
     for (unsigned long w : screen().clientWindows()) homes += screen().windowTitle(w) == "Vantrel";
     EXPECT_EQ(homes, 1);

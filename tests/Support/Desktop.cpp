@@ -143,12 +143,21 @@ Desktop::Desktop(Options options) : options_(options), x_(std::make_unique<X>())
     }
 
     const std::string home = logDir_ + "/home";
-    helpers_.push_back(spawnHelper({"openbox", "--sm-disable"}, server_->display(), logDir_ + "/openbox.log", home));
-    // The window manager is up once it names itself on the root window.
-    const bool managed =
-        waitUntil([&] { return !x_->longs(x_->root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }, 15);
-    if (!managed) {
-        error_ = "the window manager (openbox) did not start: " + tail(logDir_ + "/openbox.log");
+    // The window manager names itself on the root window early in its start,
+    // and takes over the mapping of windows then, but a window asked to be
+    // mapped before its start has ended is never managed nor shown (a map
+    // request it drops). Its start is over when it runs its startup command.
+    const std::string ready = logDir_ + "/openbox.ready";
+    helpers_.push_back(spawnHelper({"openbox", "--sm-disable", "--startup", "touch " + ready}, server_->display(),
+                                   logDir_ + "/openbox.log", home));
+    if (!waitUntil([&] { return std::filesystem::exists(ready); }, 60)) {
+        error_ = "the window manager (openbox) did not finish its start: " + tail(logDir_ + "/openbox.log");
+        return;
+    }
+    // And a first window of our own is managed and shown: every window of the
+    // program under test comes after it.
+    if (!mapProbeWindow()) {
+        error_ = "the window manager (openbox) does not show windows: " + tail(logDir_ + "/openbox.log");
         return;
     }
     if (options.compositor) {
@@ -171,6 +180,49 @@ Desktop::~Desktop() {
         std::error_code ec;
         std::filesystem::remove_all(logDir_, ec);
     }
+}
+
+bool Desktop::mapProbeWindow() {
+    const Window probe = XCreateSimpleWindow(x_->dpy, x_->root(), 0, 0, 40, 40, 0, 0, 0);
+    XMapWindow(x_->dpy, probe);
+    XSync(x_->dpy, False);
+    const auto managed = [&] {
+        const auto list = clientWindows();
+        return std::find(list.begin(), list.end(), probe) != list.end();
+    };
+    const bool shown = waitUntil([&] { return managed() && windowRect(probe).has_value(); }, 30);
+    XDestroyWindow(x_->dpy, probe);
+    XSync(x_->dpy, False);
+    return shown && waitUntil([&] { return !managed(); }, 30);
+}
+
+std::string Desktop::describe(unsigned long window) const {
+    std::ostringstream out;
+    out << "window 0x" << std::hex << window << std::dec << ": ";
+    XWindowAttributes a{};
+    if (!x_->dpy || !XGetWindowAttributes(x_->dpy, window, &a)) {
+        out << "no such window";
+    } else {
+        out << (a.map_state == IsViewable     ? "viewable"
+                : a.map_state == IsUnviewable ? "mapped inside an unmapped parent"
+                                              : "not mapped");
+        const auto list = clientWindows();
+        out << ", " << (std::find(list.begin(), list.end(), window) != list.end() ? "managed" : "not managed")
+            << " by the window manager";
+        if (const auto on = windowDesktop(window)) out << ", on workspace " << long(int32_t(*on));
+    }
+    const auto current = x_->longs(x_->root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    if (!current.empty()) out << "; workspace " << current.front() << " shown";
+    out << "; active window 0x" << std::hex << activeWindow() << std::dec;
+    for (int pid : helpers_) {
+        // Looked at without reaping it: the destructor still waits for it.
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            out << "; helper " << pid << " has ended";
+    }
+    const std::string log = tail(logDir_ + "/openbox.log");
+    if (!log.empty()) out << "; window manager's log: " << log;
+    return out.str();
 }
 
 const std::string& Desktop::display() const {

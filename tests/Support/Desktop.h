@@ -62,6 +62,10 @@ public:
     // Where a window is on the screen (its inside, without the frame the
     // window manager adds); none for a window that is not mapped.
     std::optional<QRect> windowRect(unsigned long window) const;
+    // What the server and the window manager say of a window, for a test
+    // that gave up waiting for it: mapped or not, managed or not, its
+    // workspace and the one shown, the active window, whether the helpers live.
+    std::string describe(unsigned long window) const;
     // The screen under a window's rectangle (other windows above it included,
     // as a user would see it).
     QImage grabWindow(unsigned long window) const;
@@ -117,6 +121,9 @@ public:
                                       const std::map<std::string, std::string>& env = {}) const;
 
 private:
+    // Maps a window of its own and waits until the window manager shows it.
+    bool mapProbeWindow();
+
     struct X;
     Options options_;
     std::string error_;

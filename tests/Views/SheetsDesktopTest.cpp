@@ -47,7 +47,8 @@ TEST_P(SheetsDesktop, SheetsKeepTheKeyboardAndGiveItBack) {
     EditorWindowController* editor = EditorWindowController::show(rec.session());
     ASSERT_EQ(editor->isStudio(), GetParam());
     editor->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); })) << "the editor never got the keyboard";
+    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); }))
+        << "the editor never got the keyboard: " << d.describe(editor->winId());
     settleFor(0.3);
     EditorStore& store = editor->store();
     QWidget* root = GetParam() ? static_cast<QWidget*>(&editor->studio()) : &editor->root();
@@ -159,7 +160,8 @@ TEST_P(SheetsDesktop, NoKeyReachesTheEditorBeneathASheet) {
     EditorWindowController* editor = EditorWindowController::show(rec.session());
     ASSERT_EQ(editor->isStudio(), GetParam());
     editor->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); })) << "the editor never got the keyboard";
+    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); }))
+        << "the editor never got the keyboard: " << d.describe(editor->winId());
     settleFor(0.3);
     EditorStore& store = editor->store();
     store.pause();
@@ -241,7 +243,8 @@ TEST_P(SheetsDesktop, ALeavingSheetGivesTheKeyboardBackAtOnce) {
     const Recording rec(dir / "20240315-093000", 30);
     EditorWindowController* editor = EditorWindowController::show(rec.session());
     editor->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); })) << "the editor never got the keyboard";
+    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); }))
+        << "the editor never got the keyboard: " << d.describe(editor->winId());
     settleFor(0.3);
     EditorStore& store = editor->store();
     store.pause();

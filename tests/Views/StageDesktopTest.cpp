@@ -108,7 +108,8 @@ protected:
         ASSERT_NE(editor, nullptr);
         editor->resize(1280, 800);
         editor->QWidget::show();
-        ASSERT_TRUE(waitUntil([&] { return screen().windowRect(editor->winId()).has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return screen().windowRect(editor->winId()).has_value(); }))
+            << screen().describe(editor->winId());
         screen().activate(editor->winId());
         ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow(); })) << "the window did not get the keyboard";
         ASSERT_EQ(editor->isStudio(), studio());

@@ -35,7 +35,7 @@ TEST_F(TimelineDesktop, WheelNotchesZoomWithCtrlOverTheLanesAndAClickSelectsAndK
     s.cutPoints = {3.5, 7};
     s.zoomMarkers = {{"a", 1, 1.5, 1.5, 0.5, 0.5}};
     store.setSettings(s);
-    ASSERT_TRUE(waitUntil([&] { return d.windowRect(editor->winId()).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return d.windowRect(editor->winId()).has_value(); })) << d.describe(editor->winId());
     settleFor(0.3);
 
     TimelinePanel* panel = editor->root().timeline();
