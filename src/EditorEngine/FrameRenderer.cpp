@@ -182,7 +182,8 @@ FrameRenderer::FrameRenderer(VantrelMeta meta, EditorSettings settings)
         const QRectF canvas(0, 0, c.dims.canvasW, c.dims.canvasH);
         for (const auto& item : c.settings.overlays)
             if (item.startTime <= c.time && c.time < item.endTime)
-                OverlayRenderer::draw(p, item, c.settings.overlayStyle, c.time, c.video, canvas);
+                OverlayRenderer::draw(p, item, c.settings.overlayStyle, c.time, c.video, canvas,
+                                      ZoomedVideo{c.drawnVideo, c.zoom});
     };
     captionLayer_ = [](QPainter& p, const CaptionSegment& segment, const FrameLayerContext& c) {
         CaptionRenderer::draw(p, segment, c.time, c.settings.captionLook, c.settings.captionHighlight, c.video);
@@ -657,7 +658,9 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
     if (webcam && !webcam->isNull() && s.webcamEnabled) drawWebcam(*webcam, d);
     if (s.watermarkEnabled) drawWatermark(d);
 
-    const FrameLayerContext ctx{t, d, s, V};
+    QTransform zoomMap;
+    if (zoomed) zoomMap.translate(pivot.x(), pivot.y()).scale(k, k).translate(-pivot.x(), -pivot.y());
+    const FrameLayerContext ctx{t, d, s, V, zoomed ? QRectF(target) : V, zoomMap};
     // The hooks get the painter as every frame starts it; what they change is
     // undone here rather than by save and restore, which allocate each time.
     if (overlayLayer_ && !s.overlays.empty()) {

@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QRegion>
+#include <QTransform>
 
 #include <array>
 #include <cstdint>
@@ -50,6 +51,11 @@ struct FrameLayerContext {
     const CanvasDims& dims;
     const EditorSettings& settings;
     QRectF video;  // the unzoomed video rectangle on the canvas
+    // The video as drawn: zoomed about the zoom's pivot and cut to the canvas
+    // (whole pixels); `video` itself when not zoomed.
+    QRectF drawnVideo;
+    // Maps a canvas point of the unzoomed video to where it is drawn.
+    QTransform zoom;
 };
 
 class FrameRenderer {

@@ -2,6 +2,7 @@
 
 #include "Design/Fonts/FontFaces.h"
 #include "Model/RGB.h"
+#include "Platform/Base/NumberFormat.h"
 
 #include <QtGui/QFontDatabase>
 
@@ -50,6 +51,21 @@ std::uint64_t stableHash(std::string_view text) {
 double DrawContext::unit() const {
     const double scale = std::isnan(style.scale) ? 1.0 : std::clamp(style.scale, 0.5, 1.6);
     return std::min(video.width(), video.height()) / 100.0 * scale;
+}
+
+QRectF DrawContext::drawnVideo() const {
+    const QRectF& r = zoomed.rect;
+    const bool usable = r.isValid() && std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+                        std::isfinite(r.height());
+    return usable ? r : video;
+}
+
+std::string DrawContext::drawnKey() const {
+    const QRectF r = drawnVideo();
+    if (r == video) return {};
+    return "@" + formatShortest(r.x() - video.x()) + "," + formatShortest(r.y() - video.y()) + "," +
+           formatShortest(r.width()) + "," + formatShortest(r.height()) + "/" + formatShortest(video.width()) + "," +
+           formatShortest(video.height());
 }
 
 double DrawContext::length() const {

@@ -11,6 +11,7 @@
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QTransform>
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,15 @@ class QPainter;
 
 namespace vantrel {
 
+// How the video is drawn when the zoom magnifies it: the rectangle it covers
+// on the canvas (cut to the canvas) and the map from a canvas point of the
+// unzoomed video to where that point is drawn. A null rectangle and the
+// identity map mean the video is drawn where it is placed.
+struct ZoomedVideo {
+    QRectF rect;
+    QTransform map;
+};
+
 struct DrawContext {
     OverlayItem item;
     OverlayStyle style;
@@ -29,6 +39,16 @@ struct DrawContext {
     QRectF video;  // where the recording's picture sits on the canvas
     // How texts are measured; Qt's layout when null.
     const TextMetrics* metrics{nullptr};
+    ZoomedVideo zoomed;
+
+    // The whole video as drawn: what a backdrop over "the whole video" must
+    // cover. Texts and panels stay laid out in `video`.
+    QRectF drawnVideo() const;
+    // Where a canvas point of the unzoomed video is drawn.
+    QPointF drawnPoint(QPointF p) const { return zoomed.map.map(p); }
+    // For the still key of a picture that covers `drawnVideo`: empty when the
+    // video is drawn as placed, else where the drawn video lies around it.
+    std::string drawnKey() const;
 
     // Every length of the templates is a multiple of this.
     double unit() const;

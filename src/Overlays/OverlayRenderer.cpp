@@ -42,10 +42,18 @@ struct Prepared {
     std::string cut;
 };
 
+bool finite(const QTransform& m) {
+    for (double v : {m.m11(), m.m12(), m.m13(), m.m21(), m.m22(), m.m23(), m.m31(), m.m32(), m.m33()})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 std::optional<Prepared> prepare(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
-                                const std::optional<QRectF>& canvas, const TextMetrics* metrics) {
+                                const std::optional<QRectF>& canvas, const TextMetrics* metrics,
+                                const ZoomedVideo& zoomed) {
     if (!std::isfinite(t) || !finite(video)) return std::nullopt;
-    DrawContext ctx{item, style, t, video, metrics};
+    // A zoom that is not all numbers is drawn as no zoom.
+    DrawContext ctx{item, style, t, video, metrics, finite(zoomed.map) ? zoomed : ZoomedVideo{}};
     const double d = t - item.startTime;
     if (!(d >= 0) || !(d < ctx.length())) return std::nullopt;
     auto layout = Templates::layout(ctx);
@@ -117,8 +125,8 @@ std::string cacheKey(const OverlayItem& item, int width, int height, const std::
 }
 
 std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
-                               std::optional<QRectF> canvas, const TextMetrics* metrics) {
-    auto pr = prepare(item, style, t, video, canvas, metrics);
+                               std::optional<QRectF> canvas, const TextMetrics* metrics, const ZoomedVideo& zoomed) {
+    auto pr = prepare(item, style, t, video, canvas, metrics, zoomed);
     if (!pr) return std::nullopt;
     QImage image = pr->layout.stillKey ? still(item, style, *pr) : paint(*pr);
     if (image.isNull()) return std::nullopt;
@@ -126,8 +134,8 @@ std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& styl
 }
 
 void draw(QPainter& painter, const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
-          const QRectF& canvas) {
-    auto pr = prepare(item, style, t, video, canvas, nullptr);
+          const QRectF& canvas, const ZoomedVideo& zoomed) {
+    auto pr = prepare(item, style, t, video, canvas, nullptr, zoomed);
     if (!pr) return;
     if (pr->layout.stillKey) {
         const QImage image = still(item, style, *pr);

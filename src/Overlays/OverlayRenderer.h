@@ -27,15 +27,17 @@ struct Rendered {
 // start or at or after start + max(length, 0.1)), when its rectangle is under
 // 2 px either way, or when painting fails. When `canvas` is given the layout
 // rectangle is first cut to it, so nothing off the canvas is allocated.
+// `zoomed` tells where the zoom draws the video, for the kinds that darken it.
 std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
-                               std::optional<QRectF> canvas = std::nullopt, const TextMetrics* metrics = nullptr);
+                               std::optional<QRectF> canvas = std::nullopt, const TextMetrics* metrics = nullptr,
+                               const ZoomedVideo& zoomed = {});
 
 // Draws the overlay straight onto a canvas painter (top-left, untransformed).
 // Still pictures come from the cache as in `render`; animated moments are
 // painted in place, clipped to their rectangle, which gives the same pixels
 // without a full-size intermediate bitmap every frame.
 void draw(QPainter& painter, const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
-          const QRectF& canvas);
+          const QRectF& canvas, const ZoomedVideo& zoomed = {});
 
 // The part of the cache key that stands for the style and the item's place
 // and texts.

@@ -141,20 +141,22 @@ OverlayLayout endCard(const DrawContext& ctx) {
     }
     const QColor backdrop = ctx.style.theme == OverlayTheme::light ? QColor::fromRgbF(0.98f, 0.98f, 0.97f)
                                                                    : QColor::fromRgbF(0.04f, 0.04f, 0.05f);
-    const QRectF video = ctx.video;
+    // The backdrop covers the video as drawn, zoomed or not; the card's
+    // pieces stay centred on the video as placed.
+    const QRectF video = ctx.video, covered = ctx.drawnVideo();
     const double d = ctx.elapsed(), ex = ctx.exit(), fade = ctx.fade();
     OverlayLayout out;
-    out.rect = video;
+    out.rect = covered;
     // The pieces come in on their own schedule, which may outlast the
     // entrance ramp; the picture is still only once the last one is in.
     const double lastStage = chips.empty() ? (bS.height() > 0 ? 1.0 : 0.0) : 2 + 0.5 * (chips.size() - 1.0);
-    if (ctx.settled() && d >= 0.12 * lastStage + 0.45) out.stillKey = "ec";
+    if (ctx.settled() && d >= 0.12 * lastStage + 0.45) out.stillKey = "ec" + ctx.drawnKey();
     const QColor accent = ctx.accent(), fill = ctx.panelFill(), outline = ctx.panelOutline();
     out.draw = [=](QPainter& p) {
         auto stage = [&](double k) { return Ease::outCubic(clamp01((d - 0.12 * k) / 0.45)) * (1 - cube(ex)); };
         QColor bg = backdrop;
         bg.setAlphaF(static_cast<float>(clamp01(fade)));
-        p.fillRect(video, bg);
+        p.fillRect(covered, bg);
         const double top = video.center().y() - (hS.height() + bS.height() + 10 * u) / 2;
         const double a0 = stage(0);
         p.save();

@@ -194,19 +194,21 @@ OverlayLayout titleCard(const DrawContext& ctx) {
         sub = text(ctx, qs(ctx.item.value), 3.8 * u, QFont::Medium, QColor::fromRgbF(1, 1, 1, 0.72f));
         sS = ctx.measure(sub, 0.78 * W);
     }
-    const QRectF video = ctx.video;
+    // The darkening covers the video as drawn, zoomed or not; the title stays
+    // centred on the video as placed.
+    const QRectF video = ctx.video, backdrop = ctx.drawnVideo();
     const double d = ctx.elapsed(), rin = ctx.enterRamp();
     OverlayLayout out;
-    out.rect = video;
+    out.rect = backdrop;
     // The underline grows until 0.5 r_in + 0.4 s, which may be after the
     // entrance ramp: the picture is still only once it has finished too.
-    if (ctx.settled() && d >= 0.5 * rin + 0.4) out.stillKey = "tc";
+    if (ctx.settled() && d >= 0.5 * rin + 0.4) out.stillKey = "tc" + ctx.drawnKey();
     const double e = ctx.enter(), x = ctx.exit();
     const QColor accent = ctx.accent();
     out.draw = [=](QPainter& pt) {
         const double E = Ease::outCubic(e);
         const double leave = 1 - cube(x);
-        pt.fillRect(video, QColor::fromRgbF(0, 0, 0, static_cast<float>(clamp01(0.62 * E * leave))));
+        pt.fillRect(backdrop, QColor::fromRgbF(0, 0, 0, static_cast<float>(clamp01(0.62 * E * leave))));
         const double H = tS.height() + (sS.height() > 0 ? 4 * u + sS.height() : 0);
         const double y = video.center().y() - H / 2 + 4 * u * (1 - E) - 3 * u * cube(x);
         pt.save();

@@ -79,22 +79,28 @@ OverlayLayout callout(const DrawContext& ctx) {
 OverlayLayout spotlight(const DrawContext& ctx) {
     const double u = ctx.unit();
     const double W = ctx.video.width();
-    const QPointF c = point(ctx);
+    // The hole opens where the zoom draws the spot, and the darkening covers
+    // the video as drawn. Hole, ring and caption keep their unzoomed sizes,
+    // and the caption stays inside the video as placed.
+    const QPointF c = ctx.drawnPoint(point(ctx));
     const OverlayText caption = text(ctx, qs(ctx.item.title), 3.6 * u, QFont::Bold, Qt::white);
     const QSizeF tS = ctx.item.title.empty() ? QSizeF(0, 0) : ctx.measure(caption, 0.5 * W);
-    const QRectF video = ctx.video;
+    const QRectF video = ctx.video, dimmed = ctx.drawnVideo();
     OverlayLayout out;
-    out.rect = video;
-    if (ctx.settled()) out.stillKey = "sp";
+    out.rect = dimmed;
+    // Under a zoom the hole moves with the zoom's focus, which follows the
+    // pointer: such a picture is painted in place each frame rather than
+    // filling the cache with one full-size picture per focus.
+    if (ctx.settled() && ctx.zoomed.map.isIdentity()) out.stillKey = "sp" + ctx.drawnKey();
     const double en = ctx.enter(), ex = ctx.exit(), fade = ctx.fade();
     const QColor accent = ctx.accent();
     out.draw = [=](QPainter& p) {
         const double R = 15 * u * (1 + 2.5 * cube(1 - en) + 2.5 * cube(ex));
         p.save();
-        p.setClipRect(video, Qt::IntersectClip);
+        p.setClipRect(dimmed, Qt::IntersectClip);
         QPainterPath shade;
         shade.setFillRule(Qt::OddEvenFill);
-        shade.addRect(video);
+        shade.addRect(dimmed);
         shade.addEllipse(c, R, R);
         p.fillPath(shade, QColor::fromRgbF(0, 0, 0, static_cast<float>(clamp01(0.66 * fade))));
         QColor ring = accent;

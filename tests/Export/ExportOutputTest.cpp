@@ -1,6 +1,7 @@
 // What the finished file looks like from outside: the index ahead of the
 // media data, the drawn pointer on the smoothed path, the follow window with
-// the pointer, and no export ever taking the place of a file of the recording.
+// the pointer, a title card darkening the zoomed video whole, and no export
+// ever taking the place of a file of the recording.
 #include "ExportTestSupport.h"
 
 #include "Platform/Media/MovieReader.h"
@@ -240,6 +241,82 @@ TEST(ExportOutput, TheFollowWindowMovesWithThePointer) {
     EXPECT_NEAR(early, std::clamp(smoothedPosition(20 / 60.0, follow)->x, 0.16, 0.84), 0.04);
     EXPECT_NEAR(late, std::clamp(smoothedPosition(110 / 60.0, follow)->x, 0.16, 0.84), 0.04);
     EXPECT_GT(late - early, 0.4);
+}
+
+// A 1 s white recording: any part of the video an overlay leaves undarkened
+// shows bright.
+fs::path whiteRecording(const TempDir& dir) {
+    const fs::path folder = dir.path() / "20260101-140000";
+    fs::create_directories(folder);
+    MovieWriterOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.fpsNum = 60;
+    o.quality = 10;
+    auto w = MovieWriter::create((folder / "screen.mp4").string(), o);
+    EXPECT_TRUE(w.ok());
+    if (!w) return folder;
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int i = 0; i < 60; ++i) EXPECT_TRUE(w.value()->addFrame(picture));
+    EXPECT_FALSE(w.value()->finish());
+    VantrelMeta meta;
+    meta.duration = 1;
+    meta.width = 640;
+    meta.height = 360;
+    EXPECT_TRUE(meta.save(folder));
+    return folder;
+}
+
+TEST(ExportOutput, ATitleCardDarkensTheZoomedVideoWhole) {
+    TempDir dir;
+    const fs::path folder = whiteRecording(dir);
+    // Padding 12 on a blue background, zoomed 1.5x towards the top left: the
+    // zoomed video spills over its unzoomed place on every side.
+    EditorSettings s;
+    s.exportResolution = ExportResolution::p720;
+    s.watermarkEnabled = false;
+    s.padding = 12;
+    s.backgroundType = BackgroundType::solid;
+    s.backgroundColor = "#2060c0";
+    s.zoomMarkers = {ZoomMarker{"z", 0, 1, 1.5, 0.05, 0.05}};
+    OverlayItem title = sample(OverlayKind::titleCard);
+    title.startTime = 0;
+    title.endTime = 1;
+    s.overlays = {title};
+    auto ex = Exporter::make(*Session::load(folder), s);
+    const CanvasDims d = ex->mp4Dims();
+    TempDir out;
+    auto outcome = runExport(ex, out.path() / "title.mp4");
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    const auto frames = framesOf(out.path() / "title.mp4");
+    ASSERT_EQ(frames.size(), 60u);
+
+    // At 0.8 s the card is at rest (62 % black: white becomes 97) and the
+    // zoom nearly full.
+    const QImage& f = frames[48].image;
+    const fs::path artifacts = fs::path(VANTREL_TEST_ARTIFACTS) / "export";
+    fs::create_directories(artifacts);
+    f.save(QString::fromStdString((artifacts / "zoomed-title-card.png").string()));
+    const QRectF V(d.videoOffX, d.videoOffY, d.videoW, d.videoH);
+    const double u = std::min(d.videoW, d.videoH) / 100;
+    // The band left of the unzoomed place shows the darkened video, not the
+    // background (the zoom is on) and not white (it is darkened).
+    const QRgb band = f.pixel(int(V.left() - 10), int(V.center().y()));
+    EXPECT_LT(std::max({qRed(band), qGreen(band), qBlue(band)}), 130);
+    EXPECT_LT(std::abs(qBlue(band) - qRed(band)), 40) << "background where the zoomed video should be";
+    // Nowhere outside the title's block is the white video left bright (the
+    // blue background is never that bright in all three channels).
+    int missed = 0;
+    QPoint first;
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) {
+            if (std::abs(y + 0.5 - V.center().y()) < 20 * u && std::abs(x + 0.5 - V.center().x()) < 0.42 * V.width())
+                continue;
+            const QRgb p = f.pixel(x, y);
+            if (std::min({qRed(p), qGreen(p), qBlue(p)}) > 130 && !missed++) first = {x, y};
+        }
+    EXPECT_EQ(missed, 0) << "video left bright, first at (" << first.x() << ", " << first.y() << ")";
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+// Overlays that darken the whole video (title card, spotlight, end card) on a
+// zoomed frame: the darkening covers the video as the zoom draws it, not only
+// the video's unzoomed place, and leaves the background around it alone.
+#include "EditorEngine/FrameRenderer.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace vantrel;
+using vantrel::test::saveArtifact;
+
+namespace {
+
+int brightest(QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}); }
+bool white(QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 230; }
+
+// A white recording, so that any part of it left undarkened shows, with a
+// red spot at its middle for the spotlight to aim at.
+QImage whiteWithSpot(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 20, 20));
+    p.drawEllipse(QPointF(w / 2.0, h / 2.0), 6, 6);
+    return img;
+}
+
+// Padding 12 on a blue background, zoomed 1.5x towards the top left corner:
+// the zoomed video spills over the unzoomed place's top and left edges but
+// leaves a strip of background there.
+EditorSettings zoomedPadded() {
+    EditorSettings s;
+    s.watermarkEnabled = false;
+    s.padding = 12;
+    s.backgroundType = BackgroundType::solid;
+    s.backgroundColor = "#2060c0";
+    s.zoomMarkers = {ZoomMarker{"z", 0, 5, 1.5, 0.05, 0.05}};
+    return s;
+}
+
+struct Case {
+    OverlayKind kind;
+    const char* name;
+    int limit;  // the brightest a white video pixel may stay under the overlay at rest
+};
+
+TEST(FrameRendererOverlays, DarkeningCoversTheZoomedVideo) {
+    // At rest: title card 62 % black (white becomes 97), spotlight 66 % black
+    // (87), the dark end card's opaque backdrop (10); a little slack for the
+    // blending's rounding.
+    const Case cases[] = {{OverlayKind::titleCard, "title-card", 105},
+                          {OverlayKind::spotlight, "spotlight", 95},
+                          {OverlayKind::endCard, "end-card", 20}};
+    const QImage source = whiteWithSpot(960, 540);
+    VantrelMeta meta;
+    meta.width = 960;
+    meta.height = 540;
+    meta.duration = 10;
+    const double t = 3;  // the zoom is held and every overlay has settled
+
+    FrameRenderer bare(meta, zoomedPadded());
+    const CanvasDims d = bare.dims(960);
+    const QImage plain = bare.render(source, nullptr, t, d).copy();
+    saveArtifact(plain, "zoomed-overlay-none");
+    const QRectF V(d.videoOffX, d.videoOffY, d.videoW, d.videoH);
+    const double u = std::min(d.videoW, d.videoH) / 100;
+
+    // Where the zoom draws the video and the spot, read from the bare frame.
+    QRect drawn;
+    QPointF spotSum;
+    int spotCount = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = plain.pixel(x, y);
+            if (white(p)) drawn |= QRect(x, y, 1, 1);
+            if (qRed(p) > 180 && qGreen(p) < 80) spotSum += QPointF(x + 0.5, y + 0.5), ++spotCount;
+        }
+    ASSERT_GT(spotCount, 0);
+    const QPointF spot = spotSum / spotCount;
+    // The zoom is on: the video reaches past its unzoomed place on the left
+    // and at the top, where some background still shows.
+    ASSERT_LT(drawn.left(), V.left() - 10);
+    ASSERT_LT(drawn.top(), V.top() - 10);
+    ASSERT_GT(drawn.left(), 4);
+    ASSERT_GT(drawn.top(), 4);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorSettings s = zoomedPadded();
+        OverlayItem item = sample(c.kind);
+        item.startTime = 0;
+        item.endTime = 8;
+        if (c.kind == OverlayKind::spotlight) {
+            item.x = 0.5;
+            item.y = 0.5;
+            item.title.clear();  // no caption: only the dimming and the ring
+        }
+        s.overlays = {item};
+        FrameRenderer r(meta, s);
+        const QImage out = r.render(source, nullptr, t, d).copy();
+        saveArtifact(out, std::string("zoomed-overlay-") + c.name);
+
+        // What the overlay itself draws bright: the texts of the cards in a
+        // block at the middle of the video as placed, the spotlight's hole
+        // (15 units) and ring around the spot as drawn.
+        auto content = [&](int x, int y) {
+            if (c.kind == OverlayKind::spotlight) return std::hypot(x + 0.5 - spot.x(), y + 0.5 - spot.y()) < 16.5 * u;
+            return std::abs(y + 0.5 - V.center().y()) < 20 * u && std::abs(x + 0.5 - V.center().x()) < 0.42 * V.width();
+        };
+        int missed = 0, touched = 0;
+        QPoint firstMissed, firstTouched;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QRgb before = plain.pixel(x, y), after = out.pixel(x, y);
+                if (white(before) && !content(x, y) && brightest(after) > c.limit && !missed++) firstMissed = {x, y};
+                // Outside the drawn video (and its antialiased edge) nothing changes.
+                if (!drawn.adjusted(-2, -2, 2, 2).contains(x, y) && before != after && !touched++)
+                    firstTouched = {x, y};
+            }
+        EXPECT_EQ(missed, 0) << "video left bright, first at (" << firstMissed.x() << ", " << firstMissed.y() << ")";
+        EXPECT_EQ(touched, 0) << "background changed, first at (" << firstTouched.x() << ", " << firstTouched.y()
+                              << ")";
+
+        if (c.kind == OverlayKind::spotlight) {
+            // The hole is open where the spot is drawn, not at its unzoomed place.
+            int dimmedInHole = 0;
+            for (int y = int(spot.y() - 13 * u); y < spot.y() + 13 * u; ++y)
+                for (int x = int(spot.x() - 13 * u); x < spot.x() + 13 * u; ++x)
+                    if (std::hypot(x + 0.5 - spot.x(), y + 0.5 - spot.y()) < 13 * u && white(plain.pixel(x, y)) &&
+                        !white(out.pixel(x, y)))
+                        ++dimmedInHole;
+            EXPECT_EQ(dimmedInHole, 0);
+        }
+    }
+}
+
+}  // namespace
