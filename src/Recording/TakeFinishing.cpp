@@ -70,6 +70,7 @@ void renumberParts(const fs::path& movie) {
         fs::rename(from, to, ec);
     }
 }
+
 struct FileIdentity {
     dev_t device{};
     ino_t inode{};
@@ -131,26 +132,24 @@ int triesOf(const TakeJournal::Contents& journal, const std::string& files) {
 }  // namespace
 
 std::string joinFiles(const fs::path& movie) {
-    const std::string name = movie.filename().string();
-    std::vector<std::string> lines;
-    auto describe = [&lines](const std::string& label, const fs::path& file) {
+    auto describe = [](const std::string& label, const fs::path& file) {
         struct stat st {};
-        if (::stat(file.c_str(), &st) != 0) return;
-        lines.push_back(label + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                        std::to_string(st.st_mtim.tv_nsec));
+        if (::stat(file.c_str(), &st) != 0) return label + " none";
+        return label + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
     };
-    describe(name, movie);
+    const std::string name = movie.filename().string();
+    std::vector<std::string> parts;
     std::error_code ec;
     for (fs::directory_iterator it(movie.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
-        if (isPartOf(file, name)) describe(file, it->path());
+        if (isPartOf(file, name)) parts.push_back(describe(file, it->path()));
     }
-    std::sort(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
+    std::sort(parts.begin(), parts.end());
+    std::string text = describe(name, movie);
+    for (const std::string& part : parts) text += "; " + part;
     // A new capture program may join what an older one could not.
-    describe("capture-program", RecorderProcess::binaryURL());
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
-    return text;
+    return text + "; " + describe("capture-program", RecorderProcess::binaryURL());
 }
 
 std::string JoinReport::note() const {
