@@ -9,9 +9,11 @@
 // process at a time works on a take (see TakeLock). Parts that could not be
 // joined stay beside the movie and the journal stays with them, so that a
 // later launch tries again: a few times, then only once they or the capture
-// program changed (see TakeFinishing::maxJoinTries). Nothing in a folder is deleted but the journal of
-// a take that is now whole, what joining and finishing copied into the take's
-// files, and Vantrel's own leftovers of such steps (see removeLeftovers).
+// program changed (see TakeFinishing::maxJoinTries). Nothing in a folder is
+// deleted but the journal of a take that is now whole, what joining and
+// finishing copied into the take's files, Vantrel's own leftovers of such
+// steps (see removeLeftovers) and the lock file, once the lock is let go (see
+// TakeLock).
 //
 // Joining and copying take minutes for long takes: this runs off the main
 // thread.
