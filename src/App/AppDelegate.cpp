@@ -43,6 +43,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSystemTrayIcon>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -208,10 +209,13 @@ void AppDelegate::endRecovery(const TakeRecovery::Report& report) {
     recovering_ = false;
     const ShellServices& s = ShellServices::current();
     // Also for a take whose parts were joined at last: its length changed.
+    // Every recording with parts beside its movie says so in the library; the
+    // launch tells only what is news.
     std::vector<std::string> notes;
     std::map<std::filesystem::path, std::string> byFolder;
     for (const auto& [folder, note] : report.notes) {
-        notes.push_back(note);
+        if (std::find(report.toldBefore.begin(), report.toldBefore.end(), folder) == report.toldBefore.end())
+            notes.push_back(note);
         byFolder[folder] = note;
     }
     s.library->setNotes(std::move(byFolder));

@@ -18,6 +18,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
+#include <atomic>
 #include <ctime>
 #include <regex>
 #include <thread>
@@ -121,7 +122,11 @@ RecorderStore::RecorderStore(Services services, QObject* parent)
     refresh();
 }
 
-RecorderStore::~RecorderStore() = default;
+RecorderStore::~RecorderStore() { stopJoin(); }
+
+void RecorderStore::stopJoin() {
+    if (joinStop_) *joinStop_ = true;
+}
 
 // ---- Options ----
 
@@ -206,6 +211,7 @@ void RecorderStore::toggle() {
         case Kind::countingDown: cancelCountdown(); break;
         default:
             if (recorder_) recorder_->stop();
+            else stopJoin();  // the capture program died: its parts are being joined
     }
 }
 
@@ -640,19 +646,29 @@ void RecorderStore::finishCutShort(const std::string& message) {
             }
             // A paused take's later parts go into the movie first, as the capture
             // program's stop would have put them (any it cannot join stay beside
-            // it). Joining copies every part: it runs off the main thread.
+            // it). Joining copies every part: it runs off the main thread. A stop
+            // (the user's, a discard or a quit) ends the wait and the join; the
+            // parts then stay for the next launch.
             QPointer<RecorderStore> self(this);
             const uint64_t generation = generation_;
-            std::thread([self, generation, movie, collected, message, webcamFile, micFile] {
+            auto stop = std::make_shared<std::atomic<bool>>(false);
+            joinStop_ = stop;
+            std::thread([self, generation, stop, movie, collected, message, webcamFile, micFile] {
+                const auto stopped = [stop] { return stop->load(); };
                 // Under the take's lock, which the joiner keeps should Vantrel
                 // end before it: a later launch waits for it, never doubles it.
-                std::string joinNote;
-                if (auto lock = TakeLock::take(movie.parent_path())) {
-                    const TakeFinishing::JoinReport join = TakeFinishing::joinLeftParts(movie, *lock);
-                    if (!join.complete()) joinNote = join.note();
+                TakeFinishing::JoinReport join;
+                if (auto lock = TakeLock::take(movie.parent_path(), stopped)) {
+                    join = TakeFinishing::joinLeftParts(movie, *lock, {}, stopped);
+                } else {
+                    join.parts = 1 + TakeFinishing::partsLeftBeside(movie);
+                    join.interrupted = true;
                 }
-                runOnMainThread([self, generation, collected, message, webcamFile, micFile, joinNote] {
-                    if (self && self->generation_ == generation && self->outDir_)
+                const std::string joinNote = join.complete() ? std::string() : join.note();
+                runOnMainThread([self, generation, stop, collected, message, webcamFile, micFile, joinNote] {
+                    if (!self) return;
+                    if (self->joinStop_ == stop) self->joinStop_.reset();
+                    if (self->generation_ == generation && self->outDir_)
                         self->completeCutShort(collected, message, webcamFile, micFile, joinNote);
                 });
             }).detach();
@@ -741,7 +757,8 @@ void RecorderStore::discard(bool thenRestart) {
     const std::optional<fs::path> dir = outDir_;
     ticker_.reset();
     ++generation_;  // no event, timer or finish of this take reaches the store any more
-    endJournal();   // a crash before the folder goes must not bring the take back
+    stopJoin();
+    endJournal();  // a crash before the folder goes must not bring the take back
     if (recorder_) {
         recorder_->onEvent = nullptr;
         recorder_->terminate();
@@ -786,6 +803,8 @@ void RecorderStore::finishBeforeQuit(double maxWait) {
     }
     if (phase_.is(Kind::idle) || phase_.is(Kind::failed)) return;
     if (recorder_) recorder_->stop();
+    // Parts being joined are left for the next launch.
+    stopJoin();
     // A blocking wait on a real child process at quit: bounded by the wall
     // clock, whatever scheduler the store runs on.
     QDeadlineTimer deadline(qint64(maxWait * 1000));

@@ -16,6 +16,7 @@
 
 #include <QtCore/QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -213,6 +214,9 @@ private:
     void tick();
     void stopSideRecorders();
     void dropRecorder();
+    // Ends the wait for the take's lock and the join of the parts a capture
+    // program that died left, if one runs.
+    void stopJoin();
 
     void setPhase(Phase phase);
     void setElapsed(double v);
@@ -255,6 +259,8 @@ private:
     bool webcamJournaled_ = false;
     // Side files of this take kept under their recording name, in the user's words.
     std::vector<std::string> unfinished_;
+    // Set to end the join of a take whose capture program died (see stopJoin).
+    std::shared_ptr<std::atomic<bool>> joinStop_;
     // Counts takes: events, timers and completions of an older take see a
     // different number and do nothing.
     uint64_t generation_ = 0;

@@ -6,6 +6,7 @@
 // short at the next launch.
 #include "Model/VantrelMeta.h"
 #include "Recorder/RecorderEvent.h"
+#include "Recording/TakeJournal.h"
 
 #include <filesystem>
 #include <functional>
@@ -29,12 +30,20 @@ struct Movie {
 // Nothing when there is no regular file there or it does not read as a movie.
 std::optional<Movie> probeMovie(const std::filesystem::path& file);
 
+// How often parts that cannot be joined are tried again while neither they
+// nor the capture program change: each try copies the whole movie.
+constexpr int maxJoinTries = 3;
+
 // What joining a paused take's parts came to.
 struct JoinReport {
     int parts = 1;             // the take's parts, its movie counted as the first
     int joined = 1;            // how many of them are in the movie now
-    bool interrupted = false;  // given up for a quit: every file is as it was
-    std::string error;         // the joiner's own words, when it failed
+    bool interrupted = false;  // given up for a quit or a stop: every file is as it was
+    bool tried = false;        // the joiner ran this time
+    // The outcome is the one the last try came to, which was told then: not
+    // tried again (see maxJoinTries), or tried and no further.
+    bool toldBefore = false;
+    std::string error;  // the joiner's own words, when it failed
 
     bool complete() const { return !interrupted && joined >= parts; }
     // What the recording says while some parts are still beside its movie.
@@ -47,14 +56,22 @@ int partsLeftBeside(const std::filesystem::path& movie);
 
 // A paused take whose capture program ended before it joined the take's parts
 // leaves them beside the movie ("<movie>.part1.mp4", …): they are joined into
-// it by the capture program's own joiner, as its stop would have. The caller
-// holds the take's `lock`, which the joiner is handed, so that no other
-// process starts a joiner on the same files while this one runs, even if the
-// caller dies. `knownParts` is how many parts the take had when it was first
-// joined (the joined ones are gone since). Parts the joiner could not join
-// stay beside the movie. `stopped` gives up the wait, and the joiner with it.
-JoinReport joinLeftParts(const std::filesystem::path& movie, const TakeLock& lock, std::optional<int> knownParts = {},
-                         const std::function<bool()>& stopped = {});
+// it by the capture program's own joiner, as its stop would have. A first part
+// an earlier join set aside (".part0.mp4") goes back in front of the movie for
+// the try. The caller holds the take's `lock`, which the joiner is handed, so
+// that no other process starts a joiner on the same files while this one
+// runs, even if the caller dies. `journal` is the take's journal as it was
+// read: how many parts the take had when it was first joined (the joined ones
+// are gone since), and the tries so far; each try is noted in it. Parts that
+// failed `maxJoinTries` times, with neither they nor the capture program
+// changed since, are not tried again. Parts the joiner could not join stay
+// beside the movie. `stopped` gives up the wait, and the joiner with it.
+JoinReport joinLeftParts(const std::filesystem::path& movie, const TakeLock& lock,
+                         const TakeJournal::Contents& journal = {}, const std::function<bool()>& stopped = {});
+
+// The parts beside `movie`, the movie and the capture program as they are now
+// (names, sizes, times of change), as a join try notes them.
+std::string joinFiles(const std::filesystem::path& movie);
 
 // True when `file` reads as a movie (`audio` false) or as sound (`audio` true).
 bool readsAsMedia(const std::filesystem::path& file, bool audio);

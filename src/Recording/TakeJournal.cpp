@@ -33,6 +33,29 @@ std::optional<ProcessIdentity> identityFrom(const Json& j, const char* key) {
     return ProcessIdentity{int(id), started->get<uint64_t>(), boot->get<std::string>()};
 }
 
+// Appends one record to the journal in `folder`, which another process (or
+// this one's running take) may be writing too.
+bool appendRecord(const fs::path& folder, const Json& record) {
+    const fs::path file = folder / TakeJournal::fileName;
+    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A journal cut off inside a line gets the record on a line of its own.
+    char last = '\n';
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
+    std::string text = last == '\n' ? "" : "\n";
+    text += JsonFile::text(record) + "\n";
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        rest.remove_prefix(size_t(n));
+    }
+    ::close(fd);
+    return rest.empty();
+}
+
 // Reads the journal through the capture program's own reader; the journal's
 // records are picked out on the way.
 class Reading {
@@ -69,6 +92,15 @@ private:
             } else if (k == "parts") {
                 auto count = JsonRead::optionalNumber(j, "count");
                 if (count && *count >= 1 && *count <= 1e6) contents_.parts = int(*count);
+            } else if (k == "join") {
+                auto parts = JsonRead::optionalNumber(j, "parts");
+                auto joined = JsonRead::optionalNumber(j, "joined");
+                auto files = JsonRead::optionalString(j, "files");
+                if (!parts || !joined || !files || !(*parts >= 1 && *parts <= 1e6) ||
+                    !(*joined >= 0 && *joined <= *parts))
+                    return;
+                contents_.joins.push_back(TakeJournal::JoinAttempt{
+                    int(*parts), int(*joined), JsonRead::optionalString(j, "reason").value_or(""), *files});
             } else if (k == "webcam") {
                 // Read whole before any of it counts.
                 auto first = JsonRead::optionalNumber(j, "firstHostTime");
@@ -145,24 +177,13 @@ void TakeJournal::noteWebcam(std::optional<double> firstHostTime, std::optional<
 }
 
 bool TakeJournal::noteParts(const fs::path& folder, int parts) {
-    const fs::path file = folder / fileName;
-    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return false;
-    // A journal cut off inside a line gets the record on a line of its own.
-    char last = '\n';
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
-    std::string text = last == '\n' ? "" : "\n";
-    text += JsonFile::text(Json{{kKey, "parts"}, {"count", parts}}) + "\n";
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        rest.remove_prefix(size_t(n));
-    }
-    ::close(fd);
-    return rest.empty();
+    return appendRecord(folder, Json{{kKey, "parts"}, {"count", parts}});
+}
+
+bool TakeJournal::noteJoin(const fs::path& folder, const JoinAttempt& attempt) {
+    Json j{{kKey, "join"}, {"parts", attempt.parts}, {"joined", attempt.joined}, {"files", attempt.files}};
+    if (!attempt.reason.empty()) j["reason"] = attempt.reason;
+    return appendRecord(folder, j);
 }
 
 void TakeJournal::remove() {

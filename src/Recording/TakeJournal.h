@@ -18,12 +18,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
 class TakeJournal {
 public:
     static constexpr const char* fileName = "vantrel.journal.jsonl";
+
+    // One try at joining a paused take's parts into its movie, and what it
+    // came to.
+    struct JoinAttempt {
+        int parts{};         // the take's parts, its movie counted as the first
+        int joined{};        // how many of them were in the movie after it
+        std::string reason;  // why the rest could not be joined, in the joiner's words
+        // The parts and the capture program as the try left them (names,
+        // sizes, times of change): a later try is worth it once they change.
+        std::string files;
+        bool operator==(const JoinAttempt&) const = default;
+    };
 
     // What a journal tells. A line that does not read costs that line only.
     struct Contents {
@@ -35,7 +48,8 @@ public:
         std::optional<double> captureStartedAt;   // host clock when Vantrel saw the start
         std::optional<double> webcamFirstHostTime;
         std::optional<double> webcamStartedAt;
-        std::optional<int> parts;  // how many parts a paused take had when they were first joined
+        std::optional<int> parts;        // how many parts a paused take had when they were first joined
+        std::vector<JoinAttempt> joins;  // every try at joining them, in order
         bool operator==(const Contents&) const = default;
     };
 
@@ -60,6 +74,9 @@ public:
     // had before any was joined, so that later tries tell the same count.
     // False when the journal cannot be written.
     static bool noteParts(const std::filesystem::path& folder, int parts);
+    // Notes a try at joining, in the journal of the take in `folder`. False
+    // when the journal cannot be written.
+    static bool noteJoin(const std::filesystem::path& folder, const JoinAttempt& attempt);
     // The take is concluded: the journal is closed and its file removed.
     void remove();
 

@@ -40,7 +40,7 @@ bool stillRuns(const TakeJournal::Contents& journal) {
 
 // A saved take whose journal stayed because some of its parts could not be
 // joined: they are tried again, and the document follows the movie's length.
-Outcome rejoin(const fs::path& folder, const TakeJournal::Contents& journal, const TakeLock& lock, std::string* note,
+Outcome rejoin(const fs::path& folder, const TakeJournal::Contents& journal, const TakeLock& lock, Note* note,
                const Stop& stopped) {
     std::error_code ec;
     auto saved = VantrelMeta::read(folder);
@@ -55,7 +55,7 @@ Outcome rejoin(const fs::path& folder, const TakeJournal::Contents& journal, con
         if (sideFilesDone) fs::remove(folder / TakeJournal::fileName, ec);
         return Outcome::notCutShort;
     }
-    const TakeFinishing::JoinReport join = TakeFinishing::joinLeftParts(movie, lock, journal.parts, stopped);
+    const TakeFinishing::JoinReport join = TakeFinishing::joinLeftParts(movie, lock, journal, stopped);
     if (join.interrupted) return Outcome::interrupted;
     const auto probed = TakeFinishing::probeMovie(movie);
     if (probed && probed->duration > saved->duration) {
@@ -63,7 +63,7 @@ Outcome rejoin(const fs::path& folder, const TakeJournal::Contents& journal, con
         saved->save(folder);
     }
     if (join.complete() && sideFilesDone) fs::remove(folder / TakeJournal::fileName, ec);
-    else if (!join.complete() && note) *note = join.note();
+    else if (!join.complete() && note) *note = Note{join.note(), join.toldBefore};
     return Outcome::notCutShort;
 }
 
@@ -80,7 +80,7 @@ bool isFinishingCopy(const std::string& file, const std::string& name) {
 
 }  // namespace
 
-Outcome recoverFolder(const fs::path& folder, std::string* error, std::string* note, const Stop& stopped) {
+Outcome recoverFolder(const fs::path& folder, std::string* error, Note* note, const Stop& stopped) {
     std::error_code ec;
     if (!fs::exists(folder / TakeJournal::fileName, ec)) return Outcome::notCutShort;
     {
@@ -104,7 +104,7 @@ Outcome recoverFolder(const fs::path& folder, std::string* error, std::string* n
     // The parts of a paused take go into the movie first; parts that cannot
     // be joined stay beside it, and the movie holds what could.
     const fs::path movieFile = folder / journal->video;
-    const TakeFinishing::JoinReport join = TakeFinishing::joinLeftParts(movieFile, *lock, journal->parts, stopped);
+    const TakeFinishing::JoinReport join = TakeFinishing::joinLeftParts(movieFile, *lock, *journal, stopped);
     if (join.interrupted) return Outcome::interrupted;
     const auto movie = TakeFinishing::probeMovie(movieFile);
     if (!movie) return Outcome::noMovie;
@@ -130,7 +130,7 @@ Outcome recoverFolder(const fs::path& folder, std::string* error, std::string* n
     // that the next launch tries again; the recording is listed meanwhile
     // with what could be joined.
     if (join.complete() && !SideFileFinishing::unfinished(meta)) fs::remove(folder / TakeJournal::fileName, ec);
-    if (!join.complete() && note) *note = join.note();
+    if (!join.complete() && note) *note = Note{join.note(), join.toldBefore};
     return Outcome::recovered;
 }
 
@@ -191,14 +191,15 @@ Report recoverAll(const fs::path& root, const Stop& stopped) {
         }
         const fs::path& entry = it->path();
         if (entry.filename().string().starts_with(".") || !it->is_directory(ec)) continue;
-        std::string note;
+        Note note;
         const Outcome outcome = recoverFolder(entry, nullptr, &note, stopped);
         if (outcome == Outcome::interrupted) {
             report.interrupted = true;
             break;
         }
         if (outcome == Outcome::recovered) report.recovered.push_back(entry);
-        if (!note.empty()) report.notes.emplace_back(entry, note);
+        if (!note.text.empty()) report.notes.emplace_back(entry, note.text);
+        if (!note.text.empty() && note.toldBefore) report.toldBefore.push_back(entry);
         if (outcome != Outcome::stillRecording) removeLeftovers(entry);
     }
     return report;

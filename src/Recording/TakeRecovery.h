@@ -7,10 +7,13 @@
 // was still writing are finished under their usual names, as a stop does. A
 // take whose Vantrel or capture program still runs is left alone, and one
 // process at a time works on a take (see TakeLock). Parts that could not be
-// joined stay beside the movie and the journal stays with them, so that the
-// next launch tries again. Nothing in a folder is deleted but the journal of
-// a take that is now whole, what joining and finishing copied into the take's
-// files, and Vantrel's own leftovers of such steps (see removeLeftovers).
+// joined stay beside the movie and the journal stays with them, so that a
+// later launch tries again: a few times, then only once they or the capture
+// program changed (see TakeFinishing::maxJoinTries). Nothing in a folder is
+// deleted but the journal of a take that is now whole, what joining and
+// finishing copied into the take's files, Vantrel's own leftovers of such
+// steps (see removeLeftovers) and the lock file, once the lock is let go (see
+// TakeLock).
 //
 // Joining and copying take minutes for long takes: this runs off the main
 // thread.
@@ -35,10 +38,16 @@ enum class Outcome {
 // True when the work should be given up (Vantrel is quitting).
 using Stop = std::function<bool()>;
 
+// What a recording says while some of a paused take's parts are still beside
+// its movie ("2 of 3 parts could be joined; …").
+struct Note {
+    std::string text;
+    bool toldBefore = false;  // an earlier try came to the same, and said so then
+};
+
 // Looks at one recording folder, waiting while another process works on it.
-// `note` receives what the recording says when some of a paused take's parts
-// are still beside its movie ("2 of 3 parts could be joined; …").
-Outcome recoverFolder(const std::filesystem::path& folder, std::string* error = nullptr, std::string* note = nullptr,
+// `note` receives what the recording says, if anything.
+Outcome recoverFolder(const std::filesystem::path& folder, std::string* error = nullptr, Note* note = nullptr,
                       const Stop& stopped = {});
 
 // Removes what Vantrel's own steps left in a take's folder when they were cut
@@ -52,6 +61,7 @@ std::vector<std::string> removeLeftovers(const std::filesystem::path& folder);
 struct Report {
     std::vector<std::filesystem::path> recovered;                      // the folders that became recordings
     std::vector<std::pair<std::filesystem::path, std::string>> notes;  // a folder and what its recording says
+    std::vector<std::filesystem::path> toldBefore;                     // the folders of `notes` whose note is no news
     bool interrupted = false;                                          // a quit stopped the work
 };
 

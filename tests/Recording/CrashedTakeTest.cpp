@@ -611,8 +611,8 @@ TEST_F(CrashedTake, ALaunchShowsItsWindowsWhileAPausedTakeIsJoinedAndNoJoinerIsD
 }
 
 // A part that cannot be joined stays beside the movie with the journal, the
-// recording is listed with what could be joined and says so, and every launch
-// tries again until the part can be joined.
+// recording is listed with what could be joined and says so, and a later
+// launch tries again, saying nothing new, until the part can be joined.
 TEST_F(CrashedTake, AJoinThatFailsKeepsItsPartsSaysSoAndIsTriedAgain) {
     const fs::path folder = pausedTake("20260101-110000", {"160x120", "160x120", "96x72"});
     CountedJoiner joiner(false);
@@ -634,8 +634,7 @@ TEST_F(CrashedTake, AJoinThatFailsKeepsItsPartsSaysSoAndIsTriedAgain) {
     out = launch(joiner.environment());
     EXPECT_EQ(joiner.joins(), 2);
     EXPECT_EQ(timesListedIn(out, folder), 1u) << out;
-    EXPECT_NE(out.find("warning: 2 of 3 parts could be joined; the rest are in the folder.\n"), std::string::npos)
-        << out;
+    EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
     const auto kept = leftovers(folder);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
@@ -645,6 +644,41 @@ TEST_F(CrashedTake, AJoinThatFailsKeepsItsPartsSaysSoAndIsTriedAgain) {
     out = launch(joiner.environment());
     EXPECT_EQ(joiner.joins(), 3);
     EXPECT_EQ(timesListedIn(out, folder), 1u) << out;
+    EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
+    meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_NEAR(meta->duration, 3.0, 0.15);
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
+}
+
+// A first part the joiner cannot read is set aside as ".part0.mp4", the movie
+// holding the parts after it; later launches put it back in front and try
+// again, and once it reads it is joined first.
+TEST_F(CrashedTake, AFirstPartSetAsideIsTriedAgainAndJoinedFirstOnceItReads) {
+    const fs::path folder = pausedTake("20260101-120000", {"160x120", "160x120", "160x120"});
+    writeFileAtomically(folder / "screen.mp4", "a first part cut off before its header");
+    CountedJoiner joiner(false);
+
+    std::string out = launch(joiner.environment());
+    EXPECT_EQ(joiner.joins(), 1);
+    EXPECT_NE(out.find("2 of 3 parts could be joined; the rest are in the folder.\n"), std::string::npos) << out;
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{"screen.mp4.part0.mp4"});
+    std::string error;
+    auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_NEAR(meta->duration, 2.0, 0.15);
+
+    // Tried again, to the same end, which is no news.
+    out = launch(joiner.environment());
+    EXPECT_EQ(joiner.joins(), 2);
+    EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{"screen.mp4.part0.mp4"});
+    EXPECT_NEAR(probeMovie((folder / "screen.mp4").string()).duration, 2.0, 0.15);
+
+    makePart(folder / "screen.mp4.part0.mp4", "160x120");
+    out = launch(joiner.environment());
+    EXPECT_EQ(joiner.joins(), 3);
     EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
     meta = VantrelMeta::read(folder, &error);
     ASSERT_TRUE(meta) << error;

@@ -1,10 +1,13 @@
 // The take's phase machine in virtual time, with the scripted capture program:
 // the countdown, the start and its time-out, failures, pauses, stop, discard,
 // and the metadata document that makes a folder a recording.
+#include "LockSeams.h"
 #include "StoreFixture.h"
 
 #include "Model/VantrelMeta.h"
+#include "Platform/Base/AtomicFile.h"
 #include "Recording/TakeJournal.h"
+#include "Recording/TakeLock.h"
 #include "Support/RunCommand.h"
 
 #include <fstream>
@@ -14,6 +17,12 @@ using namespace vantrel::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string slurp(const fs::path& file) {
+    std::string text;
+    readWholeFile(file, text);
+    return text;
+}
 
 TEST_F(StoreTest, CountdownThenTakeThenSavedWithOnFinishedAfterIdle) {
     make();
@@ -238,6 +247,88 @@ TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
         EXPECT_EQ(meta->webcam.has_value(), c.sideRecorders);
         EXPECT_EQ(meta->mic.has_value(), c.sideRecorders);
         EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
+    }
+}
+
+// A capture program that dies in a paused take leaves parts to join. Where the
+// file system cannot lock they are joined without the lock; while another
+// holds the lock, a stop or a quit ends the wait and leaves them to the next
+// launch. Either way the take ends and the store is ready for the next one.
+TEST_F(StoreTest, ACaptureProgramThatDiesInAPausedTakeLeavesTheStoreReadyWhateverTheLock) {
+    const std::string movie = dir.file("movie.mp4");
+    run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1.5 -pix_fmt yuv420p " + movie);
+    // The capture program, whose joiner writes down each join and joins by
+    // taking the part away.
+    const fs::path joiner = dir.file("joiner.sh"), joins = dir.file("joins.txt");
+    writeFileAtomically(joiner, "#!/bin/sh\nif [ \"$1\" = --join ]; then\n  echo \"$2\" >> '" + joins.string() +
+                                    "'\n  rm -f \"$2.part1.mp4\"\n  exit 0\nfi\nexec '" VANTREL_FAKE_RECORDER
+                                    "' \"$@\"\n");
+    fs::permissions(joiner, fs::perms::owner_all);
+    ::setenv("VANTREL_RECORDER", joiner.c_str(), 1);
+
+    enum class End { joined, stop, quit };
+    struct Case {
+        const char* name;
+        TakeLock::LockFunction lock;
+        bool heldElsewhere;
+        End end;
+    } cases[] = {
+        {"a file system that cannot lock", refusingLock, false, End::joined},
+        {"a lock held elsewhere, then a stop", nullptr, true, End::stop},
+        {"a lock held elsewhere, then a quit", nullptr, true, End::quit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockFunctionScope scope(c.lock);
+        std::optional<TakeLock> elsewhere;
+        bool paused = true;
+        newDirectory = [&] {
+            const fs::path folder = library() / ("take-" + std::to_string(++folders));
+            fs::create_directories(folder);
+            if (!paused) return folder;
+            writeFileAtomically(folder / "screen.mp4.part1.mp4", "the part after the pause");
+            if (c.heldElsewhere) elsewhere = TakeLock::tryTake(folder);
+            return folder;
+        };
+        recording("out {\"t\":\"ready\"}\nout {\"t\":\"started\",\"t0\":50}\ncopy " + movie +
+                  "\nout {\"t\":\"p\",\"time\":0.5}\nsignal 9\n");
+        const fs::path folder = takeDir();
+        if (c.end != End::joined) {
+            ASSERT_TRUE(elsewhere);
+            ASSERT_TRUE(waitFor(Kind::finishing));
+            pumpFor(0.3);
+            EXPECT_EQ(store->phase(), Phase::finishing());  // waiting for the lock
+            if (c.end == End::stop) store->toggle();
+            else store->finishBeforeQuit(20);
+        }
+        ASSERT_TRUE(waitFor(Kind::failed));
+        EXPECT_EQ(store->phase(), Phase::failed(Failure::other("recorder exited with code 9")));
+        EXPECT_TRUE(hasMeta());
+        ASSERT_TRUE(store->warning());
+        if (c.end == End::joined) {
+            EXPECT_EQ(slurp(joins), folder.string() + "/screen.mp4\n");
+            EXPECT_FALSE(fs::exists(folder / "screen.mp4.part1.mp4"));
+            EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
+        } else {
+            // Nothing joined: the part and the journal stay for the next launch.
+            EXPECT_FALSE(fs::exists(joins));
+            EXPECT_NE(
+                store->warning()->find("1 of 2 parts are still in the folder; Vantrel joins them at the next launch."),
+                std::string::npos)
+                << *store->warning();
+            EXPECT_TRUE(fs::exists(folder / "screen.mp4.part1.mp4"));
+            EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
+        }
+        elsewhere.reset();
+        fs::remove(joins);
+
+        // Ready for the next take.
+        paused = false;
+        fake.script(takeScript("2"));
+        store->start(false);
+        ASSERT_TRUE(waitFor(Kind::recording));
+        stopAndWait();
+        EXPECT_EQ(store->phase(), Phase::idle());
     }
 }
 

@@ -1,10 +1,12 @@
 // The journal a take keeps in its folder, and the launch that finishes a take
 // cut short from it: broken journals cost only their unreadable lines, a take
 // whose processes still run is left alone, and a folder is finished once.
+#include "LockSeams.h"
 #include "RecordingTestSupport.h"
 
 #include "Model/VantrelMeta.h"
 #include "Platform/Base/AtomicFile.h"
+#include "Platform/Base/ProcessIdentity.h"
 #include "Platform/Media/MicFileWriter.h"
 #include "Recording/TakeFinishing.h"
 #include "Recording/TakeJournal.h"
@@ -266,6 +268,157 @@ TEST_F(Recovery, ATakeWhoseProcessesStillRunIsLeftAloneAndASavedOneOnlyLosesItsJ
     EXPECT_TRUE(TakeRecovery::recoverAll(root.path()).recovered.empty());
     EXPECT_FALSE(fs::exists(root / ".hidden" / VantrelMeta::fileName));
     EXPECT_EQ(TakeRecovery::recoverFolder(mine), Outcome::stillRecording);
+}
+
+// A launch where the file system cannot lock, or locks only what is open for
+// writing (NFS), recovers every take it finds, one after another.
+TEST_F(Recovery, EveryTakeIsRecoveredWhereTheFileSystemCannotLock) {
+    const std::string dead = "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n" + kLinesA;
+    struct Case {
+        const char* name;
+        TakeLock::LockFunction lock;
+    } cases[] = {{"nfs", nfsLock}, {"no locks", refusingLock}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockFunctionScope scope(c.lock);
+        TempDir library;
+        std::vector<fs::path> takes;
+        for (const char* name : {"a", "b", "c"}) {
+            takes.push_back(library / name);
+            fs::create_directories(takes.back());
+            fs::copy_file(movie(), takes.back() / "screen.mp4");
+            writeFileAtomically(takes.back() / TakeJournal::fileName, dead);
+        }
+        auto report = TakeRecovery::recoverAll(library.path());
+        std::sort(report.recovered.begin(), report.recovered.end());
+        EXPECT_EQ(report.recovered, takes);
+        for (const fs::path& take : takes) {
+            EXPECT_TRUE(VantrelMeta::read(take));
+            EXPECT_FALSE(fs::exists(take / TakeLock::fileName));
+        }
+    }
+}
+
+// A stand-in for the capture program's joiner that never joins: it writes
+// down the size of the movie it was asked to join into and fails as a part
+// of another encoding makes it fail.
+struct FailingJoiner {
+    TempDir dir;
+    fs::path script = dir.file("joiner.sh"), log = dir.file("joins.txt");
+    std::string before;
+
+    FailingJoiner() {
+        write("");
+        const char* env = std::getenv("VANTREL_RECORDER");
+        before = env ? env : "";
+        ::setenv("VANTREL_RECORDER", script.c_str(), 1);
+    }
+    ~FailingJoiner() {
+        if (before.empty()) ::unsetenv("VANTREL_RECORDER");
+        else ::setenv("VANTREL_RECORDER", before.c_str(), 1);
+    }
+    // A new version of the capture program.
+    void write(const std::string& version) {
+        writeFileAtomically(script, "#!/bin/sh\n# " + version +
+                                        "\n"
+                                        "wc -c < \"$2\" >> '" +
+                                        log.string() +
+                                        "'\n"
+                                        "echo 'join: screen.mp4.part1.mp4: its encoding differs from the first part' "
+                                        ">&2\n"
+                                        "exit 1\n");
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    // The sizes of the movies it was asked to join into, one per join.
+    std::vector<std::string> joins() const {
+        std::vector<std::string> sizes;
+        std::istringstream in(fs::exists(log) ? slurp(log) : "");
+        for (std::string line; std::getline(in, line);) sizes.push_back(line);
+        return sizes;
+    }
+};
+
+// Parts that cannot be joined are tried a few times, then only once they or
+// the capture program change; the recording says how many parts it holds at
+// every launch, the launch only when that is news.
+TEST_F(Recovery, AJoinThatFailsForGoodIsTriedABoundedNumberOfTimesThenOnChangesOnly) {
+    FailingJoiner joiner;
+    const fs::path f = folder("paused", "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n" + kLinesA);
+    writeFileAtomically(f / "screen.mp4.part1.mp4", "a part of another encoding");
+    const std::string note = "1 of 2 parts could be joined; the rest are in the folder";
+
+    auto launch = [&] { return TakeRecovery::recoverAll(root.path()); };
+    const std::vector<fs::path> none, paused{f};
+    for (int n = 1; n <= TakeFinishing::maxJoinTries + 1; ++n) {
+        SCOPED_TRACE("launch " + std::to_string(n));
+        const auto report = launch();
+        EXPECT_EQ(report.recovered, n == 1 ? paused : none);
+        ASSERT_EQ(report.notes.size(), 1u);
+        EXPECT_EQ(report.notes[0], std::make_pair(f, note));
+        // Told by the first launch only.
+        EXPECT_EQ(report.toldBefore, n == 1 ? none : paused);
+        EXPECT_EQ(joiner.joins().size(), size_t(std::min(n, TakeFinishing::maxJoinTries)));
+    }
+    // Each try is in the journal with its reason; the part stays beside the
+    // movie, which is the one recorded.
+    const auto journal = TakeJournal::read(f);
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->joins.size(), size_t(TakeFinishing::maxJoinTries));
+    for (const auto& attempt : journal->joins) {
+        EXPECT_EQ(attempt.parts, 2);
+        EXPECT_EQ(attempt.joined, 1);
+        EXPECT_EQ(attempt.reason, "join: screen.mp4.part1.mp4: its encoding differs from the first part");
+    }
+    EXPECT_EQ(fs::file_size(f / "screen.mp4"), fs::file_size(movie()));
+    EXPECT_TRUE(fs::exists(f / "screen.mp4.part1.mp4"));
+    EXPECT_TRUE(VantrelMeta::read(f));
+
+    // A part that changed is tried again, and so is every part with a new
+    // capture program; still no news for the launch.
+    writeFileAtomically(f / "screen.mp4.part1.mp4", "the part, copied back from a backup");
+    auto report = launch();
+    EXPECT_EQ(joiner.joins().size(), size_t(TakeFinishing::maxJoinTries + 1));
+    EXPECT_EQ(report.toldBefore, paused);
+    launch();
+    EXPECT_EQ(joiner.joins().size(), size_t(TakeFinishing::maxJoinTries + 2));
+    joiner.write("version 2");
+    report = launch();
+    EXPECT_EQ(joiner.joins().size(), size_t(TakeFinishing::maxJoinTries + 3));
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_EQ(report.notes[0].second, note);
+}
+
+// A first part an earlier join could not read, set aside as ".part0.mp4", is
+// counted and put back in front for the next try; when it still cannot be
+// joined, every file is as it was.
+TEST_F(Recovery, AFirstPartSetAsideIsCountedAndTriedAgain) {
+    FailingJoiner joiner;
+    const fs::path f = folder("aside", "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n" + kLinesA +
+                                           "{\"journal\":\"parts\",\"count\":3}\n");
+    const std::string first = "a first part that did not read";
+    writeFileAtomically(f / "screen.mp4.part0.mp4", first);
+
+    TakeRecovery::Note note;
+    ASSERT_EQ(TakeRecovery::recoverFolder(f, nullptr, &note), Outcome::recovered);
+    EXPECT_EQ(note.text, "2 of 3 parts could be joined; the rest are in the folder");
+    // The joiner was asked to join with the first part in the movie's place.
+    EXPECT_EQ(joiner.joins(), std::vector<std::string>{std::to_string(first.size())});
+    EXPECT_EQ(slurp(f / "screen.mp4.part0.mp4"), first);
+    EXPECT_EQ(slurp(f / "screen.mp4"), slurp(movie()));
+    EXPECT_FALSE(fs::exists(f / "screen.mp4.part1.mp4"));
+    const auto meta = VantrelMeta::read(f);
+    ASSERT_TRUE(meta);
+    EXPECT_NEAR(meta->duration, 1.0, 0.05);
+    EXPECT_TRUE(fs::exists(f / TakeJournal::fileName));
+
+    // A shift cut short by a crash (the movie renamed, the first part not yet
+    // in its place) is completed by the next try, then undone as above.
+    fs::rename(f / "screen.mp4", f / "screen.mp4.part1.mp4");
+    EXPECT_EQ(TakeRecovery::recoverFolder(f, nullptr, &note), Outcome::notCutShort);
+    EXPECT_EQ(joiner.joins().size(), 2u);
+    EXPECT_EQ(slurp(f / "screen.mp4.part0.mp4"), first);
+    EXPECT_EQ(slurp(f / "screen.mp4"), slurp(movie()));
+    EXPECT_FALSE(fs::exists(f / "screen.mp4.part1.mp4"));
 }
 
 // How many parts a paused take had is noted once, on a line of its own even
