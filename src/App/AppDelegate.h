@@ -59,9 +59,10 @@ public:
     // Whether a quit waits on an answer.
     bool quitPending() const { return quitPending_; }
     // The session is ending (a logout): edits are written; what still needs
-    // an answer is asked as a quit asks, when `mayAsk()` (asked only then)
-    // says the session lets Vantrel ask. True lets the session end (Vantrel
-    // then quits, or was told nothing it could answer), false holds it back.
+    // an answer is asked as a quit asks, when `mayAsk()` (called only then)
+    // says the session lets Vantrel ask. True lets the session end: after
+    // answers that allowed it Vantrel has quit, otherwise it quits when the
+    // session ends it. False (a Keep Exporting or Cancel) holds it back.
     bool sessionMayEnd(const std::function<bool()>& mayAsk);
     // The last moment before the process ends: no take is left unfinished.
     void applicationWillTerminate();
