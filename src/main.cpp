@@ -15,13 +15,26 @@
 #include <csignal>
 #include <cstdio>
 
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Writing to a capture program that has already exited must not end the app.
     std::signal(SIGPIPE, SIG_IGN);
 
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const auto options = vantrel::LaunchOptions::parse(arguments, QDir::currentPath());
+    const auto options = vantrel::LaunchOptions::parse(argumentsOf(argc, argv), QDir::currentPath());
+    // Before anything needs a display.
+    if (options.help) {
+        std::fputs(qPrintable(vantrel::LaunchOptions::usage()), stdout);
+        return 0;
+    }
     QApplication::setApplicationName("Vantrel");
     QApplication::setOrganizationName("Vantrel");
     QApplication::setApplicationVersion(VANTREL_VERSION);
@@ -29,6 +42,16 @@ int main(int argc, char** argv) {
     if (options.snapshotsDir) vantrel::runSnapshots(argc, argv, *options.snapshotsDir);
 
     QApplication app(argc, argv);
+    // The application object has taken Qt's own options off the line; what is
+    // left must be Vantrel's. Nothing has been shown or handed over yet.
+    if (const QStringList unknown = vantrel::LaunchOptions::parse(argumentsOf(argc, argv), QDir::currentPath()).unknown;
+        !unknown.isEmpty()) {
+        const QString& first = unknown.first();
+        std::fprintf(stderr, "vantrel: %s \"%s\"\n\n%s",
+                     first.startsWith(QLatin1Char('-')) ? "unknown option" : "unexpected argument", qPrintable(first),
+                     qPrintable(vantrel::LaunchOptions::usage()));
+        return 2;
+    }
     QApplication::setDesktopFileName("vantrel");
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(":/vantrel/vantrel.svg"));

@@ -49,6 +49,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace vantrel {
@@ -356,60 +357,83 @@ void AppDelegate::phaseChanged(const RecorderStore::Phase& phase) {
 }
 
 // ---- Quit ----
+//
+// A quit asks every question before it acts: the running exports (one
+// question for all of them), then each editor whose edit cannot be written,
+// in the order the editors opened. Each answer looks again from the top, so
+// what changed meanwhile (an export that ended, an edit written by Save
+// again, an editor closed) is asked about as it is now. Keep Exporting or
+// Cancel ends the quit with every editor and export as it was; only when
+// nothing is left to ask are the exports cancelled, the editors closed and
+// the event loop ended.
 
 void AppDelegate::requestQuit() {
-    // One quit at a time: while an editor asks about its edit, its answer
-    // settles this one.
-    if (quitting_ || quitPending_) return;
-    if (EditorWindows::anyExporting()) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("An export is still running"),
-                                    QStringLiteral("Quit Vantrel and cancel the export?"));
-        box->setInformativeText(QStringLiteral("The exported file is not finished yet; quitting now stops it."));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* keep = box->addButton(QStringLiteral("Keep Exporting"), QMessageBox::RejectRole);
-        box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
-        box->setDefaultButton(keep);
-        connect(box, &QMessageBox::buttonClicked, this, [this, keep](QAbstractButton* b) {
-            if (b == static_cast<QAbstractButton*>(keep) || quitting_ || quitPending_) return;
-            // The exports were the question: their editors close without asking it again.
-            for (EditorWindowController* e : EditorWindowController::openEditors()) e->confirmCancellingExport();
-            closeEditorsThenQuit();
-        });
-        alert_ = box;
-        box->open();
-        return;
-    }
-    closeEditorsThenQuit();
+    askBeforeQuitting([this](bool allowed) {
+        if (allowed) closeEditorsAndQuit();
+    });
 }
 
-void AppDelegate::closeEditorsThenQuit() {
-    // The editors close one at a time, each writing its edit. One that
-    // cannot close yet asks its own question; the quit waits for the answer:
-    // keeping the window cancels the quit, closing it goes on with the next.
+void AppDelegate::askBeforeQuitting(std::function<void(bool allowed)> answered) {
+    if (quitting_) return;
+    // One quit at a time: a request while its questions are open is settled
+    // by their answers.
+    whenAnswered_.push_back(std::move(answered));
+    if (quitPending_) return;
     quitPending_ = true;
-    disconnect(editorKept_);
-    disconnect(editorClosed_);
-    const std::vector<EditorWindowController*> editors = EditorWindowController::openEditors();
-    for (EditorWindowController* e : editors) {
-        if (e->close()) continue;
-        editorKept_ = connect(e, &EditorWindowController::closeKept, this, &AppDelegate::cancelQuit);
-        editorClosed_ =
-            connect(e, &EditorWindowController::closed, this, &AppDelegate::closeEditorsThenQuit, Qt::QueuedConnection);
-        return;
+    exportsAnswered_ = false;
+    dropUnsaved_.clear();
+    askNextQuestion();
+}
+
+void AppDelegate::askNextQuestion() {
+    if (EditorWindows::anyExporting() && !exportsAnswered_) return askAboutExports();
+    for (EditorWindowController* e : EditorWindowController::openEditors()) {
+        // An edit written now needs no question.
+        if (std::find(dropUnsaved_.begin(), dropUnsaved_.end(), e) != dropUnsaved_.end() || e->store().flushSave())
+            continue;
+        QPointer<EditorWindowController> editor(e);
+        return e->askAboutUnsavedEdit([this, editor](EditorWindowController::UnsavedAnswer answer) {
+            using Answer = EditorWindowController::UnsavedAnswer;
+            if (answer == Answer::keep) return quitAnswered(false);
+            if (answer == Answer::closeWithoutSaving) dropUnsaved_.emplace_back(editor);
+            askNextQuestion();
+        });
     }
-    quitPending_ = false;
-    finishQuit();
+    quitAnswered(true);
 }
 
-void AppDelegate::cancelQuit() {
-    // Vantrel goes on as before; the next quit asks again.
-    disconnect(editorKept_);
-    disconnect(editorClosed_);
-    quitPending_ = false;
+void AppDelegate::askAboutExports() {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("An export is still running"),
+                                QStringLiteral("Quit Vantrel and cancel the export?"));
+    box->setInformativeText(QStringLiteral("The exported file is not finished yet; quitting now stops it."));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* keep = box->addButton(QStringLiteral("Keep Exporting"), QMessageBox::RejectRole);
+    QPushButton* quit = box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    connect(box, &QDialog::finished, this, [this, box, quit] {
+        if (box->clickedButton() != quit) return quitAnswered(false);
+        exportsAnswered_ = true;
+        askNextQuestion();
+    });
+    alert_ = box;
+    box->open();
 }
 
-void AppDelegate::finishQuit() {
+void AppDelegate::quitAnswered(bool allowed) {
+    quitPending_ = false;
+    if (!allowed) dropUnsaved_.clear();
+    for (const auto& answered : std::exchange(whenAnswered_, {})) answered(allowed);
+}
+
+void AppDelegate::closeEditorsAndQuit() {
+    // Every answer allowed it, just now: nothing asks again.
+    if (quitting_) return;
     quitting_ = true;
+    const std::vector<EditorWindowController*> editors = EditorWindowController::openEditors();
+    for (EditorWindowController* e : editors)
+        e->closeForQuit(std::find(dropUnsaved_.begin(), dropUnsaved_.end(), e) != dropUnsaved_.end());
+    dropUnsaved_.clear();
     // A running take is stopped and given time to finish its movie and its
     // metadata document, so quitting never leaves a recording half-written.
     recorder().finishBeforeQuit(kQuitWait);
@@ -420,17 +444,38 @@ void AppDelegate::finishQuit() {
 }
 
 void AppDelegate::commitData(QSessionManager& manager) {
-    // The session is ending. Edits are written now; an editor that could not
-    // close without asking (an export runs, an edit cannot be written) holds
-    // the logout back where the session lets Vantrel ask, and asks as a quit
-    // does.
-    if (quitting_) return;
-    bool ready = true;
-    for (EditorWindowController* e : EditorWindowController::openEditors()) ready = e->readyToClose() && ready;
-    if (ready || !manager.allowsInteraction()) return;
-    manager.cancel();
+    // Where the session lets Vantrel ask, it asks only when there is a
+    // question: asking the session is itself a request to interact.
+    if (!sessionMayEnd([&manager] { return manager.allowsInteraction(); })) manager.cancel();
     manager.release();
-    QTimer::singleShot(0, this, [this] { requestQuit(); });
+}
+
+bool AppDelegate::sessionMayEnd(const std::function<bool()>& mayAsk) {
+    // The session is ending. Edits are written now; when something still
+    // needs an answer (an export runs, an edit cannot be written) and the
+    // session lets Vantrel ask, the quit's questions are asked, and the
+    // session waits for their answers, which let the logout go on or hold
+    // it back. The session's protocol wants the answer before this returns,
+    // so the wait is a local event loop under the open questions.
+    if (quitting_) return true;
+    bool ready = !EditorWindows::anyExporting();
+    for (EditorWindowController* e : EditorWindowController::openEditors()) ready = e->store().flushSave() && ready;
+    if (ready || !mayAsk()) return true;
+
+    struct Wait {
+        QEventLoop loop;
+        std::optional<bool> allowed;
+    };
+    auto wait = std::make_shared<Wait>();
+    askBeforeQuitting([wait](bool allowed) {
+        wait->allowed = allowed;
+        wait->loop.quit();
+    });
+    if (!wait->allowed) wait->loop.exec();
+    // A wait ended from elsewhere (the application is ending) holds nothing back.
+    if (!wait->allowed) return true;
+    if (*wait->allowed) closeEditorsAndQuit();
+    return *wait->allowed;
 }
 
 void AppDelegate::waitForKeyring() {

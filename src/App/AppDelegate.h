@@ -21,6 +21,7 @@ class QAction;
 class QMenu;
 class QSessionManager;
 
+#include <functional>
 #include <memory>
 
 namespace vantrel {
@@ -49,13 +50,20 @@ public:
     bool recovering() const { return recovering_; }
     // After every change of the recording phase.
     void phaseChanged(const RecorderStore::Phase& phase);
-    // Quit from a menu, the tray, a key or the session: asks first while an
-    // export runs, closes every editor (each may ask about its edit; keeping
-    // one open cancels the quit, and a later quit asks again), lets a running
-    // take finish (bounded), then ends the event loop.
+    // Quit from a menu, the tray, a key or the window system: asks about the
+    // running exports and about each editor's edit that cannot be written;
+    // once every answer allows it, cancels the exports, closes the editors,
+    // lets a running take finish (bounded) and ends the event loop. Keep
+    // Exporting or Cancel leaves everything as it was; a later quit asks again.
     void requestQuit();
-    // Whether a quit waits on an editor's question.
+    // Whether a quit waits on an answer.
     bool quitPending() const { return quitPending_; }
+    // The session is ending (a logout): edits are written; what still needs
+    // an answer is asked as a quit asks, when `mayAsk()` (called only then)
+    // says the session lets Vantrel ask. True lets the session end: after
+    // answers that allowed it Vantrel has quit, otherwise it quits when the
+    // session ends it. False (a Keep Exporting or Cancel) holds it back.
+    bool sessionMayEnd(const std::function<bool()>& mayAsk);
     // The last moment before the process ends: no take is left unfinished.
     void applicationWillTerminate();
     // The last visible window was closed.
@@ -120,9 +128,11 @@ private:
     void endRecovery(const TakeRecovery::Report& report);
     void stopRecovery();
     void applyStatusSetting();
-    void closeEditorsThenQuit();
-    void cancelQuit();
-    void finishQuit();
+    void askBeforeQuitting(std::function<void(bool allowed)> answered);
+    void askNextQuestion();
+    void askAboutExports();
+    void quitAnswered(bool allowed);
+    void closeEditorsAndQuit();
     void commitData(QSessionManager& manager);
     void waitForKeyring();
     RecorderStore& recorder() const;
@@ -136,9 +146,12 @@ private:
     std::vector<QPointer<QWidget>> hidden_;
     QPointer<QFileDialog> openPanel_;
     QPointer<QMessageBox> alert_;
-    bool quitPending_ = false;  // closing the editors, one of which may still ask
-    bool quitting_ = false;     // every editor agreed: nothing comes back, no editor opens
-    QMetaObject::Connection editorKept_, editorClosed_;
+    bool quitPending_ = false;  // a quit's question is open
+    bool quitting_ = false;     // every answer allowed the quit: nothing comes back, no editor opens
+    // What the open quit has been told so far, and who waits for its answer.
+    bool exportsAnswered_ = false;
+    std::vector<QPointer<EditorWindowController>> dropUnsaved_;
+    std::vector<std::function<void(bool allowed)>> whenAnswered_;
     struct Recovery;
     std::shared_ptr<Recovery> recovery_;
     bool recovering_ = false;

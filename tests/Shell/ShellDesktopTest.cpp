@@ -746,6 +746,61 @@ TEST_F(ShellDesktop, QuitWithAnEditThatCannotBeSavedAsksEachTimeAndEndsOnceTheEd
     EXPECT_TRUE(EditorWindowController::openEditors().empty());
 }
 
+TEST_F(ShellDesktop, QuitAsksTheEditorsInTurnBeforeClosingAnyAndACancelKeepsThemAll) {
+    int quits = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++quits; });
+    d.removeStatusItem();
+    std::vector<EditorWindowController*> editors;
+    for (const char* name : {"quit-first", "quit-second"}) {
+        EditorWindowController* editor = openEditor(name);
+        ASSERT_NE(editor, nullptr);
+        // A folder where the project file goes: the edit cannot be written.
+        std::filesystem::create_directories(editor->store().session().directory / EditorSettings::fileName);
+        editor->store().edit([](EditorSettings& s) { s.trimStart = 1; });
+        editors.push_back(editor);
+    }
+    const auto asking = [](EditorWindowController* e) { return e->closeQuestion() && e->closeQuestion()->isVisible(); };
+    const auto clickButton = [&](EditorWindowController* e, const char* title) {
+        for (QAbstractButton* b : e->closeQuestion()->buttons())
+            if (b->text() == title) return screen().click(b->mapToGlobal(b->rect().center()));
+        ADD_FAILURE() << "no button " << title;
+    };
+    const char* dropEdit = EditorWindowController::closeWithoutSaving;
+
+    // Ctrl+Q in the second editor: the editors are asked in the order they opened.
+    type("ctrl+q", [&] { return asking(editors[0]); });
+    ASSERT_TRUE(asking(editors[0]));
+    EXPECT_FALSE(asking(editors[1]));
+    settleFor(0.3);
+    screen().save(screen().grabWindow(editors[0]->closeQuestion()->winId()), "quit-unsaved-edit");
+    clickButton(editors[0], dropEdit);
+    ASSERT_TRUE(waitUntil([&] { return asking(editors[1]); })) << "the second editor was not asked";
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 2u) << "an editor closed before every answer was in";
+    // Escape is Cancel: the quit ends and both editors stay as they were.
+    activate(editors[1]->closeQuestion());
+    type("Escape", [&] { return !asking(editors[1]); });
+    settleFor(0.3);
+    EXPECT_FALSE(d.quitPending());
+    EXPECT_EQ(quits, 0);
+    ASSERT_EQ(EditorWindowController::openEditors().size(), 2u);
+    for (EditorWindowController* e : editors) EXPECT_TRUE(e->isVisible());
+
+    // Both answers allow it: the editors close and the run ends with status 0.
+    activate(editors[1]);
+    type("ctrl+q", [&] { return asking(editors[0]); });
+    ASSERT_TRUE(asking(editors[0])) << "the first editor was not asked again";
+    settleFor(0.2);
+    clickButton(editors[0], dropEdit);
+    ASSERT_TRUE(waitUntil([&] { return asking(editors[1]); }));
+    settleFor(0.2);
+    QTimer::singleShot(0, [&] { clickButton(editors[1], dropEdit); });
+    // A quit that never comes ends the loop with a status of its own.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
+}
+
 TEST_F(ShellDesktop, FileCloseWindowClickedInAnEditorDoesWhatCtrlWDoes) {
     // Clicked with the pointer, the menu closes before the editor does, while
     // the home window is still on its way back; Vantrel keeps running.

@@ -1,7 +1,8 @@
 // Vantrel's windows around a take: hidden once when the take becomes active
 // (panels and windows kept on top stay), back when it ends, and after a
 // failure only the home window returns. A finished take opens in the editor;
-// quitting during a take waits until it is saved and brings nothing back.
+// quitting during a take waits until it is saved and brings nothing back;
+// a quit or a logout asks every question before it cancels or closes anything.
 #include "ShellTestSupport.h"
 
 #include "App/EditorWindows.h"
@@ -9,6 +10,7 @@
 #include "App/SettingsWindowController.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
+#include "Export/Exporter.h"
 #include "Library/Library.h"
 #include "Recording/Windows/RecordingToolbar.h"
 
@@ -18,6 +20,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSystemTrayIcon>
 
+#include <QtCore/QTimer>
+
 using namespace vantrel;
 using namespace vantrel::test;
 using Kind = RecorderStore::Phase::Kind;
@@ -25,6 +29,26 @@ using Kind = RecorderStore::Phase::Kind;
 namespace {
 
 bool atRest(const RecorderStore& r) { return r.phase().is(Kind::idle) || r.phase().is(Kind::failed); }
+
+// Clicks the button of an open question that reads `title`; false when the
+// question is not open or has no such button.
+bool answer(QMessageBox* question, const QString& title) {
+    if (!question || !question->isVisible()) return false;
+    for (QAbstractButton* b : question->buttons())
+        if (b->text() == title) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+// An editor whose edit cannot be written: a folder stands where its project file goes.
+EditorWindowController* editorWithUnwritableEdit(AppDelegate& d, const std::string& name) {
+    EditorWindowController* editor = d.openEditor(makeRecording(name, 3));
+    std::filesystem::create_directories(editor->store().session().directory / EditorSettings::fileName);
+    editor->store().edit([](EditorSettings& s) { s.trimStart = 1; });
+    return editor;
+}
 
 }  // namespace
 
@@ -215,4 +239,101 @@ TEST(Quit, OneFromTheSessionWaitsForTheEditorsAnswerLikeOneFromTheMenu) {
     EXPECT_TRUE(pumpUntil([&] { return ready == 1; }, 10));
     EXPECT_TRUE(EditorWindowController::openEditors().empty());
     EXPECT_FALSE(HomeWindowController::shared().window()->isVisible()) << "the home window came back on the way out";
+}
+
+TEST(Quit, AsksEveryQuestionBeforeItCancelsAnExportOrClosesAnEditor) {
+    AppDelegate& d = launched();
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
+    TempDir out;
+    EditorWindowController* exporting = d.openEditor(makeRecording("quit-exporting", 1));
+    EditorWindowController* unsaved = editorWithUnwritableEdit(d, "quit-unsaved");
+    exporting->store().exportTo(out.file("first.mp4"));
+    ASSERT_TRUE(exporting->store().exporting());
+    std::shared_ptr<Exporter> exporter = exporting->store().exporter();
+    const QString dropEdit = QString::fromLatin1(EditorWindowController::closeWithoutSaving);
+
+    // Nothing here turns the event loop, which the export's end comes
+    // through: the export runs for every answer.
+    d.requestQuit();
+    ASSERT_TRUE(answer(d.lastAlert(), "Quit Anyway"));
+    ASSERT_TRUE(unsaved->closeQuestion() && unsaved->closeQuestion()->isVisible()) << "the edit was not asked about";
+    EXPECT_FALSE(exporter->cancelled) << "the export was cancelled before every question was answered";
+    ASSERT_TRUE(answer(unsaved->closeQuestion(), "Cancel"));
+    EXPECT_FALSE(d.quitPending());
+    EXPECT_FALSE(exporter->cancelled);
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 2u);
+    EXPECT_EQ(ready, 0);
+
+    // The export ends with its file, and a later one in that window is still
+    // asked about when the window closes.
+    ASSERT_TRUE(pumpUntil([&] { return !exporting->store().exporting(); }, 120));
+    EXPECT_EQ(exporting->store().exportedURL(), std::optional(out.path() / "first.mp4"))
+        << exporting->store().exportError().value_or("");
+    exporting->store().exportTo(out.file("second.mp4"));
+    ASSERT_TRUE(exporting->store().exporting());
+    exporter = exporting->store().exporter();
+    exporting->close();
+    ASSERT_TRUE(exporting->closeQuestion() && exporting->closeQuestion()->isVisible()) << "closed without asking";
+    EXPECT_EQ(exporting->closeQuestion()->text(), "An export is still running");
+    ASSERT_TRUE(answer(exporting->closeQuestion(), EditorWindowController::keepExporting));
+    EXPECT_FALSE(exporter->cancelled);
+
+    // Every answer allows it: the export is cancelled, both editors close and Vantrel quits.
+    d.requestQuit();
+    ASSERT_TRUE(answer(d.lastAlert(), "Quit Anyway"));
+    ASSERT_TRUE(answer(unsaved->closeQuestion(), dropEdit));
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(exporter->cancelled);
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
+    settle(0.1);
+    EXPECT_FALSE(std::filesystem::exists(out.file("second.mp4")));
+}
+
+TEST(Quit, ALogoutAsksWhereTheSessionLetsItAndGoesOnOrIsHeldBackByTheAnswer) {
+    AppDelegate& d = launched();
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
+    int asked = 0;
+    const auto sessionLetsAsk = [&](bool lets) {
+        return [&asked, lets] {
+            ++asked;
+            return lets;
+        };
+    };
+    // With every edit written there is nothing to ask: the session is not
+    // even asked for leave to ask.
+    EditorWindowController* editor = d.openEditor(makeRecording("logout-unsaved", 3));
+    EXPECT_TRUE(d.sessionMayEnd(sessionLetsAsk(true)));
+    EXPECT_EQ(asked, 0);
+
+    const auto project = editor->store().session().directory / EditorSettings::fileName;
+    std::filesystem::remove(project);
+    std::filesystem::create_directories(project);
+    editor->store().edit([](EditorSettings& s) { s.trimStart = 1; });
+    // A session that lets nothing be asked is not held back, and nothing closes.
+    EXPECT_TRUE(d.sessionMayEnd(sessionLetsAsk(false)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(editor->closeQuestion(), nullptr);
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 1u);
+
+    // The answer is given from the event loop the logout waits in.
+    const auto answerLater = [&](const QString& title) {
+        QTimer::singleShot(0, [editor, title] {
+            if (answer(editor->closeQuestion(), title)) return;
+            ADD_FAILURE() << "nothing asked with " << title.toStdString();
+            QCoreApplication::exit(1);  // ends the wait
+        });
+    };
+    answerLater("Cancel");
+    EXPECT_FALSE(d.sessionMayEnd(sessionLetsAsk(true))) << "Cancel let the logout go on";
+    EXPECT_FALSE(d.quitPending());
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 1u);
+
+    answerLater(QString::fromLatin1(EditorWindowController::closeWithoutSaving));
+    EXPECT_TRUE(d.sessionMayEnd(sessionLetsAsk(true))) << "the answer held the logout back";
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
 }

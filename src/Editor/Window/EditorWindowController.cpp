@@ -258,12 +258,11 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
     windowWillClose();
 }
 
-bool EditorWindowController::readyToClose() { return !store_->exporting() && store_->flushSave(); }
-
-void EditorWindowController::confirmCancellingExport() {
-    if (!store_->exporting()) return;
-    if (const auto& exporter = store_->exporter()) exporter->cancelled = true;
+void EditorWindowController::closeForQuit(bool dropUnsaved) {
+    if (const auto& exporter = store_->exporter(); exporter && store_->exporting()) exporter->cancelled = true;
     closing_ = true;
+    discardUnsaved_ = dropUnsaved;
+    close();
 }
 
 void EditorWindowController::askBeforeClosing() {
@@ -284,10 +283,6 @@ void EditorWindowController::askBeforeClosing() {
         self->closing_ = true;
         QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
     });
-    // Whatever ended the question other than cancelling keeps the window.
-    connect(box, &QDialog::finished, this, [self, box, cancel] {
-        if (self && box->clickedButton() != cancel) emit self->closeKept();
-    });
     closeQuestion_ = box;
     box->open();
 }
@@ -295,6 +290,18 @@ void EditorWindowController::askBeforeClosing() {
 void EditorWindowController::askBeforeDiscarding() {
     // The last question may still be on its way out when Save again failed once more.
     if (closeQuestion_ && closeQuestion_->isVisible()) return;
+    QPointer<EditorWindowController> self(this);
+    askAboutUnsavedEdit([self](UnsavedAnswer answer) {
+        // Cancel, Escape or the question closed keep the window; Save again
+        // either closes it or asks once more.
+        if (!self || answer == UnsavedAnswer::keep) return;
+        self->discardUnsaved_ = answer == UnsavedAnswer::closeWithoutSaving;
+        QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
+    });
+}
+
+void EditorWindowController::askAboutUnsavedEdit(std::function<void(UnsavedAnswer)> answered) {
+    if (closeQuestion_ && closeQuestion_->isVisible()) closeQuestion_->done(QMessageBox::Cancel);
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(notSavedTitle),
                                 QString::fromLatin1(notSavedTitle), QMessageBox::NoButton, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -308,19 +315,11 @@ void EditorWindowController::askBeforeDiscarding() {
     box->setDefaultButton(again);
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::ApplicationModal);
-    QPointer<EditorWindowController> self(this);
-    connect(box, &QMessageBox::buttonClicked, this, [self, again, discard](QAbstractButton* button) {
-        if (!self || (button != again && button != discard)) return;
-        // Save again closes only when the write works; otherwise the question
-        // comes back with the new reason.
-        self->discardUnsaved_ = button == discard;
-        QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
-    });
-    // Cancel, Escape or the question closed keep the window; Save again
-    // either closes it or asks once more.
-    connect(box, &QDialog::finished, this, [self, box, again, discard] {
+    connect(box, &QDialog::finished, this, [box, again, discard, answered = std::move(answered)] {
         QAbstractButton* b = box->clickedButton();
-        if (self && b != again && b != discard) emit self->closeKept();
+        answered(b == again     ? UnsavedAnswer::saveAgain
+                 : b == discard ? UnsavedAnswer::closeWithoutSaving
+                                : UnsavedAnswer::keep);
     });
     closeQuestion_ = box;
     box->open();
@@ -329,7 +328,6 @@ void EditorWindowController::askBeforeDiscarding() {
 void EditorWindowController::windowWillClose() {
     auto& list = openList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    emit closed();
     const RecorderStore::Phase phase =
         hooks().recorderPhase ? hooks().recorderPhase() : RecorderStore::shared().phase();
     if (list.empty() && isAtRest(phase)) {

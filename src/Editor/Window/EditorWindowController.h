@@ -88,13 +88,17 @@ public:
     static void reveal(const std::filesystem::path& file);
     static void open(const std::filesystem::path& file);
 
-    // Whether closing now would need no question: no export runs and the
-    // edit is written (it is written now).
-    bool readyToClose();
-    // The running export's question was answered elsewhere (a quit that
-    // cancels exports): closing cancels it without asking again. An edit that
-    // cannot be saved is still asked about.
-    void confirmCancellingExport();
+    // The answer to the question about an edit that cannot be written.
+    enum class UnsavedAnswer { saveAgain, closeWithoutSaving, keep };
+    // Asks about the edit that cannot be written, with the reason of the last
+    // write, and acts on nothing: `answered` gets the button chosen, or `keep`
+    // when the question was dismissed. A question of the window still open
+    // gives way to it.
+    void askAboutUnsavedEdit(std::function<void(UnsavedAnswer)> answered);
+    // Closes the window without asking again, as a quit whose every question
+    // was answered does: a running export is cancelled, and an edit that
+    // cannot be written is dropped only when `dropUnsaved`.
+    void closeForQuit(bool dropUnsaved);
 
     // The open export panel and closing question, if any (tests).
     QFileDialog* exportPanel() const;
@@ -105,13 +109,6 @@ public:
     static constexpr const char* notSavedTitle = "This edit isn't saved";
     static constexpr const char* saveAgain = "Save again";
     static constexpr const char* closeWithoutSaving = "Close without saving";
-
-signals:
-    // A closing question was answered by keeping the window (Keep Exporting,
-    // Cancel, or the question dismissed).
-    void closeKept();
-    // The window closed; the controller goes away next.
-    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
