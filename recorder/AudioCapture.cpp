@@ -110,21 +110,20 @@ AudioCapture::Result AudioCapture::start(AudioMixer& mixer, bool systemAudio, bo
     pa_threaded_mainloop_lock(loop_);
     if (pa_threaded_mainloop_start(loop_) < 0 ||
         pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        !waitForContext(loop_, context_, 3, result.error)) {
-        if (result.error.empty()) result.error = pa_strerror(pa_context_errno(context_));
+        !waitForContext(loop_, context_, 3, result.serverError)) {
+        if (result.serverError.empty()) result.serverError = pa_strerror(pa_context_errno(context_));
         pa_threaded_mainloop_unlock(loop_);
         stop();
         return result;
     }
+    result.serverReached = true;
     if (systemAudio) {
-        streams_[0] = openStream("@DEFAULT_MONITOR@", 0, result.error);
+        streams_[0] = openStream("@DEFAULT_MONITOR@", 0, result.systemAudioError);
         result.systemAudio = streams_[0] != nullptr;
     }
     if (microphone) {
-        std::string micError;
-        streams_[1] = openStream("@DEFAULT_SOURCE@", 1, micError);
+        streams_[1] = openStream("@DEFAULT_SOURCE@", 1, result.microphoneError);
         result.microphone = streams_[1] != nullptr;
-        if (!result.microphone && result.error.empty()) result.error = micError;
     }
     pa_threaded_mainloop_unlock(loop_);
     return result;

@@ -21,9 +21,12 @@ public:
     AudioCapture& operator=(const AudioCapture&) = delete;
 
     struct Result {
-        bool systemAudio{};  // the system-audio stream runs
-        bool microphone{};   // the microphone stream runs
-        std::string error;   // why something asked for did not start
+        bool serverReached{};          // a sound server answered
+        bool systemAudio{};            // the system-audio stream runs
+        bool microphone{};             // the microphone stream runs
+        std::string systemAudioError;  // why system audio, asked for, did not start
+        std::string microphoneError;   // why the microphone, asked for, did not start
+        std::string serverError;       // why no sound server answered
     };
 
     /// Connects and starts the streams asked for; source 0 of `mixer` is system

@@ -13,6 +13,7 @@
 #include "recorder/ProtocolWriter.h"
 #include "recorder/RecorderControl.h"
 #include "recorder/ShmFrameSource.h"
+#include "recorder/SoundWarning.h"
 #include "recorder/TakeClock.h"
 #include "recorder/X11Display.h"
 
@@ -39,10 +40,6 @@ extern "C" {
 namespace vantrel {
 
 namespace {
-
-constexpr const char* kMicWarning =
-    "microphone not granted yet — recording without voice (system audio still captured). "
-    "Grant Microphone to your terminal to include your voice next time.";
 
 bool statsWanted() {
     const char* v = std::getenv("VANTREL_RECORDER_STATS");
@@ -477,10 +474,10 @@ void Recorder::start() {
     if (options_.sysAudio || options_.mic) {
         mixer_ = std::make_unique<AudioMixer>(2, MovieSettings::sampleRate, MovieSettings::channels);
         const auto result = audio_.start(*mixer_, options_.sysAudio, options_.mic);
-        if (options_.mic && !result.microphone) {
-            options_.mic = false;
-            writer_.warn(kMicWarning);
-        }
+        if (const std::string warning = soundWarning(options_.sysAudio, options_.mic, result); !warning.empty())
+            writer_.warn(warning);
+        options_.mic = options_.mic && result.microphone;
+        options_.sysAudio = options_.sysAudio && result.systemAudio;
         haveAudio = result.systemAudio || result.microphone;
         if (!haveAudio) mixer_.reset();
     }

@@ -38,7 +38,7 @@ HomeWindowController::HomeWindowController() {
     window_ = new QMainWindow;
     window_->setWindowTitle(QStringLiteral("Vantrel"));
     window_->setObjectName(QStringLiteral("vantrel.vantrel"));
-    card_ = new NewRecordingCard(*s.recorder);
+    card_ = new NewRecordingCard(*s.recorder, s.sound, s.scheduler);
     view_ = new HomeView({s.library, s.probe, s.scheduler, card_});
     window_->setCentralWidget(view_);
     KeyboardFocus::setUpWindow(view_);

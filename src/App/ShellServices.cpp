@@ -2,6 +2,7 @@
 
 #include "Cloud/VantrelAccount.h"
 #include "Home/CaptureProbe.h"
+#include "Home/SoundServerProbe.h"
 #include "Library/Library.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SettingsStore.h"
@@ -30,6 +31,7 @@ void ShellServices::use(ShellServices s) {
     if (!s.scheduler) s.scheduler = &Scheduler::system();
     if (!s.account) s.account = &VantrelAccount::shared();
     if (!s.probe) s.probe = &CaptureProbe::shared();
+    if (!s.sound) s.sound = &SoundServerProbe::shared();
     slot() = s;
 }
 

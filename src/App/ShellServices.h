@@ -9,6 +9,7 @@ class Library;
 class RecorderStore;
 class Scheduler;
 class SettingsStore;
+class SoundServerProbe;
 class VantrelAccount;
 
 struct ShellServices {
@@ -18,6 +19,7 @@ struct ShellServices {
     Scheduler* scheduler = nullptr;
     VantrelAccount* account = nullptr;
     CaptureProbe* probe = nullptr;
+    SoundServerProbe* sound = nullptr;
 
     // The services in use; any left empty is the shared instance.
     static const ShellServices& current();

@@ -8,8 +8,10 @@
 #include "Design/SymbolGlyph.h"
 #include "Design/ThemedLabel.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace vantrel {
@@ -65,6 +67,23 @@ void FailureBanner::paintEvent(QPaintEvent*) {
     p.setBrush(t.roseSoft);
     p.drawPath(continuousRoundedRect(rect(), 6));
     paintInkBorder(p, t, rect(), 6, std::nullopt, 1);
+}
+
+void FailureBanner::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    QScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+    if (!area) return;
+    // Once the column has made room for the banner, which its layout does on
+    // the next turn of the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<FailureBanner>(this), area = QPointer<QScrollArea>(area)] {
+            if (!self || !area || self->isHidden()) return;
+            if (QWidget* column = area->widget(); column && column->layout()) column->layout()->activate();
+            area->ensureWidgetVisible(self, 0, 56);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,8 @@
 #pragma once
 // Why the last take failed, on a rose panel, with "Dismiss" (and, where the
-// system has a settings page that fixes it, a button that opens it).
+// system has a settings page that fixes it, a button that opens it). Raised
+// inside a scrolled column, it scrolls the column to itself: a Start that
+// fails must not look like a Start that did nothing.
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -24,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     ThemedLabel* text_;

@@ -9,6 +9,7 @@
 #include "Home/DisplayOption.h"
 #include "Home/FailureBanner.h"
 #include "Design/ThemedLabel.h"
+#include "Home/SoundServerProbe.h"
 #include "Home/ToggleRow.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -62,7 +63,9 @@ QString NewRecordingCard::cameraMenuName(const RecorderStore& recorder) {
     return QStringLiteral("Camera");
 }
 
-NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : QWidget(parent), recorder_(recorder) {
+NewRecordingCard::NewRecordingCard(RecorderStore& recorder, SoundServerProbe* sound, Scheduler* scheduler,
+                                   QWidget* parent)
+    : QWidget(parent), recorder_(recorder), sound_(sound), scheduler_(scheduler ? *scheduler : Scheduler::system()) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     card_ = new VCard(QStringLiteral("New recording"), std::nullopt, 12);
@@ -79,7 +82,7 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : Q
 
     displayRows_ = section(card_, QStringLiteral("Display"));
 
-    QVBoxLayout* sound = section(card_, QStringLiteral("Sound & camera"));
+    QVBoxLayout* soundRows = section(card_, QStringLiteral("Sound & camera"));
     mic_ = new ToggleRow(
         QStringLiteral("Microphone"), {QStringLiteral("mic.fill"), QStringLiteral("mic.slash")},
         [r] { return r->options().mic; }, [r] { r->setMic(!r->options().mic); });
@@ -99,7 +102,7 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : Q
     cameraMenu_ = new DeviceMenu(QStringLiteral("web.camera"), QStringLiteral("Camera"));
     cameraMenu_->setOnPick([r](const std::optional<std::string>& id) { r->setCameraID(id); });
     for (QWidget* w : std::initializer_list<QWidget*>{mic_, micMenu_, systemAudio_, camera_, preview_, cameraMenu_})
-        sound->addWidget(w);
+        soundRows->addWidget(w);
 
     auto* fpsRow = new QHBoxLayout;
     fpsRow->addWidget(fieldLabel(QStringLiteral("Frame rate")));
@@ -145,8 +148,22 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, QWidget* parent) : Q
     for (auto signal : {&RecorderStore::phaseChanged, &RecorderStore::devicesChanged, &RecorderStore::optionsChanged,
                         &RecorderStore::warningChanged})
         connect(&recorder_, signal, this, &NewRecordingCard::sync);
+    if (sound_) connect(sound_, &SoundServerProbe::resultChanged, this, &NewRecordingCard::sync);
     rebuildDisplays();
     sync();
+}
+
+void NewRecordingCard::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (sound_ && !soundPoll_) {
+        sound_->check();
+        soundPoll_ = scheduler_.every(soundPollInterval, [this] { sound_->check(); });
+    }
+}
+
+void NewRecordingCard::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    soundPoll_.reset();
 }
 
 void NewRecordingCard::rebuildDisplays() {
@@ -178,6 +195,13 @@ void NewRecordingCard::sync() {
 
     for (DisplayOption* d : displays_) d->setOn(d->display().index == o.displayIndex);
 
+    // Without a sound server a take records the picture alone, whatever these rows are set to.
+    const bool noServer = sound_ && sound_->unreachable();
+    for (ToggleRow* row : {mic_, systemAudio_})
+        row->setUnavailable(noServer ? QString::fromLatin1(noSoundServerNote) : QString(),
+                            QStringLiteral("No sound server is running (%1): a take records the picture without "
+                                           "sound until PulseAudio or PipeWire runs again.")
+                                .arg(noServer ? sound_->result()->error : QString()));
     for (ToggleRow* row : {mic_, systemAudio_, camera_, preview_, countdown_}) row->sync();
 
     std::vector<DeviceMenu::Item> mics{{std::nullopt, QStringLiteral("System default")}};

@@ -3,7 +3,10 @@
 // display, the sound and camera sources, the frame rate and the countdown, the
 // start/stop button, a 15-second test take and the store's warning. It keeps
 // nothing of its own: every value comes from the recording store, and every
-// control changes one of its options or calls one of its operations.
+// control changes one of its options or calls one of its operations. While it
+// is shown it asks every 2 seconds whether a sound server answers, and the
+// sound rows say so when none does.
+#include "Platform/Core/Scheduler.h"
 #include "Recording/RecorderStore.h"
 
 #include <QtWidgets/QWidget>
@@ -15,6 +18,7 @@ namespace vantrel {
 class DeviceMenu;
 class DisplayOption;
 class FailureBanner;
+class SoundServerProbe;
 class VBtn;
 class VCard;
 class VHint;
@@ -24,7 +28,14 @@ class ToggleRow;
 class NewRecordingCard : public QWidget {
     Q_OBJECT
 public:
-    explicit NewRecordingCard(RecorderStore& recorder, QWidget* parent = nullptr);
+    // Without a probe the sound rows show their options alone; without a
+    // scheduler the system's clock asks it again.
+    explicit NewRecordingCard(RecorderStore& recorder, SoundServerProbe* sound = nullptr,
+                              Scheduler* scheduler = nullptr, QWidget* parent = nullptr);
+
+    static constexpr double soundPollInterval = 2.0;
+    // What the sound rows say in place of "On" while no sound server answers.
+    static constexpr const char* noSoundServerNote = "No sound server";
 
     // The banner's text for a failure, and whether it offers a settings button.
     static QString failureText(const RecorderStore::RecordFailure& failure);
@@ -47,11 +58,18 @@ public:
     VBtn* testButton() const { return test_; }
     VHint* warningHint() const { return warning_; }
 
+protected:
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
 private:
     void rebuildDisplays();
     void sync();
 
     RecorderStore& recorder_;
+    SoundServerProbe* sound_;
+    Scheduler& scheduler_;
+    TaskHandle soundPoll_;
     VCard* card_;
     FailureBanner* banner_;
     QVBoxLayout* displayRows_;

@@ -19,10 +19,18 @@ ToggleRow::ToggleRow(const QString& title, Symbols symbols, std::function<bool()
 void ToggleRow::sync() {
     const bool on = read_();
     Options o = options();
-    o.trailing = on ? QStringLiteral("On") : QStringLiteral("Off");
+    o.trailing = !on ? QStringLiteral("Off") : unavailable_.isEmpty() ? QStringLiteral("On") : unavailable_;
     o.systemImage = on ? symbols_.on : symbols_.off;
     if (o.trailing != options().trailing || o.systemImage != options().systemImage) setOptions(o);
     setOn(on);
+}
+
+void ToggleRow::setUnavailable(const QString& note, const QString& why) {
+    const QString description = note.isEmpty() ? QString() : why.isEmpty() ? note : why;
+    if (note == unavailable_ && description == accessibleDescription()) return;
+    unavailable_ = note;
+    setAccessibleDescription(description);
+    sync();
 }
 
 }  // namespace vantrel

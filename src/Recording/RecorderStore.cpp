@@ -5,6 +5,7 @@
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/SettingsStore.h"
+#include "Recorder/CaptureMessages.h"
 #include "Recording/CameraRecorder.h"
 #include "Recording/MicRecorder.h"
 #include "Recording/SideFileFinishing.h"
@@ -13,6 +14,7 @@
 #include "Recording/TakeLock.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
@@ -69,12 +71,6 @@ std::string describe(const std::exception& e) {
 bool isPermissionMessage(const std::string& message) {
     static const std::regex pattern("permission|displays|TCC|declined|denied");
     return message == "NEEDS_SCREEN_PERMISSION" || std::regex_search(message, pattern);
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 // "a", "a and b", "a, b and c".
@@ -430,7 +426,7 @@ void RecorderStore::handle(const RecorderProcess::Event& event) {
     if (auto* e = std::get_if<E::Started>(&event)) {
         captureStarted(e->hostT0);
     } else if (auto* e = std::get_if<E::Warn>(&event)) {
-        setWarning(replaceAll(e->message, "your terminal", "Vantrel"));
+        setWarning(CaptureMessages::note(e->message, micSeparate_));
     } else if (auto* e = std::get_if<E::Progress>(&event)) {
         setClickCount(e->clicks);
     } else if (auto* e = std::get_if<E::ZoomMarked>(&event)) {
@@ -495,12 +491,15 @@ void RecorderStore::pausedChanged(bool paused) {
     setIsPaused(paused);
 }
 
-void RecorderStore::captureFailed(const std::string& message) {
+void RecorderStore::captureFailed(const std::string& line) {
     startTimeout_.reset();
     ticker_.reset();
+    // The window shows a sentence; the capture program's own words go to the log.
+    qWarning().noquote() << "vantrel-recorder failed:" << QString::fromStdString(line);
+    const std::string message = CaptureMessages::sentence(line);
     if (phase_.is(Kind::waitingForStart)) {
         endJournal();  // nothing was recorded
-        fail(isPermissionMessage(message) ? RecordFailure::needsScreenPermission() : RecordFailure::other(message));
+        fail(isPermissionMessage(line) ? RecordFailure::needsScreenPermission() : RecordFailure::other(message));
     } else if (phase_.is(Kind::recording) || phase_.is(Kind::finishing)) {
         finishCutShort(message);
     } else if (!phase_.is(Kind::idle) && !phase_.is(Kind::failed)) {

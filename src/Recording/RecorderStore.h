@@ -189,7 +189,7 @@ private:
     void handle(const RecorderProcess::Event& event);
     void captureStarted(std::optional<double> hostT0);
     void pausedChanged(bool paused);
-    void captureFailed(const std::string& message);
+    void captureFailed(const std::string& line);
     using SideFiles = std::function<void(const std::optional<std::filesystem::path>& webcamFile,
                                          const std::optional<std::filesystem::path>& micFile)>;
     void awaitSideFiles(SideFiles then);

@@ -280,8 +280,8 @@ TEST_F(CrashedTake, ACaptureProgramKilledMidTakeLeavesARecordingTheLibraryLists)
 
     ::kill(pid_t(store.recorder()->processId()), SIGKILL);
     ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::failed); }, 60));
-    EXPECT_EQ(store.phase(),
-              RecorderStore::Phase::failed(RecorderStore::RecordFailure::other("recorder exited with code 9")));
+    EXPECT_EQ(store.phase(), RecorderStore::Phase::failed(RecorderStore::RecordFailure::other(
+                                 "The capture program stopped unexpectedly (exit status 9).")));
     ASSERT_TRUE(store.warning());
     EXPECT_EQ(store.warning()->rfind("The recording ended early. Its first 00:0", 0), 0u) << *store.warning();
 

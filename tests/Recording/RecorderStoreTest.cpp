@@ -103,12 +103,14 @@ TEST_F(StoreTest, TheCaptureProgramsEndMapsToTheRightFailure) {
         {"out {\"t\":\"error\",\"msg\":\"NEEDS_SCREEN_PERMISSION\"}\nexit 3\n", Failure::needsScreenPermission()},
         {"out {\"t\":\"error\",\"msg\":\"no displays / screen recording permission\"}\nexit 1\n",
          Failure::needsScreenPermission()},
-        {"out {\"t\":\"error\",\"msg\":\"startCapture: boom\"}\nexit 1\n", Failure::other("startCapture: boom")},
-        {"exit 2\n", Failure::other("recorder exited with code 2")},
+        {"out {\"t\":\"error\",\"msg\":\"startCapture: boom\"}\nexit 1\n",
+         Failure::other("The screen capture couldn't start: boom.")},
+        {"exit 2\n", Failure::other("The capture program stopped unexpectedly (exit status 2).")},
         {"out {\"t\":\"started\",\"t0\":1}\nout {\"t\":\"error\",\"msg\":\"no displays / screen recording "
          "permission\"}\nexit 1\n",
-         Failure::other("no displays / screen recording permission")},
-        {"out {\"t\":\"started\",\"t0\":1}\nsignal 11\n", Failure::other("recorder exited with code 11")},
+         Failure::other("Vantrel found no display to record. Check that the X display is running, then record again.")},
+        {"out {\"t\":\"started\",\"t0\":1}\nsignal 11\n",
+         Failure::other("The capture program stopped unexpectedly (exit status 11).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -194,14 +196,15 @@ TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
         std::string failure;
         std::optional<std::string> warning;  // none: the movie does not read
     } cases[] = {
-        {"killed", started + "copy " + movie + "\n" + events + "signal 9\n", false, "recorder exited with code 9",
-         kept + "screen and every click."},
+        {"killed", started + "copy " + movie + "\n" + events + "signal 9\n", false,
+         "The capture program stopped unexpectedly (exit status 9).", kept + "screen and every click."},
         {"failing as it finishes, with camera and microphone",
          started + "copy " + movie + "\n" + events +
              "wait stop\nout {\"t\":\"stopping\"}\nout {\"t\":\"error\",\"msg\":\"finishing timed out\"}\nexit 4\n",
-         true, "finishing timed out", kept + "screen, webcam, microphone and every click."},
+         true, "The capture program failed: finishing timed out.",
+         kept + "screen, webcam, microphone and every click."},
         {"killed before its movie could be read", started + "touch\n" + events + "signal 9\n", false,
-         "recorder exited with code 9", std::nullopt},
+         "The capture program stopped unexpectedly (exit status 9).", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -89,7 +89,7 @@ TEST_F(CardFixture, FailureBannerSaysWhyAndDismisses) {
     card.startButton()->click();
     ASSERT_TRUE(pumpUntil([&] { return r.phase().is(Kind::failed); }));
     EXPECT_FALSE(card.banner()->isHidden());
-    EXPECT_EQ(card.banner()->text(), "no screen here");
+    EXPECT_EQ(card.banner()->text(), "The capture program failed: no screen here.");
     EXPECT_TRUE(card.banner()->settingsButton()->isHidden());
     EXPECT_EQ(startTitle(), "Start recording");
     EXPECT_TRUE(card.testButton()->isEnabled());

@@ -156,7 +156,8 @@ TEST(Pictures, HomeWindowAfterALaunchThatRecoveredTwoTakes) {
     ASSERT_TRUE(pumpUntil([&] { return r.phase().is(RecorderStore::Phase::Kind::failed); }));
     home.show();
     settle(0.3);
-    EXPECT_EQ(home.newRecordingCard()->banner()->text(), QStringLiteral("recorder exited with code 9"));
+    EXPECT_EQ(home.newRecordingCard()->banner()->text(),
+              QStringLiteral("The capture program stopped unexpectedly (exit status 9)."));
     EXPECT_EQ(hint->text(),
               QStringLiteral("The recording ended early. Its first 00:01 were kept: screen and every click."));
     EXPECT_EQ(Library::shared().sessions().size(), 4u);

@@ -27,7 +27,10 @@
 #include "Editor/Views/StageView.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Home/HomeView.h"
+#include "Home/FailureBanner.h"
 #include "Home/NewRecordingCard.h"
+#include "Home/SoundServerProbe.h"
+#include "Home/ToggleRow.h"
 #include "Library/Library.h"
 #include "Support/BarcodeMovie.h"
 #include "Support/Desktop.h"
@@ -854,7 +857,29 @@ TEST_F(ShellDesktop, TheHomeWindowShowsItsNewRecordingColumnWholeAndAFailure) {
         EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     screen().save(screen().grabWindow(home->winId()), "home");
 
-    // A failed take: the home window comes back and says why.
+    // Without a sound server the sound rows say so, where "On" would be.
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/vantrel-no-sound-server", 1);
+    SoundServerProbe& sound = SoundServerProbe::shared();
+    ASSERT_TRUE(pumpUntil([&] {
+        sound.check();  // asks again once an answer from before is in
+        return sound.unreachable();
+    }));
+    auto* recording = HomeWindowController::shared().newRecordingCard();
+    recorder.setMic(true);
+    recorder.setSystemAudio(true);
+    for (ToggleRow* row : {recording->micToggle(), recording->systemAudioToggle()})
+        EXPECT_EQ(row->trailingText(), "No sound server");
+    settleFor(0.3);
+    screen().save(screen().grabWindow(home->winId()), "home-no-sound-server");
+    ::unsetenv("PULSE_SERVER");
+
+    // A failed take while the column is scrolled to its end: the home window
+    // comes back and says why, where it can be seen.
+    home->resize(home->width(), 560);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "the column does not scroll";
+    bar->setValue(bar->maximum());
+    settleFor(0.2);
     gWorld->fake->script("out {\"t\":\"error\",\"msg\":\"The display went away\"}\nexit 3\n");
     recorder.setCountdown(false);
     recorder.start(false);
@@ -865,6 +890,7 @@ TEST_F(ShellDesktop, TheHomeWindowShowsItsNewRecordingColumnWholeAndAFailure) {
     const QImage failed = screen().grabWindow(home->winId());
     screen().save(failed, "home-after-failure");
     EXPECT_FALSE(failed.isNull());
+    EXPECT_TRUE(onScreen(scroll->viewport()).contains(onScreen(recording->banner()))) << "the banner is out of view";
 }
 
 // ---- Launching again ----------------------------------------------------------------

@@ -73,9 +73,9 @@ TEST_F(RecordingCheck, OnlyAMachineThatCannotRecordIsSkipped) {
         const char* reason;
     };
     const Row rows[] = {
-        {"exit 3\n", false, "recorder exited with code 3"},
-        {"exit 1\n", true, "recorder exited with code 1"},
-        {"out garbage\nsignal 11\n", true, "recorder exited with code 11"},
+        {"exit 3\n", false, "The capture program stopped unexpectedly (exit status 3)."},
+        {"exit 1\n", true, "The capture program stopped unexpectedly (exit status 1)."},
+        {"out garbage\nsignal 11\n", true, "The capture program stopped unexpectedly (exit status 11)."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);

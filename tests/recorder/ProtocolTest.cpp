@@ -1,6 +1,7 @@
 #include "recorder/CommandReader.h"
 #include "recorder/JsonText.h"
 #include "recorder/ProtocolWriter.h"
+#include "recorder/SoundWarning.h"
 #include "recorder/TakeClock.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,56 @@ TEST(Protocol, LinesFromManyThreadsNeverInterleave) {
         ++lines;
     }
     EXPECT_EQ(lines, 2000u);
+}
+
+// What the start says about sound asked for and not recorded: never a claim of
+// sound the movie lacks, and the long-standing microphone line only where
+// system audio runs without the microphone.
+TEST(Protocol, SoundWarningsNameWhatIsMissing) {
+    using R = AudioCapture::Result;
+    const R noServer{.serverError = "Connection refused"};
+    struct Case {
+        const char* name;
+        bool sys, mic;
+        R result;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"nothing asked", false, false, {}, ""},
+        {"all runs", true, true, {.serverReached = true, .systemAudio = true, .microphone = true}, ""},
+        {"no server, both", true, true, noServer,
+         "no sound server answered (Connection refused) — recording without the microphone and system audio"},
+        {"no server, system audio", true, false, noServer,
+         "no sound server answered (Connection refused) — recording without system audio"},
+        {"no server, microphone", false, true, noServer,
+         "no sound server answered (Connection refused) — recording without the microphone"},
+        {"microphone lost beside system audio",
+         true,
+         true,
+         {.serverReached = true, .systemAudio = true, .microphoneError = "No such entity"},
+         kMicrophoneWarning},
+        {"microphone alone lost",
+         false,
+         true,
+         {.serverReached = true, .microphoneError = "No such entity"},
+         "microphone unavailable (No such entity) — recording without sound"},
+        {"system audio lost beside the microphone",
+         true,
+         true,
+         {.serverReached = true, .microphone = true, .systemAudioError = "Timeout"},
+         "system audio unavailable (Timeout) — recording the microphone only"},
+        {"system audio alone lost",
+         true,
+         false,
+         {.serverReached = true, .systemAudioError = ""},
+         "system audio unavailable (unknown) — recording without sound"},
+        {"both lost",
+         true,
+         true,
+         {.serverReached = true, .systemAudioError = "Timeout", .microphoneError = "No such entity"},
+         "microphone and system audio unavailable (No such entity) — recording without sound"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(soundWarning(c.sys, c.mic, c.result), c.warning) << c.name;
 }
 
 TEST(TakeClock, TakeTimeIsNeverNegativeAndZeroBeforeTheStart) {

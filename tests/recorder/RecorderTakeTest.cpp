@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -456,17 +457,34 @@ TEST_F(RecorderTake, ADisplayThatRefusesAccessIsAMissingPermission) {
     EXPECT_EQ(rec.rawLines(), std::vector<std::string>{R"({"t":"error","msg":"NEEDS_SCREEN_PERMISSION"})"});
 }
 
-TEST_F(RecorderTake, WithoutASoundServerTheTakeGoesOnWithoutSound) {
-    ChildProcess rec(takeArgs("30", "1", "1"), {{"PULSE_SERVER", "unix:" + dir_ + "/no-server"}});
-    ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
-    rec.closeInput();
-    ASSERT_EQ(rec.wait(), 0) << rec.errorText();
-    const auto lines = rec.lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0]["t"], "warn");  // the microphone warning comes before "ready"
-    EXPECT_TRUE(lines[0]["msg"].get<std::string>().starts_with("microphone not granted yet"));
-    EXPECT_EQ(orderProblem(lines), "");
-    EXPECT_EQ(probeMovie(out_).codecs, std::vector<std::string>{"h264"});
+TEST_F(RecorderTake, WithoutASoundServerTheTakeGoesOnWithoutSoundAndSaysWhatIsMissing) {
+    struct Case {
+        const char* mic;
+        const char* sys;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"1", "1", "the microphone and system audio"},
+        {"0", "1", "system audio"},
+        {"1", "0", "the microphone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        fs::remove(out_);
+        ChildProcess rec(takeArgs("30", c.mic, c.sys), {{"PULSE_SERVER", "unix:" + dir_ + "/no-server"}});
+        ASSERT_TRUE(rec.waitFor("started")) << rec.errorText();
+        rec.closeInput();
+        ASSERT_EQ(rec.wait(), 0) << rec.errorText();
+        const auto lines = rec.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0]["t"], "warn");  // the sound warning comes before "ready"
+        const std::string msg = lines[0]["msg"];
+        EXPECT_TRUE(msg.starts_with("no sound server answered (")) << msg;
+        EXPECT_TRUE(msg.ends_with(std::string(") — recording without ") + c.missing)) << msg;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const json& l) { return l["t"] == "warn"; }), 1);
+        EXPECT_EQ(orderProblem(lines), "");
+        EXPECT_EQ(probeMovie(out_).codecs, std::vector<std::string>{"h264"});
+    }
 }
 
 TEST_F(RecorderTake, ProbeAnswersWithOneLine) {

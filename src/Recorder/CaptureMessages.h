@@ -1,0 +1,21 @@
+#pragma once
+// The capture program's warn and error lines as a person reads them. Its lines
+// are terse and written for the log ("recording: No space left on device"); the
+// home window shows a sentence that says what happened and what to do, and the
+// raw line goes to the log. A line this list does not know is still shown,
+// inside a sentence that says where it came from.
+#include <string>
+
+namespace vantrel {
+
+struct CaptureMessages {
+    // The note for a warn line. `voiceRecordedApart`: the microphone was
+    // recorded by Vantrel itself beside the movie, so a movie without sound
+    // is not a take without sound.
+    static std::string note(const std::string& warnLine, bool voiceRecordedApart);
+    // The sentence for an error line (or the client's own "recorder exited
+    // with code N").
+    static std::string sentence(const std::string& errorLine);
+};
+
+}  // namespace vantrel
