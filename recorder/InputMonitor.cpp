@@ -288,7 +288,7 @@ bool InputMonitor::start() {
         // them from the program that has the keyboard.
         for (const std::string& key : d.hotKeys.grab(name, d.keyRoles, d.options.pauseHotKey))
             d.take.emit(warnLine("input: another program holds the hot key " + key +
-                                 " — it still works here, but that program gets it too"));
+                                 " — it still steers the take, but that program gets it too"));
     } else {
         d.take.emit(warnLine("input: the X server has no XInput2 — recording without clicks, keys and scrolls"));
     }

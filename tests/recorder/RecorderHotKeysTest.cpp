@@ -172,8 +172,8 @@ TEST_F(RecorderHotKeys, AHotKeyAnotherProgramHoldsIsStillWatched) {
     const auto warns = ofType(*take, "warn");
     ASSERT_EQ(warns.size(), 1u);
     EXPECT_EQ(warns[0]["msg"],
-              "input: another program holds the hot key Ctrl+Alt+Z — it still works here, but that program gets it "
-              "too");
+              "input: another program holds the hot key Ctrl+Alt+Z — it still steers the take, but "
+              "that program gets it too");
 
     desktop_->press("ctrl+alt+z");
     ASSERT_TRUE(take->waitFor("z", 5));
