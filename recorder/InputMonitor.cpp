@@ -1,6 +1,7 @@
 #include "recorder/InputMonitor.h"
 
 #include "recorder/CursorClassifier.h"
+#include "recorder/HotKeyGrab.h"
 #include "recorder/ProtocolWriter.h"
 #include "recorder/TakeClock.h"
 #include "recorder/XEventThread.h"
@@ -89,7 +90,7 @@ std::array<KeyRole, 256> readKeyRoles(const char* displayName) {
     return roles;
 }
 
-std::string warnLine(const char* msg) { return ProtocolLines::warn(msg); }
+std::string warnLine(std::string_view msg) { return ProtocolLines::warn(msg); }
 
 }  // namespace
 
@@ -105,6 +106,7 @@ struct InputMonitor::Impl {
     uint8_t xfixesEvent = 0;
     bool haveXi = false, haveXfixes = false;
     std::array<KeyRole, 256> keyRoles{};
+    HotKeyGrab hotKeys;
 
     CursorClassifier classifier;
     std::unordered_map<uint32_t, const char*> wordBySerial;
@@ -221,6 +223,7 @@ struct InputMonitor::Impl {
     // A raw motion stamped before that time arriving later still was the move
     // the poll saw, and is not counted twice.
     void tick() {
+        hotKeys.drain();
         const auto pos = queryPointer();
         drainQueued();  // events the server sent before answering come first
         const double now = hostClockNow();
@@ -281,6 +284,11 @@ bool InputMonitor::start() {
                  XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
         xcb_input_xi_select_events(d.c, d.root, 1, &m.head);
         d.keyRoles = readKeyRoles(name);
+        // The hot keys act through the raw events above; the grabs only keep
+        // them from the program that has the keyboard.
+        for (const std::string& key : d.hotKeys.grab(name, d.keyRoles, d.options.pauseHotKey))
+            d.take.emit(warnLine("input: another program holds the hot key " + key +
+                                 " — it still steers the take, but that program gets it too"));
     } else {
         d.take.emit(warnLine("input: the X server has no XInput2 — recording without clicks, keys and scrolls"));
     }
@@ -317,8 +325,11 @@ void InputMonitor::markPointer(double takeTime) {
     if (d_->events) d_->events->pointerAt(takeTime);
 }
 
+void InputMonitor::releaseHotKeys() { d_->hotKeys.release(); }
+
 void InputMonitor::stop() {
     Impl& d = *d_;
+    d.hotKeys.release();
     d.thread.stop();
     if (d.c) xcb_disconnect(d.c), d.c = nullptr;
 }

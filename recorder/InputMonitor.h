@@ -1,9 +1,10 @@
 #pragma once
-// Watches the user's input across the whole X session while a take runs,
-// without grabbing anything from other programs: XInput2 raw events on the root
-// window for presses, keys and scrolls, a pointer poll at the line rate (pointer
-// warps and some injected moves make no raw motion), and XFixes cursor-change
-// notifications for the cursor's shape. Everything it sees goes to an
+// Watches the user's input across the whole X session while a take runs:
+// XInput2 raw events on the root window for presses, keys and scrolls, a
+// pointer poll at the line rate (pointer warps and some injected moves make no
+// raw motion), and XFixes cursor-change notifications for the cursor's shape.
+// Of all that input it takes only the hot keys from the other programs.
+// Everything it sees goes to an
 // `InputEvents`, on the monitor's own thread, so pointer lines leave within a
 // few milliseconds of the event even while the encoder keeps the cores busy.
 #include "recorder/InputEvents.h"
@@ -36,7 +37,13 @@ public:
     // Connects and starts watching. A server without XInput2 or XFixes gets a
     // "warn" line and the take goes on with what is there; false only when the
     // X server cannot be reached at all (also with a "warn" line).
+    // Where XInput2 lets the hot keys be watched, they are also grabbed from
+    // the X server (see HotKeyGrab); a hot key another program holds gets a
+    // "warn" line naming it and still acts.
     bool start();
+    // Gives the hot keys back to the other programs: the take has stopped.
+    // The monitor goes on watching. Any thread.
+    void releaseHotKeys();
     void stop();
 
     // An "m" line with the pointer's place now at take time `takeTime`, also

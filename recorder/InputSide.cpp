@@ -22,6 +22,7 @@ public:
     }
 
     void markPointer(double takeTime) override { monitor_.markPointer(takeTime); }
+    void releaseHotKeys() override { monitor_.releaseHotKeys(); }
 
 private:
     InputMonitor monitor_;

@@ -41,6 +41,10 @@ public:
     /// Writes an "m" line with the pointer's place now at take time `takeTime`,
     /// whether or not events are taken (a pause and a resume mark it). Any thread.
     virtual void markPointer(double takeTime) = 0;
+    /// The take has stopped or fails: the hot keys go back to the other
+    /// programs (the X server would also free them when the process ends).
+    /// On the main queue.
+    virtual void releaseHotKeys() = 0;
 };
 
 /// Installs the input side for a take; may return nullptr when there is nothing to watch.

@@ -16,6 +16,7 @@ add_library(vantrel_recorder_input STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CompositeFrameSource.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/HoleFill.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CursorClassifier.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/HotKeyGrab.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/InputMonitor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TrayItem.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/XEventThread.cpp

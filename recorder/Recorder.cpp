@@ -372,6 +372,7 @@ public:
 
 private:
     void fail(const std::string& line, int status) {
+        if (input_) input_->releaseHotKeys();
         writer_.error(line);
         queue_.quit(status);
     }
@@ -587,6 +588,8 @@ void Recorder::stop() {
     if (stopping_) return;
     stopping_ = true;
     clock_.setStopping();
+    // Finishing the movie can take a while; the keys are the user's again now.
+    if (input_) input_->releaseHotKeys();
     writer_.stopping();
     queue_.postAfter(120, [this] {
         std::fputs("recorder: finalize did not complete within 120s; forcing exit\n", stderr);

@@ -26,6 +26,15 @@
 //   tray X Y        act as the desktop's system tray with its slot at X,Y:
 //                   print "ready", then "docked ID" for each item that docks
 //                   (it is placed in the slot), until stdin closes
+//   typing X Y W H  map an ordinary window titled "typing", wait until the
+//                   window manager has framed it, and give it the keyboard focus
+//   grabkey KEY     grab Control+Alt+KEY (exactly those modifiers, as Mod1)
+//                   on the root window, as another program's hot key would;
+//                   exits with status 3 when the server refuses it
+//   keys            print "ready", then "key NAME STATE" for each key press
+//                   this client receives (its typing window's or its grab's;
+//                   NAME the key's unshifted symbol, STATE the modifier mask
+//                   in decimal), until stdin closes
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib-xcb.h>
@@ -197,6 +206,77 @@ int main(int argc, char** argv) {
                         std::printf("docked %lu\n", item);
                         std::fflush(stdout);
                     }
+                }
+                poll(fds, 2, -1);
+                if (fds[1].revents) {
+                    char buf[64];
+                    if (read(0, buf, sizeof buf) <= 0) break;
+                }
+            }
+        } else if (cmd == "typing") {
+            const int x = std::atoi(arg(i)), y = std::atoi(arg(i));
+            const unsigned w = unsigned(std::atoi(arg(i))), h = unsigned(std::atoi(arg(i)));
+            Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, 0, 0xffffff);
+            XStoreName(dpy, win, "typing");
+            XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False),
+                            8, PropModeReplace, reinterpret_cast<const unsigned char*>("typing"), 6);
+            XSelectInput(dpy, win, KeyPressMask);
+            XMapRaised(dpy, win);
+            // A window manager that is still starting can miss the first map
+            // and leave the window unframed: it is mapped again then.
+            auto framed = [&] {
+                Window root = None, parent = None, *children = nullptr;
+                unsigned count = 0;
+                XQueryTree(dpy, win, &root, &parent, &children, &count);
+                if (children) XFree(children);
+                return parent != root;
+            };
+            for (int tries = 1; tries <= 1000 && !framed(); ++tries) {
+                if (tries % 100 == 0) {
+                    XUnmapWindow(dpy, win);
+                    XMapRaised(dpy, win);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // The window manager maps its frame after the window itself, and
+            // may hand the focus on by itself, or not: the focus is set once
+            // the window can be seen, until it holds.
+            for (int tries = 0; tries < 500; ++tries) {
+                XWindowAttributes wa{};
+                if (XGetWindowAttributes(dpy, win, &wa) && wa.map_state == IsViewable) {
+                    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+                    Window focus = None;
+                    int revert = 0;
+                    XGetInputFocus(dpy, &focus, &revert);
+                    if (focus == win) break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        } else if (cmd == "grabkey") {
+            const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(arg(i)));
+            static bool refused = false;
+            XSetErrorHandler([](Display*, XErrorEvent*) {
+                refused = true;
+                return 0;
+            });
+            XGrabKey(dpy, code, ControlMask | Mod1Mask, DefaultRootWindow(dpy), True, GrabModeAsync, GrabModeAsync);
+            XSync(dpy, False);
+            if (refused) {
+                std::fprintf(stderr, "xtest-helper: the key is held by another client\n");
+                return 3;
+            }
+        } else if (cmd == "keys") {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {0, POLLIN, 0}};
+            for (;;) {
+                while (XPending(dpy)) {
+                    XEvent ev;
+                    XNextEvent(dpy, &ev);
+                    if (ev.type != KeyPress) continue;
+                    const char* name = XKeysymToString(XLookupKeysym(&ev.xkey, 0));
+                    std::printf("key %s %u\n", name ? name : "?", ev.xkey.state);
+                    std::fflush(stdout);
                 }
                 poll(fds, 2, -1);
                 if (fds[1].revents) {
