@@ -5,6 +5,7 @@
 #include "StoreFixture.h"
 
 #include "Model/VantrelMeta.h"
+#include "Recorder/CaptureMessages.h"
 #include "Platform/Base/AtomicFile.h"
 #include "Recording/TakeJournal.h"
 #include "Recording/TakeLock.h"
@@ -305,7 +306,8 @@ TEST_F(StoreTest, ACaptureProgramThatDiesInAPausedTakeLeavesTheStoreReadyWhateve
             else store->finishBeforeQuit(20);
         }
         ASSERT_TRUE(waitFor(Kind::failed));
-        EXPECT_EQ(store->phase(), Phase::failed(Failure::other("recorder exited with code 9")));
+        EXPECT_EQ(store->phase(),
+                  Phase::failed(Failure::other(CaptureMessages::sentence("recorder exited with code 9"))));
         EXPECT_TRUE(hasMeta());
         ASSERT_TRUE(store->warning());
         if (c.end == End::joined) {
