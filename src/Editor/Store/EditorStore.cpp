@@ -57,9 +57,9 @@ EditorStore::EditorStore(Session session, EditorServices services, QObject* pare
 
     renderer_ = std::make_unique<FrameRenderer>(session_.meta, settings_);
 
-    const auto& webcam = session_.meta.webcam;
+    const auto webcam = session_.webcamURL();
     std::error_code ec;
-    hasWebcamVideo_ = webcam && fs::is_regular_file(session_.directory / *webcam, ec);
+    hasWebcamVideo_ = webcam && fs::is_regular_file(*webcam, ec);
     player_ =
         services_.makePlayer ? services_.makePlayer(session_, scheduler_) : std::make_unique<ClockPlayer>(scheduler_);
 
