@@ -2,8 +2,9 @@
 // is listed with its document naming the recorded files; the next launch
 // finishes them, deletes the recorded ones and rewrites the document while
 // the home window is usable. An editor opened on the take before that still
-// plays and exports both.
+// plays and exports both, and takes the finished names over once told.
 #include "Editor/EditorTestSupport.h"
+#include "Platform/Core/NotificationCenter.h"
 #include "Platform/Media/AudioDecoder.h"
 #include "Platform/Media/FrameGrabber.h"
 #include "Recording/SideFileFinishing.h"
@@ -84,6 +85,13 @@ TEST(RecoveredSideFiles, AnEditorOpenedBeforeTheNextLaunchFinishesThemStillExpor
     const auto frame = (*grabber)->frameAt(1.0);
     ASSERT_TRUE(frame);
     EXPECT_GT(redShare(frame->image), 0.005) << "the webcam's picture";
+
+    // Told that the recovery ended, the editor names the finished files, as
+    // the rewritten document does.
+    NotificationCenter::shared().post(Notifications::recordingsRecovered);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.session().meta.webcam, "webcam.mov");
+    EXPECT_EQ(store.session().meta.mic, "mic.m4a");
 }
 
 }  // namespace
