@@ -222,6 +222,7 @@ void AppDelegate::endRecovery(const TakeRecovery::Report& report) {
     s.library->setNotes(std::move(byFolder));
     s.library->reload();
     s.recorder->reportRecovered(int(report.recovered.size()), notes);
+    NotificationCenter::shared().post(Notifications::recordingsRecovered);
     emit recoveryEnded();
 }
 

@@ -57,14 +57,12 @@ Exporter::~Exporter() {
 std::shared_ptr<Exporter> Exporter::make(const Session& session, EditorSettings settings,
                                          std::optional<PointerPaths> paths) {
     const VantrelMeta& m = session.meta;
-    std::optional<fs::path> webcam;
-    if (m.webcam) webcam = session.directory / *m.webcam;
     const auto keep =
         TimelineEdit::keepRanges(m.duration, settings.trimStart, settings.trimEnd, settings.removedRanges);
     // A speed below a quarter (or not a number) would stretch the output without end.
     const double speed = settings.playbackSpeed >= 0.25 ? settings.playbackSpeed : 0.25;
     OutputClock clock = OutputClock::make(keep, speed, settings.speedRanges);
-    auto ex = std::make_shared<Exporter>(session.directory / m.video, std::move(webcam), std::nullopt, m,
+    auto ex = std::make_shared<Exporter>(session.directory / m.video, session.webcamURL(), std::nullopt, m,
                                          std::move(settings), std::move(clock));
     if (!paths) {
         // The aspect of the part of the recording the edit shows.

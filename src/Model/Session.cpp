@@ -37,9 +37,23 @@ fs::path folderPath(const fs::path& path) {
 
 }  // namespace
 
+fs::path Session::sideFileURL(const std::string& named) const {
+    fs::path file = directory / named;
+    std::error_code ec;
+    if (fs::exists(file, ec)) return file;
+    if (const auto finished = finishedSideFileName(named); finished && fs::exists(directory / *finished, ec))
+        return directory / *finished;
+    return file;
+}
+
+std::optional<fs::path> Session::webcamURL() const {
+    if (!meta.webcam) return std::nullopt;
+    return sideFileURL(*meta.webcam);
+}
+
 std::optional<fs::path> Session::micURL() const {
     if (!meta.mic) return std::nullopt;
-    fs::path file = directory / *meta.mic;
+    fs::path file = sideFileURL(*meta.mic);
     std::error_code ec;
     if (!fs::exists(file, ec)) return std::nullopt;
     return file;

@@ -26,6 +26,15 @@ struct Session {
     std::string id() const { return directory.string(); }
     bool operator==(const Session& o) const { return id() == o.id(); }
 
+    // Where the webcam and microphone files are: every reader of a recording's
+    // side files asks here. A file the document names by its recording name
+    // (".mic.m4a.partial", kept so when finishing it failed) is finished under
+    // its usual name by a later launch, which then rewrites the document; an
+    // editor opened before holds the old document, so once the recorded file
+    // is gone its finished file stands in for it.
+    std::filesystem::path sideFileURL(const std::string& named) const;
+    // The webcam file, when the document names one (whether or not it exists).
+    std::optional<std::filesystem::path> webcamURL() const;
     // The separate microphone file, when the document names one and it exists.
     std::optional<std::filesystem::path> micURL() const;
     // The file whose sound carries the voice: the microphone file, else the

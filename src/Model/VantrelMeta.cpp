@@ -48,6 +48,14 @@ bool isPlainFileName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
+std::optional<std::string> finishedSideFileName(std::string_view named) {
+    constexpr std::string_view tail = ".partial";
+    if (named.size() <= 1 + tail.size() || named.front() != '.' || !named.ends_with(tail)) return std::nullopt;
+    std::string name(named.substr(1, named.size() - 1 - tail.size()));
+    if (!isPlainFileName(name)) return std::nullopt;
+    return name;
+}
+
 VantrelMeta VantrelMeta::fromJson(const Json& j) {
     if (!j.is_object()) throw DecodeError("the metadata document is not a JSON object");
     VantrelMeta m;

@@ -58,6 +58,11 @@ struct VantrelMeta {
 // and without a path separator.
 bool isPlainFileName(std::string_view name);
 
+// The usual name of a webcam or microphone file that the document names by
+// the hidden name it is recorded under (".webcam.mov.partial" → "webcam.mov"),
+// as it does while finishing that file failed; nothing for any other name.
+std::optional<std::string> finishedSideFileName(std::string_view named);
+
 void to_json(Json& j, const VantrelMeta& m);
 void from_json(const Json& j, VantrelMeta& m);
 

@@ -8,10 +8,9 @@ namespace vantrel::SideFileFinishing {
 namespace fs = std::filesystem;
 
 std::optional<std::string> finishedName(const std::string& named) {
-    static const std::string kTail = ".partial";
-    if (named.size() <= 1 + kTail.size() || named.front() != '.' || !named.ends_with(kTail)) return std::nullopt;
-    std::string name = named.substr(1, named.size() - 1 - kTail.size());
-    if (!isPlainFileName(name) || CaptureFile::partialOf(name).filename() != named) return std::nullopt;
+    auto name = finishedSideFileName(named);
+    // The document's rule and the writers' must name the same file.
+    if (!name || CaptureFile::partialOf(*name).filename() != named) return std::nullopt;
     return name;
 }
 

@@ -4,6 +4,8 @@
 // recording name (see CaptureFile.h), which reads as it is, and the take's
 // document names it until a later try finishes it under its usual name. The
 // take's journal stays meanwhile, so that the next launch makes that try.
+// Whoever opened the take before that try finds the finished file through
+// Session::sideFileURL once the recorded one is gone.
 #include "Model/VantrelMeta.h"
 
 #include <filesystem>

@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,98 @@ TEST(CaptureFile, AFolderWithoutRoomForTheCopyIsToldBeforeCopying) {
               0u)
         << problem;
     EXPECT_TRUE(problem.ends_with(" is free")) << problem;
+}
+
+TEST(CaptureFile, TheRoomMessageNeverGivesTheNeededAndTheFreeSpaceOneText) {
+    auto message = [](uintmax_t needs, uintmax_t free) {
+        return CaptureFile::noRoomText("/videos/take/mic.m4a", "/videos/take", needs, free);
+    };
+    struct Row {
+        uintmax_t needs, free;
+        const char* needsText;
+        const char* freeText;
+    };
+    for (const Row& r : {Row{1'400'000, 600'000, "1.4 MB", "0.6 MB"}, Row{1'049'000, 1'000'400, "1.05 MB", "1.00 MB"},
+                         Row{1'000'000, 999'999, "1000000 bytes", "999999 bytes"},
+                         Row{3'640'000'000, 3'600'000'000, "3.64 GB", "3.60 GB"},
+                         Row{5'000'000, 300'000, "5 MB", "300 KB"}, Row{2'000'000, 0, "2 MB", "0 bytes"},
+                         Row{1'700, 1'200, "2 KB", "1 KB"}, Row{999, 998, "999 bytes", "998 bytes"},
+                         Row{uintmax_t(1) << 62, 50'000'000'000, "4611686018.4 GB", "50.0 GB"}})
+        EXPECT_EQ(message(r.needs, r.free), std::string("Not enough free space to finish mic.m4a: it needs ") +
+                                                r.needsText + " in /videos/take, and " + r.freeText + " is free");
+    // Any two sizes a byte apart, around every unit's steps, read apart.
+    for (uintmax_t step = 10; step <= 100'000'000'000'000; step *= 10)
+        for (uintmax_t needs : {step - 1, step, step + 1, step + step / 2, step * 999 / 1000})
+            for (uintmax_t free : {needs - 1, needs * 999 / 1000, needs / 2}) {
+                if (free >= needs) continue;
+                const std::string text = message(needs, free);
+                const std::string needsText =
+                    text.substr(text.find("needs ") + 6, text.find(" in ") - text.find("needs ") - 6);
+                const std::string freeText =
+                    text.substr(text.find(", and ") + 6, text.find(" is free") - text.find(", and ") - 6);
+                EXPECT_NE(needsText, freeText) << text;
+            }
+}
+
+// The whole file, byte for byte.
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CaptureFile, OnlyTheEndOfTheFileOrItsTornLastFragmentEndsTheCopy) {
+    // Six seconds of a tone as a crash leaves them: whole fragments, the last
+    // perhaps not yet written.
+    TempDir recorded;
+    const fs::path source = CaptureFile::partialOf(fs::path(recorded.path()) / "mic.m4a");
+    auto writer = recordTone(fs::path(recorded.path()) / "mic.m4a", 6.0);
+    ASSERT_TRUE(writer);
+    const std::string whole = bytesOf(source);
+    writer.reset();
+    ASSERT_GT(whole.size(), 60'000u);
+
+    struct Case {
+        const char* what;
+        size_t failFrom;  // reads at and after this byte fail with an I/O error
+        size_t keep;      // bytes of the recording on the disk
+        bool finishes;
+    };
+    for (const Case& c : {Case{"the disk refuses a read in the middle", whole.size() / 2, whole.size(), false},
+                          Case{"the disk refuses a read near the end", whole.size() - 2'000, whole.size(), false},
+                          Case{"the disk refuses to read the header", 100, whole.size(), false},
+                          Case{"the last fragment is torn", SIZE_MAX, whole.size() - 300, true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = fs::path(dir.path()) / "mic.m4a";
+        const fs::path partial = CaptureFile::partialOf(file);
+        std::ofstream(partial, std::ios::binary) << whole.substr(0, c.keep);
+        const std::string before = bytesOf(partial);
+        // A disk with a bad stretch: a read reaching it stops short of it,
+        // the next one fails.
+        auto badDisk = [&](int fd, void* buffer, size_t size, off_t at) -> ssize_t {
+            if (size_t(at) >= c.failFrom) {
+                errno = EIO;
+                return -1;
+            }
+            return ::pread(fd, buffer, std::min(size, c.failFrom - size_t(at)), at);
+        };
+        const std::string error = CaptureFile::finish(file, badDisk);
+        if (c.finishes) {
+            ASSERT_EQ(error, "");
+            EXPECT_GT(hear(file).duration, 5.0) << "only the torn fragment is lost";
+            EXPECT_FALSE(fs::exists(partial));
+            continue;
+        }
+        EXPECT_NE(error.find("mic.m4a could not be read from the disk (Input/output error)"), std::string::npos)
+            << error;
+        EXPECT_NE(error.find("kept as recorded"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(bytesOf(partial), before) << "the recording is kept byte for byte";
+        EXPECT_EQ(hiddenCopies(dir.path()), std::vector<std::string>{});
+        // Read again without the fault, it finishes whole.
+        ASSERT_EQ(CaptureFile::finish(file), "");
+        EXPECT_GT(hear(file).duration, 5.0);
+    }
 }
 
 TEST(CaptureFile, AStreamMetOnlyWhileReadingIsLeftOut) {

@@ -28,7 +28,7 @@ MoviePlayer::MoviePlayer(const Session& session, std::shared_ptr<PreviewMixer> m
         for (const auto& path : sounds) files->prepare(path, {AudioPlan::kSampleRate, AudioPlan::kChannels});
     });
     screen_ = TrackDecoder::open((session_.directory / meta.video).string(), decodeThreads);
-    if (meta.webcam) webcam_ = TrackDecoder::open((session_.directory / *meta.webcam).string(), decodeThreads);
+    if (const auto webcam = session_.webcamURL()) webcam_ = TrackDecoder::open(webcam->string(), decodeThreads);
     webcamOffset_ = meta.webcamOffset.value_or(0);
     if (!std::isfinite(webcamOffset_)) webcamOffset_ = 0;
     showStills(0);

@@ -5,6 +5,7 @@
 #include "Editor/Store/ProjectWriter.h"
 #include "EditorEngine/FrameRenderer.h"
 #include "Export/Exporter.h"
+#include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Timeline/FollowPath.h"
 
@@ -57,9 +58,11 @@ EditorStore::EditorStore(Session session, EditorServices services, QObject* pare
 
     renderer_ = std::make_unique<FrameRenderer>(session_.meta, settings_);
 
-    const auto& webcam = session_.meta.webcam;
+    const auto webcam = session_.webcamURL();
     std::error_code ec;
-    hasWebcamVideo_ = webcam && fs::is_regular_file(session_.directory / *webcam, ec);
+    hasWebcamVideo_ = webcam && fs::is_regular_file(*webcam, ec);
+    NotificationCenter::shared().observe(QString::fromLatin1(Notifications::recordingsRecovered), this,
+                                         [this] { followFinishedSideFiles(); });
     player_ =
         services_.makePlayer ? services_.makePlayer(session_, scheduler_) : std::make_unique<ClockPlayer>(scheduler_);
 
@@ -92,6 +95,18 @@ EditorStore::~EditorStore() {
         writer_->enqueue(settings_);
     }
     writer_.reset();
+}
+
+void EditorStore::followFinishedSideFiles() {
+    const auto saved = VantrelMeta::read(session_.directory);
+    if (!saved) return;
+    // Only a recorded name that became its finished one is taken over: the
+    // rest of the document is what the edit was opened on.
+    auto follow = [](std::optional<std::string>& named, const std::optional<std::string>& now) {
+        if (named && now && finishedSideFileName(*named) == *now) named = now;
+    };
+    follow(session_.meta.webcam, saved->webcam);
+    follow(session_.meta.mic, saved->mic);
 }
 
 bool EditorStore::close() {

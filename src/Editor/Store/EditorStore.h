@@ -388,7 +388,10 @@ private:
     // The automatic markers of a take's clicks, keys and scrolls.
     static std::vector<ZoomMarker> autoZoomMarkers(const VantrelMeta& meta);
 
-    const Session session_;
+    // Follows the names of side files the launch's recovery finished.
+    void followFinishedSideFiles();
+
+    Session session_;
     EditorServices services_;
     Scheduler& scheduler_;
     bool hasWebcamVideo_ = false;

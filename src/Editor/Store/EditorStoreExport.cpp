@@ -41,8 +41,8 @@ void EditorStore::exportTo(const fs::path& destination) {
     std::vector<fs::path> own{session_.directory / m.video, session_.directory / VantrelMeta::fileName,
                               session_.directory / EditorSettings::fileName, session_.directory / Transcript::fileName,
                               session_.directory / "ai-edit.json"};
-    if (m.webcam) own.push_back(session_.directory / *m.webcam);
-    if (m.mic) own.push_back(session_.directory / *m.mic);
+    if (const auto webcam = session_.webcamURL()) own.push_back(*webcam);
+    if (m.mic) own.push_back(session_.sideFileURL(*m.mic));
     for (const auto& file : own) {
         if (sameFile(destination, file)) {
             assign(exportError_,
@@ -63,10 +63,8 @@ void EditorStore::exportTo(const fs::path& destination) {
     assign(exportError_, std::nullopt, &EditorStore::exportErrorChanged);
     assign(exportedURL_, std::nullopt, &EditorStore::exportedURLChanged);
 
-    std::optional<fs::path> webcam;
-    if (m.webcam) webcam = session_.directory / *m.webcam;
-    auto exporter =
-        std::make_shared<Exporter>(session_.directory / m.video, webcam, session_.micURL(), m, settings_, clock());
+    auto exporter = std::make_shared<Exporter>(session_.directory / m.video, session_.webcamURL(), session_.micURL(), m,
+                                               settings_, clock());
     // The pointer paths as the preview has them now; a computation still
     // running is not waited for.
     exporter->renderer.setSmoothedPath(renderer_->smoothedPath());

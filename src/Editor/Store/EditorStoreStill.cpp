@@ -70,7 +70,7 @@ QImage EditorStore::stillFrame(QSizeF size) {
     if (settings_.webcamEnabled && hasWebcamVideo_) {
         double offset = session_.meta.webcamOffset.value_or(0);
         if (!std::isfinite(offset)) offset = 0;
-        webcam = grab(session_.directory / *session_.meta.webcam, std::max(0.0, currentTime_ + offset));
+        webcam = grab(*session_.webcamURL(), std::max(0.0, currentTime_ + offset));
     }
     FrameRenderer& r = previewRenderer();
     const CanvasDims dr = fittedDims(r, pixels);

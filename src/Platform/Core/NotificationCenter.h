@@ -12,6 +12,9 @@ namespace vantrel {
 namespace Notifications {
 inline constexpr const char* themeChanged = "VantrelThemeChanged";
 inline constexpr const char* statusItemChanged = "VantrelStatusItemChanged";
+// The launch's look at takes cut short has ended: it may have finished side
+// files and rewritten the documents of recordings that are open.
+inline constexpr const char* recordingsRecovered = "VantrelRecordingsRecovered";
 }  // namespace Notifications
 
 class NotificationCenter : public QObject {

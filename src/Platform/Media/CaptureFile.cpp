@@ -3,12 +3,17 @@
 #include "Platform/Base/FileBeside.h"
 #include "Platform/Media/FFmpegSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace vantrel::CaptureFile {
 
@@ -26,13 +31,119 @@ struct Output {
     }
 };
 
-// "3.6 GB", "420 MB", in the C locale.
-std::string sizeText(uintmax_t bytes) {
-    const double mb = std::max(double(bytes) / 1e6, 1.0);
-    const bool gb = mb >= 1000;
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, gb ? mb / 1000 : mb, std::chars_format::fixed, gb ? 1 : 0);
-    return std::string(text, end.ptr) + (gb ? " GB" : " MB");
+// `bytes` in units of `unit` bytes with `digits` decimals, in the C locale.
+std::string inUnit(uintmax_t bytes, double unit, int digits) {
+    char text[48];
+    const auto end = std::to_chars(text, text + sizeof text, double(bytes) / unit, std::chars_format::fixed, digits);
+    return std::string(text, end.ptr);
+}
+
+struct Unit {
+    double bytes;
+    const char* name;
+    int digits;  // decimals shown at first
+};
+
+Unit unitOf(uintmax_t bytes) {
+    return bytes >= 1'000'000'000 ? Unit{1e9, " GB", 1}
+           : bytes >= 1'000'000   ? Unit{1e6, " MB", 0}
+           : bytes >= 1'000       ? Unit{1e3, " KB", 0}
+                                  : Unit{1, " bytes", 0};
+}
+
+std::string inBytes(uintmax_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// `bytes` in a unit of its own, as a size alone is shown.
+std::string alone(uintmax_t bytes) {
+    const Unit unit = unitOf(bytes);
+    return unit.bytes > 1 ? inUnit(bytes, unit.bytes, unit.digits) + unit.name : inBytes(bytes);
+}
+
+// "3.6 GB" and "3.4 GB", "1.05 MB" and "1.00 MB", "420 MB" and "3 KB": two
+// sizes in the unit of the larger, with one more digit at a time while they
+// would read the same, and in bytes when even three more are not enough. A
+// size that would read as none there is shown in its own unit.
+std::pair<std::string, std::string> sizesApart(uintmax_t a, uintmax_t b) {
+    const Unit unit = unitOf(std::max(a, b));
+    if (unit.bytes > 1)
+        for (int digits = unit.digits; digits <= unit.digits + 3; ++digits) {
+            std::string ta = inUnit(a, unit.bytes, digits), tb = inUnit(b, unit.bytes, digits);
+            if (ta == tb && a != b) continue;
+            auto none = [](const std::string& t) { return t.find_first_not_of("0.") == std::string::npos; };
+            return {none(ta) ? alone(a) : ta + unit.name, none(tb) ? alone(b) : tb + unit.name};
+        }
+    return {inBytes(a), inBytes(b)};
+}
+
+// The recorded file as FFmpeg reads it: through `read` at a position of our
+// own, so that a read the system refuses is told apart from the end of the
+// file, which FFmpeg's own reading would take it for.
+struct Source {
+    int fd = -1;
+    int64_t size = 0;
+    int64_t at = 0;
+    ReadAt read;
+    int failure = 0;  // errno of the first read the system refused
+    AVIOContext* io = nullptr;
+
+    ~Source() {
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+
+    static int readPacket(void* opaque, uint8_t* buffer, int size) {
+        auto* s = static_cast<Source*>(opaque);
+        ssize_t n;
+        do {
+            errno = 0;
+            n = s->read(s->fd, buffer, size_t(size), off_t(s->at));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            if (!s->failure) s->failure = errno ? errno : EIO;
+            return AVERROR(s->failure);
+        }
+        if (n == 0) return AVERROR_EOF;
+        s->at += n;
+        return int(n);
+    }
+
+    static int64_t seekTo(void* opaque, int64_t offset, int whence) {
+        auto* s = static_cast<Source*>(opaque);
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE) return s->size;
+        const int64_t to = whence == SEEK_SET   ? offset
+                           : whence == SEEK_CUR ? s->at + offset
+                           : whence == SEEK_END ? s->size + offset
+                                                : -1;
+        if (to < 0) return AVERROR(EINVAL);
+        s->at = to;
+        return to;
+    }
+};
+
+// Where the last fragment of a fragmented movie begins: the only part that a
+// crash may have torn. Top-level boxes are walked by their sizes; a file
+// without fragments is one piece, all of which may be torn.
+int64_t lastFragmentStart(const Source& source) {
+    int64_t at = 0, last = 0;
+    while (at + 8 <= source.size) {
+        unsigned char head[16];
+        if (source.read(source.fd, head, 16, off_t(at)) < 8) break;
+        auto be = [&](int from, int bytes) {
+            uint64_t v = 0;
+            for (int i = 0; i < bytes; ++i) v = v << 8 | head[from + i];
+            return v;
+        };
+        uint64_t size = be(0, 4);
+        if (std::memcmp(head + 4, "moof", 4) == 0) last = at;
+        if (size == 1 && at + 16 <= source.size) size = be(8, 8);
+        if (size < 8 || size > uint64_t(source.size - at)) break;  // runs to the end, or torn
+        at += int64_t(size);
+    }
+    return last;
 }
 
 }  // namespace
@@ -41,28 +152,89 @@ fs::path partialOf(const fs::path& destination) {
     return destination.parent_path() / ("." + destination.filename().string() + ".partial");
 }
 
+std::string noRoomText(const fs::path& destination, const fs::path& folder, uintmax_t needs, uintmax_t free) {
+    const auto [needsText, freeText] = sizesApart(needs, free);
+    return "Not enough free space to finish " + destination.filename().string() + ": it needs " + needsText + " in " +
+           folder.string() + ", and " + freeText + " is free";
+}
+
 std::string roomProblem(const fs::path& destination, uintmax_t bytes) {
     struct statvfs fsInfo {};
     const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     if (::statvfs(folder.c_str(), &fsInfo) != 0) return {};
     const uintmax_t free = uintmax_t(fsInfo.f_bavail) * uintmax_t(fsInfo.f_frsize);
     if (free >= bytes) return {};
-    return "Not enough free space to finish " + destination.filename().string() + ": it needs " + sizeText(bytes) +
-           " in " + folder.string() + ", and " + sizeText(free) + " is free";
+    return noRoomText(destination, folder, bytes, free);
 }
 
-std::string finish(const fs::path& destination) {
+namespace {
+
+// Why the recorded file at partialOf(`destination`) was not finished, in the
+// user's words.
+std::string keptAsRecorded(const fs::path& destination, const std::string& why) {
+    return "The recording of " + destination.filename().string() + " " + why +
+           ": it was not finished and is kept as recorded, as " + partialOf(destination).string();
+}
+
+std::string unreadable(const fs::path& destination, int error) {
+    return keptAsRecorded(destination, std::string("could not be read from the disk (") + std::strerror(error) + ")");
+}
+
+// Opens the recorded file through `source` and reads its stream headers.
+std::string openInput(const fs::path& partial, Source& source, FormatPtr& input) {
+    source.fd = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0) return "No file at " + partial.string();
+    struct stat st {};
+    if (::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)) return "Not a regular file: " + partial.string();
+    source.size = st.st_size;
+    constexpr int kBuffer = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+    if (!buffer) return "out of memory";
+    source.io = avio_alloc_context(buffer, kBuffer, 0, &source, &Source::readPacket, nullptr, &Source::seekTo);
+    if (!source.io) {
+        av_free(buffer);
+        return "out of memory";
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return "out of memory";
+    raw->pb = source.io;
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    AVDictionary* opts = nullptr;
+    // References to other files inside it are never followed.
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    int r = avformat_open_input(&raw, partial.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (r < 0) return "Not a readable movie (" + errorText(r) + "): " + partial.string();
+    input.reset(raw);
+    // Reading the stream headers may decode a frame: one whose declared size
+    // is absurd is refused by the decoder before its picture is allocated.
+    std::vector<AVDictionary*> streamOptions(raw->nb_streams, nullptr);
+    for (auto& o : streamOptions) av_dict_set_int(&o, "max_pixels", kMaxPicturePixels, 0);
+    r = avformat_find_stream_info(raw, streamOptions.empty() ? nullptr : streamOptions.data());
+    for (auto& o : streamOptions) av_dict_free(&o);
+    if (r < 0) return "The movie's streams cannot be read (" + errorText(r) + "): " + partial.string();
+    return {};
+}
+
+}  // namespace
+
+std::string finish(const fs::path& destination, const ReadAt& read) {
     prepareLibrary();
     const fs::path partial = partialOf(destination);
-    auto input = openLocalInput(partial.string());
-    if (!input) return input.error().message;
-    AVFormatContext* in = input->get();
+    Source source;
+    source.read =
+        read ? read : [](int fd, void* buffer, size_t size, off_t at) { return ::pread(fd, buffer, size, at); };
+    FormatPtr input;
+    std::string problem = openInput(partial, source, input);
+    // A header read only in part may name fewer streams than were recorded.
+    if (source.failure) return unreadable(destination, source.failure);
+    if (!problem.empty()) return problem;
+    AVFormatContext* in = input.get();
     // The finished file holds the same packets: it needs about as much room
     // as the recorded one, which stays until the finished one is in place.
     std::error_code ec;
-    const uintmax_t size = fs::file_size(partial, ec);
-    if (!ec)
-        if (auto problem = roomProblem(destination, size); !problem.empty()) return problem;
+    if (auto room = roomProblem(destination, uintmax_t(source.size)); !room.empty()) return room;
+    const int64_t tornFrom = lastFragmentStart(source);
 
     auto file = FileBeside::create(destination, "." + destination.filename().string() + ".finishing-");
     if (!file) return "cannot create a file beside " + destination.string() + ": " + std::strerror(errno);
@@ -95,13 +267,20 @@ std::string finish(const fs::path& destination) {
     if (r < 0) return errorText(r);
 
     // The packets keep their times as they are, the encoder's lead-in before
-    // 0 included, so the finished file plays exactly what was recorded. A
-    // fragment torn by the crash ends the copy; what came before it stays.
+    // 0 included, so the finished file plays exactly what was recorded. The
+    // last fragment, torn by a crash, ends the copy; what came before it
+    // stays. Anything else that stops the reading before the end of the file
+    // would lose what follows it, so the finish fails instead.
     PacketPtr packet(av_packet_alloc());
     int64_t copied = 0;
-    while (av_read_frame(in, packet.get()) >= 0) {
-        if (packet->flags & AV_PKT_FLAG_CORRUPT) {  // cut off by the end of the file
+    bool torn = false;
+    while ((r = av_read_frame(in, packet.get())) >= 0) {
+        if (packet->flags & AV_PKT_FLAG_CORRUPT) {  // cut off by the end of the file, or damaged
+            const int64_t at = packet->pos;
             av_packet_unref(packet.get());
+            if (!source.failure && at >= 0 && at < tornFrom)
+                return keptAsRecorded(destination, "is damaged before its end");
+            torn = true;
             break;
         }
         if (packet->stream_index < 0 || unsigned(packet->stream_index) >= mapped) {
@@ -111,14 +290,17 @@ std::string finish(const fs::path& destination) {
         const AVStream* from = in->streams[packet->stream_index];
         av_packet_rescale_ts(packet.get(), from->time_base, out.oc->streams[packet->stream_index]->time_base);
         packet->pos = -1;
-        if ((r = av_interleaved_write_frame(out.oc, packet.get())) < 0) return errorText(r);
+        if (const int w = av_interleaved_write_frame(out.oc, packet.get()); w < 0) return errorText(w);
         ++copied;
     }
+    if (source.failure) return unreadable(destination, source.failure);
+    if (!torn && r != AVERROR_EOF && avio_tell(in->pb) < tornFrom)
+        return keptAsRecorded(destination, "could not be read to its end (" + errorText(r) + ")");
     if (copied == 0) return "nothing was recorded";
     if ((r = av_write_trailer(out.oc)) < 0) return errorText(r);
     if ((r = avio_closep(&out.oc->pb)) < 0) return errorText(r);
     if (!file->commit()) return "cannot put " + destination.string() + " in place: " + std::strerror(errno);
-    input->reset();
+    input.reset();
     fs::remove(partial, ec);
     return {};
 }
