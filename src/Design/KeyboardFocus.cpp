@@ -155,12 +155,19 @@ bool canTake(const QWidget* w, const QWidget* realm, const QWidget* gone = nullp
 }
 
 // Whether the focus may land on `w` when the program moves it on its own (what
-// had it went away): a button or a row, pressed with Space and Return. Never a
-// text field, a slider or another control whose keys change a value, where the
-// next key would make an edit nobody asked for.
+// had it went away): a push button or a row of a list, which only act when
+// pressed. Never a text field, a slider, an option of a group (a swatch, a
+// tile), a toggle or another control whose keys change a value, where the next
+// key (an arrow, Space) would make an edit nobody asked for.
 bool isLanding(const QWidget* w) {
+    if (isRow(w)) return true;
     const auto it = w ? controls().constFind(w) : controls().constEnd();
-    return it != controls().constEnd() && it->keys == Keys::press;
+    if (it == controls().constEnd() || it->keys != Keys::press) return false;
+    const auto* control = dynamic_cast<const AccessibleControl*>(w);
+    if (!control || control->accessibleChecked()) return false;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && button->isCheckable()) return false;
+    const QAccessible::Role role = control->accessibleRole();
+    return role == QAccessible::Button || role == QAccessible::PushButton;
 }
 
 // The window property that says the keyboard moved the focus in it: from then

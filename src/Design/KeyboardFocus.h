@@ -15,11 +15,12 @@
 // goes there), and Tab follows the reading order of its layouts, whatever order
 // the widgets were made in. The focus is never stranded there: when the focused
 // control is deleted or hidden, the focus moves to its nearest surviving
-// neighbour in reading order that is a button or a row, else back to the
-// content, so the window's own keys keep working: never to a text field, a
-// slider or any control whose keys would change a value the user never meant
-// to touch. When the focus was not the keyboard's (a click put it there), it
-// goes back to the content, and no ring appears for the pointer's user.
+// neighbour in reading order that is a push button or a row of a list, else
+// back to the content, so the window's own keys keep working: never to a text
+// field, a slider, an option of a group, a toggle or any control whose keys
+// would change a value the user never meant to touch. When the focus was not
+// the keyboard's (a click put it there), it goes back to the content, and no
+// ring appears for the pointer's user.
 //
 // A group of options (pressable controls of one kind, read as radio buttons,
 // that one layout places side by side) is one Tab stop: its chosen option, else its
