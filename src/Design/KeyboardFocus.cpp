@@ -710,7 +710,8 @@ void holdFocus(QWidget* scope, QWidget* first) {
     if (!(scope->focusPolicy() & Qt::ClickFocus)) scope->setFocusPolicy(Qt::ClickFocus);
     // A control of its own takes the focus at once, so the keys go there and a
     // screen reader follows the focus into the scope as it opens.
-    QWidget* target = canTake(first, scope) ? first : nullptr;
+    // `first` may be the scope itself: the focus then rests on it until Tab.
+    QWidget* target = first == scope || canTake(first, scope) ? first : nullptr;
     if (!target)
         for (QWidget* w : readingOrder(scope))
             if (canTake(w, scope)) {

@@ -78,8 +78,9 @@ QWidget* ringedControl();
 // own) and Tab walks the controls in the order of its layouts.
 void setUpWindow(QWidget* content);
 
-// Moves the focus into `scope`, onto `first` when it can take the keyboard,
-// else onto the scope's first stop, else onto the scope itself, remembering the
+// Moves the focus into `scope`, onto `first` when it can take the keyboard (or
+// is the scope itself, where the focus then rests with no ring until Tab), else
+// onto the scope's first stop, else onto the scope itself, remembering the
 // focused widget. The ring shows there only while the window is used from the
 // keyboard. While `scope` is shown, Tab and Shift+Tab cycle through its stops
 // and a control of it that goes away leaves the focus inside it; when `scope`
