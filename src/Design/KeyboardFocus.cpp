@@ -294,7 +294,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(offset_);
-        paintRing(p, tokensFor(control_).accent, shapeOf(control_));
+        paintRing(p, ringColors(tokensFor(control_)), shapeOf(control_));
     }
 
 private:
@@ -637,7 +637,7 @@ void install() {
 
 void attach(QWidget* control, Shape shape, Keys keys) {
     install();
-    control->setFocusPolicy(Qt::TabFocus);
+    control->setFocusPolicy(keys == Keys::typing ? Qt::StrongFocus : Qt::TabFocus);
     controls().insert(control, Entry{std::move(shape), keys});
     QObject::connect(control, &QObject::destroyed, [control] { controls().remove(control); });
 }
@@ -656,6 +656,7 @@ bool claimsKey(const QWidget* focus, const QKeyEvent& key) {
             if (isArrowKey(key.key()) && isRow(focus)) return true;
             if (isArrowKey(key.key()) && isMember(focus)) return groupOf(const_cast<QWidget*>(focus)).size() > 1;
             return key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        case Keys::typing: return false;  // the field takes its keys itself
         case Keys::arrows:
             return key.key() == Qt::Key_Left || key.key() == Qt::Key_Right || key.key() == Qt::Key_Up ||
                    key.key() == Qt::Key_Down || key.key() == Qt::Key_Home || key.key() == Qt::Key_End;
@@ -663,26 +664,40 @@ bool claimsKey(const QWidget* focus, const QKeyEvent& key) {
     return false;
 }
 
-QPainterPath ringPath(const QPainterPath& shape) {
-    // Grow the outline by stroking it: the ring is what lies between the shape
-    // grown by the gap and the shape grown by the gap and the ring's width.
-    const auto grown = [&](double by) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * by);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setCapStyle(Qt::RoundCap);
-        return stroker.createStroke(shape).united(shape);
-    };
-    return grown(kReach).subtracted(grown(ringGap));
+namespace {
+
+// The outline grown by `by` all round, by stroking it.
+QPainterPath grown(const QPainterPath& shape, double by) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * by);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(shape).united(shape);
 }
 
-void paintRing(QPainter& p, const QColor& accent, const QPainterPath& shape) {
+}  // namespace
+
+RingColors ringColors(const Tokens& look) { return {look.paper, look.ink}; }
+
+QPainterPath ringPath(const QPainterPath& shape) {
+    // What lies between the shape grown by the gap and the shape grown by the
+    // gap and the ring's width.
+    return grown(shape, kReach).subtracted(grown(shape, ringGap));
+}
+
+QPainterPath gapPath(const QPainterPath& shape) { return grown(shape, ringGap).subtracted(shape); }
+
+void paintRing(QPainter& p, const RingColors& colors, const QPainterPath& shape) {
     p.save();
     p.setPen(Qt::NoPen);
-    p.setBrush(accent);
+    p.setBrush(colors.gap);
+    p.drawPath(gapPath(shape));
+    p.setBrush(colors.ring);
     p.drawPath(ringPath(shape));
     p.restore();
 }
+
+QPainterPath outlineOf(const QWidget* control) { return shapeOf(control); }
 
 QWidget* ringView() { return ring() && ring()->isVisible() ? ring().data() : nullptr; }
 

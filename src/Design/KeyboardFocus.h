@@ -3,12 +3,17 @@
 //
 // attach() makes a control a keyboard stop: Tab and Shift+Tab reach it, a click
 // never does (so a click leaves the focus where it was, and a window's own keys
-// such as the editor's Space keep working), Space, Return and Enter press a
-// button, and while it has the focus a ring shows around it: 2 points of the
-// look's accent, 1 point outside the control's outline. The ring is drawn by one
-// overlay above the control, in the nearest parent with room for it, so neither
-// the control's own rectangle nor a tight parent cuts it off. A focused control
-// inside a scroll area is scrolled into view.
+// such as the editor's Space keep working; a text field keeps its click and all
+// its keys), Space, Return and Enter press a button, and while it has the focus
+// a ring shows around it: 2 points of the look's ink, 1 point outside the
+// control's outline, the point between filled with the look's paper. Ink and
+// paper are the look's opposites (15:1 and more apart), so whatever colour the
+// control has (an accent-filled toggle, a swatch of any colour, a user's own
+// accent), the ring or the band that parts it from the control keeps 3:1 and
+// more against it, and the ring keeps as much against the surfaces around it.
+// The ring is drawn by one overlay above the control, in the nearest parent
+// with room for it, so neither the control's own rectangle nor a tight parent
+// cuts it off. A focused control inside a scroll area is scrolled into view.
 //
 // setUpWindow() is for a window's content: it holds the focus while no control
 // has it (the window opens without a ring on its first button; the first Tab
@@ -33,17 +38,20 @@
 // (a sheet over the content): the focus moves onto a control of its own, Tab
 // and Shift+Tab go round its own stops only, and when it hides (or gives the
 // keyboard back with releaseFocus) the focus returns to where it was.
-#include <QtGui/QPainterPath>
-
 #include <QtCore/QtGlobal>
+#include <QtGui/QColor>
+#include <QtGui/QPainterPath>
 
 #include <functional>
 #include <vector>
 
-class QColor;
 class QKeyEvent;
 class QPainter;
 class QWidget;
+
+namespace vantrel {
+struct Tokens;
+}
 
 namespace vantrel::KeyboardFocus {
 
@@ -54,6 +62,7 @@ enum class Keys {
     press,   // Space, Return and Enter press the button
     arrows,  // the arrows, Home and End move within the control
     row,     // a row of a list: Space, Return and Enter press it; the arrows, Home and End move among the rows
+    typing,  // a text field: every key is its own, and a click puts the focus there as well as Tab
 };
 
 // Makes `control` a keyboard stop with a ring around `shape` (empty: its
@@ -64,11 +73,19 @@ void attach(QWidget* control, Shape shape = {}, Keys keys = Keys::press);
 // Whether `focus` keeps `key` for itself (window shortcuts then leave it alone).
 bool claimsKey(const QWidget* focus, const QKeyEvent& key);
 
-// The ring's geometry and look.
+// The ring's geometry and look: the gap around the control filled with
+// `gap`, the ring outside it in `ring`.
 constexpr double ringGap = 1, ringWidth = 2;
-// The area of the ring around `shape`.
+struct RingColors {
+    QColor gap, ring;
+};
+RingColors ringColors(const Tokens& look);
+// The area of the ring around `shape`, and of the gap inside it.
 QPainterPath ringPath(const QPainterPath& shape);
-void paintRing(QPainter& p, const QColor& accent, const QPainterPath& shape);
+QPainterPath gapPath(const QPainterPath& shape);
+void paintRing(QPainter& p, const RingColors& colors, const QPainterPath& shape);
+// The outline of `control` that its ring runs around, in its own coordinates.
+QPainterPath outlineOf(const QWidget* control);
 
 // The overlay that shows the ring now, if any; and the control it rings.
 QWidget* ringView();
