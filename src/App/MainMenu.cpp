@@ -2,14 +2,21 @@
 
 #include "App/AppDelegate.h"
 #include "Design/Theme.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Recording/RecorderStore.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QActionGroup>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
+
+#include <optional>
 
 namespace vantrel::MainMenu {
 
@@ -45,6 +52,40 @@ std::function<void()> undoing(const char* slot, std::function<void()> document) 
     return [slot, document = std::move(document)] {
         if (!toFocus(slot) && document) document();
     };
+}
+
+// The undo or redo of the text field with the keyboard focus, if one has it.
+std::optional<bool> fieldCan(bool undo) {
+    QWidget* w = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return undo ? line->isUndoAvailable() : line->isRedoAvailable();
+    QTextDocument* document = nullptr;
+    if (auto* text = qobject_cast<QTextEdit*>(w)) document = text->document();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) document = plain->document();
+    if (!document) return std::nullopt;
+    return undo ? document->isUndoAvailable() : document->isRedoAvailable();
+}
+
+// An editor's commands on its bar are on only while they can act: none while
+// a sheet is up over the editor (as under a modal dialog), Undo and Redo while
+// there is a step to take (a focused text field's own, else the edit's),
+// Export while no export runs.
+void followEditor(QMenuBar* bar, EditorWindowController* editor) {
+    QAction* exportItem = bar->findChild<QAction*>(QStringLiteral("exportVideo"));
+    QAction* undo = bar->findChild<QAction*>(QStringLiteral("undo"));
+    QAction* redo = bar->findChild<QAction*>(QStringLiteral("redo"));
+    if (!exportItem || !undo || !redo) return;
+    const QPointer<EditorWindowController> e(editor);
+    const auto validate = [e, exportItem, undo, redo] {
+        if (!e) return;
+        exportItem->setEnabled(e->canExport());
+        undo->setEnabled(fieldCan(true).value_or(e->canUndo()));
+        redo->setEnabled(fieldCan(false).value_or(e->canRedo()));
+    };
+    QObject::connect(editor, &EditorWindowController::commandsChanged, bar, validate);
+    QObject::connect(qApp, &QApplication::focusChanged, bar, validate);
+    // A field's own steps change as it is typed in: its menu reads them as it opens.
+    if (auto* edit = qobject_cast<QMenu*>(undo->parent())) QObject::connect(edit, &QMenu::aboutToShow, bar, validate);
+    validate();
 }
 
 }  // namespace
@@ -91,6 +132,7 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
     file->addSeparator();
     QAction* exportItem =
         item(file, QStringLiteral("Export…"), QKeySequence(QStringLiteral("Ctrl+E")), commands.exportVideo);
+    exportItem->setObjectName(QStringLiteral("exportVideo"));
     exportItem->setEnabled(bool(commands.exportVideo));
     QAction* reveal = item(file, QStringLiteral("Show Recording in File Manager"),
                            QKeySequence(QStringLiteral("Ctrl+Alt+R")), commands.revealRecording);
@@ -99,8 +141,10 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
     QObject::connect(file, &QMenu::aboutToShow, toggle, [del, toggle] { del->validate(toggle); });
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    item(edit, QStringLiteral("Undo"), QKeySequence::Undo, undoing("undo", commands.undo));
-    item(edit, QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), undoing("redo", commands.redo));
+    item(edit, QStringLiteral("Undo"), QKeySequence::Undo, undoing("undo", commands.undo))
+        ->setObjectName(QStringLiteral("undo"));
+    item(edit, QStringLiteral("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), undoing("redo", commands.redo))
+        ->setObjectName(QStringLiteral("redo"));
     edit->addSeparator();
     item(edit, QStringLiteral("Cut"), QKeySequence::Cut, [] { toFocus("cut"); });
     item(edit, QStringLiteral("Copy"), QKeySequence::Copy, [] { toFocus("copy"); });
@@ -146,8 +190,14 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
 void attach(QWidget* window, WindowCommands commands) {
     AppDelegate* d = delegateSlot();
     if (!d) return;
-    if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(build(*d, std::move(commands)));
-    else if (QLayout* layout = window->layout()) layout->setMenuBar(build(*d, std::move(commands)));
+    QMenuBar* bar = build(*d, std::move(commands));
+    if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(bar);
+    else if (QLayout* layout = window->layout()) layout->setMenuBar(bar);
+    else {
+        delete bar;
+        return;
+    }
+    if (auto* editor = qobject_cast<EditorWindowController*>(window)) followEditor(bar, editor);
 }
 
 }  // namespace vantrel::MainMenu

@@ -2,8 +2,10 @@
 // The menu bar of every Vantrel window: Vantrel, File, Edit, View, Window and
 // Help. Application actions go to the AppDelegate; "Export…" and "Show
 // Recording in File Manager" belong to an editor window and are disabled
-// elsewhere. The "Open Recent" submenu is one menu shared by all bars, filled
-// each time it opens.
+// elsewhere. On an editor window's bar, Export, Undo and Redo are on only while
+// they can act: never while a sheet is up over the editor, Undo and Redo while
+// there is a step to take. The "Open Recent" submenu is one menu shared by all
+// bars, filled each time it opens.
 #include <functional>
 
 class QWidget;

@@ -155,12 +155,19 @@ bool canTake(const QWidget* w, const QWidget* realm, const QWidget* gone = nullp
 }
 
 // Whether the focus may land on `w` when the program moves it on its own (what
-// had it went away): a button or a row, pressed with Space and Return. Never a
-// text field, a slider or another control whose keys change a value, where the
-// next key would make an edit nobody asked for.
+// had it went away): a push button or a row of a list, which only act when
+// pressed. Never a text field, a slider, an option of a group (a swatch, a
+// tile), a toggle or another control whose keys change a value, where the next
+// key (an arrow, Space) would make an edit nobody asked for.
 bool isLanding(const QWidget* w) {
+    if (isRow(w)) return true;
     const auto it = w ? controls().constFind(w) : controls().constEnd();
-    return it != controls().constEnd() && it->keys == Keys::press;
+    if (it == controls().constEnd() || it->keys != Keys::press) return false;
+    const auto* control = dynamic_cast<const AccessibleControl*>(w);
+    if (!control || control->accessibleChecked()) return false;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && button->isCheckable()) return false;
+    const QAccessible::Role role = control->accessibleRole();
+    return role == QAccessible::Button || role == QAccessible::PushButton;
 }
 
 // The window property that says the keyboard moved the focus in it: from then
@@ -287,7 +294,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(offset_);
-        paintRing(p, tokensFor(control_).accent, shapeOf(control_));
+        paintRing(p, ringColors(tokensFor(control_)), shapeOf(control_));
     }
 
 private:
@@ -630,7 +637,7 @@ void install() {
 
 void attach(QWidget* control, Shape shape, Keys keys) {
     install();
-    control->setFocusPolicy(Qt::TabFocus);
+    control->setFocusPolicy(keys == Keys::typing ? Qt::StrongFocus : Qt::TabFocus);
     controls().insert(control, Entry{std::move(shape), keys});
     QObject::connect(control, &QObject::destroyed, [control] { controls().remove(control); });
 }
@@ -649,6 +656,7 @@ bool claimsKey(const QWidget* focus, const QKeyEvent& key) {
             if (isArrowKey(key.key()) && isRow(focus)) return true;
             if (isArrowKey(key.key()) && isMember(focus)) return groupOf(const_cast<QWidget*>(focus)).size() > 1;
             return key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        case Keys::typing: return false;  // the field takes its keys itself
         case Keys::arrows:
             return key.key() == Qt::Key_Left || key.key() == Qt::Key_Right || key.key() == Qt::Key_Up ||
                    key.key() == Qt::Key_Down || key.key() == Qt::Key_Home || key.key() == Qt::Key_End;
@@ -656,26 +664,40 @@ bool claimsKey(const QWidget* focus, const QKeyEvent& key) {
     return false;
 }
 
-QPainterPath ringPath(const QPainterPath& shape) {
-    // Grow the outline by stroking it: the ring is what lies between the shape
-    // grown by the gap and the shape grown by the gap and the ring's width.
-    const auto grown = [&](double by) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * by);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setCapStyle(Qt::RoundCap);
-        return stroker.createStroke(shape).united(shape);
-    };
-    return grown(kReach).subtracted(grown(ringGap));
+namespace {
+
+// The outline grown by `by` all round, by stroking it.
+QPainterPath grown(const QPainterPath& shape, double by) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * by);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(shape).united(shape);
 }
 
-void paintRing(QPainter& p, const QColor& accent, const QPainterPath& shape) {
+}  // namespace
+
+RingColors ringColors(const Tokens& look) { return {look.paper, look.ink}; }
+
+QPainterPath ringPath(const QPainterPath& shape) {
+    // What lies between the shape grown by the gap and the shape grown by the
+    // gap and the ring's width.
+    return grown(shape, kReach).subtracted(grown(shape, ringGap));
+}
+
+QPainterPath gapPath(const QPainterPath& shape) { return grown(shape, ringGap).subtracted(shape); }
+
+void paintRing(QPainter& p, const RingColors& colors, const QPainterPath& shape) {
     p.save();
     p.setPen(Qt::NoPen);
-    p.setBrush(accent);
+    p.setBrush(colors.gap);
+    p.drawPath(gapPath(shape));
+    p.setBrush(colors.ring);
     p.drawPath(ringPath(shape));
     p.restore();
 }
+
+QPainterPath outlineOf(const QWidget* control) { return shapeOf(control); }
 
 QWidget* ringView() { return ring() && ring()->isVisible() ? ring().data() : nullptr; }
 
@@ -703,7 +725,8 @@ void holdFocus(QWidget* scope, QWidget* first) {
     if (!(scope->focusPolicy() & Qt::ClickFocus)) scope->setFocusPolicy(Qt::ClickFocus);
     // A control of its own takes the focus at once, so the keys go there and a
     // screen reader follows the focus into the scope as it opens.
-    QWidget* target = canTake(first, scope) ? first : nullptr;
+    // `first` may be the scope itself: the focus then rests on it until Tab.
+    QWidget* target = first == scope || canTake(first, scope) ? first : nullptr;
     if (!target)
         for (QWidget* w : readingOrder(scope))
             if (canTake(w, scope)) {

@@ -3,23 +3,29 @@
 //
 // attach() makes a control a keyboard stop: Tab and Shift+Tab reach it, a click
 // never does (so a click leaves the focus where it was, and a window's own keys
-// such as the editor's Space keep working), Space, Return and Enter press a
-// button, and while it has the focus a ring shows around it: 2 points of the
-// look's accent, 1 point outside the control's outline. The ring is drawn by one
-// overlay above the control, in the nearest parent with room for it, so neither
-// the control's own rectangle nor a tight parent cuts it off. A focused control
-// inside a scroll area is scrolled into view.
+// such as the editor's Space keep working; a text field keeps its click and all
+// its keys), Space, Return and Enter press a button, and while it has the focus
+// a ring shows around it: 2 points of the look's ink, 1 point outside the
+// control's outline, the point between filled with the look's paper. Ink and
+// paper are the look's opposites (15:1 and more apart), so whatever colour the
+// control has (an accent-filled toggle, a swatch of any colour, a user's own
+// accent), the ring or the band that parts it from the control keeps 3:1 and
+// more against it, and the ring keeps as much against the surfaces around it.
+// The ring is drawn by one overlay above the control, in the nearest parent
+// with room for it, so neither the control's own rectangle nor a tight parent
+// cuts it off. A focused control inside a scroll area is scrolled into view.
 //
 // setUpWindow() is for a window's content: it holds the focus while no control
 // has it (the window opens without a ring on its first button; the first Tab
 // goes there), and Tab follows the reading order of its layouts, whatever order
 // the widgets were made in. The focus is never stranded there: when the focused
 // control is deleted or hidden, the focus moves to its nearest surviving
-// neighbour in reading order that is a button or a row, else back to the
-// content, so the window's own keys keep working: never to a text field, a
-// slider or any control whose keys would change a value the user never meant
-// to touch. When the focus was not the keyboard's (a click put it there), it
-// goes back to the content, and no ring appears for the pointer's user.
+// neighbour in reading order that is a push button or a row of a list, else
+// back to the content, so the window's own keys keep working: never to a text
+// field, a slider, an option of a group, a toggle or any control whose keys
+// would change a value the user never meant to touch. When the focus was not
+// the keyboard's (a click put it there), it goes back to the content, and no
+// ring appears for the pointer's user.
 //
 // A group of options (pressable controls of one kind, read as radio buttons,
 // that one layout places side by side) is one Tab stop: its chosen option, else its
@@ -32,17 +38,20 @@
 // (a sheet over the content): the focus moves onto a control of its own, Tab
 // and Shift+Tab go round its own stops only, and when it hides (or gives the
 // keyboard back with releaseFocus) the focus returns to where it was.
-#include <QtGui/QPainterPath>
-
 #include <QtCore/QtGlobal>
+#include <QtGui/QColor>
+#include <QtGui/QPainterPath>
 
 #include <functional>
 #include <vector>
 
-class QColor;
 class QKeyEvent;
 class QPainter;
 class QWidget;
+
+namespace vantrel {
+struct Tokens;
+}
 
 namespace vantrel::KeyboardFocus {
 
@@ -53,6 +62,7 @@ enum class Keys {
     press,   // Space, Return and Enter press the button
     arrows,  // the arrows, Home and End move within the control
     row,     // a row of a list: Space, Return and Enter press it; the arrows, Home and End move among the rows
+    typing,  // a text field: every key is its own, and a click puts the focus there as well as Tab
 };
 
 // Makes `control` a keyboard stop with a ring around `shape` (empty: its
@@ -63,11 +73,19 @@ void attach(QWidget* control, Shape shape = {}, Keys keys = Keys::press);
 // Whether `focus` keeps `key` for itself (window shortcuts then leave it alone).
 bool claimsKey(const QWidget* focus, const QKeyEvent& key);
 
-// The ring's geometry and look.
+// The ring's geometry and look: the gap around the control filled with
+// `gap`, the ring outside it in `ring`.
 constexpr double ringGap = 1, ringWidth = 2;
-// The area of the ring around `shape`.
+struct RingColors {
+    QColor gap, ring;
+};
+RingColors ringColors(const Tokens& look);
+// The area of the ring around `shape`, and of the gap inside it.
 QPainterPath ringPath(const QPainterPath& shape);
-void paintRing(QPainter& p, const QColor& accent, const QPainterPath& shape);
+QPainterPath gapPath(const QPainterPath& shape);
+void paintRing(QPainter& p, const RingColors& colors, const QPainterPath& shape);
+// The outline of `control` that its ring runs around, in its own coordinates.
+QPainterPath outlineOf(const QWidget* control);
 
 // The overlay that shows the ring now, if any; and the control it rings.
 QWidget* ringView();
@@ -77,8 +95,9 @@ QWidget* ringedControl();
 // own) and Tab walks the controls in the order of its layouts.
 void setUpWindow(QWidget* content);
 
-// Moves the focus into `scope`, onto `first` when it can take the keyboard,
-// else onto the scope's first stop, else onto the scope itself, remembering the
+// Moves the focus into `scope`, onto `first` when it can take the keyboard (or
+// is the scope itself, where the focus then rests with no ring until Tab), else
+// onto the scope's first stop, else onto the scope itself, remembering the
 // focused widget. The ring shows there only while the window is used from the
 // keyboard. While `scope` is shown, Tab and Shift+Tab cycle through its stops
 // and a control of it that goes away leaves the focus inside it; when `scope`

@@ -1,6 +1,7 @@
 #include "Design/VTextField.h"
 
 #include "Design/DesignFonts.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/Shapes.h"
 #include "Design/Surfaces.h"
 #include "Design/Theme.h"
@@ -28,6 +29,13 @@ VTextField::VTextField(const QString& placeholder, const QString& text, bool mon
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
+    // Reached with Tab, the field shows the ring of every control around its box.
+    KeyboardFocus::attach(
+        edit_,
+        [this] {
+            return continuousRoundedRect(boxRect(), tokensFor(this).studio ? 8 : 6).translated(-QPointF(edit_->pos()));
+        },
+        KeyboardFocus::Keys::typing);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& s) {
         if (onTextChange_) onTextChange_(s);

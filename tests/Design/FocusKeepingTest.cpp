@@ -2,10 +2,12 @@
 // the focus onto a control of its own, keeps Tab inside itself and gives the
 // focus back to its opener when it hides or lets the keyboard go, and a
 // focused control that is deleted or hidden hands the focus to its nearest
-// button in reading order (never a text field or a slider), else to the
-// window's content, never to nothing.
+// push button in reading order (never a text field, a slider, an option of a
+// group or a toggle), else to the window's content, never to nothing.
 #include "Design/KeyboardFocus.h"
 #include "Design/VBtn.h"
+#include "Design/VColorDot.h"
+#include "Design/VOption.h"
 #include "Design/VSlider.h"
 #include "Design/VTextField.h"
 
@@ -179,10 +181,11 @@ TEST(StrandedFocus, ADeletedOrHiddenControlHandsTheFocusToItsNearestNeighbourEls
 }
 
 // The controls around a focused button that goes away (deleted or hidden):
-// the focus lands on the nearest button, past text fields and sliders, whose
-// next key would type or move a value; with no button, on the content.
-TEST(StrandedFocus, TheRescueLandsOnTheNearestButtonNeverOnATextFieldOrASlider) {
-    enum Kind { field, slider, button, gone };
+// the focus lands on the nearest push button, past text fields, sliders,
+// swatches and toggles, whose next key would type, move a value, choose
+// another swatch or flip the toggle; with no push button, on the content.
+TEST(StrandedFocus, TheRescueLandsOnTheNearestPushButtonNeverOnAFieldASliderASwatchOrAToggle) {
+    enum Kind { field, slider, swatch, toggle, button, gone };
     struct Case {
         const char* name;
         std::vector<Kind> row;
@@ -193,6 +196,9 @@ TEST(StrandedFocus, TheRescueLandsOnTheNearestButtonNeverOnATextFieldOrASlider) 
         {"a slider beside it, a button before that", {button, slider, gone, field}, 0},
         {"fields on both sides, buttons beyond", {button, slider, field, gone, field, button}, 5},
         {"a field and a slider only", {field, gone, slider}, -1},
+        {"a group of swatches beside it, a button past them", {field, gone, swatch, swatch, button}, 4},
+        {"toggles on both sides, a button beyond a field", {button, field, toggle, gone, toggle}, 0},
+        {"swatches and a toggle only", {swatch, swatch, gone, toggle}, -1},
     };
     for (const bool hidden : {false, true})
         for (const Case& c : cases) {
@@ -206,6 +212,8 @@ TEST(StrandedFocus, TheRescueLandsOnTheNearestButtonNeverOnATextFieldOrASlider) 
             for (const Kind k : c.row) {
                 if (k == field) made.push_back(new VTextField(QStringLiteral("End"), QStringLiteral("0:02.0")));
                 else if (k == slider) made.push_back(new VSlider(0.5, 0, 1));
+                else if (k == swatch) made.push_back(new VColorDot(Qt::darkCyan, made.size() % 2 == 0));
+                else if (k == toggle) made.push_back(new VToggleButton({.title = "Shadow"}, true));
                 else made.push_back(new VBtn({.title = k == gone ? "Trash" : "Button"}));
                 line->addWidget(made.back());
             }

@@ -1,8 +1,9 @@
 // The painted controls from the keyboard and to a screen reader: each is a Tab
 // stop that a click never focuses, Space and Return press, arrows move within a
-// segmented control and a slider, the focus ring shows outside the control in
-// the look's accent (pictures in build/test-artifacts/access/), and the
-// accessible tree names each control and tells its state.
+// segmented control and a slider, the focus ring shows outside the control and
+// keeps 3:1 against it and its surroundings in every look (pictures in
+// build/test-artifacts/access/), and the accessible tree names each control
+// and tells its state.
 #include "Design/AccessibleControl.h"
 #include "Design/KeyCap.h"
 #include "Design/KeyboardFocus.h"
@@ -29,6 +30,9 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -222,22 +226,44 @@ TEST(KeyboardFocus, AFocusedControlScrollsIntoView) {
     }
 }
 
-TEST(FocusRing, DrawnOutsideTheControlInTheAccentOfEachLookAndNeverCutOff) {
+// WCAG's relative luminance and contrast ratio of two colours.
+double luminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Each kind of control focused in each look, the user's own accents included,
+// read from the window's picture at the middle of the left edge of its
+// outline: the ring (2 points out) keeps 3:1 against the surface around it
+// (6 points out) and against the band that parts it from the control, and
+// the ring or that band keeps 3:1 against the control's own colour (inside
+// the edge). A button flush in a parent of its size still shows its ring.
+TEST(FocusRing, KeepsThreeToOneAgainstEachKindOfControlAndItsSurroundingsInEveryLookAndIsNeverCutOff) {
     QDir().mkpath(kOut);
     struct Look {
         const char* name;
         Theme::Preset preset;
         bool studio;
+        std::optional<QColor> ownAccent;
     };
-    const Look looks[] = {{"vezar", Theme::Preset::vezar, false},
-                          {"violet", Theme::Preset::violet, false},
-                          {"vezarDark", Theme::Preset::vezarDark, false},
-                          {"studio", Theme::Preset::vezar, true}};
+    const Look looks[] = {{"vezar", Theme::Preset::vezar, false, {}},
+                          {"violet", Theme::Preset::violet, false, {}},
+                          {"vezarDark", Theme::Preset::vezarDark, false, {}},
+                          {"studio", Theme::Preset::vezar, true, {}},
+                          {"vezar-yellow", Theme::Preset::vezar, false, QColor("#FFD60A")},
+                          {"vezarDark-navy", Theme::Preset::vezarDark, false, QColor("#1E3A8A")}};
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         Theme::shared().apply(look.preset);
+        if (look.ownAccent) Theme::shared().setAccent(*look.ownAccent, false);
         Panel panel;
         if (look.studio) setStudioChrome(&panel.window, true);
+        const Tokens t = tokensFor(&panel.window);
+        const KeyboardFocus::RingColors colors = KeyboardFocus::ringColors(t);
         // A button flush in a parent of its own size: the ring must still show.
         auto* tight = new QWidget;
         auto* tightLayout = new QHBoxLayout(tight);
@@ -246,31 +272,69 @@ TEST(FocusRing, DrawnOutsideTheControlInTheAccentOfEachLookAndNeverCutOff) {
         tightLayout->addWidget(flush);
         tight->setFixedSize(flush->sizeHint());
         panel.column->addWidget(tight, 0, Qt::AlignLeft);
+        auto* row = new QHBoxLayout;
+        panel.column->addLayout(row);
+        auto* ink = new VBtn({.title = "Ink", .variant = VButtonVariant::ink});
+        auto* accentButton = new VBtn({.title = "Accent", .variant = VButtonVariant::accent});
+        auto* on = new VToggleButton({.title = "Camera", .systemImage = "video.fill"}, true);
+        auto* accentDot = new VColorDot(t.accent, true);
+        auto* darkDot = new VColorDot(QColor("#111111"), false);
+        auto* lightDot = new VColorDot(QColor("#FFFFFF"), false);
+        for (QWidget* w : std::vector<QWidget*>{ink, accentButton, on, accentDot, darkDot, lightDot}) row->addWidget(w);
+        auto* field = panel.add(new VTextField("Preset name", "Warm"));
+        panel.option->setOn(true);
         QPalette pal = panel.window.palette();
-        pal.setColor(QPalette::Window, tokensFor(&panel.window).paper);
+        pal.setColor(QPalette::Window, t.paper);
         panel.window.setPalette(pal);
         panel.window.setAutoFillBackground(true);
         panel.show();
-        const QColor accent = tokensFor(&panel.window).accent;
 
-        for (QWidget* w : std::vector<QWidget*>{panel.button, panel.toggle, panel.segmented, panel.option, flush}) {
+        const std::vector<std::pair<const char*, QWidget*>> kinds{{"push button", panel.button},
+                                                                  {"ink button", ink},
+                                                                  {"accent button", accentButton},
+                                                                  {"toggle off", panel.toggle},
+                                                                  {"toggle on, accent", on},
+                                                                  {"option on, accent", panel.option},
+                                                                  {"segmented", panel.segmented},
+                                                                  {"slider", panel.slider},
+                                                                  {"chip", panel.chip},
+                                                                  {"swatch", panel.dot},
+                                                                  {"swatch in the accent", accentDot},
+                                                                  {"dark swatch", darkDot},
+                                                                  {"white swatch", lightDot},
+                                                                  {"swatch tile", panel.tile},
+                                                                  {"text field", field->lineEdit()},
+                                                                  {"flush button", flush}};
+        for (const auto& [kind, w] : kinds) {
+            SCOPED_TRACE(kind);
             w->setFocus(Qt::TabFocusReason);
             QApplication::processEvents();
             ASSERT_EQ(KeyboardFocus::ringedControl(), w);
             const QImage shot = panel.window.grab().toImage();
-            shot.save(kOut + QString("/ring-%1-%2.png").arg(look.name, nameOf(w).section("::", -1)));
-            // Two points outside the middle of the left edge of the control's
-            // outline: the ring, in the accent.
-            QRect edge = w->rect();
-            if (w == panel.button || w == flush) edge = static_cast<VBtn*>(w)->frameRect().toRect();
-            if (w == panel.toggle || w == panel.option) edge = static_cast<VOptionTile*>(w)->tileRect().toRect();
-            const QPoint outside = w->mapTo(&panel.window, QPoint(edge.left() - 2, edge.center().y()));
-            const QColor seen = shot.pixelColor(outside * shot.devicePixelRatio());
-            EXPECT_LE(std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green()) +
-                          std::abs(seen.blue() - accent.blue()),
+            shot.save(kOut + QString("/ring-%1-%2.png").arg(look.name, QString(kind).replace(' ', '-').remove(',')));
+            const QRectF edge = KeyboardFocus::outlineOf(w).boundingRect();
+            const bool round = qobject_cast<VColorDot*>(w);
+            const auto at = [&](QPointF p) {
+                return shot.pixelColor(w->mapTo(&panel.window, p.toPoint()) * shot.devicePixelRatio());
+            };
+            const double y = edge.center().y();
+            const QColor ring = at({edge.left() - 2, y}), around = at({edge.left() - 6, y});
+            const QColor inside = round ? at(edge.center()) : at({edge.left() + 4, y});
+            EXPECT_LE(std::abs(ring.red() - colors.ring.red()) + std::abs(ring.green() - colors.ring.green()) +
+                          std::abs(ring.blue() - colors.ring.blue()),
                       40)
-                << nameOf(w).toStdString() << " ring pixel " << seen.name().toStdString() << " accent "
-                << accent.name().toStdString();
+                << "ring pixel " << ring.name().toStdString() << ", ring colour " << colors.ring.name().toStdString();
+            const double againstSurroundings = contrast(ring, around), againstBand = contrast(ring, colors.gap);
+            const double againstControl = std::max(contrast(ring, inside), contrast(colors.gap, inside));
+            EXPECT_GE(againstSurroundings, 3.0)
+                << "ring " << ring.name().toStdString() << " on " << around.name().toStdString();
+            EXPECT_GE(againstBand, 3.0);
+            EXPECT_GE(againstControl, 3.0)
+                << "ring " << ring.name().toStdString() << " and band " << colors.gap.name().toStdString() << " beside "
+                << inside.name().toStdString();
+            std::printf("%-15s %-22s control %s %5.1f:1  surroundings %s %5.1f:1\n", look.name, kind,
+                        inside.name().toLatin1().constData(), againstControl, around.name().toLatin1().constData(),
+                        againstSurroundings);
         }
         panel.window.setFocus();
         QApplication::processEvents();

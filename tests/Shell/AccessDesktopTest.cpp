@@ -3,7 +3,7 @@
 // menu bar attached as the application attaches it): Tab visits every enabled
 // control once per cycle in reading order and Shift+Tab walks back, Space flips
 // a focused toggle, a click leaves the focus where it was, and the focus ring,
-// read from the screen, lies outside each control in the look's accent
+// read from the screen, lies outside each control in the look's ring colour
 // (pictures in build/test-artifacts/access/).
 #include "ShellTestSupport.h"
 
@@ -140,8 +140,8 @@ QRect outlineOnScreen(QWidget* w) {
 }
 
 // A picture of the focused control from the screen, saved; the ring, two
-// pixels outside the middle of its left edge, is in the accent.
-void expectRingOnScreen(QWidget* control, const QColor& accent, const QString& picture) {
+// pixels outside the middle of its left edge, is in the ring's colour.
+void expectRingOnScreen(QWidget* control, const QColor& ringColor, const QString& picture) {
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(waitUntil([&] { return KeyboardFocus::ringedControl() == control; }, 5)) << "no ring";
     settleFor(0.2);
@@ -152,8 +152,9 @@ void expectRingOnScreen(QWidget* control, const QColor& accent, const QString& p
               QStringLiteral(".png"));
     for (const QPoint probe : {QPoint(12, 14 + outline.height() / 2), QPoint(14 + outline.width() / 2, 12)}) {
         const QColor seen = shot.pixelColor(probe);
-        EXPECT_TRUE(near(seen, accent, 60)) << picture.toStdString() << ": " << seen.name().toStdString()
-                                            << " where the ring should be, accent " << accent.name().toStdString();
+        EXPECT_TRUE(near(seen, ringColor, 60))
+            << picture.toStdString() << ": " << seen.name().toStdString() << " where the ring should be, ring colour "
+            << ringColor.name().toStdString();
     }
 }
 
@@ -229,7 +230,7 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
         Theme::shared().apply(preset);
         toFront(home);
         for (const Target& t : targets)
-            expectRingOnScreen(tabTo(t.name), Theme::shared().accent(),
+            expectRingOnScreen(tabTo(t.name), KeyboardFocus::ringColors(Tokens::live()).ring,
                                QStringLiteral("desktop-%1-%2").arg(Theme::rawValue(preset), t.kind));
         HomeWindowController::shared().view()->setFocus();
     }
@@ -265,14 +266,14 @@ TEST(KeyboardOnTheDesktop, TheFocusRingShowsOutsideEachKindOfControlInEveryLook)
     EXPECT_TRUE(waitUntil([&] { return editor->store().isPlaying(); }, 5)) << "Space did not play";
     editor->store().pause();
 
-    // The ring takes the accent of the look the control is drawn in.
-    const QColor accent = tokensFor(square).accent;
+    // The ring takes the colour of the look the control is drawn in.
+    const QColor ringColor = KeyboardFocus::ringColors(tokensFor(square)).ring;
     // The tiles are one stop, the chosen one; the arrows choose within them.
-    expectRingOnScreen(tabTo("1:1"), accent, QStringLiteral("desktop-studio-option"));
+    expectRingOnScreen(tabTo("1:1"), ringColor, QStringLiteral("desktop-studio-option"));
     QWidget* next = pressAndFollow("Right");
     EXPECT_TRUE(waitUntil([&] { return editor->store().settings().aspectRatio != AspectRatio::square; }, 5));
-    expectRingOnScreen(next, accent, QStringLiteral("desktop-studio-option-arrowed"));
-    expectRingOnScreen(tabTo("Export"), accent, QStringLiteral("desktop-studio-button"));
+    expectRingOnScreen(next, ringColor, QStringLiteral("desktop-studio-option-arrowed"));
+    expectRingOnScreen(tabTo("Export"), ringColor, QStringLiteral("desktop-studio-button"));
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -15,6 +15,7 @@
 #include "Design/KeyboardFocus.h"
 #include "Design/Springs.h"
 #include "Design/Theme.h"
+#include "Design/Tokens.h"
 #include "Design/VSlider.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Views/EditorKeyboard.h"
@@ -337,6 +338,8 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
         }
     };
     for (QAction* top : bar->actions()) collect(top->menu(), actions);
+    // A step to undo: Undo is on only while there is one, and Redo after it.
+    editor->store().edit([](EditorSettings& s) { s.trimStart = 1; });
     // Every command with a key ("Enter Full Screen" has one only where the
     // platform names one).
     ASSERT_GE(actions.size(), 17u);
@@ -412,6 +415,53 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
         if (HomeWindowController::shared().window()->isVisible()) HomeWindowController::shared().window()->hide();
         settleFor(0.2);
     }
+}
+
+// Under a sheet the window's commands wait, as under a modal dialog: Ctrl+Z,
+// Ctrl+Shift+Z and Ctrl+E typed over the shortcuts sheet change nothing and
+// open nothing. Once it goes, each is back in its own state: Undo only while
+// there is a step to undo.
+TEST_F(ShellDesktop, UnderASheetUndoRedoAndExportWaitAndComeBackInTheirOwnStateAfter) {
+    EditorWindowController* editor = openEditor("sheet-commands");
+    ASSERT_NE(editor, nullptr);
+    EditorStore& s = editor->store();
+    const double untrimmed = s.settings().trimStart;
+    s.edit([](EditorSettings& e) { e.trimStart = 2; });
+    s.edit([](EditorSettings& e) { e.trimStart = 3; });
+    s.undo();  // a step each way
+    ASSERT_TRUE(s.canUndo() && s.canRedo());
+    QMenuBar* bar = editor->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* undo = bar->findChild<QAction*>("undo");
+    QAction* redo = bar->findChild<QAction*>("redo");
+    QAction* exportItem = bar->findChild<QAction*>("exportVideo");
+    ASSERT_TRUE(undo && redo && exportItem);
+    auto enabled = [&] { return std::vector<bool>{undo->isEnabled(), redo->isEnabled(), exportItem->isEnabled()}; };
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+
+    type("question", [&] { return editor->sheetUp(); });
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false}));
+    const EditorSettings settings = s.settings();
+    const int depth = s.undoDepth();
+    for (const char* keys : {"ctrl+z", "ctrl+shift+z", "ctrl+e"}) {
+        SCOPED_TRACE(keys);
+        screen().press(keys);
+        settleFor(0.3);
+        EXPECT_TRUE(s.settings() == settings) << "the project changed beneath the sheet";
+        EXPECT_EQ(s.undoDepth(), depth);
+        EXPECT_EQ(editor->exportPanel(), nullptr) << "Export opened beneath the sheet";
+        EXPECT_TRUE(s.showShortcuts()) << "the sheet went";
+    }
+
+    type("Escape", [&] { return !editor->sheetUp(); });
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+    type("ctrl+z", [&] { return s.settings().trimStart == untrimmed; });
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true})) << "Undo with nothing left to undo";
+    type("ctrl+e", [&] { return editor->exportPanel() != nullptr; });
+    EXPECT_FALSE(exportItem->isEnabled()) << "Export while its panel shows";
+    editor->exportPanel()->reject();
+    settleFor(0.2);
+    EXPECT_TRUE(exportItem->isEnabled());
 }
 
 TEST_F(ShellDesktop, EditUndoAndRedoClickedReachTheKeyEditorAndATextFieldKeepsItsKeys) {
@@ -499,7 +549,7 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
     for (QWidget* w : KeyboardFocus::readingOrder(&root))
         if (w->isVisible() && w->isEnabled()) stops.push_back(w);
     ASSERT_GE(stops.size(), 8u);
-    const QColor accent = Theme::shared().accent();
+    const QColor ringColor = KeyboardFocus::ringColors(Tokens::live()).ring;
     std::vector<QWidget*> visited;
     QWidget* previous = nullptr;
     QImage previousWithRing;
@@ -519,9 +569,9 @@ TEST_F(ShellDesktop, TabWalksTheClassicFrameInReadingOrderWithARingOnEveryStop) 
         ASSERT_TRUE(KeyboardFocus::ringView() && KeyboardFocus::ringView()->isVisible());
         const QImage ringed = screen().grab(around(focus));
         // The ring of the stop before is gone from the screen: what it showed in
-        // the accent is not there any more.
+        // its colour is not there any more.
         if (previous) {
-            EXPECT_GE(appearedIn(previousWithRing, screen().grab(around(previous)), accent), 20)
+            EXPECT_GE(appearedIn(previousWithRing, screen().grab(around(previous)), ringColor), 20)
                 << "no ring seen on the screen around the stop before";
         }
         previous = focus;

@@ -83,7 +83,8 @@ TEST_F(Keeping, AFocusedLayerRowDeletedOrAPanelSwitchedAwayLeavesTheKeysWithTheE
     ASSERT_EQ(layers->clips().items.size(), 2u);
     EXPECT_EQ(layers->clips().items[0], rows[0]) << "a row of the group was made again";
     EXPECT_EQ(layers->clips().items[1], rows[2]);
-    EXPECT_EQ(focus(), rows[2]) << "the focus moves to the next row";
+    // Not onto another clip: the clips are options, whose arrows would choose.
+    EXPECT_EQ(qobject_cast<LayerRow*>(focus()), nullptr) << "the focus landed on a clip";
     expectSpacePlays();
 
     // Undo brings the clip back: one new row, the others stay.

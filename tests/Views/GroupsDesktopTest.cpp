@@ -1,7 +1,7 @@
 // Space and the arrows on a real desktop, keys through XTest to a real editor
 // window under a window manager, in both layouts: Space plays on a focused
-// group of options (which the arrows walk in one undo step), and in the
-// Studio on the layer row the focus moves to after Delete.
+// group of options (which the arrows walk in one undo step) and on a clip of
+// the Studio's layers, whose deletion leaves the focus off the clips.
 #include "EditorDesktopWorld.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioLayersPanel.h"
@@ -75,7 +75,10 @@ TEST_P(GroupsDesktop, SpacePlaysOnTheOutputSpeedWhoseArrowsMakeOneUndoStep) {
     EXPECT_EQ(store.undoDepth(), depth + 1);
 }
 
-TEST_F(RowsDesktop, SpacePlaysOnTheLayerRowTheFocusMovesToAfterDelete) {
+// The clips of the layers panel are a group of options (the arrows choose
+// among them): Space plays on one, and when the focused clip is deleted the
+// focus lands on no other clip, where the next arrow would choose again.
+TEST_F(RowsDesktop, SpacePlaysOnAClipAndADeletedClipLeavesTheFocusOffTheClips) {
     EditorStore& store = editor->store();
     store.edit([](EditorSettings& s) { s.cutPoints = {3, 6}; });
     const StudioLayersPanel& layers = *editor->studio().layers();
@@ -92,14 +95,12 @@ TEST_F(RowsDesktop, SpacePlaysOnTheLayerRowTheFocusMovesToAfterDelete) {
     desktop()->press("Delete");
     ASSERT_TRUE(waitUntil([&] { return layers.clips().items.size() == 2u; }, 5)) << "Delete removed no clip";
     settleFor(0.2);
-    ASSERT_NE(qobject_cast<LayerRow*>(focus()), nullptr) << "the focus did not move to a neighbouring row";
-    const EditorTool tool = store.tool();
+    ASSERT_NE(focus(), nullptr);
+    EXPECT_EQ(qobject_cast<LayerRow*>(focus()), nullptr) << "the focus landed on a clip";
     const auto segment = store.selectedSegment();
-    const auto marker = store.selectedMarkerID();
-    expectSpacePlays();
-    EXPECT_EQ(store.tool(), tool) << "Space acted on the row";
-    EXPECT_EQ(store.selectedSegment(), segment);
-    EXPECT_EQ(store.selectedMarkerID(), marker);
+    desktop()->press("Right");
+    settleFor(0.3);
+    EXPECT_EQ(store.selectedSegment(), segment) << "the arrow after the delete chose a clip";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, GroupsDesktop, ::testing::Bool(),

@@ -65,7 +65,8 @@ TEST_F(KeepingDesktop, AFocusedRowDeletedOrAPanelReplacedLeavesTheKeysWithTheEdi
     desktop()->press("Delete");
     ASSERT_TRUE(waitUntil([&] { return layers.clips().items.size() == 2u; }, 5)) << "Delete removed no clip";
     settleFor(0.2);
-    EXPECT_NE(qobject_cast<LayerRow*>(focus()), nullptr) << "the focus did not move to a neighbouring row";
+    // Not onto another clip: the clips are options, whose arrows would choose.
+    EXPECT_EQ(qobject_cast<LayerRow*>(focus()), nullptr) << "the focus landed on a clip";
     expectEditorKeys();
     store.undo();
     EXPECT_TRUE(waitUntil([&] { return layers.clips().items.size() == 3u; }, 5)) << "the clip did not come back";

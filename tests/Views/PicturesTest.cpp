@@ -6,6 +6,7 @@
 #include "Design/ColorWell.h"
 #include "Design/DesignFonts.h"
 #include "Design/InspectorAction.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/KeyedRowList.h"
 #include "Design/Theme.h"
 #include "Design/ThemedLabel.h"
@@ -236,7 +237,8 @@ TEST_F(PictureFixture, KitInEveryState) {
         const Tokens t = tokensFor(&host);
         // The focus ring shows around the focused action, outside its shape.
         const QRectF f = focused->buttonRect().translated(focused->mapTo(&host, QPoint()));
-        EXPECT_TRUE(near(shot.pixelColor(int(f.center().x()), int(f.top()) - 2), t.accent, 40));
+        EXPECT_TRUE(
+            near(shot.pixelColor(int(f.center().x()), int(f.top()) - 2), KeyboardFocus::ringColors(t).ring, 40));
         // The wrapping row did wrap inside the card.
         EXPECT_GT(chips->height(), 40);
     }

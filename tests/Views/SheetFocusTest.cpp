@@ -115,7 +115,7 @@ TEST_P(SheetFocus, FromTheKeyboardReturnOnTheFinishedSheetIsDoneAndTheFocusGoesB
     EXPECT_EQ(exportPresses, 1);
     exportNow();
     ExportSheet* sheet = exportSheet();
-    EXPECT_EQ(focus(), sheet->cancelButton()) << "the running card's only control takes the focus as it opens";
+    EXPECT_EQ(focus(), sheet) << "the running sheet takes the focus itself, not its Cancel button";
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(sheet);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->role(), QAccessible::Dialog);
@@ -127,6 +127,33 @@ TEST_P(SheetFocus, FromTheKeyboardReturnOnTheFinishedSheetIsDoneAndTheFocusGoesB
     EXPECT_EQ(exportSheet(), nullptr) << "Return is Done";
     EXPECT_EQ(exportPresses, 1) << "Return pressed Export beneath the sheet again";
     EXPECT_EQ(focus(), exportButton) << "the focus goes back to the opener";
+}
+
+// Space or Return pressed out of habit (to pause the preview) keeps a running
+// export going; Escape cancels it as Cancel does. A screen reader reads the
+// sheet's progress where the focus is.
+TEST_P(SheetFocus, ARunningExportsSheetHoldsTheFocusSpaceAndReturnKeepItGoingEscapeCancels) {
+    exportNow();
+    ExportSheet* sheet = exportSheet();
+    const std::shared_ptr<Exporter> exporter = store->exporter();
+    ASSERT_NE(exporter, nullptr);
+    ASSERT_EQ(focus(), sheet);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(sheet);
+    EXPECT_TRUE(node->state().focused);
+    EXPECT_EQ(node->text(QAccessible::Name), "Export");
+    EXPECT_TRUE(node->text(QAccessible::Description).contains(ExportSheet::percentText(store->exportProgress())))
+        << node->text(QAccessible::Description).toStdString();
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(sheet->progressBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_NE(bar->valueInterface(), nullptr);
+
+    for (const int k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) key(k);
+    EXPECT_FALSE(exporter->cancelled) << "a habitual key cancelled the export";
+    EXPECT_EQ(exportSheet(), sheet);
+    EXPECT_FALSE(store->isPlaying()) << "the key reached the editor beneath";
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(exporter->cancelled) << "Escape did not cancel";
 }
 
 TEST_P(SheetFocus, FromThePointerTabStaysInsideAndEscapeGivesTheFocusBack) {

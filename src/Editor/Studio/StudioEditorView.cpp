@@ -81,7 +81,11 @@ ModalCard* StudioEditorView::topSheet() const { return modal_.top(); }
 void StudioEditorView::undo() { store_.undo(); }
 void StudioEditorView::redo() { store_.redo(); }
 
-void StudioEditorView::refreshSheets() { modal_.refresh(store_, actions_.reveal, actions_.open, sheets_); }
+void StudioEditorView::refreshSheets() {
+    ModalCard* before = topSheet();
+    modal_.refresh(store_, actions_.reveal, actions_.open, sheets_);
+    if (topSheet() != before) emit sheetsChanged();
+}
 
 void StudioEditorView::resizeEvent(QResizeEvent*) { content_->setGeometry(rect()); }
 

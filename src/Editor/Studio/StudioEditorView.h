@@ -61,6 +61,10 @@ public:
     ModalCard* topSheet() const;
     EditorKeyboard* keyboard() const { return keyboard_; }
 
+signals:
+    // A sheet came or began to leave (topSheet() changed).
+    void sheetsChanged();
+
 public slots:
     // The Edit menu's Undo and Redo.
     void undo();

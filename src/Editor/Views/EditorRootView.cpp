@@ -72,7 +72,11 @@ ExportSheet* EditorRootView::exportSheet() const { return sheets_.exporting; }
 
 ModalCard* EditorRootView::topSheet() const { return sheets_.top(); }
 
-void EditorRootView::refreshSheets() { sheets_.refresh(store_, actions_.reveal, actions_.open, this); }
+void EditorRootView::refreshSheets() {
+    ModalCard* before = topSheet();
+    sheets_.refresh(store_, actions_.reveal, actions_.open, this);
+    if (topSheet() != before) emit sheetsChanged();
+}
 
 void EditorRootView::applyScheme() {
     // Qt's own parts (scroll bars, menus, tooltips) dark under the dark preset.

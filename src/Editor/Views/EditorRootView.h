@@ -61,6 +61,10 @@ public:
     // The editor's keyboard, routing the keys that reach the root.
     EditorKeyboard* keyboard() const { return keyboard_; }
 
+signals:
+    // A sheet came or began to leave (topSheet() changed).
+    void sheetsChanged();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 

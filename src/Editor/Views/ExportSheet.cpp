@@ -165,8 +165,14 @@ QString ExportSheet::percentText(double progress) { return vantrel::percentText(
 
 void ExportSheet::clear() { store_.clearExportResult(); }
 
-QWidget* ExportSheet::defaultControl() const {
+void ExportSheet::cancelExport() {
+    // Only the running exporter's flag; the store reports the end of the run.
+    if (const auto& exporter = store_.exporter()) exporter->cancelled = true;
+}
+
+QWidget* ExportSheet::defaultControl() {
     switch (state_) {
+        case State::running: return this;
         case State::finished: return done_;
         case State::failed: return close_;
         default: return nullptr;
@@ -195,10 +201,7 @@ QWidget* ExportSheet::runningPage() {
     column->addSpacing(14);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cancel_ = button(QStringLiteral("Cancel"), std::nullopt, VButtonVariant::white, [this] {
-        // Only the running exporter's flag; the store reports the end of the run.
-        if (const auto& exporter = store_.exporter()) exporter->cancelled = true;
-    });
+    cancel_ = button(QStringLiteral("Cancel"), std::nullopt, VButtonVariant::white, [this] { cancelExport(); });
     buttons->addWidget(cancel_);
     column->addLayout(buttons);
     return w;
@@ -275,11 +278,16 @@ void ExportSheet::refresh() {
         const double p = store_.exportProgress();
         percent_->setText(percentText(p));
         bar_->setProgress(p);
+        // The sheet has the focus while it runs: a screen reader reads the
+        // progress with its name.
+        setAccessibleDescription(QStringLiteral("Rendering, %1. Escape cancels the export.").arg(percentText(p)));
     } else if (s == State::finished) {
+        setAccessibleDescription(QString());
         if (s != state_) launchProblem_.clear();
         file_->setText(QString::fromStdString(store_.exportedURL()->filename().string()));
         showNotice();
     } else if (s == State::failed) {
+        setAccessibleDescription(QString());
         error_->setText(QString::fromStdString(*store_.exportError()));
         // The card's width is fixed, so the message's lines are known here:
         // it keeps its whole height however many it takes.
@@ -293,12 +301,13 @@ void ExportSheet::refresh() {
     failed_->setVisible(s == State::failed);
     // The card settles to the new page's size.
     settleLayout();
-    // While the export runs the backdrop is inert and Return and Escape do
-    // nothing; after it, each closes the sheet as Done and Close do.
+    // While the export runs the backdrop is inert, Escape cancels as the
+    // Cancel button does, and Return and Space do nothing: the sheet holds
+    // the focus, not Cancel. After it, each closes the sheet as Done and Close do.
     if (s == State::running) {
         setDismiss({});
         setDefaultAction({});
-        setCancelAction({});
+        setCancelAction([this] { cancelExport(); });
     } else {
         setDismiss([this] { clear(); });
         setDefaultAction([this] { clear(); });

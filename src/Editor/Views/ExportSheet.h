@@ -1,6 +1,7 @@
 #pragma once
 // An export from start to finish, as a modal card 420 points wide over the
-// editor: its progress while it runs (with Cancel), the written file when it
+// editor: its progress while it runs (with Cancel; the sheet itself holds the
+// focus and reads its progress to a screen reader), the written file when it
 // has finished (show it in the file manager, open it, Done), or the reason
 // when it failed (Close). It mirrors the store's export state and changes
 // only the running exporter's cancel flag and the store's export result.
@@ -67,13 +68,15 @@ public:
     VBtn* closeButton() const { return close_; }
 
 protected:
-    // Done on the finished card, Close on the failed one; none while it runs.
-    QWidget* defaultControl() const override;
+    // Done on the finished card, Close on the failed one; while it runs the
+    // sheet itself, so that no key pressed out of habit presses Cancel.
+    QWidget* defaultControl() override;
 
 private:
     void refresh();
     void showNotice();
     void clear();
+    void cancelExport();
     QWidget* runningPage();
     QWidget* finishedPage();
     QWidget* failedPage();

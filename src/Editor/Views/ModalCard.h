@@ -75,8 +75,9 @@ public:
 
 protected:
     // The control that takes the focus when the sheet opens (its default
-    // button); none: its first control.
-    virtual QWidget* defaultControl() const { return nullptr; }
+    // button); none: its first control. The sheet itself keeps the focus on
+    // the sheet (a dialog a screen reader reads whole) until Tab.
+    virtual QWidget* defaultControl() { return nullptr; }
     // Puts the focus on the default control again (its content changed), if
     // the sheet holds the keyboard now.
     void focusDefaultControl();

@@ -126,6 +126,11 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
     // click on a button leaves it there.
     buildContent();
     applyStyle();
+    for (auto signal : {&EditorStore::canUndoChanged, &EditorStore::canRedoChanged, &EditorStore::exportingChanged})
+        connect(store_.get(), signal, this, &EditorWindowController::commandsChanged);
+    if (root_) connect(root_, &EditorRootView::sheetsChanged, this, &EditorWindowController::commandsChanged);
+    if (studioRoot_)
+        connect(studioRoot_, &StudioEditorView::sheetsChanged, this, &EditorWindowController::commandsChanged);
     // A Studio window stays dark whatever the theme; a classic one follows it.
     NotificationCenter::shared().observe(QString::fromLatin1(Notifications::themeChanged), this,
                                          [this] { applyStyle(); });
@@ -187,20 +192,35 @@ void EditorWindowController::applyStyle() {
 QFileDialog* EditorWindowController::exportPanel() const { return exportPanel_.data(); }
 QMessageBox* EditorWindowController::closeQuestion() const { return closeQuestion_.data(); }
 
-// ---- export and reveal --------------------------------------------------------------
+// ---- the window's commands ----------------------------------------------------------
+
+bool EditorWindowController::sheetUp() const {
+    if (studioRoot_) return studioRoot_->topSheet() != nullptr;
+    return root_ && root_->topSheet() != nullptr;
+}
+
+bool EditorWindowController::canUndo() const { return !sheetUp() && store_->canUndo(); }
+bool EditorWindowController::canRedo() const { return !sheetUp() && store_->canRedo(); }
+bool EditorWindowController::canExport() const {
+    return !sheetUp() && !store_->exporting() && !(exportPanel_ && exportPanel_->isVisible());
+}
 
 void EditorWindowController::undo() {
+    if (!canUndo()) return;
     if (studio_ && studioRoot_) studioRoot_->undo();
     else store_->undo();
 }
 
 void EditorWindowController::redo() {
+    if (!canRedo()) return;
     if (studio_ && studioRoot_) studioRoot_->redo();
     else store_->redo();
 }
 
+// ---- export and reveal --------------------------------------------------------------
+
 void EditorWindowController::exportVideo() {
-    if (store_->exporting() || exportPanel_) return;
+    if (!canExport()) return;
     store_->pause();
     const ExportFormat format = store_->settings().exportFormat;
     const QString suffix = format == ExportFormat::gif ? QStringLiteral("gif") : QStringLiteral("mp4");
@@ -224,6 +244,8 @@ void EditorWindowController::exportVideo() {
         self->store_->exportTo(std::filesystem::path(path.toStdString()));
     });
     exportPanel_ = panel;
+    connect(panel, &QDialog::finished, this, &EditorWindowController::commandsChanged);
+    emit commandsChanged();
     panel->open();
 }
 

@@ -4,7 +4,9 @@
 // controller owns the window's editor store and the editor's views over it,
 // picks the layout from "editorLayout" when the window is made, runs the
 // export panel, and asks before closing while an export runs or while the
-// edit cannot be saved.
+// edit cannot be saved. While a sheet is up over the editor, the window's
+// commands that change the project or start work (Undo, Redo, Export) wait,
+// as under a modal dialog; closing the window still asks as ever.
 //
 // The application shell fills `hooks()` at launch (the home window, the
 // recorder's phase, the services a store opens with) and opens editors with
@@ -75,13 +77,22 @@ public:
     PreviewView& preview();
     bool isStudio() const { return studio_; }
 
+    // Whether a sheet is up over the editor (one that is leaving no longer counts).
+    bool sheetUp() const;
+    // Whether the window's commands can act now: none while a sheet is up;
+    // Undo and Redo while the store has a step to take, Export while no
+    // export runs and no save panel shows.
+    bool canUndo() const;
+    bool canRedo() const;
+    bool canExport() const;
+
     // The export command: pauses and offers a save panel for the project's
-    // format; nothing while an export runs.
+    // format; nothing while it cannot export.
     void exportVideo();
     // Selects the recording's screen video in the file manager.
     void revealRecording();
     // The Edit menu's Undo and Redo: through the Studio root when it shows,
-    // else straight to the store.
+    // else straight to the store; nothing while they cannot act.
     void undo();
     void redo();
     // Selects a file in the file manager, or opens it, through the hooks.
@@ -109,6 +120,10 @@ public:
     static constexpr const char* notSavedTitle = "This edit isn't saved";
     static constexpr const char* saveAgain = "Save again";
     static constexpr const char* closeWithoutSaving = "Close without saving";
+
+signals:
+    // What sheetUp(), canUndo(), canRedo() or canExport() answer may have changed.
+    void commandsChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
