@@ -345,6 +345,55 @@ TEST_F(WindowFixture, ClosingDuringAnExportAsksFirst) {
     EXPECT_TRUE(EditorWindowController::openEditors().empty());
 }
 
+// Cancel Export & Close asks about an edit that cannot be written before the
+// export goes: a Cancel there leaves the export running and the window as it
+// was, so its next close asks about the export again.
+TEST_F(WindowFixture, ACancelAtTheUnsavedEditQuestionKeepsTheExportAndTheNextCloseAsksAgain) {
+    const Session a = record("a", 90);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* c = EditorWindowController::show(a);
+    // The folder stops taking the project: its name is a folder's now.
+    const fs::path project = a.directory / "project.json";
+    fs::remove(project);
+    fs::create_directories(project / "kept");
+    c->store().setSpeed(2);
+    c->store().exportTo(dir / "out.mp4");
+    ASSERT_TRUE(c->store().exporting());
+    const std::shared_ptr<Exporter> exporter = c->store().exporter();
+
+    c->close();
+    ASSERT_NE(c->closeQuestion(), nullptr);
+    buttonNamed(c->closeQuestion(), EditorWindowController::cancelAndClose)->click();
+    QCoreApplication::processEvents();
+    QMessageBox* unsaved = c->closeQuestion();
+    ASSERT_NE(unsaved, nullptr);
+    EXPECT_EQ(unsaved->text(), EditorWindowController::notSavedTitle);
+    EXPECT_FALSE(exporter->cancelled) << "the export went before the edit's question was answered";
+    buttonNamed(unsaved, "Cancel")->click();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(exporter->cancelled);
+    EXPECT_TRUE(c->isVisible());
+    ASSERT_EQ(EditorWindowController::openEditors().size(), 1u);
+
+    // The window is not left marked as closing: its next close asks again.
+    c->close();
+    ASSERT_NE(c->closeQuestion(), nullptr);
+    EXPECT_EQ(c->closeQuestion()->text(), "An export is still running");
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 1u);
+
+    // Agreeing to both ends the export and closes the window.
+    buttonNamed(c->closeQuestion(), EditorWindowController::cancelAndClose)->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(c->closeQuestion(), nullptr);
+    buttonNamed(c->closeQuestion(), EditorWindowController::closeWithoutSaving)->click();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(exporter->cancelled);
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
+    fs::remove_all(project);
+}
+
 // The export's thread reports to the editor's store, so it ends before the
 // store goes: nothing of a cancelled run is left working once the window is
 // gone (nor when the program ends right after).

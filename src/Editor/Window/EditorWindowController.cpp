@@ -300,13 +300,28 @@ void EditorWindowController::askBeforeClosing() {
     box->setWindowModality(Qt::ApplicationModal);
     QPointer<EditorWindowController> self(this);
     connect(box, &QMessageBox::buttonClicked, this, [self, cancel](QAbstractButton* button) {
-        if (!self || button != cancel) return;
-        if (const auto& exporter = self->store_->exporter()) exporter->cancelled = true;
-        self->closing_ = true;
-        QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
+        if (self && button == cancel) self->closeCancellingExport();
     });
     closeQuestion_ = box;
     box->open();
+}
+
+void EditorWindowController::closeCancellingExport() {
+    // The export goes only once the edit is written or its loss was agreed
+    // to: a Cancel at that question leaves the export running and the window
+    // as it was, its next close asking again.
+    if (!store_->close() && !discardUnsaved_) {
+        QPointer<EditorWindowController> self(this);
+        askAboutUnsavedEdit([self](UnsavedAnswer answer) {
+            if (!self || answer == UnsavedAnswer::keep) return;
+            self->discardUnsaved_ = answer == UnsavedAnswer::closeWithoutSaving;
+            self->closeCancellingExport();
+        });
+        return;
+    }
+    if (const auto& exporter = store_->exporter()) exporter->cancelled = true;
+    closing_ = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void EditorWindowController::askBeforeDiscarding() {

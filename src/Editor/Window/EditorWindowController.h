@@ -136,6 +136,7 @@ private:
     void windowWillClose();
     void askBeforeClosing();
     void askBeforeDiscarding();
+    void closeCancellingExport();
 
     std::unique_ptr<EditorStore> store_;
     bool studio_ = false;
