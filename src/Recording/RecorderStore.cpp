@@ -67,9 +67,12 @@ std::string describe(const std::exception& e) {
     return e.what();
 }
 
-// The capture program's ways of saying that it may not see the screen.
+// The capture program's ways of saying that it may not see the screen. A movie
+// file it may not create ("addRecordingOutput: Permission denied") is the
+// folder's fault, not the screen's, and is told as what it is.
 bool isPermissionMessage(const std::string& message) {
     static const std::regex pattern("permission|displays|TCC|declined|denied");
+    if (message.starts_with("addRecordingOutput: ")) return false;
     return message == "NEEDS_SCREEN_PERMISSION" || std::regex_search(message, pattern);
 }
 

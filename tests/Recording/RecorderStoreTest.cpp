@@ -106,6 +106,8 @@ TEST_F(StoreTest, TheCaptureProgramsEndMapsToTheRightFailure) {
          Failure::needsScreenPermission()},
         {"out {\"t\":\"error\",\"msg\":\"startCapture: boom\"}\nexit 1\n",
          Failure::other("The screen capture couldn't start: boom.")},
+        {"out {\"t\":\"error\",\"msg\":\"addRecordingOutput: Permission denied\"}\nexit 1\n",
+         Failure::other(CaptureMessages::sentence("addRecordingOutput: Permission denied"))},
         {"exit 2\n", Failure::other("The capture program stopped unexpectedly (exit status 2).")},
         {"out {\"t\":\"started\",\"t0\":1}\nout {\"t\":\"error\",\"msg\":\"no displays / screen recording "
          "permission\"}\nexit 1\n",
