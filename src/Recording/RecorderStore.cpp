@@ -1,6 +1,7 @@
 #include "Recording/RecorderStore.h"
 
 #include "Model/VantrelMeta.h"
+#include "Platform/Base/DiagnosticLog.h"
 #include "Platform/Base/ProcessIdentity.h"
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Core/MainThread.h"
@@ -14,7 +15,6 @@
 #include "Recording/TakeLock.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDebug>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
@@ -498,7 +498,7 @@ void RecorderStore::captureFailed(const std::string& line) {
     startTimeout_.reset();
     ticker_.reset();
     // The window shows a sentence; the capture program's own words go to the log.
-    qWarning().noquote() << "vantrel-recorder failed:" << QString::fromStdString(line);
+    DiagnosticLog::write("vantrel-recorder failed: " + line);
     const std::string message = CaptureMessages::sentence(line);
     if (phase_.is(Kind::waitingForStart)) {
         endJournal();  // nothing was recorded

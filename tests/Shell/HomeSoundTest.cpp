@@ -6,6 +6,7 @@
 
 #include "App/HomeWindowController.h"
 #include "Home/FailureBanner.h"
+#include "Platform/Base/DiagnosticLog.h"
 #include "Home/HomeView.h"
 #include "Home/NewRecordingCard.h"
 #include "Home/SoundServerProbe.h"
@@ -35,14 +36,13 @@ QString description(QWidget* w) {
 
 // The log lines written while it lives.
 struct LogCapture {
-    static inline QStringList lines;
-    QtMessageHandler previous;
+    QStringList lines;
+    DiagnosticLog::Sink previous;
     LogCapture() {
-        lines.clear();
-        previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+        previous = DiagnosticLog::setSink(
+            [this](std::string_view line) { lines << QString::fromUtf8(line.data(), qsizetype(line.size())); });
     }
-    ~LogCapture() { qInstallMessageHandler(previous); }
+    ~LogCapture() { DiagnosticLog::setSink(previous); }
 };
 
 // Runs one take whose capture program follows `script` until it fails.
