@@ -181,7 +181,7 @@ TEST(PlayStartClock, ASoundThirtySecondsLateSeeksToItsPictureWithoutHoldingTheMi
     ASSERT_TRUE(skip);
     EXPECT_NEAR(double(skip->frames) / kRate, 30, 0.5);
     EXPECT_LT(skip->decoded, uint64_t(kRate / 2));
-    // The main thread's calls never waited long for the output's thread (it
+    // The main thread's calls never waited long for the output's work (it
     // holds the lock for a block's mixing; the skip's seek is outside it).
     EXPECT_LT(mixer->longestHold(), 0.016);
     // In step, and what is heard is the recording's sound at that time,

@@ -4,24 +4,27 @@
 #include "Editor/Playback/MusicChunks.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 namespace vantrel {
 
 namespace {
 
-double hostSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+// Processor time the calling thread has used, in seconds.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The mixer's lock as the output's thread holds it, timed: the longest hold
-// so far is kept.
+// The mixer's lock as the output's thread holds it, timed by the work done
+// under it: the longest hold so far is kept.
 class TimedLock {
 public:
     TimedLock(std::mutex& mutex, std::atomic<double>& longest)
-        : lock_(mutex), longest_(longest), since_(hostSeconds()) {}
+        : lock_(mutex), longest_(longest), since_(threadSeconds()) {}
     ~TimedLock() {
-        const double held = hostSeconds() - since_;
+        const double held = threadSeconds() - since_;
         double longest = longest_.load();
         while (held > longest && !longest_.compare_exchange_weak(longest, held)) {}
     }

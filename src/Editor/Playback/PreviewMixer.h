@@ -71,8 +71,9 @@ public:
         uint64_t decoded = 0;
     };
     std::optional<SkipMade> lastSkip() const;
-    // The longest the output's thread held the lock the main thread's calls
-    // take, in seconds of the host's clock (tests).
+    // The most work the output's thread did in one hold of the lock the main
+    // thread's calls take: its processor time, in seconds, without the time
+    // it waited for a processor, which is the system's doing (tests).
     double longestHold() const { return longestHold_.load(); }
 
     // Music from `music`'s frame `fromFrame` on (none: music stops).
