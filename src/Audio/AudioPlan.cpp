@@ -19,6 +19,9 @@ namespace {
 
 constexpr double kRate = AudioPlan::kSampleRate;
 constexpr size_t kBlock = 8192;
+// How far ahead (seconds) a recorded track's decoder walks on rather than
+// seeks, and how far before its target a seek lands.
+constexpr double kWalkReach = 0.5, kSeekLead = 0.1;
 
 int64_t frameAt(double seconds) { return int64_t(std::llround(seconds * kRate)); }
 
@@ -30,8 +33,12 @@ struct AudioPlan::Source {
     virtual ~Source() = default;
     virtual void addInto(float* left, float* right, size_t n, uint64_t position) = 0;
     virtual uint64_t frameCount() const = 0;
+    // The next addInto starts at output frame `frame`.
+    virtual void seek(uint64_t frame) = 0;
     // The gain of a recorded track from here on; other tracks keep theirs.
     virtual void setVolume(float) {}
+    // Frames decoded from a recorded file so far.
+    virtual uint64_t decodedFrames() const { return 0; }
 };
 
 namespace {
@@ -65,6 +72,22 @@ public:
 
     uint64_t frameCount() const override { return total_; }
     void setVolume(float volume) override { volume_ = volume; }
+    uint64_t decodedFrames() const override { return decoded_; }
+
+    void seek(uint64_t frame) override {
+        outL_.clear();
+        outR_.clear();
+        outPos_ = 0;
+        // The piece that holds the frame starts there; past the last one, silence.
+        uint64_t pieceStart = 0;
+        for (seg_ = 0; seg_ < segments_.size(); ++seg_) {
+            const auto length = uint64_t(segments_[seg_].outFrames);
+            if (frame < pieceStart + length) break;
+            pieceStart += length;
+        }
+        segStarted_ = false;
+        if (seg_ < segments_.size()) startSegment(segments_[seg_], int64_t(frame - pieceStart));
+    }
 
     void addInto(float* left, float* right, size_t n, uint64_t) override {
         size_t done = 0;
@@ -93,6 +116,7 @@ private:
     std::weak_ptr<OpenAudioFiles> files_;
     std::string path_;
     uint64_t total_ = 0;
+    uint64_t decoded_ = 0;
     std::vector<float> outL_, outR_;  // output frames ready to mix
     size_t outPos_ = 0;
 
@@ -106,30 +130,43 @@ private:
     std::unique_ptr<TempoStretch> stretch_;
     std::vector<float> srcL_, srcR_, inter_;
 
-    // Positions the decoder at the segment's first source frame.
-    void startSegment(const Segment& s) {
+    // Positions the decoder where the segment's output frame `outOffset`
+    // comes from: its first source frame at the start of a piece, further on
+    // after a seek (a sped-up piece covers `rate` source frames per output
+    // frame).
+    void startSegment(const Segment& s, int64_t outOffset = 0) {
         segStarted_ = true;
-        srcDone_ = outDone_ = leadZeros_ = 0;
+        leadZeros_ = 0;
         stretchFinished_ = false;
         stretch_.reset();
-        if (std::fabs(s.rate - 1) > 0.001) stretch_ = TempoStretch::make(s.rate, AudioPlan::kSampleRate);
-        if (s.availFrames <= 0 || !decoder_) return;
-        int64_t target = frameAt(s.start);
+        const bool stretched = std::fabs(s.rate - 1) > 0.001;
+        if (stretched) stretch_ = TempoStretch::make(s.rate, AudioPlan::kSampleRate);
+        const int64_t srcOffset =
+            std::min(s.srcFrames, stretched ? int64_t(std::llround(double(outOffset) * s.rate)) : outOffset);
+        outDone_ = outOffset;
+        srcDone_ = srcOffset;
+        if (s.availFrames - srcOffset <= 0 || !decoder_) return;
+        const int64_t target = frameAt(s.start) + srcOffset;
         int64_t cur = frameAt(decoder_->position());
-        // A long cut: jump rather than decode what nobody hears. A decoder an
-        // earlier plan left further on goes back too; one that stands at the
-        // file's first sample, after the segment's start, stays.
-        const double from = std::max(s.start, decoder_->info().startTime);
-        if (target > cur + int64_t(2 * kRate) || frameAt(from) < cur) {
-            if (decoder_->seek(from)) cur = frameAt(decoder_->position());
+        // A cut or a seek further than the walk's reach: jump rather than
+        // decode what nobody hears. A decoder an earlier plan left further on
+        // goes back too; one that stands at the file's first sample, after
+        // the target, stays. The decoder lands a little before the target and
+        // walks on to it: a compressed sound's blocks overlap, and the first
+        // block after a jump lacks the one before it.
+        const double from = std::max(srcOffset == 0 ? s.start : double(target) / kRate, decoder_->info().startTime);
+        if (target > cur + frameAt(kWalkReach) || frameAt(from) < cur) {
+            if (decoder_->seek(std::max(from - kSeekLead, decoder_->info().startTime)))
+                cur = frameAt(decoder_->position());
         }
         while (cur < target) {
             inter_.resize(kBlock * 2);
             size_t got = decoder_->read(inter_.data(), size_t(std::min<int64_t>(int64_t(kBlock), target - cur)));
+            decoded_ += got;
             if (got == 0) return;  // the file ends before the piece
             cur += int64_t(got);
         }
-        leadZeros_ = std::min(cur - target, s.availFrames);
+        leadZeros_ = std::min(cur - target, s.availFrames - srcOffset);
     }
 
     // Appends up to kBlock source frames of the segment to srcL_/srcR_.
@@ -147,6 +184,7 @@ private:
         if (readWant > 0 && decoder_) {
             inter_.resize(size_t(readWant) * 2);
             size_t got = decoder_->read(inter_.data(), size_t(readWant));
+            decoded_ += got;
             for (size_t i = 0; i < got; ++i) {
                 srcL_.push_back(inter_[2 * i]);
                 srcR_.push_back(inter_[2 * i + 1]);
@@ -213,6 +251,14 @@ public:
     void setVolume(float volume) override { voice_->setVolume(volume); }
 
     uint64_t frameCount() const override { return voice_->frameCount(); }
+    uint64_t decodedFrames() const override { return voice_->decodedFrames(); }
+
+    // The limiter starts afresh, looking ahead from the frame on.
+    void seek(uint64_t frame) override {
+        voice_->seek(frame);
+        limiter_ = PeakLimiter(kRate);
+        primed_ = false;
+    }
 
     void addInto(float* left, float* right, size_t n, uint64_t position) override {
         if (!primed_) {
@@ -248,6 +294,11 @@ public:
         : reader_(std::move(reader)), volume_(volume), ramps_(std::move(ramps)) {}
 
     uint64_t frameCount() const override { return reader_->frameCount(); }
+
+    void seek(uint64_t frame) override {
+        reader_->seek(frame);
+        ramp_ = 0;
+    }
 
     void addInto(float* left, float* right, size_t n, uint64_t position) override {
         size_t got = reader_->read(chunk_, n);
@@ -343,6 +394,17 @@ size_t AudioPlan::readFloat(float* out, size_t maxFrames) {
     }
     position_ += n;
     return n;
+}
+
+void AudioPlan::seek(uint64_t frame) {
+    position_ = std::min(frame, frames_);
+    for (auto& s : sources_) s->seek(position_);
+}
+
+uint64_t AudioPlan::decodedFrames() const {
+    uint64_t decoded = 0;
+    for (const auto& s : sources_) decoded += s->decodedFrames();
+    return decoded;
 }
 
 size_t AudioPlan::read(int16_t* out, size_t maxFrames) {

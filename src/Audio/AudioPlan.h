@@ -50,6 +50,17 @@ public:
     size_t read(int16_t* interleaved, size_t maxFrames);
     size_t readFloat(float* interleaved, size_t maxFrames);
 
+    // The frame the next read starts at.
+    uint64_t position() const { return position_; }
+    // Goes on from frame `frame` (at most the end) as a read that got there
+    // would, sample for sample: the recorded tracks seek in their files
+    // rather than decode what is passed over. Only a sped-up piece's tempo
+    // filter and a levelled voice's limiter start afresh there, as at the
+    // start of the mix. Not safe while another thread reads.
+    void seek(uint64_t frame);
+    // Frames the recorded tracks have decoded from their files so far.
+    uint64_t decodedFrames() const;
+
     // Sets the recorded tracks' volumes from here on as the build chose them:
     // the voice at `micVolume` (times its levelling gain) when a microphone
     // file was named, the screen's own sound beside it at `systemVolume`; the

@@ -152,4 +152,12 @@ size_t FloatAudioFileReader::read(std::vector<std::vector<float>>& out, size_t f
     return got;
 }
 
+bool FloatAudioFileReader::seek(uint64_t frame) {
+    frame = std::min(frame, frames_);
+    const uint64_t offset = kHeaderBytes + frame * 4 * uint64_t(channels_);
+    if (fseeko(file_, off_t(offset), SEEK_SET) != 0) return false;
+    position_ = frame;
+    return true;
+}
+
 }  // namespace vantrel

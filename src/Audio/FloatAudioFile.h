@@ -66,6 +66,9 @@ public:
     // Reads up to `frames` frames into `out` (one vector per channel, replaced);
     // returns the frames read, 0 at the end.
     size_t read(std::vector<std::vector<float>>& out, size_t frames);
+    // The next read starts at frame `frame` (at most the end); false when the
+    // file cannot be positioned.
+    bool seek(uint64_t frame);
 
 private:
     FILE* file_ = nullptr;

@@ -396,3 +396,83 @@ TEST(AudioPlan, FloatMixNeverExceedsFullScale) {
     EXPECT_EQ(*std::max_element(mix.left.begin(), mix.left.end()), 1.0f);
     EXPECT_EQ(*std::min_element(mix.right.begin(), mix.right.end()), -1.0f);
 }
+
+TEST(AudioPlan, ASeekGoesOnAsAReadThatGotThereWithoutDecodingWhatItPassesOver) {
+    // 40 s whose every second has a pitch of its own, so sound that goes on
+    // from the wrong place shows; the microphone's pitches differ from the
+    // screen's, and clicks sound near the places sought to.
+    TempDir dir;
+    auto steps = [](double base) {
+        std::vector<float> s(40 * kRate, 0.0f);
+        for (int k = 0; k < 40; ++k) addTone(s, k, k + 1, base + 25 * k, 0.3);
+        return s;
+    };
+    const auto screen = makeAudioFile(dir, "screen.mp4", steps(300));
+    const auto mic = makeAudioFile(dir, "mic.m4a", steps(1400));
+    VantrelMeta meta;
+    meta.hasAudio = true;
+    meta.clickTimestamps = {2.0, 26.5, 30.4};
+    auto settings = quietSettings();
+    settings.clickSoundsEnabled = true;
+
+    struct Case {
+        const char* name;
+        OutputClock clock;
+        bool withMic;
+        double seekTo;  // output seconds
+        bool sampleExact;
+    };
+    const Case cases[] = {
+        {"one kept piece", OutputClock::make({{0, 40}}, 1, {}), false, 30, true},
+        {"the microphone and the screen after a cut", OutputClock::make({{0, 5}, {20, 40}}, 1, {}), true, 10.25, true},
+        // The tempo filter starts afresh there: the same pitch, not the same samples.
+        {"inside a sped-up range", OutputClock::make({{0, 40}}, 1, {{"fast", 20, 30, 2}}), false, 22.5, false},
+    };
+    auto readFrames = [](AudioPlan& plan, size_t frames) {
+        std::vector<float> out(frames * 2, 0.0f);
+        for (size_t done = 0; done < frames;) {
+            const size_t n = plan.readFloat(out.data() + 2 * done, std::min<size_t>(frames - done, 4096));
+            if (n == 0) break;
+            done += n;
+        }
+        return out;
+    };
+    auto left = [](const std::vector<float>& stereo) {
+        std::vector<float> l(stereo.size() / 2);
+        for (size_t i = 0; i < l.size(); ++i) l[i] = stereo[2 * i];
+        return l;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto micURL = c.withMic ? std::optional(mic) : std::nullopt;
+        auto reference = buildAudio(screen, micURL, meta, settings, c.clock);
+        auto sought = buildAudio(screen, micURL, meta, settings, c.clock);
+        ASSERT_TRUE(reference.plan && sought.plan);
+        const auto at = uint64_t(c.seekTo * kRate);
+        readFrames(*reference.plan, size_t(at));
+        readFrames(*sought.plan, kRate / 10);
+        const uint64_t decodedBefore = sought.plan->decodedFrames();
+        sought.plan->seek(at);
+        EXPECT_EQ(sought.plan->position(), at);
+        EXPECT_LT(sought.plan->decodedFrames() - decodedBefore, uint64_t(kRate / 2));
+
+        const size_t compared = 3 * kRate / 2;
+        const auto expected = readFrames(*reference.plan, compared);
+        const auto got = readFrames(*sought.plan, compared);
+        if (c.sampleExact) {
+            float worst = 0;
+            for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::fabs(got[i] - expected[i]));
+            // A decoder that jumped may differ in the last bits from one
+            // that walked on; a frame out of place differs by hundredths.
+            EXPECT_LT(worst, 1e-3f);
+        } else {
+            EXPECT_NEAR(frequency(left(got), 0.1, 0.4), frequency(left(expected), 0.1, 0.4), 5);
+            EXPECT_NEAR(rmsDb(got, 0, got.size()), rmsDb(expected, 0, expected.size()), 1.0);
+        }
+    }
+    // Past the end: nothing more to read.
+    auto whole = buildAudio(screen, std::nullopt, meta, settings, OutputClock::make({{0, 40}}, 1, {}));
+    whole.plan->seek(50 * kRate);
+    EXPECT_EQ(whole.plan->position(), whole.plan->frameCount());
+    EXPECT_TRUE(readFrames(*whole.plan, 100) == std::vector<float>(200, 0.0f));
+}

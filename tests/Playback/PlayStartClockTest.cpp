@@ -2,8 +2,10 @@
 // report what they play: a reported latency that starts at 2 s and settles, a
 // woken sink that asks for its first block late, a sound heard late. The
 // picture moves from Play, never jumps nor runs back, and ends in step with
-// the sound (which skips ahead to it when it began late). All in virtual
-// time, read from the player's own clocks.
+// the sound (which skips ahead to it when it began late, by seeking, sample
+// for sample, even 30 s on). All in virtual time, read from the player's own
+// clocks.
+#include "Audio/AudioPlan.h"
 #include "Editor/Playback/MoviePlayer.h"
 #include "Editor/Playback/PlaybackClock.h"
 #include "Editor/Playback/PreviewMixer.h"
@@ -53,6 +55,10 @@ public:
     }
     bool audible() const override { return true; }
 
+    // Every block rendered, when asked for.
+    bool keep = false;
+    std::vector<float> kept;
+
 private:
     void pull() {
         const double t = clock_.now() - startedAt_;
@@ -61,6 +67,7 @@ private:
         if (target <= rendered_) return;
         std::vector<float> block((target - rendered_) * kChannels);
         if (render_) render_(block.data(), target - rendered_);
+        if (keep) kept.insert(kept.end(), block.begin(), block.end());
         rendered_ = target;
     }
 
@@ -140,6 +147,71 @@ TEST(PlayStartClock, ThePictureMovesFromPlayAndEndsInStepWithTheSound) {
         EXPECT_LT(offBy, 1e-6);
         player.pause();
     }
+}
+
+TEST(PlayStartClock, ASoundThirtySecondsLateSeeksToItsPictureWithoutHoldingTheMixer) {
+    TempDir dir;
+    const fs::path folder = dir / "take";
+    fs::create_directories(folder);
+    // Every second of the sound has a pitch of its own.
+    run("ffmpeg -loglevel error -y -f lavfi -i color=size=64x32:rate=10:duration=40 -f lavfi -i "
+        "'aevalsrc=0.3*sin(2*PI*(300+25*floor(t))*t):s=48000:d=40' -shortest -c:v libx264 -c:a aac '" +
+        (folder / "screen.mp4").string() + "'");
+    auto meta = movieMeta(40, 64, 32);
+    meta.hasAudio = true;
+    const auto edit = OutputClock::make({{0, 40}}, 1, {});
+
+    VirtualScheduler clock;
+    auto owned = std::make_unique<SettlingOutput>(
+        clock, [](double) { return 0.04; }, 30);
+    auto& output = *owned;
+    output.keep = true;
+    auto mixer = std::make_shared<PreviewMixer>(clock, std::move(owned));
+    MoviePlayer player(sessionIn(folder, meta), mixer);
+    ASSERT_TRUE(player.screen());
+    player.play(0, edit);
+    const double start = clock.now();
+    while (clock.now() - start < 33) {
+        clock.advance(1.0 / 60);
+        player.outputTime();
+    }
+
+    // One skip of the 30 s, made by seeking: a small part of a second decoded.
+    const auto skip = mixer->lastSkip();
+    ASSERT_TRUE(skip);
+    EXPECT_NEAR(double(skip->frames) / kRate, 30, 0.5);
+    EXPECT_LT(skip->decoded, uint64_t(kRate / 2));
+    // The main thread's calls never waited long for the output's work (it
+    // holds the lock for a block's mixing; the skip's seek is outside it).
+    EXPECT_LT(mixer->longestHold(), 0.016);
+    // In step, and what is heard is the recording's sound at that time,
+    // sample for sample, as a plan read straight there gives it.
+    const double o = player.outputTime();
+    const auto sound = player.soundOutputTime();
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(o, *sound, 1e-6);
+    EXPECT_NEAR(o, 33, 0.2);
+    const int64_t streamAtZero = int64_t(output.playedFrames()) - std::llround(*sound * kRate);
+    EditorSettings quiet;
+    quiet.loudnessNormalize = false;
+    quiet.musicTrack = MusicTrack::none;
+    quiet.clickSoundsEnabled = quiet.transitionSounds = false;
+    auto reference = buildAudio(folder / "screen.mp4", std::nullopt, meta, quiet, edit);
+    ASSERT_TRUE(reference.plan);
+    const auto from = uint64_t(31 * kRate), frames = uint64_t(kRate);
+    std::vector<float> expected(2 * (from + frames));
+    ASSERT_EQ(reference.plan->readFloat(expected.data(), from + frames), from + frames);
+    // The stream's frame where output second 31 was heard.
+    const int64_t first = streamAtZero + int64_t(from);
+    ASSERT_GE(first, 0);
+    ASSERT_LE(size_t(first) + frames, output.kept.size() / 2);
+    float worst = 0;
+    for (size_t i = 0; i < 2 * frames; ++i)
+        worst = std::max(worst, std::fabs(output.kept[2 * size_t(first) + i] - expected[2 * from + i]));
+    // A decoder that jumped may differ in the last bits from one that walked
+    // on (its noise substitution); a frame out of place differs by hundredths.
+    EXPECT_LT(worst, 1e-3f);
+    player.pause();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The preview's sound reaches the test sound server: click sounds are heard
 // only for clicks inside a playback step, found by recording the monitor of
 // the default sink; and playback on a sink that the server suspended while
-// idle, as a desktop's default configuration does, moves its picture at once
-// and ends in step with the sound.
+// idle, as a desktop's default configuration does, and that plays the sound
+// late, moves its picture at once and ends in step with the sound.
 #include "Editor/Playback/MixedPreviewAudio.h"
 #include "Editor/Playback/MoviePlayer.h"
 #include "Editor/Playback/PreviewMixer.h"
@@ -112,7 +112,9 @@ TEST(SoundServerOutput, PlayOnASinkSuspendedWhileIdleMovesAtOnceAndEndsInStep) {
     // A sink as the default configuration makes one when there is no sound
     // card (a null sink at the server's default rate), made the default for
     // this test, and suspended after a second of silence (the default
-    // configuration waits five).
+    // configuration waits five). Such a sink takes a new stream's first
+    // seconds in one block, suspended or idle: the sound is heard seconds
+    // after Play, every time.
     auto load = [](const QStringList& args) {
         QProcess pactl;
         pactl.start("pactl", QStringList{"load-module"} + args);
@@ -146,7 +148,7 @@ TEST(SoundServerOutput, PlayOnASinkSuspendedWhileIdleMovesAtOnceAndEndsInStep) {
     player.play(0, OutputClock::make({{0, 8}}, 1, {}));
     const double start = scheduler.now();
     // The picture runs on the host's clock from Play, heard or not.
-    double last = 0, heardAt = -1;
+    double last = 0, heardAt = -1, pictureWhenHeard = 0;
     int movedUnheard = 0;
     while (scheduler.now() - start < 6) {
         sleepFor(0.005);
@@ -155,10 +157,23 @@ TEST(SoundServerOutput, PlayOnASinkSuspendedWhileIdleMovesAtOnceAndEndsInStep) {
         last = o;
         const auto sound = player.soundOutputTime();
         if (!sound && o > 0) ++movedUnheard;
-        if (sound && heardAt < 0) heardAt = scheduler.now() - start;
+        if (sound && heardAt < 0) {
+            heardAt = scheduler.now() - start;
+            pictureWhenHeard = o;
+        }
         if (heardAt >= 0 && scheduler.now() - start > heardAt + 1) break;
     }
     ASSERT_GE(heardAt, 0) << "the sound was never heard";
+    std::printf("sound heard %.0f ms after Play, the picture then at %.0f ms; it moved %d times before\n",
+                heardAt * 1000, pictureWhenHeard * 1000, movedUnheard);
+    // The sink woke late, as the player and the mixer report it: the picture
+    // had moved on well before the sound was heard, and the sound skipped
+    // ahead to it by about as much.
+    EXPECT_GT(movedUnheard, 10);
+    EXPECT_GE(pictureWhenHeard, 0.5);
+    const auto skip = mixer->lastSkip();
+    ASSERT_TRUE(skip) << "the sound never skipped ahead to its picture";
+    EXPECT_NEAR(double(skip->frames) / AudioOutput::kSampleRate, pictureWhenHeard, 0.5);
     // Once heard a second, the clock is the sound's.
     const double o = player.outputTime();
     const auto sound = player.soundOutputTime();
@@ -166,7 +181,6 @@ TEST(SoundServerOutput, PlayOnASinkSuspendedWhileIdleMovesAtOnceAndEndsInStep) {
     EXPECT_NEAR(o, *sound, 0.01);
     // The sound joined the picture, not the picture the sound.
     EXPECT_NEAR(o, scheduler.now() - start, 0.5);
-    std::printf("sound heard %.0f ms after Play; the picture moved %d times before\n", heardAt * 1000, movedUnheard);
     player.pause();
 }
 

@@ -5,6 +5,11 @@
 // of frames heard is the sound's clock, which the player's clock follows. The
 // output is started when something needs it and stopped 4 s after it was
 // last needed.
+//
+// The output's thread mixes each block under the lock that the main thread's
+// calls take too, so nothing slow happens under it: a skip ahead is made by
+// seeking the program's files with the program taken out of the mix, outside
+// the lock.
 #include "Platform/Audio/AudioOutput.h"
 #include "Platform/Core/Scheduler.h"
 
@@ -14,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vantrel {
@@ -50,11 +56,25 @@ public:
     std::optional<int64_t> runStart(uint64_t ticket) const;
     // Program `ticket` skips `frames` frames at the next block, so that a
     // sound that began late joins its picture (runStart moves back by them).
-    // One skip at a time: asked again before the last was made, nothing.
+    // The program seeks there, whatever the distance, rather than decode
+    // what it passes over. One skip at a time: asked again before the last
+    // was made, nothing.
     void skipProgram(uint64_t ticket, uint64_t frames);
     // The volumes of the playing program's recorded tracks, from the next
     // block on (AudioPlan::setRecordedVolumes).
     void setProgramVolumes(double micVolume, double systemVolume);
+
+    // The last skip made: the frames skipped, and the frames the program
+    // decoded from its files to make it (tests).
+    struct SkipMade {
+        uint64_t frames = 0;
+        uint64_t decoded = 0;
+    };
+    std::optional<SkipMade> lastSkip() const;
+    // The most work the output's thread did in one hold of the lock the main
+    // thread's calls take: its processor time, in seconds, without the time
+    // it waited for a processor, which is the system's doing (tests).
+    double longestHold() const { return longestHold_.load(); }
 
     // Music from `music`'s frame `fromFrame` on (none: music stops).
     void setMusic(std::shared_ptr<MusicChunks> music, uint64_t fromFrame);
@@ -72,6 +92,7 @@ public:
 
 private:
     void render(float* out, size_t frames);
+    void skipAhead();
     void scheduleIdleStop();
 
     struct Shot {
@@ -89,14 +110,17 @@ private:
     std::atomic<uint64_t> mixed_{0};
 
     mutable std::mutex mutex_;  // held while a block is mixed
-    std::unique_ptr<AudioPlan> program_;
+    std::atomic<double> longestHold_{0};
+    std::unique_ptr<AudioPlan> program_;  // none while it seeks
     bool programPending_ = false;
+    std::optional<std::pair<double, double>> programVolumes_;  // for the next block
     // Where the program began, under a lock of its own: the display thread
     // reads it for every frame and must not wait for a block being mixed.
     mutable std::mutex startMutex_;
     uint64_t programTicket_ = 0;
     std::optional<int64_t> programStart_;
     uint64_t programSkip_ = 0;  // frames to skip at the next block
+    std::optional<SkipMade> lastSkip_;
     std::shared_ptr<MusicChunks> music_;
     uint64_t musicFrame_ = 0;
     std::vector<Shot> shots_;
