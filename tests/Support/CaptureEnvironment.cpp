@@ -236,6 +236,13 @@ std::vector<nlohmann::json> ChildProcess::lines() {
     return out;
 }
 
+std::vector<nlohmann::json> ChildProcess::linesOfType(const std::string& type) {
+    std::vector<nlohmann::json> out;
+    for (auto& l : lines())
+        if (l.is_object() && l.value("t", "") == type) out.push_back(std::move(l));
+    return out;
+}
+
 std::vector<std::string> ChildProcess::rawLines() {
     std::lock_guard lock(mutex_);
     return lines_;

@@ -57,6 +57,8 @@ public:
     /// arrived; returns it.
     std::optional<nlohmann::json> waitFor(const std::string& type, double seconds = 15, size_t nth = 1);
     std::vector<nlohmann::json> lines();
+    /// The lines so far whose "t" is `type`, in order.
+    std::vector<nlohmann::json> linesOfType(const std::string& type);
     std::vector<std::string> rawLines();
     std::string errorText();
 

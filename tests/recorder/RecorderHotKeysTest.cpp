@@ -54,13 +54,6 @@ bool waitForKey(ChildProcess& helper, const std::string& name, size_t n = 1) {
     });
 }
 
-std::vector<json> ofType(ChildProcess& p, const std::string& t) {
-    std::vector<json> out;
-    for (auto& l : p.lines())
-        if (l.value("t", "") == t) out.push_back(l);
-    return out;
-}
-
 bool helperReady(ChildProcess& p) {
     return waitUntil([&] {
         for (const auto& l : p.rawLines())
@@ -100,7 +93,7 @@ protected:
         int x = 500;
         EXPECT_TRUE(waitUntil([&] {
             desktop_->moveTo({x ^= 1, 420});
-            return !ofType(*take, "m").empty();
+            return !take->linesOfType("m").empty();
         }));
         return take;
     }
@@ -145,11 +138,11 @@ TEST_F(RecorderHotKeys, TheFocusedWindowNeverGetsThemDuringATake) {
     EXPECT_EQ(take->wait(), 0);
 
     // Each press acted once.
-    EXPECT_EQ(ofType(*take, "z").size(), 4u);
-    EXPECT_EQ(ofType(*take, "p").size(), 2u);
-    EXPECT_EQ(ofType(*take, "r").size(), 2u);
-    EXPECT_EQ(ofType(*take, "stopping").size(), 1u);
-    EXPECT_TRUE(ofType(*take, "warn").empty());
+    EXPECT_EQ(take->linesOfType("z").size(), 4u);
+    EXPECT_EQ(take->linesOfType("p").size(), 2u);
+    EXPECT_EQ(take->linesOfType("r").size(), 2u);
+    EXPECT_EQ(take->linesOfType("stopping").size(), 1u);
+    EXPECT_TRUE(take->linesOfType("warn").empty());
 
     // The take is over: the keys are the window's again. A last plain key
     // comes after them, so once it is there, they would be too.
@@ -169,7 +162,7 @@ TEST_F(RecorderHotKeys, AHotKeyAnotherProgramHoldsIsStillWatched) {
     auto holder = helper({"grabkey", "z", "keys"});
     ASSERT_TRUE(helperReady(*holder)) << holder->errorText();
     auto take = startTake();
-    const auto warns = ofType(*take, "warn");
+    const auto warns = take->linesOfType("warn");
     ASSERT_EQ(warns.size(), 1u);
     EXPECT_EQ(warns[0]["msg"],
               "input: another program holds the hot key Ctrl+Alt+Z — it still steers the take, but "
@@ -181,7 +174,7 @@ TEST_F(RecorderHotKeys, AHotKeyAnotherProgramHoldsIsStillWatched) {
     desktop_->press("ctrl+alt+s");
     ASSERT_TRUE(take->waitFor("stopped", 30));
     EXPECT_EQ(take->wait(), 0);
-    EXPECT_EQ(ofType(*take, "z").size(), 1u);
+    EXPECT_EQ(take->linesOfType("z").size(), 1u);
     holder->closeInput();
 }
 

@@ -25,13 +25,6 @@ uint32_t displayIdOf(const std::string& name) {
     return h ? h : 1;
 }
 
-std::vector<json> ofType(ChildProcess& p, const std::string& t) {
-    std::vector<json> out;
-    for (auto& l : p.lines())
-        if (l.value("t", "") == t) out.push_back(l);
-    return out;
-}
-
 // Waits for a helper's "ready" line.
 bool helperReady(ChildProcess& p) {
     for (int i = 0; i < 200; ++i) {
@@ -48,8 +41,8 @@ void run(const std::string& cmd) { ASSERT_EQ(gServer->run(cmd), 0) << cmd; }
 
 // Waits (up to a few seconds, for slow machines) until `n` lines of type `t` came.
 bool waitForCount(ChildProcess& p, const std::string& t, size_t n) {
-    for (int i = 0; i < 300 && ofType(p, t).size() < n; ++i) sleepFor(0.01);
-    return ofType(p, t).size() >= n;
+    for (int i = 0; i < 300 && p.linesOfType(t).size() < n; ++i) sleepFor(0.01);
+    return p.linesOfType(t).size() >= n;
 }
 
 class RecorderInput : public ::testing::Test {
@@ -114,7 +107,7 @@ TEST_F(RecorderInput, PointerClicksAndScrolls) {
     run(kHelper + " rmove 2 0 rmove 2 0 rmove 2 0");
     EXPECT_TRUE(waitForCount(*take, "m", 1));
     sleepFor(0.1);
-    const size_t burst = ofType(*take, "m").size();
+    const size_t burst = take->linesOfType("m").size();
     // A warp is seen by the poll; then clicks of three buttons where it went.
     run("xdotool mousemove 320 540");
     EXPECT_TRUE(waitForCount(*take, "m", burst + 1));
@@ -125,14 +118,14 @@ TEST_F(RecorderInput, PointerClicksAndScrolls) {
     EXPECT_TRUE(waitForCount(*take, "s", 1));
     sleepFor(0.1);
     const json stopped = stop(*take);
-    const auto m = ofType(*take, "m");
+    const auto m = take->linesOfType("m");
     ASSERT_EQ(m.size(), burst + 1);
     ASSERT_LE(burst, 3u);
     for (size_t i = 1; i < burst; ++i)
         EXPECT_GE(m[i]["time"].get<double>() - m[i - 1]["time"].get<double>(), 0.008 - 0.001);
     EXPECT_DOUBLE_EQ(m.back()["x"].get<double>(), 0.25);
     EXPECT_DOUBLE_EQ(m.back()["y"].get<double>(), 0.75);
-    const auto c = ofType(*take, "c");
+    const auto c = take->linesOfType("c");
     ASSERT_EQ(c.size(), 3u);
     for (const auto& line : c) {
         EXPECT_DOUBLE_EQ(line["x"].get<double>(), 0.25);
@@ -140,7 +133,7 @@ TEST_F(RecorderInput, PointerClicksAndScrolls) {
         EXPECT_EQ(line["cursor"], "arrow");
         EXPECT_GT(line["time"].get<double>(), m[0]["time"].get<double>());
     }
-    const auto scrolls = ofType(*take, "s");
+    const auto scrolls = take->linesOfType("s");
     for (size_t i = 1; i < scrolls.size(); ++i)
         EXPECT_GE(scrolls[i]["time"].get<double>() - scrolls[i - 1]["time"].get<double>(), 0.25 - 0.001);
     EXPECT_EQ(stopped["moves"], 4);
@@ -161,9 +154,9 @@ TEST_F(RecorderInput, KeysAndHotKeys) {
     const auto stopped = take->waitFor("stopped", 30);
     EXPECT_EQ(take->wait(), 0);
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(ofType(*take, "k").size(), 3u);
+    EXPECT_EQ(take->linesOfType("k").size(), 3u);
     EXPECT_EQ((*stopped)["keys"], 3);
-    EXPECT_EQ(ofType(*take, "z").size(), 2u);
+    EXPECT_EQ(take->linesOfType("z").size(), 2u);
 }
 
 TEST_F(RecorderInput, AStrayExcludePidIsIgnoredWithAWarning) {
@@ -171,10 +164,10 @@ TEST_F(RecorderInput, AStrayExcludePidIsIgnoredWithAWarning) {
     run("xdotool key ctrl+alt+p");  // the pause hot key is not armed
     sleepFor(0.3);
     stop(*take);
-    const auto warns = ofType(*take, "warn");
+    const auto warns = take->linesOfType("warn");
     ASSERT_EQ(warns.size(), 1u);
     EXPECT_EQ(warns[0]["msg"], "VANTREL_EXCLUDE_PID is not a process id (\"12abc\"); no window is left out");
-    EXPECT_TRUE(ofType(*take, "p").empty());
+    EXPECT_TRUE(take->linesOfType("p").empty());
 }
 
 TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor) {
@@ -190,7 +183,7 @@ TEST_F(RecorderInput, PointerOnTheNeighbouringMonitor) {
     const json stopped = stop(*take);
     gServer->run("xrandr --delmonitor VLEFT; xrandr --delmonitor VRIGHT");
     EXPECT_EQ(stopped["width"], 640);
-    const auto m = ofType(*take, "m");
+    const auto m = take->linesOfType("m");
     ASSERT_EQ(m.size(), 2u);
     EXPECT_DOUBLE_EQ(m[0]["x"].get<double>(), 1.0);
     EXPECT_DOUBLE_EQ(m[1]["x"].get<double>(), 0.5);
@@ -212,7 +205,7 @@ TEST_F(RecorderInput, CursorWordsOfTheWindowsUnderThePointer) {
     stop(*take);
     windows->closeInput();
     std::vector<std::string> words;
-    for (const auto& l : ofType(*take, "m")) words.push_back(l["cursor"]);
+    for (const auto& l : take->linesOfType("m")) words.push_back(l["cursor"]);
     EXPECT_EQ(words, (std::vector<std::string>{"text", "pointer", "arrow"}));
 }
 
@@ -303,7 +296,7 @@ TEST_F(RecorderInput, TheApplicationsWindowsAreLeftOutOfTheMovie) {
     sleepFor(0.6);
     stop(*take);
     windows->closeInput();
-    EXPECT_TRUE(ofType(*take, "warn").empty());
+    EXPECT_TRUE(take->linesOfType("warn").empty());
     const std::string movie = dir_ + "/screen.mp4";
     for (auto [x, y] : {std::pair{400, 300}, {210, 160}, {590, 440}, {100, 600}}) {
         const auto px = pixelOfFrame(movie, 5, x, y);
@@ -322,7 +315,7 @@ TEST(RecorderInputWithoutComposite, WarnsAndRecordsThePlainScreen) {
     take.send("stop\n");
     ASSERT_TRUE(take.waitFor("stopped", 30));
     EXPECT_EQ(take.wait(), 0);
-    const auto warns = ofType(take, "warn");
+    const auto warns = take.linesOfType("warn");
     ASSERT_EQ(warns.size(), 1u);
     EXPECT_EQ(warns[0]["msg"],
               "cannot leave the application's windows out (the X server has no Composite "
