@@ -151,13 +151,14 @@ private:
         // A cut or a seek further than the walk's reach: jump rather than
         // decode what nobody hears. A decoder an earlier plan left further on
         // goes back too; one that stands at the file's first sample, after
-        // the target, stays. The decoder lands a little before the target and
-        // walks on to it: a compressed sound's blocks overlap, and the first
-        // block after a jump lacks the one before it.
+        // the target, stays. Inside a piece the decoder lands a little before
+        // the target and walks on to it: a compressed sound's blocks overlap,
+        // and the first block after a jump lacks the one before it. A piece's
+        // start (a play, a cut) lands on it at once, as a play must start quickly.
         const double from = std::max(srcOffset == 0 ? s.start : double(target) / kRate, decoder_->info().startTime);
+        const double lead = srcOffset == 0 ? 0.0 : kSeekLead;
         if (target > cur + frameAt(kWalkReach) || frameAt(from) < cur) {
-            if (decoder_->seek(std::max(from - kSeekLead, decoder_->info().startTime)))
-                cur = frameAt(decoder_->position());
+            if (decoder_->seek(std::max(from - lead, decoder_->info().startTime))) cur = frameAt(decoder_->position());
         }
         while (cur < target) {
             inter_.resize(kBlock * 2);
