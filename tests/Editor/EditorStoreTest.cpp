@@ -9,7 +9,9 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vantrel::test {
 namespace {
@@ -76,6 +78,78 @@ TEST(EditorOpen, ProjectFileDecidesBetweenStoredAndFreshSettings) {
         auto tools = store->availableTools();
         EXPECT_EQ(tools.size(), 10u);
         EXPECT_EQ(std::count(tools.begin(), tools.end(), EditorTool::webcam), 0);
+    }
+}
+
+// The take's zoom marks in a fresh edit: markers as if placed by hand at each
+// mark, aimed where the pointer was, beside the automatic ones and kept when
+// automatic zoom is switched off and on. The sample take's pointer moves along
+// x (0.2 + 0.05 per tenth of a second, 0.3 down); its clicks at 2 s and 6 s
+// give automatic zooms over 1.6–4.1 s and 5.6–8.1 s.
+TEST(EditorOpen, AFreshEditZoomsWhereTheTakeWasMarked) {
+    struct Want {
+        std::string id;  // "auto-" for an automatic marker
+        double time, duration, amount, x, y;
+    };
+    const Want auto1{"auto-", 1.6, 2.5, 1.5, 0.25, 0.3}, auto2{"auto-", 5.6, 2.5, 1.5, 0.7, 0.6};
+    struct Case {
+        std::string name;
+        std::vector<double> marks;
+        bool clicks;
+        std::vector<Want> want;
+        bool automatic;
+    } cases[] = {
+        {"marks only", {2.708}, false, {{"mark-1", 2.708, 5, 1.3, 0.554, 0.3}}, false},
+        {"marks with clicks", {9.05}, true, {auto1, auto2, {"mark-1", 9.05, 0.95, 1.3, 0.225, 0.3}}, true},
+        {"marks inside an automatic zoom",
+         {6.5, 6.52},
+         true,
+         {auto1, {"mark-1", 6.5, 3.5, 1.3, 0.45, 0.3}, {"mark-2", 6.52, 3.48, 1.3, 0.46, 0.3}},
+         true},
+    };
+    auto expectMarkers = [](const std::vector<ZoomMarker>& got, const std::vector<Want>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (want[i].id == "auto-") EXPECT_TRUE(got[i].id.starts_with("auto-")) << got[i].id;
+            else EXPECT_EQ(got[i].id, want[i].id);
+            EXPECT_NEAR(got[i].time, want[i].time, 1e-9);
+            EXPECT_NEAR(got[i].duration, want[i].duration, 1e-9);
+            EXPECT_EQ(got[i].amount, want[i].amount);
+            EXPECT_NEAR(got[i].x, want[i].x, 1e-9);
+            EXPECT_NEAR(got[i].y, want[i].y, 1e-9);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.meta.zoomTimestamps = c.marks;
+        if (!c.clicks) {
+            f.meta.clickTimestamps.clear();
+            f.meta.clickPositions.clear();
+        }
+        auto store = f.open();
+        const auto fresh = store->settings().zoomMarkers;
+        expectMarkers(fresh, c.want);
+        EXPECT_EQ(store->settings().autoZoomEnabled, c.automatic);
+        EXPECT_EQ(f.open()->settings().zoomMarkers.at(c.want.size() - 1).id, fresh.back().id)
+            << "a mark's marker is named the same in every fresh edit";
+
+        std::vector<ZoomMarker> marked;
+        std::copy_if(fresh.begin(), fresh.end(), std::back_inserter(marked),
+                     [](const ZoomMarker& m) { return !m.id.starts_with("auto-"); });
+        if (c.automatic) {
+            store->toggleAutoZoom();
+            EXPECT_EQ(store->settings().zoomMarkers, marked) << "automatic zoom off keeps the marks' markers";
+            store->toggleAutoZoom();
+            expectMarkers(store->settings().zoomMarkers, c.want);
+        } else {
+            store->toggleAutoZoom();
+            store->toggleAutoZoom();
+            EXPECT_EQ(store->settings().zoomMarkers, marked);
+        }
+        EXPECT_TRUE(store->close());
+        EXPECT_EQ(savedProject(f.folder).zoomMarkers, store->settings().zoomMarkers);
     }
 }
 

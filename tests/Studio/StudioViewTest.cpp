@@ -434,6 +434,17 @@ TEST_F(StudioFixture, LayersListKeptClipsZoomsCaptionsAndMedia) {
     EXPECT_FALSE(layers->media().box->isVisibleTo(layers));
 }
 
+TEST_F(StudioFixture, ATakeWithOnlyAZoomMarkOpensWithItsZoom) {
+    meta.clickTimestamps.clear();
+    meta.clickPositions.clear();
+    meta.zoomTimestamps = {2.708};
+    store = open();
+    auto r = root();
+    StudioLayersPanel* layers = r->layers();
+    ASSERT_EQ(layers->zooms().items.size(), 1u);
+    EXPECT_FALSE(layers->zooms().empty->isVisibleTo(layers));
+}
+
 TEST_F(StudioFixture, EscapeClosesTheShortcutsSheetAndBothSheetsKeepTheLiveTheme) {
     auto r = root();
     r->activateWindow();

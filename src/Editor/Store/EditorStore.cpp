@@ -8,6 +8,7 @@
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Timeline/FollowPath.h"
+#include "Timeline/MarkedZoom.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
@@ -25,8 +26,16 @@ namespace fs = std::filesystem;
 EditorSettings EditorStore::freshSettings(const VantrelMeta& m) {
     EditorSettings s;
     s.trimEnd = m.duration;
-    s.zoomMarkers = autoZoomMarkers(m);
-    s.autoZoomEnabled = !s.zoomMarkers.empty();
+    // The zoom marks the user set during the take become markers as if placed
+    // by hand; the automatic ones join them, except where one would cover a
+    // mark and decide the camera in its place.
+    s.zoomMarkers = markedZoomMarkers(m.zoomTimestamps, m.cursorPositions, m.duration);
+    auto automatic = autoZoomMarkers(m);
+    s.autoZoomEnabled = !automatic.empty();
+    giveWayToMarkedZooms(automatic, s.zoomMarkers);
+    s.zoomMarkers.insert(s.zoomMarkers.end(), automatic.begin(), automatic.end());
+    std::stable_sort(s.zoomMarkers.begin(), s.zoomMarkers.end(),
+                     [](const ZoomMarker& a, const ZoomMarker& b) { return a.time < b.time; });
     s.syntheticCursor = !m.cliCursorBaked && !m.cursorPositions.empty();
     s.cursorSmoothing = CursorPresetName::smooth;
     s.webcamEnabled = m.webcam.has_value();

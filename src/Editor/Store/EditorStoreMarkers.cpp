@@ -3,6 +3,7 @@
 #include "Editor/Store/EditorStore.h"
 #include "Model/Uuid.h"
 #include "Timeline/AutoZoom.h"
+#include "Timeline/MarkedZoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,9 +41,7 @@ void EditorStore::toggleAddingZoom() {
 
 void EditorStore::previewClick(double x, double y) {
     if (addingZoom_) {
-        const double d = duration();
-        const double start = std::max(0.0, std::min(std::max(d - 0.3, 0.0), currentTime_));
-        ZoomMarker marker{newUuidString(), start, std::min(5.0, std::max(0.3, d - start)), 1.3, x, y};
+        ZoomMarker marker = placedZoomMarker(newUuidString(), currentTime_, x, y, duration());
         const std::string id = marker.id;
         edit([&](EditorSettings& s) {
             s.zoomMarkers.push_back(std::move(marker));
@@ -91,6 +90,9 @@ void EditorStore::toggleAutoZoom() {
         s.autoZoomEnabled = !s.autoZoomEnabled;
         if (s.autoZoomEnabled) {
             auto generated = autoZoomMarkers(session_.meta);
+            // As in a fresh edit, a zoom mark's marker (where it now lies)
+            // keeps the automatic zoom that would cover it away.
+            giveWayToMarkedZooms(generated, s.zoomMarkers);
             s.zoomMarkers.insert(s.zoomMarkers.end(), generated.begin(), generated.end());
             sortByTime(s.zoomMarkers);
         }
