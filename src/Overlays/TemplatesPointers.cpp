@@ -32,12 +32,15 @@ std::vector<qsizetype> graphemeBounds(const QString& text) {
 OverlayLayout callout(const DrawContext& ctx) {
     const double u = ctx.unit();
     const double W = ctx.video.width();
-    const QPointF pt0 = point(ctx);
+    // The bubble is laid out from the point on the video as placed; the dot,
+    // its ring and the line aim where the zoom draws that point.
+    const QPointF placed = point(ctx);
+    const QPointF pt0 = ctx.drawnPoint(placed);
     const OverlayText title = text(ctx, qs(ctx.item.title), 3.4 * u, QFont::Bold, ctx.primaryText());
     const QSizeF tS = ctx.measure(title, 0.32 * W);
     const double bw = tS.width() + 4 * u, bh = tS.height() + 4 * u;
-    const double bx = ctx.video.center().x() > pt0.x() ? pt0.x() + 10 * u : pt0.x() - 10 * u - bw;
-    const double by = ctx.video.center().y() > pt0.y() ? pt0.y() + 6 * u : pt0.y() - 6 * u - bh;
+    const double bx = ctx.video.center().x() > placed.x() ? placed.x() + 10 * u : placed.x() - 10 * u - bw;
+    const double by = ctx.video.center().y() > placed.y() ? placed.y() + 6 * u : placed.y() - 6 * u - bh;
     const QRectF bubble(bx, by, bw, bh);
     const QRectF square(pt0.x() - 10 * u, pt0.y() - 10 * u, 20 * u, 20 * u);
     OverlayLayout out;
@@ -58,7 +61,8 @@ OverlayLayout callout(const DrawContext& ctx) {
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
         p.drawEllipse(pt0, dot, dot);
-        const QPointF end(bubble.left() > pt0.x() ? bubble.left() : bubble.right(), bubble.center().y());
+        // The line meets the bubble's side that faces the dot.
+        const QPointF end(bubble.center().x() > pt0.x() ? bubble.left() : bubble.right(), bubble.center().y());
         const double k = Ease::outCubic((d - 0.3 * rin) / 0.3);
         if (k > 0) {
             p.setPen(QPen(accent, 0.35 * u, Qt::SolidLine, Qt::RoundCap));

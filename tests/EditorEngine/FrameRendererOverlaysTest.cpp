@@ -1,7 +1,8 @@
 // Overlays on a zoomed frame. Those that darken the whole video (title card,
 // spotlight, end card) cover the video as the zoom draws it, not only the
 // video's unzoomed place, leave the background around it alone, and keep no
-// canvas-sized picture per step of a moving zoom.
+// canvas-sized picture per step of a moving zoom; a callout points where the
+// zoom draws its target.
 #include "EditorEngine/FrameRenderer.h"
 #include "EngineTestSupport.h"
 #include "Overlays/OverlayRenderer.h"
@@ -225,6 +226,79 @@ TEST(FrameRendererOverlays, ACardOverAMovingZoomKeepsOnePictureOfItsTexts) {
             EXPECT_LE(OverlayRenderer::paintCount() - paintsBefore, 1u);
         }
     }
+}
+
+// A callout aims at a red spot of the recording while the video is zoomed 2x
+// towards its top left: its dot is drawn where the zoomed frame shows the
+// spot, far from the spot's unzoomed place.
+TEST(FrameRendererOverlays, ACalloutAimsWhereTheZoomDrawsItsTarget) {
+    const int w = 960, h = 540;
+    QImage source(w, h, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    {
+        QPainter p(&source);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(220, 20, 20));
+        p.drawEllipse(QPointF(0.3 * w, 0.4 * h), 3, 3);
+    }
+    VantrelMeta meta;
+    meta.width = w;
+    meta.height = h;
+    meta.duration = 10;
+    EditorSettings s;
+    s.watermarkEnabled = false;
+    s.zoomMarkers = {ZoomMarker{"z", 0, 8, 2, 0.1, 0.1}};
+    FrameRenderer bare(meta, s);
+    const CanvasDims d = bare.dims(960);
+    const double t = 3;  // the zoom is held and the callout settled
+    const QImage plain = bare.render(source, nullptr, t, d).copy();
+
+    OverlayItem item = sample(OverlayKind::callout);
+    item.startTime = 0;
+    item.endTime = 8;
+    item.x = 0.3;
+    item.y = 0.4;
+    s.overlays = {item};
+    FrameRenderer r(meta, s);
+    const QImage out = r.render(source, nullptr, t, d).copy();
+    saveArtifact(out, "zoomed-callout");
+
+    QPointF spotSum;
+    int spotCount = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = plain.pixel(x, y);
+            if (qRed(p) > 180 && qGreen(p) < 80) spotSum += QPointF(x + 0.5, y + 0.5), ++spotCount;
+        }
+    ASSERT_GT(spotCount, 0);
+    const QPointF spot = spotSum / spotCount;
+    const QPointF unzoomed(d.videoOffX + 0.3 * d.videoW, d.videoOffY + 0.4 * d.videoH);
+    ASSERT_GT(std::hypot(spot.x() - unzoomed.x(), spot.y() - unzoomed.y()), 50);
+
+    // The dot is the one place of solid accent colour wide enough to hold a
+    // disc of 0.8 units (the line is 0.35 units wide, the ring lighter).
+    auto accent = [&](int x, int y) {
+        if (!out.rect().contains(x, y)) return false;
+        const QRgb p = out.pixel(x, y);
+        return qRed(p) < 50 && std::abs(qGreen(p) - 132) < 30 && qBlue(p) > 220;
+    };
+    const double u = std::min(d.videoW, d.videoH) / 100;
+    const int reach = static_cast<int>(std::ceil(0.8 * u));
+    QPointF dotSum;
+    int dotCount = 0;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            if (!accent(x, y)) continue;
+            bool whole = true;
+            for (int dy = -reach; dy <= reach && whole; ++dy)
+                for (int dx = -reach; dx <= reach && whole; ++dx)
+                    if (dx * dx + dy * dy <= 0.64 * u * u && !accent(x + dx, y + dy)) whole = false;
+            if (whole) dotSum += QPointF(x + 0.5, y + 0.5), ++dotCount;
+        }
+    ASSERT_GT(dotCount, 0) << "no dot drawn";
+    const QPointF dot = dotSum / dotCount;
+    EXPECT_LT(std::hypot(dot.x() - spot.x(), dot.y() - spot.y()), 1.5)
+        << "dot at (" << dot.x() << ", " << dot.y() << "), spot drawn at (" << spot.x() << ", " << spot.y() << ")";
 }
 
 }  // namespace
