@@ -2,7 +2,6 @@
 
 #include "Design/Fonts/FontFaces.h"
 #include "Model/RGB.h"
-#include "Platform/Base/NumberFormat.h"
 
 #include <QtGui/QFontDatabase>
 
@@ -58,14 +57,6 @@ QRectF DrawContext::drawnVideo() const {
     const bool usable = r.isValid() && std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
                         std::isfinite(r.height());
     return usable ? r : video;
-}
-
-std::string DrawContext::drawnKey() const {
-    const QRectF r = drawnVideo();
-    if (r == video) return {};
-    return "@" + formatShortest(r.x() - video.x()) + "," + formatShortest(r.y() - video.y()) + "," +
-           formatShortest(r.width()) + "," + formatShortest(r.height()) + "/" + formatShortest(video.width()) + "," +
-           formatShortest(video.height());
 }
 
 double DrawContext::length() const {

@@ -46,9 +46,6 @@ struct DrawContext {
     QRectF drawnVideo() const;
     // Where a canvas point of the unzoomed video is drawn.
     QPointF drawnPoint(QPointF p) const { return zoomed.map.map(p); }
-    // For the still key of a picture that covers `drawnVideo`: empty when the
-    // video is drawn as placed, else where the drawn video lies around it.
-    std::string drawnKey() const;
 
     // Every length of the templates is a multiple of this.
     double unit() const;
@@ -87,13 +84,20 @@ struct DrawContext {
     QSizeF measure(const OverlayText& text, double wrapWidth = 0) const;
 };
 
-// What a template returns for one moment.
+// What a template returns for one moment: a picture, and for the kinds that
+// darken the whole video a backdrop under it.
 struct OverlayLayout {
-    QRectF rect;  // where the overlay may paint in this frame, shadows included
+    QRectF rect;  // where the picture may paint in this frame, shadows included
     // Present while the picture is the same for every moment with this key.
     std::optional<std::string> stillKey;
-    // Paints the overlay in canvas coordinates.
+    // Paints the picture in canvas coordinates.
     std::function<void(QPainter&)> draw;
+    // Paints under the picture, inside `backdropRect`, straight onto the canvas
+    // on every frame and never kept: a plain darkening of the video as the zoom
+    // draws it changes with every step of the zoom and costs no more to fill
+    // than to copy, while the picture of texts above it stays the same.
+    QRectF backdropRect;
+    std::function<void(QPainter&)> backdrop;
 };
 
 namespace Ease {

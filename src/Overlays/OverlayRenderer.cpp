@@ -36,16 +36,30 @@ std::string num(double v) { return formatShortest(v); }
 
 struct Prepared {
     OverlayLayout layout;
-    QRect integral;
+    // The picture's whole-pixel rectangle, when it shows.
+    std::optional<QRect> integral;
     // For a picture cut by the canvas edge: where the cut part lies in the
     // whole picture, since two cuts of the same size show different parts.
     std::string cut;
+    // The backdrop's whole-pixel rectangle, when there is one that shows.
+    std::optional<QRect> backdrop;
 };
 
 bool finite(const QTransform& m) {
     for (double v : {m.m11(), m.m12(), m.m13(), m.m21(), m.m22(), m.m23(), m.m31(), m.m32(), m.m33()})
         if (!std::isfinite(v)) return false;
     return true;
+}
+
+// The whole pixels of `r`, unless it is too large to paint or under 2 px
+// either way.
+std::optional<QRect> wholePixels(const QRectF& r) {
+    if (r.width() > kMaxSide || r.height() > kMaxSide || r.width() * r.height() > kMaxPixels) return std::nullopt;
+    if (std::abs(r.left()) > 1e9 || std::abs(r.top()) > 1e9) return std::nullopt;
+    const double x0 = std::floor(r.left()), y0 = std::floor(r.top());
+    const double x1 = std::ceil(r.right()), y1 = std::ceil(r.bottom());
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    return QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
 }
 
 std::optional<Prepared> prepare(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
@@ -57,33 +71,37 @@ std::optional<Prepared> prepare(const OverlayItem& item, const OverlayStyle& sty
     const double d = t - item.startTime;
     if (!(d >= 0) || !(d < ctx.length())) return std::nullopt;
     auto layout = Templates::layout(ctx);
-    if (!layout || !finite(layout->rect)) return std::nullopt;
-    const QRectF whole = layout->rect;
-    QRectF r = whole;
-    if (canvas) r = r.intersected(*canvas);
-    if (r.width() > kMaxSide || r.height() > kMaxSide || r.width() * r.height() > kMaxPixels) return std::nullopt;
-    if (std::abs(r.left()) > 1e9 || std::abs(r.top()) > 1e9) return std::nullopt;
-    const double x0 = std::floor(r.left()), y0 = std::floor(r.top());
-    const double x1 = std::ceil(r.right()), y1 = std::ceil(r.bottom());
-    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
-    Prepared pr{std::move(*layout),
-                QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)),
-                {}};
-    if (r != whole) {
-        pr.cut = "@" + num(x0 - std::floor(whole.left())) + "," + num(y0 - std::floor(whole.top()));
+    if (!layout) return std::nullopt;
+    Prepared pr{std::move(*layout), std::nullopt, {}, std::nullopt};
+    if (finite(pr.layout.rect)) {
+        const QRectF whole = pr.layout.rect;
+        const QRectF r = canvas ? whole.intersected(*canvas) : whole;
+        pr.integral = wholePixels(r);
+        if (pr.integral && r != whole)
+            pr.cut = "@" + num(pr.integral->x() - std::floor(whole.left())) + "," +
+                     num(pr.integral->y() - std::floor(whole.top()));
     }
+    if (pr.layout.backdrop && finite(pr.layout.backdropRect)) {
+        const QRectF r = canvas ? pr.layout.backdropRect.intersected(*canvas) : pr.layout.backdropRect;
+        pr.backdrop = wholePixels(r);
+    }
+    if (!pr.integral && !pr.backdrop) return std::nullopt;
     return pr;
 }
 
+void setHints(QPainter& p) {
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+}
+
 QImage paint(const Prepared& pr) {
-    QImage image(std::max(pr.integral.width(), 1), std::max(pr.integral.height(), 1),
-                 QImage::Format_ARGB32_Premultiplied);
+    const QRect& at = *pr.integral;
+    QImage image(std::max(at.width(), 1), std::max(at.height(), 1), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return image;
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        p.translate(-pr.integral.x(), -pr.integral.y());
+        setHints(p);
+        p.translate(-at.x(), -at.y());
         if (pr.layout.draw) pr.layout.draw(p);
     }
     paints.fetch_add(1, std::memory_order_relaxed);
@@ -93,8 +111,33 @@ QImage paint(const Prepared& pr) {
 // The cached still picture, painting and storing it on a miss.
 QImage still(const OverlayItem& item, const OverlayStyle& style, const Prepared& pr) {
     const std::string key =
-        cacheKey(item, pr.integral.width(), pr.integral.height(), *pr.layout.stillKey + pr.cut, style);
+        cacheKey(item, pr.integral->width(), pr.integral->height(), *pr.layout.stillKey + pr.cut, style);
     return cache().findOrDraw(key, [&] { return paint(pr); });
+}
+
+// Paints the backdrop, then the picture (from the cache when still), onto a
+// painter in canvas coordinates.
+void drawLayers(QPainter& painter, const OverlayItem& item, const OverlayStyle& style, const Prepared& pr) {
+    if (pr.backdrop) {
+        painter.save();
+        setHints(painter);
+        painter.setClipRect(*pr.backdrop, Qt::IntersectClip);
+        pr.layout.backdrop(painter);
+        painter.restore();
+    }
+    if (!pr.integral) return;
+    if (pr.layout.stillKey) {
+        const QImage image = still(item, style, pr);
+        if (!image.isNull()) painter.drawImage(pr.integral->topLeft(), image);
+        return;
+    }
+    if (!pr.layout.draw) return;
+    painter.save();
+    setHints(painter);
+    painter.setClipRect(*pr.integral, Qt::IntersectClip);
+    pr.layout.draw(painter);
+    painter.restore();
+    paints.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -128,30 +171,33 @@ std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& styl
                                std::optional<QRectF> canvas, const TextMetrics* metrics, const ZoomedVideo& zoomed) {
     auto pr = prepare(item, style, t, video, canvas, metrics, zoomed);
     if (!pr) return std::nullopt;
-    QImage image = pr->layout.stillKey ? still(item, style, *pr) : paint(*pr);
+    if (!pr->backdrop) {
+        QImage image = pr->layout.stillKey ? still(item, style, *pr) : paint(*pr);
+        if (image.isNull()) return std::nullopt;
+        return Rendered{std::move(image), QRectF(*pr->integral)};
+    }
+    // A backdrop and its picture, one over the other in one image.
+    const QRect area = pr->integral ? pr->backdrop->united(*pr->integral) : *pr->backdrop;
+    if (!wholePixels(QRectF(area))) return std::nullopt;
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return std::nullopt;
-    return Rendered{std::move(image), QRectF(pr->integral)};
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.translate(-area.x(), -area.y());
+        drawLayers(p, item, style, *pr);
+    }
+    return Rendered{std::move(image), QRectF(area)};
 }
 
 void draw(QPainter& painter, const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
           const QRectF& canvas, const ZoomedVideo& zoomed) {
-    auto pr = prepare(item, style, t, video, canvas, nullptr, zoomed);
-    if (!pr) return;
-    if (pr->layout.stillKey) {
-        const QImage image = still(item, style, *pr);
-        if (!image.isNull()) painter.drawImage(pr->integral.topLeft(), image);
-        return;
-    }
-    if (!pr->layout.draw) return;
-    painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    painter.setClipRect(pr->integral, Qt::IntersectClip);
-    pr->layout.draw(painter);
-    painter.restore();
-    paints.fetch_add(1, std::memory_order_relaxed);
+    if (auto pr = prepare(item, style, t, video, canvas, nullptr, zoomed)) drawLayers(painter, item, style, *pr);
 }
 
 std::uint64_t paintCount() { return paints.load(std::memory_order_relaxed); }
+
+std::size_t cacheBytes() { return cache().bytes(); }
 
 void clearCache() { cache().clear(); }
 

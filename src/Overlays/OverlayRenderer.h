@@ -3,13 +3,16 @@
 // moment: asks the template of its kind for the layout, paints it into a
 // bitmap exactly as large as the layout's whole-pixel rectangle, and keeps
 // still pictures in a process-wide cache of 48 images so that a settled
-// overlay is painted once. Safe to call from several threads at once.
+// overlay is painted once. A layout's backdrop (the darkening of the whole
+// video that follows the zoom) is painted under the picture every time and
+// never cached. Safe to call from several threads at once.
 #include "Model/OverlayItem.h"
 #include "Overlays/DrawContext.h"
 
 #include <QtCore/QRectF>
 #include <QtGui/QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,7 +28,8 @@ struct Rendered {
 
 // The overlay at time t, or nothing when it is not visible then (t before its
 // start or at or after start + max(length, 0.1)), when its rectangle is under
-// 2 px either way, or when painting fails. When `canvas` is given the layout
+// 2 px either way, or when painting fails. With a backdrop, the image holds
+// the backdrop and the picture over it. When `canvas` is given the layout
 // rectangle is first cut to it, so nothing off the canvas is allocated.
 // `zoomed` tells where the zoom draws the video, for the kinds that darken it.
 std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
@@ -46,8 +50,11 @@ std::string styleKey(const OverlayStyle& style, const OverlayItem& item);
 std::string cacheKey(const OverlayItem& item, int width, int height, const std::string& stillKey,
                      const OverlayStyle& style);
 
-// How many pictures were painted so far (for checks of the caching).
+// How many pictures were painted so far (for checks of the caching);
+// backdrops are not counted.
 std::uint64_t paintCount();
+// The bytes of the pictures the cache holds.
+std::size_t cacheBytes();
 // Empties the cache (tests and benchmarks start cold with it).
 void clearCache();
 

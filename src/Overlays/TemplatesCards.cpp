@@ -141,23 +141,41 @@ OverlayLayout endCard(const DrawContext& ctx) {
     }
     const QColor backdrop = ctx.style.theme == OverlayTheme::light ? QColor::fromRgbF(0.98f, 0.98f, 0.97f)
                                                                    : QColor::fromRgbF(0.04f, 0.04f, 0.05f);
-    // The backdrop covers the video as drawn, zoomed or not; the card's
-    // pieces stay centred on the video as placed.
+    // The backdrop covers the video as drawn, zoomed or not, and is filled
+    // afresh on every frame; the card's pieces stay centred on the video as
+    // placed, so their picture is the same at every step of a zoom.
     const QRectF video = ctx.video, covered = ctx.drawnVideo();
     const double d = ctx.elapsed(), ex = ctx.exit(), fade = ctx.fade();
+    // Where the pieces may go: the headline drops in from 3 units lower, the
+    // button's pill overshoots its size by a little.
+    const double top = video.center().y() - (hS.height() + bS.height() + 10 * u) / 2;
+    double half = hS.width() / 2 + 2;
+    double bottom = top + 3 * u + hS.height();
+    double chipsTop = top + hS.height() + 3.5 * u;
+    if (bS.height() > 0) {
+        half = std::max(half, 0.55 * (bS.width() + 6 * u));
+        bottom = std::max(bottom, chipsTop + 1.05 * (bS.height() + 2.4 * u));
+        chipsTop += bS.height() + 2.4 * u + 3 * u;
+    }
+    double chipsWidth = 1.5 * u * (chips.size() - 1.0);
+    for (const QSizeF& s : chipSizes) {
+        chipsWidth += s.width() + 4 * u;
+        bottom = std::max(bottom, chipsTop + s.height() + 1.6 * u);
+    }
+    if (!chips.empty()) half = std::max(half, chipsWidth / 2);
     OverlayLayout out;
-    out.rect = covered;
+    out.rect = padded(QRectF(video.center().x() - half, top, 2 * half, bottom - top), ctx).intersected(video);
     // The pieces come in on their own schedule, which may outlast the
     // entrance ramp; the picture is still only once the last one is in.
     const double lastStage = chips.empty() ? (bS.height() > 0 ? 1.0 : 0.0) : 2 + 0.5 * (chips.size() - 1.0);
-    if (ctx.settled() && d >= 0.12 * lastStage + 0.45) out.stillKey = "ec" + ctx.drawnKey();
+    if (ctx.settled() && d >= 0.12 * lastStage + 0.45) out.stillKey = "ec";
+    QColor bg = backdrop;
+    bg.setAlphaF(static_cast<float>(clamp01(fade)));
+    out.backdropRect = covered;
+    out.backdrop = [=](QPainter& p) { p.fillRect(covered, bg); };
     const QColor accent = ctx.accent(), fill = ctx.panelFill(), outline = ctx.panelOutline();
     out.draw = [=](QPainter& p) {
         auto stage = [&](double k) { return Ease::outCubic(clamp01((d - 0.12 * k) / 0.45)) * (1 - cube(ex)); };
-        QColor bg = backdrop;
-        bg.setAlphaF(static_cast<float>(clamp01(fade)));
-        p.fillRect(covered, bg);
-        const double top = video.center().y() - (hS.height() + bS.height() + 10 * u) / 2;
         const double a0 = stage(0);
         p.save();
         p.setOpacity(a0);
@@ -181,9 +199,7 @@ OverlayLayout endCard(const DrawContext& ctx) {
             y = pill.bottom() + 3 * u;
         }
         if (chips.empty()) return;
-        double total = 1.5 * u * (chips.size() - 1.0);
-        for (const QSizeF& s : chipSizes) total += s.width() + 4 * u;
-        double x = video.center().x() - total / 2;
+        double x = video.center().x() - chipsWidth / 2;
         for (std::size_t i = 0; i < chips.size(); ++i) {
             const QRectF chip(x, y, chipSizes[i].width() + 4 * u, chipSizes[i].height() + 1.6 * u);
             p.save();

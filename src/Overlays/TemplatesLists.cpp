@@ -194,26 +194,34 @@ OverlayLayout titleCard(const DrawContext& ctx) {
         sub = text(ctx, qs(ctx.item.value), 3.8 * u, QFont::Medium, QColor::fromRgbF(1, 1, 1, 0.72f));
         sS = ctx.measure(sub, 0.78 * W);
     }
-    // The darkening covers the video as drawn, zoomed or not; the title stays
-    // centred on the video as placed.
+    // The darkening covers the video as drawn, zoomed or not, and is filled
+    // afresh on every frame; the title stays centred on the video as placed,
+    // so its picture is the same at every step of a zoom.
     const QRectF video = ctx.video, backdrop = ctx.drawnVideo();
     const double d = ctx.elapsed(), rin = ctx.enterRamp();
+    const double e = ctx.enter(), x = ctx.exit();
+    const double E = Ease::outCubic(e), leave = 1 - cube(x);
+    const double H = tS.height() + (sS.height() > 0 ? 4 * u + sS.height() : 0);
+    const QPointF c = video.center();
+    // The title moves between 3 units above and 4 below its place, the
+    // underline reaches 2.3 units below the title, and the scale shrinks
+    // everything towards the centre.
+    const double half = std::max({tS.width() / 2 + 2, sS.width() / 2 + 2, 6 * u});
+    const double below = std::max(H, tS.height() + 2.3 * u);
+    const QRectF block(c.x() - half, c.y() - H / 2 - 3 * u, 2 * half, below + 7 * u);
     OverlayLayout out;
-    out.rect = backdrop;
+    out.rect = padded(block, ctx).intersected(video);
     // The underline grows until 0.5 r_in + 0.4 s, which may be after the
     // entrance ramp: the picture is still only once it has finished too.
-    if (ctx.settled() && d >= 0.5 * rin + 0.4) out.stillKey = "tc" + ctx.drawnKey();
-    const double e = ctx.enter(), x = ctx.exit();
+    if (ctx.settled() && d >= 0.5 * rin + 0.4) out.stillKey = "tc";
+    const QColor shade = QColor::fromRgbF(0, 0, 0, static_cast<float>(clamp01(0.62 * E * leave)));
+    out.backdropRect = backdrop;
+    out.backdrop = [=](QPainter& pt) { pt.fillRect(backdrop, shade); };
     const QColor accent = ctx.accent();
     out.draw = [=](QPainter& pt) {
-        const double E = Ease::outCubic(e);
-        const double leave = 1 - cube(x);
-        pt.fillRect(backdrop, QColor::fromRgbF(0, 0, 0, static_cast<float>(clamp01(0.62 * E * leave))));
-        const double H = tS.height() + (sS.height() > 0 ? 4 * u + sS.height() : 0);
-        const double y = video.center().y() - H / 2 + 4 * u * (1 - E) - 3 * u * cube(x);
+        const double y = c.y() - H / 2 + 4 * u * (1 - E) - 3 * u * cube(x);
         pt.save();
         pt.setOpacity(E * leave);
-        const QPointF c = video.center();
         const double sc = 0.94 + 0.06 * E;
         pt.translate(c);
         pt.scale(sc, sc);

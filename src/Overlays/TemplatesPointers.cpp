@@ -32,12 +32,15 @@ std::vector<qsizetype> graphemeBounds(const QString& text) {
 OverlayLayout callout(const DrawContext& ctx) {
     const double u = ctx.unit();
     const double W = ctx.video.width();
-    const QPointF pt0 = point(ctx);
+    // The bubble is laid out from the point on the video as placed; the dot,
+    // its ring and the line aim where the zoom draws that point.
+    const QPointF placed = point(ctx);
+    const QPointF pt0 = ctx.drawnPoint(placed);
     const OverlayText title = text(ctx, qs(ctx.item.title), 3.4 * u, QFont::Bold, ctx.primaryText());
     const QSizeF tS = ctx.measure(title, 0.32 * W);
     const double bw = tS.width() + 4 * u, bh = tS.height() + 4 * u;
-    const double bx = ctx.video.center().x() > pt0.x() ? pt0.x() + 10 * u : pt0.x() - 10 * u - bw;
-    const double by = ctx.video.center().y() > pt0.y() ? pt0.y() + 6 * u : pt0.y() - 6 * u - bh;
+    const double bx = ctx.video.center().x() > placed.x() ? placed.x() + 10 * u : placed.x() - 10 * u - bw;
+    const double by = ctx.video.center().y() > placed.y() ? placed.y() + 6 * u : placed.y() - 6 * u - bh;
     const QRectF bubble(bx, by, bw, bh);
     const QRectF square(pt0.x() - 10 * u, pt0.y() - 10 * u, 20 * u, 20 * u);
     OverlayLayout out;
@@ -58,7 +61,8 @@ OverlayLayout callout(const DrawContext& ctx) {
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
         p.drawEllipse(pt0, dot, dot);
-        const QPointF end(bubble.left() > pt0.x() ? bubble.left() : bubble.right(), bubble.center().y());
+        // The line meets the bubble's side that faces the dot.
+        const QPointF end(bubble.center().x() > pt0.x() ? bubble.left() : bubble.right(), bubble.center().y());
         const double k = Ease::outCubic((d - 0.3 * rin) / 0.3);
         if (k > 0) {
             p.setPen(QPen(accent, 0.35 * u, Qt::SolidLine, Qt::RoundCap));
@@ -80,43 +84,64 @@ OverlayLayout spotlight(const DrawContext& ctx) {
     const double u = ctx.unit();
     const double W = ctx.video.width();
     // The hole opens where the zoom draws the spot, and the darkening covers
-    // the video as drawn. Hole, ring and caption keep their unzoomed sizes,
-    // and the caption stays inside the video as placed.
+    // the video as drawn; both are painted afresh on every frame. Hole, ring
+    // and caption keep their unzoomed sizes, and the caption stays inside the
+    // video as placed.
     const QPointF c = ctx.drawnPoint(point(ctx));
     const OverlayText caption = text(ctx, qs(ctx.item.title), 3.6 * u, QFont::Bold, Qt::white);
     const QSizeF tS = ctx.item.title.empty() ? QSizeF(0, 0) : ctx.measure(caption, 0.5 * W);
     const QRectF video = ctx.video, dimmed = ctx.drawnVideo();
-    OverlayLayout out;
-    out.rect = dimmed;
-    // Under a zoom the hole moves with the zoom's focus, which follows the
-    // pointer: such a picture is painted in place each frame rather than
-    // filling the cache with one full-size picture per focus.
-    if (ctx.settled() && ctx.zoomed.map.isIdentity()) out.stillKey = "sp" + ctx.drawnKey();
     const double en = ctx.enter(), ex = ctx.exit(), fade = ctx.fade();
-    const QColor accent = ctx.accent();
-    out.draw = [=](QPainter& p) {
-        const double R = 15 * u * (1 + 2.5 * cube(1 - en) + 2.5 * cube(ex));
+    const double R = 15 * u * (1 + 2.5 * cube(1 - en) + 2.5 * cube(ex));
+    const QColor shade = QColor::fromRgbF(0, 0, 0, static_cast<float>(clamp01(0.66 * fade)));
+    QColor ring = ctx.accent();
+    ring.setAlphaF(static_cast<float>(clamp01(fade)));
+    OverlayLayout out;
+    out.backdropRect = dimmed;
+    out.backdrop = [=](QPainter& p) {
         p.save();
         p.setClipRect(dimmed, Qt::IntersectClip);
-        QPainterPath shade;
-        shade.setFillRule(Qt::OddEvenFill);
-        shade.addRect(dimmed);
-        shade.addEllipse(c, R, R);
-        p.fillPath(shade, QColor::fromRgbF(0, 0, 0, static_cast<float>(clamp01(0.66 * fade))));
-        QColor ring = accent;
-        ring.setAlphaF(static_cast<float>(clamp01(fade)));
+        // Plain fills around the hole's square, which has whole-pixel sides
+        // so that they meet it without a seam; only the square is filled as
+        // a path with the round hole.
+        const QRectF square = QRectF(QRectF(c.x() - R, c.y() - R, 2 * R, 2 * R).toAlignedRect()).intersected(dimmed);
+        if (square.isEmpty()) {
+            p.fillRect(dimmed, shade);
+        } else {
+            const QRectF bands[4] = {
+                {dimmed.left(), dimmed.top(), dimmed.width(), square.top() - dimmed.top()},
+                {dimmed.left(), square.bottom(), dimmed.width(), dimmed.bottom() - square.bottom()},
+                {dimmed.left(), square.top(), square.left() - dimmed.left(), square.height()},
+                {square.right(), square.top(), dimmed.right() - square.right(), square.height()},
+            };
+            for (const QRectF& band : bands)
+                if (band.width() > 0 && band.height() > 0) p.fillRect(band, shade);
+            QPainterPath around;
+            around.setFillRule(Qt::OddEvenFill);
+            around.addRect(square);
+            around.addEllipse(c, R, R);
+            p.fillPath(around, shade);
+        }
         p.setPen(QPen(ring, 0.45 * u));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(c, R, R);
         p.restore();
-        if (tS.height() <= 0) return;
-        double top = c.y() + R + 2 * u;
-        if (top + tS.height() >= video.bottom()) top = c.y() - R - 2 * u - tS.height();
-        double left = std::min(c.x() - tS.width() / 2, video.right() - 2 * u - tS.width());
-        left = std::max(left, video.left() + 2 * u);
+    };
+    if (tS.height() <= 0) return out;
+    double top = c.y() + R + 2 * u;
+    if (top + tS.height() >= video.bottom()) top = c.y() - R - 2 * u - tS.height();
+    double left = std::min(c.x() - tS.width() / 2, video.right() - 2 * u - tS.width());
+    left = std::max(left, video.left() + 2 * u);
+    const QRectF place(left, top, tS.width() + 2, tS.height());
+    out.rect = padded(place, ctx).intersected(dimmed);
+    // Under a zoom the caption moves with the zoom's focus, which follows the
+    // pointer: it is painted in place each frame rather than filling the
+    // cache with one picture per focus.
+    if (ctx.settled() && ctx.zoomed.map.isIdentity()) out.stillKey = "sp";
+    out.draw = [=](QPainter& p) {
         p.save();
         p.setOpacity(fade);
-        drawText(p, caption, QRectF(left, top, tS.width() + 2, tS.height()));
+        drawText(p, caption, place);
         p.restore();
     };
     return out;

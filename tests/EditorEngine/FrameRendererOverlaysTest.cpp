@@ -1,8 +1,12 @@
-// Overlays that darken the whole video (title card, spotlight, end card) on a
-// zoomed frame: the darkening covers the video as the zoom draws it, not only
-// the video's unzoomed place, and leaves the background around it alone.
+// Overlays on a zoomed frame. Those that darken the whole video (title card,
+// spotlight, end card) cover the video as the zoom draws it, not only the
+// video's unzoomed place, leave the background around it alone, and keep no
+// canvas-sized picture per step of a moving zoom; a callout points where the
+// zoom draws its target.
 #include "EditorEngine/FrameRenderer.h"
 #include "EngineTestSupport.h"
+#include "Overlays/OverlayRenderer.h"
+#include "Timeline/ZoomState.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 using namespace vantrel;
 using vantrel::test::saveArtifact;
@@ -138,6 +144,161 @@ TEST(FrameRendererOverlays, DarkeningCoversTheZoomedVideo) {
             EXPECT_EQ(dimmedInHole, 0);
         }
     }
+}
+
+// Six 1.5 s zooms at different places, one after another: through their
+// ramps the zoomed video changes size and place on every frame.
+TEST(FrameRendererOverlays, ACardOverAMovingZoomKeepsOnePictureOfItsTexts) {
+    const Case cases[] = {{OverlayKind::titleCard, "title-card", 105},
+                          {OverlayKind::spotlight, "spotlight", 95},
+                          {OverlayKind::endCard, "end-card", 20}};
+    const QImage source = whiteWithSpot(960, 540);
+    VantrelMeta meta;
+    meta.width = 960;
+    meta.height = 540;
+    meta.duration = 10;
+    EditorSettings base = zoomedPadded();
+    base.zoomMarkers.clear();
+    const double spots[6][2] = {{0.2, 0.2}, {0.8, 0.3}, {0.5, 0.8}, {0.1, 0.7}, {0.7, 0.6}, {0.4, 0.1}};
+    for (int i = 0; i < 6; ++i)
+        base.zoomMarkers.push_back(
+            ZoomMarker{"z" + std::to_string(i), 0.5 + 1.5 * i, 1.5, 2, spots[i][0], spots[i][1]});
+
+    std::vector<double> times;
+    std::set<std::tuple<double, double, double>> steps;
+    for (double t = 1; t < 9.5; t += 1.0 / 15) {
+        times.push_back(t);
+        const ZoomState z = calculateZoomState(t, base.zoomMarkers, nullptr, {});
+        steps.emplace(z.scale, z.x, z.y);
+    }
+    ASSERT_GT(steps.size(), 75u);  // the zoom moves on most of the 128 frames
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorSettings s = base;
+        OverlayItem item = sample(c.kind);
+        item.startTime = 0;
+        item.endTime = 10;
+        if (c.kind == OverlayKind::spotlight) {
+            item.x = 0.5;
+            item.y = 0.5;
+        }
+        s.overlays = {item};
+        FrameRenderer bare(meta, base);
+        FrameRenderer r(meta, s);
+        const CanvasDims d = r.dims(960);
+        const double canvasBytes = 4 * d.canvasW * d.canvasH;
+        const double u = std::min(d.videoW, d.videoH) / 100;
+        OverlayRenderer::clearCache();
+        const auto paintsBefore = OverlayRenderer::paintCount();
+        int bright = 0;
+        for (double t : times) {
+            const QImage plain = bare.render(source, nullptr, t, d).copy();
+            const QImage& out = r.render(source, nullptr, t, d);
+            // Every frame still darkens the zoomed video: the middles of its
+            // edges, wherever the zoom draws them, are not bright (away from
+            // the spotlight's hole and caption around the spot).
+            QRect drawn;
+            QPointF spotSum;
+            int spotCount = 0;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x) {
+                    const QRgb p = plain.pixel(x, y);
+                    if (white(p)) drawn |= QRect(x, y, 1, 1);
+                    if (qRed(p) > 180 && qGreen(p) < 80) spotSum += QPointF(x + 0.5, y + 0.5), ++spotCount;
+                }
+            const QPointF spot = spotCount ? spotSum / spotCount : QPointF(-1e6, -1e6);
+            const QPoint c0 = drawn.center();
+            for (QPoint p : {QPoint(drawn.left() + 6, c0.y()), QPoint(drawn.right() - 6, c0.y()),
+                             QPoint(c0.x(), drawn.top() + 6), QPoint(c0.x(), drawn.bottom() - 6)}) {
+                if (c.kind == OverlayKind::spotlight && std::hypot(p.x() - spot.x(), p.y() - spot.y()) < 30 * u)
+                    continue;
+                if (white(plain.pixel(p)) && brightest(out.pixel(p)) > c.limit && !bright++) {
+                    ADD_FAILURE() << "bright at (" << p.x() << ", " << p.y() << ") at " << t << " s";
+                }
+            }
+        }
+        EXPECT_EQ(bright, 0);
+        // At most a small picture of the texts is kept, however many steps the
+        // zoom took; the cards' texts stay put, so theirs is painted once.
+        EXPECT_LT(static_cast<double>(OverlayRenderer::cacheBytes()), canvasBytes / 4);
+        if (c.kind != OverlayKind::spotlight) {
+            EXPECT_LE(OverlayRenderer::paintCount() - paintsBefore, 1u);
+        }
+    }
+}
+
+// A callout aims at a red spot of the recording while the video is zoomed 2x
+// towards its top left: its dot is drawn where the zoomed frame shows the
+// spot, far from the spot's unzoomed place.
+TEST(FrameRendererOverlays, ACalloutAimsWhereTheZoomDrawsItsTarget) {
+    const int w = 960, h = 540;
+    QImage source(w, h, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    {
+        QPainter p(&source);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(220, 20, 20));
+        p.drawEllipse(QPointF(0.3 * w, 0.4 * h), 3, 3);
+    }
+    VantrelMeta meta;
+    meta.width = w;
+    meta.height = h;
+    meta.duration = 10;
+    EditorSettings s;
+    s.watermarkEnabled = false;
+    s.zoomMarkers = {ZoomMarker{"z", 0, 8, 2, 0.1, 0.1}};
+    FrameRenderer bare(meta, s);
+    const CanvasDims d = bare.dims(960);
+    const double t = 3;  // the zoom is held and the callout settled
+    const QImage plain = bare.render(source, nullptr, t, d).copy();
+
+    OverlayItem item = sample(OverlayKind::callout);
+    item.startTime = 0;
+    item.endTime = 8;
+    item.x = 0.3;
+    item.y = 0.4;
+    s.overlays = {item};
+    FrameRenderer r(meta, s);
+    const QImage out = r.render(source, nullptr, t, d).copy();
+    saveArtifact(out, "zoomed-callout");
+
+    QPointF spotSum;
+    int spotCount = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = plain.pixel(x, y);
+            if (qRed(p) > 180 && qGreen(p) < 80) spotSum += QPointF(x + 0.5, y + 0.5), ++spotCount;
+        }
+    ASSERT_GT(spotCount, 0);
+    const QPointF spot = spotSum / spotCount;
+    const QPointF unzoomed(d.videoOffX + 0.3 * d.videoW, d.videoOffY + 0.4 * d.videoH);
+    ASSERT_GT(std::hypot(spot.x() - unzoomed.x(), spot.y() - unzoomed.y()), 50);
+
+    // The dot is the one place of solid accent colour wide enough to hold a
+    // disc of 0.8 units (the line is 0.35 units wide, the ring lighter).
+    auto accent = [&](int x, int y) {
+        if (!out.rect().contains(x, y)) return false;
+        const QRgb p = out.pixel(x, y);
+        return qRed(p) < 50 && std::abs(qGreen(p) - 132) < 30 && qBlue(p) > 220;
+    };
+    const double u = std::min(d.videoW, d.videoH) / 100;
+    const int reach = static_cast<int>(std::ceil(0.8 * u));
+    QPointF dotSum;
+    int dotCount = 0;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            if (!accent(x, y)) continue;
+            bool whole = true;
+            for (int dy = -reach; dy <= reach && whole; ++dy)
+                for (int dx = -reach; dx <= reach && whole; ++dx)
+                    if (dx * dx + dy * dy <= 0.64 * u * u && !accent(x + dx, y + dy)) whole = false;
+            if (whole) dotSum += QPointF(x + 0.5, y + 0.5), ++dotCount;
+        }
+    ASSERT_GT(dotCount, 0) << "no dot drawn";
+    const QPointF dot = dotSum / dotCount;
+    EXPECT_LT(std::hypot(dot.x() - spot.x(), dot.y() - spot.y()), 1.5)
+        << "dot at (" << dot.x() << ", " << dot.y() << "), spot drawn at (" << spot.x() << ", " << spot.y() << ")";
 }
 
 }  // namespace
