@@ -91,7 +91,7 @@ std::string keptText(const VantrelMeta& meta) {
     std::vector<std::string> kept{"screen"};
     if (meta.webcam) kept.push_back("webcam");
     if (meta.mic) kept.push_back("microphone");
-    kept.push_back("every click");
+    if (!meta.clickTimestamps.empty()) kept.push_back("every click");
     return "The recording ended early. Its first " + formatElapsed(meta.duration) + " were kept: " + listed(kept) + ".";
 }
 
@@ -642,6 +642,11 @@ void RecorderStore::finishCutShort(const std::string& message) {
     awaitSideFiles(
         [this, collected, message](const std::optional<fs::path>& webcamFile, const std::optional<fs::path>& micFile) {
             const fs::path movie = *outDir_ / kScreenMovie;
+            // The capture program has ended: what it left of a fragment it
+            // was writing goes, so that the movie plays to its end and is as
+            // long as the note says.
+            if (const std::string why = TakeFinishing::cutTornEnds(movie); !why.empty())
+                DiagnosticLog::write("The screen movie's torn end could not be cut off: " + why);
             if (!fs::exists(movie.string() + ".part1.mp4")) {
                 completeCutShort(collected, message, webcamFile, micFile);
                 return;

@@ -1,6 +1,7 @@
 #include "Recording/TakeFinishing.h"
 
 #include "Platform/Media/AudioDecoder.h"
+#include "Platform/Media/FragmentLayout.h"
 #include "Platform/Media/MovieReader.h"
 #include "Recorder/RecorderProcess.h"
 #include "Recording/TakeJournal.h"
@@ -167,6 +168,19 @@ int partsLeftBeside(const fs::path& movie) {
     for (fs::directory_iterator it(movie.parent_path(), ec), end; !ec && it != end; it.increment(ec))
         if (isPartOf(it->path().filename().string(), name)) ++n;
     return n;
+}
+
+std::string cutTornEnds(const fs::path& movie) {
+    std::vector<fs::path> files{movie};
+    std::error_code ec;
+    const std::string name = movie.filename().string();
+    for (fs::directory_iterator it(movie.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (isPartOf(it->path().filename().string(), name)) files.push_back(it->path());
+    std::string problems;
+    for (const fs::path& file : files)
+        if (const std::string why = FragmentLayout::cutTornEnd(file); !why.empty())
+            problems += (problems.empty() ? "" : "; ") + file.filename().string() + ": " + why;
+    return problems;
 }
 
 JoinReport joinLeftParts(const fs::path& movie, const TakeLock& lock, const TakeJournal::Contents& journal,

@@ -69,6 +69,13 @@ int partsLeftBeside(const std::filesystem::path& movie);
 JoinReport joinLeftParts(const std::filesystem::path& movie, const TakeLock& lock,
                          const TakeJournal::Contents& journal = {}, const std::function<bool()>& stopped = {});
 
+// The capture program ended in the middle of a take: the movie it was writing
+// (`movie`, or the last of a paused take's parts beside it) may end in a
+// fragment it could not finish, as when the disk filled up. Each is cut back
+// to its whole fragments, so that what is kept plays without an error to its
+// end. Why a file could not be cut; empty when none failed.
+std::string cutTornEnds(const std::filesystem::path& movie);
+
 // The parts beside `movie`, the movie and the capture program as they are now
 // (names, sizes, times of change), as a join try notes them.
 std::string joinFiles(const std::filesystem::path& movie);

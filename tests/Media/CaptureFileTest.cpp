@@ -7,6 +7,7 @@
 #include "Platform/Media/MicFileWriter.h"
 #include "Platform/Media/MovieReader.h"
 
+#include "../Support/RunCommand.h"
 #include "../Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,94 @@ TEST(CaptureFile, OnlyTheEndOfTheFileOrItsTornLastFragmentEndsTheCopy) {
         // Read again without the fault, it finishes whole.
         ASSERT_EQ(CaptureFile::finish(file), "");
         EXPECT_GT(hear(file).duration, 5.0);
+    }
+}
+
+// The size a box of `movie` at `at` gives itself.
+uint32_t sizeAt(const std::string& movie, size_t at) {
+    uint32_t size = 0;
+    for (size_t i = 0; i < 4; ++i) size = size << 8 | uint8_t(movie[at + i]);
+    return size;
+}
+
+// Where each top-level box of a movie begins, by type.
+std::vector<std::pair<std::string, size_t>> boxesOf(const std::string& movie) {
+    std::vector<std::pair<std::string, size_t>> boxes;
+    for (size_t at = 0; at + 8 <= movie.size();) {
+        const uint32_t size = sizeAt(movie, at);
+        boxes.emplace_back(movie.substr(at + 4, 4), at);
+        if (size < 8) break;
+        at += size;
+    }
+    return boxes;
+}
+
+// The frames a movie decodes to, all of them without an error; -1 when it
+// does not open.
+int framesOf(const fs::path& movie) {
+    auto reader = MovieReader::open(movie.string());
+    EXPECT_TRUE(reader.ok()) << movie;
+    if (!reader.ok()) return -1;
+    int frames = 0;
+    while ((*reader)->nextFrame()) ++frames;
+    EXPECT_FALSE((*reader)->error()) << (*reader)->error()->message;
+    return frames;
+}
+
+TEST(CaptureFile, OnlyATornLastFragmentIsLeftOutAndDamageBeforeWholeFragmentsKeepsTheFile) {
+    // A webcam recording of six fragments of fifteen frames, in the form the
+    // camera's writer gives it while it records.
+    TempDir made;
+    const std::string recorded = made.file("webcam.mov");
+    run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=30 -t 3 -c:v libx264 -preset ultrafast "
+        "-pix_fmt yuv420p -movflags +empty_moov+delay_moov+default_base_moof -frag_duration 500000 '" +
+        recorded + "'");
+    const std::string whole = bytesOf(recorded);
+    std::vector<size_t> moofs;
+    for (const auto& [type, at] : boxesOf(whole))
+        if (type == "moof") moofs.push_back(at);
+    ASSERT_EQ(moofs.size(), 6u);
+    const size_t last = moofs[5], fourth = moofs[3];
+    const size_t lastMedia = last + sizeAt(whole, last);
+    ASSERT_EQ(whole.substr(lastMedia + 4, 4), "mdat");
+    // The fourth fragment's header with another size.
+    auto sized = [&](uint32_t size) {
+        std::string bytes = whole;
+        for (int i = 0; i < 4; ++i) bytes[fourth + size_t(i)] = char(size >> (24 - 8 * i));
+        return bytes;
+    };
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int frames;  // in the finished file; -1: not finished
+    };
+    for (const Case& c : {
+             Case{"whole", whole, 90},
+             Case{"torn in the last fragment's media", whole.substr(0, lastMedia + 8 + 1000), 75},
+             Case{"torn before the last fragment's media", whole.substr(0, lastMedia), 75},
+             Case{"torn in the last fragment's header", whole.substr(0, last + 20), 75},
+             Case{"torn in the last fragment's size", whole.substr(0, last + 2), 75},
+             Case{"a size in the middle that runs past the end", sized(0x7fff0000), -1},
+             Case{"a size in the middle that points at no box", sized(sizeAt(whole, fourth) + 37), -1},
+         }) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = fs::path(dir.path()) / "webcam.mov";
+        const fs::path partial = CaptureFile::partialOf(file);
+        std::ofstream(partial, std::ios::binary) << c.bytes;
+        const std::string error = CaptureFile::finish(file);
+        if (c.frames < 0) {
+            EXPECT_NE(error.find("webcam.mov is damaged before its end"), std::string::npos) << error;
+            EXPECT_NE(error.find("kept as recorded"), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_EQ(bytesOf(partial), c.bytes) << "the recording is kept byte for byte";
+            EXPECT_EQ(hiddenCopies(dir.path()), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        EXPECT_FALSE(fs::exists(partial));
+        EXPECT_EQ(framesOf(file), c.frames) << "everything before the torn fragment, and nothing of it";
     }
 }
 

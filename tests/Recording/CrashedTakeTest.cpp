@@ -20,8 +20,12 @@
 
 #include <QtCore/QProcess>
 
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -308,6 +312,78 @@ TEST_F(CrashedTake, ACaptureProgramKilledMidTakeLeavesARecordingTheLibraryLists)
     const auto& sessions = Library::shared().sessions();
     EXPECT_EQ(std::count_if(sessions.begin(), sessions.end(), [&](const Session& s) { return s.directory == folder; }),
               1);
+}
+
+// A file system of `bytes`, mounted over a folder of its own while it lives.
+class SmallDisk {
+public:
+    explicit SmallDisk(size_t bytes) {
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+        if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) mounted_ = true;
+        else why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    fs::path operator/(const std::string& name) const { return dir_.path() / name; }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// The disk the screen movie is written to fills up in the middle of the take:
+// the capture program stops, and what it kept of the movie plays without an
+// error to its end, as long as the note says.
+TEST_F(CrashedTake, ATakeAFullDiskStoppedKeepsAMovieThatPlaysToItsEnd) {
+    SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.why();
+    // The movie alone goes to the small disk, so that the take's other files
+    // still find room and the store's own account of the movie shows.
+    auto newDirectory = [&disk] {
+        const fs::path folder = Session::newDirectory();
+        fs::create_symlink(disk / "screen.mp4", folder / "screen.mp4");
+        return folder;
+    };
+    TempDir dir;
+    SettingsStore settings{QString::fromStdString(dir.file("s.ini"))};
+    RecorderStore store{RecorderStore::Services{.settings = &settings, .newDirectory = newDirectory}};
+    store.setCountdown(false);
+    store.setFps(30);
+    store.setCamera(false);
+    store.setMic(false);
+    store.setSystemAudio(true);
+    store.start(false);
+    ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::recording()) << store.phase().failure.message;
+    const fs::path folder = *store.outDir();
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::failed); }, 240)) << "the disk never filled up";
+    EXPECT_EQ(store.phase(), RecorderStore::Phase::failed(RecorderStore::RecordFailure::other(
+                                 "The disk is full, so the recording stopped. Free some space, then record again.")));
+
+    // Every frame kept decodes, to the end of the movie.
+    const fs::path movie = folder / "screen.mp4";
+    const CommandResult decoded = runCommand("ffmpeg -nostdin -v error -i '" + movie.string() + "' -f null - 2>&1");
+    EXPECT_EQ(decoded.status, 0);
+    EXPECT_EQ(decoded.out, "") << "the movie reads with errors";
+    const CommandResult frames = runCommand(
+        "ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 '" +
+        movie.string() + "'");
+    ASSERT_EQ(frames.status, 0);
+    const double plays = std::stod(frames.out) / 30;
+    EXPECT_GE(plays, 1.0);
+
+    // The document and the note give the time that plays.
+    std::string error;
+    const auto meta = VantrelMeta::read(folder, &error);
+    ASSERT_TRUE(meta) << error;
+    EXPECT_NEAR(meta->duration, plays, 0.05);
+    EXPECT_TRUE(meta->clickTimestamps.empty());
+    EXPECT_EQ(store.warning(), "The recording ended early. Its first " + formatElapsed(plays) + " were kept: screen.");
+    EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
 }
 
 TEST_F(CrashedTake, AVantrelKilledMidTakeIsFinishedAtTheNextLaunchAndListedOnce) {

@@ -189,8 +189,8 @@ TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
     const std::string movie = dir.file("movie.mp4");
     run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1.5 -pix_fmt yuv420p " + movie);
     const std::string started = "out {\"t\":\"started\",\"t0\":50}\n";
-    const std::string events =
-        "out {\"t\":\"m\",\"time\":0.2,\"x\":0.1,\"y\":0.2}\nout {\"t\":\"c\",\"time\":0.3,\"x\":0.5,\"y\":0.6}\n";
+    const std::string move = "out {\"t\":\"m\",\"time\":0.2,\"x\":0.1,\"y\":0.2}\n";
+    const std::string events = move + "out {\"t\":\"c\",\"time\":0.3,\"x\":0.5,\"y\":0.6}\n";
     const std::string kept = "The recording ended early. Its first 00:01 were kept: ";
     struct Case {
         const char* name;
@@ -198,6 +198,7 @@ TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
         bool sideRecorders;
         std::string failure;
         std::optional<std::string> warning;  // none: the movie does not read
+        bool clicked = true;
     } cases[] = {
         {"killed", started + "copy " + movie + "\n" + events + "signal 9\n", false,
          "The capture program stopped unexpectedly (exit status 9).", kept + "screen and every click."},
@@ -208,6 +209,8 @@ TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
          kept + "screen, webcam, microphone and every click."},
         {"killed before its movie could be read", started + "touch\n" + events + "signal 9\n", false,
          "The capture program stopped unexpectedly (exit status 9).", std::nullopt},
+        {"killed in a take without a click", started + "copy " + movie + "\n" + move + "signal 9\n", false,
+         "The capture program stopped unexpectedly (exit status 9).", kept + "screen.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +251,7 @@ TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
         EXPECT_NEAR(meta->duration, 1.5, 0.05);  // the movie's length, not a reported one
         EXPECT_EQ(meta->width, 64);
         EXPECT_EQ(meta->height, 48);
-        EXPECT_EQ(meta->clickTimestamps, std::vector<double>{0.3});
+        EXPECT_EQ(meta->clickTimestamps, c.clicked ? std::vector<double>{0.3} : std::vector<double>{});
         EXPECT_EQ(meta->cursorPositions, (std::vector<CursorSample>{{0.2, 0.1, 0.2, std::nullopt}}));
         EXPECT_EQ(meta->webcam.has_value(), c.sideRecorders);
         EXPECT_EQ(meta->mic.has_value(), c.sideRecorders);

@@ -2,6 +2,7 @@
 
 #include "Platform/Base/FileBeside.h"
 #include "Platform/Media/FFmpegSupport.h"
+#include "Platform/Media/FragmentLayout.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +97,9 @@ struct Source {
 
     static int readPacket(void* opaque, uint8_t* buffer, int size) {
         auto* s = static_cast<Source*>(opaque);
+        // Nothing past what is kept is read.
+        if (s->at >= s->size) return AVERROR_EOF;
+        size = int(std::min<int64_t>(size, s->size - s->at));
         ssize_t n;
         do {
             errno = 0;
@@ -123,28 +127,6 @@ struct Source {
         return to;
     }
 };
-
-// Where the last fragment of a fragmented movie begins: the only part that a
-// crash may have torn. Top-level boxes are walked by their sizes; a file
-// without fragments is one piece, all of which may be torn.
-int64_t lastFragmentStart(const Source& source) {
-    int64_t at = 0, last = 0;
-    while (at + 8 <= source.size) {
-        unsigned char head[16];
-        if (source.read(source.fd, head, 16, off_t(at)) < 8) break;
-        auto be = [&](int from, int bytes) {
-            uint64_t v = 0;
-            for (int i = 0; i < bytes; ++i) v = v << 8 | head[from + i];
-            return v;
-        };
-        uint64_t size = be(0, 4);
-        if (std::memcmp(head + 4, "moof", 4) == 0) last = at;
-        if (size == 1 && at + 16 <= source.size) size = be(8, 8);
-        if (size < 8 || size > uint64_t(source.size - at)) break;  // runs to the end, or torn
-        at += int64_t(size);
-    }
-    return last;
-}
 
 }  // namespace
 
@@ -180,13 +162,18 @@ std::string unreadable(const fs::path& destination, int error) {
     return keptAsRecorded(destination, std::string("could not be read from the disk (") + std::strerror(error) + ")");
 }
 
-// Opens the recorded file through `source` and reads its stream headers.
-std::string openInput(const fs::path& partial, Source& source, FormatPtr& input) {
+// Opens the recorded file for `source`.
+std::string openFile(const fs::path& partial, Source& source) {
     source.fd = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC);
     if (source.fd < 0) return "No file at " + partial.string();
     struct stat st {};
     if (::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)) return "Not a regular file: " + partial.string();
     source.size = st.st_size;
+    return {};
+}
+
+// Reads the stream headers of the recorded file, opened in `source`.
+std::string openInput(const fs::path& partial, Source& source, FormatPtr& input) {
     constexpr int kBuffer = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
     if (!buffer) return "out of memory";
@@ -224,6 +211,19 @@ std::string finish(const fs::path& destination, const ReadAt& read) {
     Source source;
     source.read =
         read ? read : [](int fd, void* buffer, size_t size, off_t at) { return ::pread(fd, buffer, size, at); };
+    if (std::string problem = openFile(partial, source); !problem.empty()) return problem;
+    // The copy ends early only in a last fragment torn by a crash: what comes
+    // before it is read, nothing from it on. A break in the chain of boxes
+    // that whole fragments follow is damage: finishing would lose them.
+    const FragmentLayout layout = FragmentLayout::of(source.fd, source.size, source.read);
+    if (layout.readError) return unreadable(destination, layout.readError);
+    if (layout.kind == FragmentLayout::Kind::damaged) return keptAsRecorded(destination, "is damaged before its end");
+    source.size = layout.end;
+    // A packet cut short may still end the copy in the last fragment of a
+    // file whose chain of fragments is whole; what is kept of a torn one must
+    // read to its end.
+    const int64_t tornFrom = layout.kind == FragmentLayout::Kind::torn ? layout.end : layout.lastFragment;
+
     FormatPtr input;
     std::string problem = openInput(partial, source, input);
     // A header read only in part may name fewer streams than were recorded.
@@ -234,7 +234,6 @@ std::string finish(const fs::path& destination, const ReadAt& read) {
     // as the recorded one, which stays until the finished one is in place.
     std::error_code ec;
     if (auto room = roomProblem(destination, uintmax_t(source.size)); !room.empty()) return room;
-    const int64_t tornFrom = lastFragmentStart(source);
 
     auto file = FileBeside::create(destination, "." + destination.filename().string() + ".finishing-");
     if (!file) return "cannot create a file beside " + destination.string() + ": " + std::strerror(errno);

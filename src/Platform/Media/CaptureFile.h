@@ -28,8 +28,9 @@ using ReadAt = std::function<ssize_t(int fd, void* buffer, size_t size, off_t of
 // Empty on success, else why; the recorded file is then left as it was. A
 // folder without room for the copy is told before anything is written. The
 // copy ends early only at the end of the file or in a last fragment torn by a
-// crash: a read the system refuses anywhere fails the finish. `read` stands
-// in for pread(2) when given.
+// crash (in its header or its media), which is left out with all it holds:
+// damage that whole fragments follow, or a read the system refuses anywhere,
+// fails the finish. `read` stands in for pread(2) when given.
 std::string finish(const std::filesystem::path& destination, const ReadAt& read = {});
 
 // Why the folder of `destination` has no room for `bytes` more, in the
