@@ -68,18 +68,23 @@ std::optional<bool> fieldCan(bool undo) {
 // An editor's commands on its bar are on only while they can act: none while
 // a sheet is up over the editor (as under a modal dialog), Undo and Redo while
 // there is a step to take (a focused text field's own, else the edit's),
-// Export while no export runs.
+// Export while no export runs. Start Recording and Open Recording, which open
+// another window or a take over it, wait under a sheet the same way.
 void followEditor(QMenuBar* bar, EditorWindowController* editor) {
     QAction* exportItem = bar->findChild<QAction*>(QStringLiteral("exportVideo"));
     QAction* undo = bar->findChild<QAction*>(QStringLiteral("undo"));
     QAction* redo = bar->findChild<QAction*>(QStringLiteral("redo"));
-    if (!exportItem || !undo || !redo) return;
+    QAction* toggle = bar->findChild<QAction*>(QStringLiteral("toggleRecording"));
+    QAction* open = bar->findChild<QAction*>(QStringLiteral("openRecording"));
+    if (!exportItem || !undo || !redo || !toggle || !open) return;
     const QPointer<EditorWindowController> e(editor);
-    const auto validate = [e, exportItem, undo, redo] {
+    const auto validate = [e, exportItem, undo, redo, toggle, open] {
         if (!e) return;
         exportItem->setEnabled(e->canExport());
         undo->setEnabled(fieldCan(true).value_or(e->canUndo()));
         redo->setEnabled(fieldCan(false).value_or(e->canRedo()));
+        toggle->setEnabled(!e->sheetUp());
+        open->setEnabled(!e->sheetUp());
     };
     QObject::connect(editor, &EditorWindowController::commandsChanged, bar, validate);
     QObject::connect(qApp, &QApplication::focusChanged, bar, validate);
@@ -122,8 +127,9 @@ QMenuBar* build(AppDelegate& d, WindowCommands commands) {
                            [del] { del->toggleRecording(); });
     toggle->setObjectName(QStringLiteral("toggleRecording"));
     file->addSeparator();
-    item(file, QStringLiteral("Open Recording…"), QKeySequence(QStringLiteral("Ctrl+O")),
-         [del] { del->openRecording(); });
+    QAction* open = item(file, QStringLiteral("Open Recording…"), QKeySequence(QStringLiteral("Ctrl+O")),
+                         [del] { del->openRecording(); });
+    open->setObjectName(QStringLiteral("openRecording"));
     file->addMenu(recentMenu());
     file->addSeparator();
     item(file, QStringLiteral("Close Window"), QKeySequence(QStringLiteral("Ctrl+W")), [bar] {

@@ -4,7 +4,8 @@
 // Recording in File Manager" belong to an editor window and are disabled
 // elsewhere. On an editor window's bar, Export, Undo and Redo are on only while
 // they can act: never while a sheet is up over the editor, Undo and Redo while
-// there is a step to take. The "Open Recent" submenu is one menu shared by all
+// there is a step to take; Start Recording and Open Recording wait under a
+// sheet too. The "Open Recent" submenu is one menu shared by all
 // bars, filled each time it opens.
 #include <functional>
 

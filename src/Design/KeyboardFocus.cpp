@@ -736,6 +736,16 @@ void holdFocus(QWidget* scope, QWidget* first) {
     focusQuietly(target ? target : scope);
 }
 
+void passFocus(const QWidget* from, QWidget* to) {
+    install();
+    QWidget* realm = realmOf(from);
+    if (!realm) return;
+    if (!to || !keyboardUsed(realm)) to = realm;
+    // An option or a row the focus lands on is its group's Tab stop from now on.
+    if (isMember(to)) to->setFocusPolicy(Qt::TabFocus);
+    focusQuietly(to);
+}
+
 void releaseFocus(QWidget* scope) {
     if (!scope) return;
     const bool held =

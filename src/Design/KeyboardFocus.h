@@ -23,7 +23,9 @@
 // neighbour in reading order that is a push button or a row of a list, else
 // back to the content, so the window's own keys keep working: never to a text
 // field, a slider, an option of a group, a toggle or any control whose keys
-// would change a value the user never meant to touch. When the focus was not
+// would change a value the user never meant to touch (a part that knows a
+// safe place among its own controls hands the focus there itself, with
+// passFocus, before the control goes). When the focus was not
 // the keyboard's (a click put it there), it goes back to the content, and no
 // ring appears for the pointer's user.
 //
@@ -104,6 +106,15 @@ void setUpWindow(QWidget* content);
 // hides, the remembered widget gets the focus back (or the window's content).
 // Called again for a scope it holds, it moves the focus onto `first` the same way.
 void holdFocus(QWidget* scope, QWidget* first = nullptr);
+
+// Hands the focus from `from`, a control about to go away, to `to` (a fellow
+// that knows better than the rescue where the keyboard belongs, such as the
+// neighbour of a deleted option whose arrows only choose), or, when `to` is
+// null, to the part that holds the keyboard (a sheet) else the window's
+// content, as the program moves it on its own: the ring shows there only while
+// the window is used from the keyboard. A focus the pointer put on `from` goes
+// to the content, as the rescue sends it.
+void passFocus(const QWidget* from, QWidget* to);
 
 // `scope` gives the keyboard back now, while it may still be seen (going away
 // in a motion): the remembered widget gets the focus back (or the nearest stop

@@ -233,6 +233,33 @@ TEST(StrandedFocus, TheRescueLandsOnTheNearestPushButtonNeverOnAFieldASliderASwa
         }
 }
 
+// A part that knows a safe place among its own controls hands the focus there
+// itself before the focused one goes (the rescue then has nothing to do): onto
+// the fellow it names, with its ring while the keyboard is in use; with none
+// named, or with the pointer in use, onto the content.
+TEST(StrandedFocus, APartHandsTheFocusOnToTheFellowItNamesElseToTheContent) {
+    Window w;
+    w.row[1]->setFocus(Qt::TabFocusReason);
+    KeyboardFocus::passFocus(w.row[1], w.row[3]);
+    EXPECT_EQ(focus(), w.row[3]);
+    EXPECT_EQ(KeyboardFocus::ringedControl(), w.row[3]);
+    delete w.row[1];
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focus(), w.row[3]) << "the rescue moved the focus again";
+
+    KeyboardFocus::passFocus(w.row[3], nullptr);
+    EXPECT_EQ(focus(), w.content);
+
+    auto* field = new VTextField(QStringLiteral("Caption"), QStringLiteral("Hello"));
+    w.content->layout()->addWidget(field);
+    field->show();
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton, {}, field->lineEdit()->rect().center());
+    ASSERT_EQ(focus(), field->lineEdit());
+    KeyboardFocus::passFocus(field->lineEdit(), w.row[0]);
+    EXPECT_EQ(focus(), w.content) << "the pointer's user got the focus on a control";
+    EXPECT_EQ(KeyboardFocus::ringView(), nullptr);
+}
+
 // A text field the pointer clicked goes away: the content takes the focus (a
 // control would hold it unseen) and no ring appears for the pointer's user.
 TEST(StrandedFocus, AClickedFieldThatGoesAwayLeavesTheFocusOnTheContentWithoutARing) {

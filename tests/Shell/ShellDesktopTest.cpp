@@ -418,10 +418,11 @@ TEST_F(ShellDesktop, EveryMenuShortcutActsOnceInAnEditorWindow) {
 }
 
 // Under a sheet the window's commands wait, as under a modal dialog: Ctrl+Z,
-// Ctrl+Shift+Z and Ctrl+E typed over the shortcuts sheet change nothing and
-// open nothing. Once it goes, each is back in its own state: Undo only while
-// there is a step to undo.
-TEST_F(ShellDesktop, UnderASheetUndoRedoAndExportWaitAndComeBackInTheirOwnStateAfter) {
+// Ctrl+Shift+Z, Ctrl+E, Ctrl+Shift+R and Ctrl+O typed over the shortcuts sheet
+// change nothing, start nothing and open nothing. Once it goes, each is back in
+// its own state: Undo only while there is a step to undo, Export while its
+// panel is not up; Open Recording and Start Recording act again.
+TEST_F(ShellDesktop, UnderASheetTheWindowsCommandsWaitAndComeBackInTheirOwnStateAfter) {
     EditorWindowController* editor = openEditor("sheet-commands");
     ASSERT_NE(editor, nullptr);
     EditorStore& s = editor->store();
@@ -430,38 +431,60 @@ TEST_F(ShellDesktop, UnderASheetUndoRedoAndExportWaitAndComeBackInTheirOwnStateA
     s.edit([](EditorSettings& e) { e.trimStart = 3; });
     s.undo();  // a step each way
     ASSERT_TRUE(s.canUndo() && s.canRedo());
+    recorder.setCountdown(true);
+    gWorld->fake->script("wait stop\n");
+    ASSERT_TRUE(recorder.phase().is(Kind::idle));
     QMenuBar* bar = editor->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    QAction* undo = bar->findChild<QAction*>("undo");
-    QAction* redo = bar->findChild<QAction*>("redo");
-    QAction* exportItem = bar->findChild<QAction*>("exportVideo");
-    ASSERT_TRUE(undo && redo && exportItem);
-    auto enabled = [&] { return std::vector<bool>{undo->isEnabled(), redo->isEnabled(), exportItem->isEnabled()}; };
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+    std::vector<QAction*> commands;
+    for (const char* name : {"undo", "redo", "exportVideo", "toggleRecording", "openRecording"}) {
+        commands.push_back(bar->findChild<QAction*>(name));
+        ASSERT_NE(commands.back(), nullptr) << name;
+    }
+    QAction* exportItem = commands[2];
+    auto enabled = [&] {
+        std::vector<bool> on;
+        for (QAction* a : commands) on.push_back(a->isEnabled());
+        return on;
+    };
+    const auto openPanelShows = [&] { return d.openPanel() && d.openPanel()->isVisible(); };
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true, true}));
 
     type("question", [&] { return editor->sheetUp(); });
-    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false, false, false}));
     const EditorSettings settings = s.settings();
     const int depth = s.undoDepth();
-    for (const char* keys : {"ctrl+z", "ctrl+shift+z", "ctrl+e"}) {
+    for (const char* keys : {"ctrl+z", "ctrl+shift+z", "ctrl+e", "ctrl+shift+r", "ctrl+o"}) {
         SCOPED_TRACE(keys);
         screen().press(keys);
         settleFor(0.3);
         EXPECT_TRUE(s.settings() == settings) << "the project changed beneath the sheet";
         EXPECT_EQ(s.undoDepth(), depth);
         EXPECT_EQ(editor->exportPanel(), nullptr) << "Export opened beneath the sheet";
+        EXPECT_TRUE(recorder.phase().is(Kind::idle)) << "a take began beneath the sheet";
+        EXPECT_FALSE(openPanelShows()) << "Open Recording opened beneath the sheet";
         EXPECT_TRUE(s.showShortcuts()) << "the sheet went";
     }
 
     type("Escape", [&] { return !editor->sheetUp(); });
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true, true}));
     type("ctrl+z", [&] { return s.settings().trimStart == untrimmed; });
-    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true})) << "Undo with nothing left to undo";
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true, true, true})) << "Undo with nothing left to undo";
     type("ctrl+e", [&] { return editor->exportPanel() != nullptr; });
     EXPECT_FALSE(exportItem->isEnabled()) << "Export while its panel shows";
     editor->exportPanel()->reject();
     settleFor(0.2);
     EXPECT_TRUE(exportItem->isEnabled());
+    // The recording commands act again, from the window that had the sheet.
+    activate(editor);
+    type("ctrl+o", openPanelShows);
+    d.openPanel()->reject();
+    settleFor(0.2);
+    activate(editor);
+    type("ctrl+shift+r", [&] { return recorder.phase().is(Kind::countingDown); });
+    recorder.cancelCountdown();
+    if (HomeWindowController::shared().window()->isVisible()) HomeWindowController::shared().window()->hide();
+    settleFor(0.2);
 }
 
 TEST_F(ShellDesktop, EditUndoAndRedoClickedReachTheKeyEditorAndATextFieldKeepsItsKeys) {

@@ -54,7 +54,8 @@ struct Keeping : ::testing::Test, Fixture {
         QWidget* f = focus();
         ASSERT_NE(f, nullptr) << "the focus was lost";
         EXPECT_TRUE(f == root.get() || root->isAncestorOf(f)) << "the focus left the editor";
-        if (qobject_cast<QAbstractButton*>(f)) root->setFocus();  // a button takes Space for itself
+        // A button takes Space for itself; a clip (an option) leaves it to the editor.
+        if (qobject_cast<QAbstractButton*>(f) && !qobject_cast<LayerRow*>(f)) root->setFocus();
         key(Qt::Key_Space);
         EXPECT_TRUE(store->isPlaying()) << "Space did not play";
         store->pause();
@@ -83,8 +84,7 @@ TEST_F(Keeping, AFocusedLayerRowDeletedOrAPanelSwitchedAwayLeavesTheKeysWithTheE
     ASSERT_EQ(layers->clips().items.size(), 2u);
     EXPECT_EQ(layers->clips().items[0], rows[0]) << "a row of the group was made again";
     EXPECT_EQ(layers->clips().items[1], rows[2]);
-    // Not onto another clip: the clips are options, whose arrows would choose.
-    EXPECT_EQ(qobject_cast<LayerRow*>(focus()), nullptr) << "the focus landed on a clip";
+    EXPECT_EQ(focus(), rows[2]) << "the focus moves to the next clip";
     expectSpacePlays();
 
     // Undo brings the clip back: one new row, the others stay.

@@ -1,7 +1,9 @@
 // Space and the arrows on a real desktop, keys through XTest to a real editor
 // window under a window manager, in both layouts: Space plays on a focused
-// group of options (which the arrows walk in one undo step) and on a clip of
-// the Studio's layers, whose deletion leaves the focus off the clips.
+// group of options (which the arrows walk in one undo step), and in the
+// Studio on the clip the focus moves to when the focused clip is deleted.
+#include "Design/KeyboardFocus.h"
+#include "Design/Tokens.h"
 #include "EditorDesktopWorld.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioLayersPanel.h"
@@ -10,6 +12,7 @@
 
 #include <QtGui/QAccessible>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -75,32 +78,111 @@ TEST_P(GroupsDesktop, SpacePlaysOnTheOutputSpeedWhoseArrowsMakeOneUndoStep) {
     EXPECT_EQ(store.undoDepth(), depth + 1);
 }
 
-// The clips of the layers panel are a group of options (the arrows choose
-// among them): Space plays on one, and when the focused clip is deleted the
-// focus lands on no other clip, where the next arrow would choose again.
-TEST_F(RowsDesktop, SpacePlaysOnAClipAndADeletedClipLeavesTheFocusOffTheClips) {
+// The clips of the layers panel are a group of options whose arrows only
+// choose a clip. The focused clip deleted with Delete (the first, a middle one,
+// the last, the only one) hands the focus to its neighbour, the next clip else
+// the one before, with its ring on the screen; with no clip left, to the
+// editor's root. Space then plays and pauses with nothing else changed (no
+// save panel, no edit), and the arrows choose from the clip the focus is on.
+TEST_F(RowsDesktop, ADeletedFocusedClipHandsTheFocusToItsNeighbourWhereSpacePlays) {
+    struct Case {
+        const char* name;
+        std::vector<double> cuts;
+        size_t deleted;
+        int lands;  // the index of the clip, among those before the Delete, the focus lands on; -1: the root
+    };
+    const std::vector<Case> cases{
+        {"first", {3, 6}, 0, 1},
+        {"middle", {3, 6}, 1, 2},
+        {"last", {3, 6}, 2, 1},
+        {"only", {}, 0, -1},
+    };
     EditorStore& store = editor->store();
-    store.edit([](EditorSettings& s) { s.cutPoints = {3, 6}; });
-    const StudioLayersPanel& layers = *editor->studio().layers();
-    ASSERT_TRUE(waitUntil([&] { return layers.clips().items.size() == 3u; }, 5));
-    ASSERT_NE(tabTo([](QWidget* w) {
-                  auto* row = qobject_cast<LayerRow*>(w);
-                  return row && row->look().name == QStringLiteral("Clip 1");
-              }),
-              nullptr)
-        << "Tab never reached the clips";
-    expectSpacePlays();
-    move("Right");
-    ASSERT_TRUE(waitUntil([&] { return store.selectedSegment() == std::optional<TimeRange>(TimeRange{3, 6}); }, 5));
-    desktop()->press("Delete");
-    ASSERT_TRUE(waitUntil([&] { return layers.clips().items.size() == 2u; }, 5)) << "Delete removed no clip";
-    settleFor(0.2);
-    ASSERT_NE(focus(), nullptr);
-    EXPECT_EQ(qobject_cast<LayerRow*>(focus()), nullptr) << "the focus landed on a clip";
-    const auto segment = store.selectedSegment();
-    desktop()->press("Right");
-    settleFor(0.3);
-    EXPECT_EQ(store.selectedSegment(), segment) << "the arrow after the delete chose a clip";
+    StudioEditorView& studio = editor->studio();
+    const StudioLayersPanel& layers = *studio.layers();
+    const auto clipAt = [&](size_t i) {
+        const auto clips = store.segments();
+        std::vector<TimeRange> kept;
+        for (const auto& c : clips)
+            if (!c.removed) kept.push_back({c.start, c.end});
+        return i < kept.size() ? std::optional<TimeRange>(kept[i]) : std::nullopt;
+    };
+    const QColor ringColor = KeyboardFocus::ringColors(Tokens::studioPalette()).ring;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.pause();
+        store.edit([&](EditorSettings& s) {
+            s.cutPoints = c.cuts;
+            s.removedRanges.clear();
+        });
+        store.setSelectedSegment(std::nullopt);
+        const size_t count = c.cuts.size() + 1;
+        ASSERT_TRUE(waitUntil([&] { return layers.clips().items.size() == count; }, 5));
+        settleFor(0.2);
+        // Onto the clips with Tab, Home and Return choose the first, Right the next.
+        const auto inClips = [&](QWidget* w) {
+            const auto& items = layers.clips().items;
+            return std::find(items.begin(), items.end(), w) != items.end();
+        };
+        ASSERT_NE(tabTo(inClips), nullptr) << "Tab never reached the clips";
+        desktop()->press("Home");
+        desktop()->press("Return");
+        ASSERT_TRUE(waitUntil([&] { return store.selectedSegment() == clipAt(0); }, 5));
+        for (size_t i = 0; i < c.deleted; ++i) move("Right");
+        ASSERT_TRUE(waitUntil([&] { return store.selectedSegment() == clipAt(c.deleted); }, 5));
+        const std::vector<LayerRow*> rows = layers.clips().items;
+        ASSERT_EQ(focus(), rows[c.deleted]);
+        QWidget* expected = c.lands < 0 ? static_cast<QWidget*>(&studio) : rows[size_t(c.lands)];
+        const int depth = store.undoDepth();
+
+        desktop()->press("Delete");
+        ASSERT_TRUE(waitUntil([&] { return layers.clips().items.size() == count - 1; }, 5)) << "Delete removed no clip";
+        settleFor(0.3);
+        EXPECT_EQ(store.undoDepth(), depth + 1);
+        ASSERT_EQ(focus(), expected) << nameOf(focus()).toStdString();
+        const auto& items = layers.clips().items;
+        const auto landed = std::find(items.begin(), items.end(), focus());
+        if (c.lands >= 0) {
+            ASSERT_NE(landed, items.end());
+            // Its ring shows on the screen: the ring's colour all round the row.
+            EXPECT_EQ(KeyboardFocus::ringedControl(), focus());
+            const QRect row(focus()->mapToGlobal(QPoint(0, 0)), focus()->size());
+            const QImage around = desktop()->grab(row.adjusted(-4, -4, 4, 4));
+            int ringed = 0;
+            for (int y = 0; y < around.height(); ++y)
+                for (int x = 0; x < around.width(); ++x) {
+                    if (QRect(4, 4, row.width(), row.height()).contains(x, y)) continue;
+                    const QColor p = around.pixelColor(x, y);
+                    ringed += std::abs(p.red() - ringColor.red()) + std::abs(p.green() - ringColor.green()) +
+                                  std::abs(p.blue() - ringColor.blue()) <
+                              60;
+                }
+            EXPECT_GE(ringed, row.width() + row.height()) << "no ring seen around the clip";
+        }
+        desktop()->save(desktop()->grabWindow(editor->winId()), std::string("studio-clip-deleted-") + c.name);
+
+        // Space plays and pauses there, and changes nothing else.
+        const EditorSettings settings = store.settings();
+        const auto selected = store.selectedSegment();
+        const EditorTool tool = store.tool();
+        expectSpacePlays();
+        EXPECT_TRUE(store.settings() == settings) << "Space edited the project";
+        EXPECT_EQ(store.undoDepth(), depth + 1);
+        EXPECT_EQ(store.selectedSegment(), selected);
+        EXPECT_EQ(store.tool(), tool);
+        EXPECT_EQ(editor->exportPanel(), nullptr) << "Space opened the export's save panel";
+        EXPECT_TRUE(editor->findChildren<QFileDialog*>().isEmpty());
+
+        // The arrows choose from the clip the focus landed on.
+        if (c.lands >= 0) {
+            const auto i = size_t(landed - items.begin());
+            const size_t next = i > 0 ? i - 1 : i + 1;
+            move(i > 0 ? "Left" : "Right");
+            EXPECT_TRUE(waitUntil([&] { return store.selectedSegment() == clipAt(next); }, 5))
+                << "the arrow chose another clip";
+            EXPECT_EQ(focus(), items[next]);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, GroupsDesktop, ::testing::Bool(),

@@ -62,11 +62,12 @@ TEST_F(KeepingDesktop, AFocusedRowDeletedOrAPanelReplacedLeavesTheKeysWithTheEdi
     move("Right");
     ASSERT_NE(clipRow(focus(), "Clip 2"), nullptr);
     ASSERT_TRUE(waitUntil([&] { return store.selectedSegment() == std::optional<TimeRange>(TimeRange{3, 6}); }, 5));
+    LayerRow* next = layers.clips().items[2];
     desktop()->press("Delete");
     ASSERT_TRUE(waitUntil([&] { return layers.clips().items.size() == 2u; }, 5)) << "Delete removed no clip";
     settleFor(0.2);
-    // Not onto another clip: the clips are options, whose arrows would choose.
-    EXPECT_EQ(qobject_cast<LayerRow*>(focus()), nullptr) << "the focus landed on a clip";
+    // Onto the next clip: choosing a clip edits nothing.
+    EXPECT_EQ(focus(), next) << "the focus did not move to the next clip";
     expectEditorKeys();
     store.undo();
     EXPECT_TRUE(waitUntil([&] { return layers.clips().items.size() == 3u; }, 5)) << "the clip did not come back";

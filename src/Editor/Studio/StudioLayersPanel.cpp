@@ -12,6 +12,7 @@
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -193,6 +194,7 @@ StudioLayersPanel::StudioLayersPanel(EditorStore& store, QWidget* parent) : QWid
     for (int i = 0; i < 4; ++i) {
         Group& g = groups_[i];
         g.list = i >= 2;
+        g.keepsFocus = i == 0;
         g.box = new QWidget(body);
         auto* box = new QVBoxLayout(g.box);
         box->setContentsMargins(0, 0, 0, 0);
@@ -234,6 +236,7 @@ void StudioLayersPanel::fill(Group& group, std::vector<Entry> entries) {
     // Rows are kept by their layer's id, so a change in a group leaves the
     // other rows (and a focus on one of them) alone.
     std::vector<LayerRow*> old = std::move(group.items);
+    const std::vector<LayerRow*> before = old;
     group.items.clear();
     for (Entry& e : entries) {
         const auto it =
@@ -256,8 +259,24 @@ void StudioLayersPanel::fill(Group& group, std::vector<Entry> entries) {
         }
         group.items.push_back(row);
     }
+    if (group.keepsFocus) handOnFocus(before, old);
     for (LayerRow* row : old) delete row;
     if (group.empty) group.empty->setVisible(group.items.empty());
+}
+
+void StudioLayersPanel::handOnFocus(const std::vector<LayerRow*>& before, const std::vector<LayerRow*>& going) {
+    // `going` is `before` with the rows that stay set to null.
+    QWidget* focus = QApplication::focusWidget();
+    const auto at = std::find(before.begin(), before.end(), focus);
+    if (at == before.end() || !going[size_t(at - before.begin())]) return;
+    const auto i = std::ptrdiff_t(at - before.begin());
+    LayerRow* neighbour = nullptr;
+    for (auto j = i + 1; !neighbour && j < std::ptrdiff_t(before.size()); ++j)
+        if (!going[size_t(j)]) neighbour = before[size_t(j)];
+    for (auto j = i - 1; !neighbour && j >= 0; --j)
+        if (!going[size_t(j)]) neighbour = before[size_t(j)];
+    // Before the row goes: the rescue would land on a button past the group.
+    KeyboardFocus::passFocus(focus, neighbour);
 }
 
 void StudioLayersPanel::refresh() {

@@ -10,6 +10,11 @@
 // radio buttons: the arrows move the selection. The captions and the media are
 // lists: their rows are list items, the arrows only move the focus among them
 // and Return acts on the row.
+//
+// A focused clip that goes (Delete cut it) hands the focus to its neighbour,
+// the next clip else the one before, where the arrows go on choosing and Space
+// still plays: choosing a clip edits nothing. With no clip left, the editor's
+// content takes the focus.
 #include "Editor/Studio/StudioButtons.h"
 
 #include <QtWidgets/QWidget>
@@ -63,6 +68,8 @@ public:
         ThemedLabel* empty = nullptr;
         std::vector<LayerRow*> items;
         bool list = false;  // rows are list items, not choices
+        // A focused row that goes hands the focus to a neighbour of its group.
+        bool keepsFocus = false;
     };
     const Group& clips() const { return groups_[0]; }
     const Group& zooms() const { return groups_[1]; }
@@ -84,6 +91,8 @@ private:
     };
     void refresh();
     void fill(Group& group, std::vector<Entry> entries);
+    // Moves the focus off a row of `before` about to be deleted (non-null in `going`).
+    void handOnFocus(const std::vector<LayerRow*>& before, const std::vector<LayerRow*>& going);
 
     EditorStore& store_;
     Group groups_[4];

@@ -5,8 +5,9 @@
 // reaches the root (that no focused control or text field took on the way)
 // goes to the editor's key handler. While a sheet is up the keys are the
 // sheet's alone: Escape cancels it, Return is its default action, and the
-// editor's own keys do nothing beneath it (nor do the window's Undo, Redo and
-// Export, which its menu bar keeps off meanwhile). Releases are never handled.
+// editor's own keys do nothing beneath it (nor do the window's Undo, Redo,
+// Export, Start Recording and Open Recording, which its menu bar keeps off
+// meanwhile). Releases are never handled.
 //
 // Keys the handler takes are claimed before any shortcut sees them, so no menu
 // command or window shortcut fires for them; everything else (Ctrl+Z,

@@ -5,8 +5,9 @@
 // picks the layout from "editorLayout" when the window is made, runs the
 // export panel, and asks before closing while an export runs or while the
 // edit cannot be saved. While a sheet is up over the editor, the window's
-// commands that change the project or start work (Undo, Redo, Export) wait,
-// as under a modal dialog; closing the window still asks as ever.
+// commands that change the project or start work (Undo, Redo, Export, and on
+// its menu bar Start Recording and Open Recording) wait, as under a modal
+// dialog; closing the window still asks as ever.
 //
 // The application shell fills `hooks()` at launch (the home window, the
 // recorder's phase, the services a store opens with) and opens editors with
