@@ -61,6 +61,12 @@ public:
     static bool anyExporting();
     // The open editors, in order of opening.
     static const std::vector<EditorWindowController*>& openEditors();
+    // Destroys every editor, open or closed and still waiting to be deleted,
+    // and with each its preview worker, decoders, sound and project writer
+    // (an open editor's pending save is written first). The end of a program
+    // that opened editors calls it before the application object goes: after
+    // the last turn of the event loop, nothing else deletes a closed editor.
+    static void endAll();
     // The editor whose window is active, if any.
     static EditorWindowController* keyEditor();
     // Idle and failed phases are at rest; every other phase is a running take.
