@@ -296,11 +296,15 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
     windowWillClose();
 }
 
-void EditorWindowController::closeForQuit(bool dropUnsaved) {
+bool EditorWindowController::closeForQuit(bool dropUnsaved) {
+    // The edit first: a write that fails leaves the export running and the
+    // window as it was.
+    if (!store_->close() && !dropUnsaved) return false;
     if (const auto& exporter = store_->exporter(); exporter && store_->exporting()) exporter->cancelled = true;
     closing_ = true;
-    discardUnsaved_ = dropUnsaved;
-    close();
+    // Written just now, or its loss agreed to: the close's own write decides nothing more.
+    discardUnsaved_ = true;
+    return close();
 }
 
 void EditorWindowController::askBeforeClosing() {

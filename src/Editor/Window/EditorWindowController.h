@@ -113,9 +113,11 @@ public:
     // gives way to it.
     void askAboutUnsavedEdit(std::function<void(UnsavedAnswer)> answered);
     // Closes the window without asking again, as a quit whose every question
-    // was answered does: a running export is cancelled, and an edit that
-    // cannot be written is dropped only when `dropUnsaved`.
-    void closeForQuit(bool dropUnsaved);
+    // was answered does: the edit is written, then a running export is
+    // cancelled. An edit that cannot be written is dropped only when
+    // `dropUnsaved`; otherwise nothing changes and the answer is false (the
+    // write may fail after the quit's questions had written it fine).
+    bool closeForQuit(bool dropUnsaved);
 
     // The open export panel and closing question, if any (tests).
     QFileDialog* exportPanel() const;
