@@ -3,11 +3,13 @@
 #include "App/LaunchOptions.h"
 #include "App/SingleInstance.h"
 #include "Design/AccessibleControl.h"
+#include "Editor/Window/EditorWindowController.h"
 #include "Library/Library.h"
 #include "Recording/RecorderStore.h"
 #include "Snapshot/SnapshotRun.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
@@ -88,5 +90,12 @@ int main(int argc, char** argv) {
             else report();
         }
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The editors closed at quit wait for a deletion that the ended event
+    // loop no longer runs: they, their preview workers, decoders, sound and
+    // project writers, and the work left on the thread pool, end here, before
+    // the application object does.
+    vantrel::EditorWindowController::endAll();
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

@@ -368,20 +368,27 @@ void AppDelegate::phaseChanged(const RecorderStore::Phase& phase) {
 // nothing is left to ask are the exports cancelled, the editors closed and
 // the event loop ended.
 
-void AppDelegate::requestQuit() {
-    askBeforeQuitting([this](bool allowed) {
-        if (allowed) closeEditorsAndQuit();
-    });
+void AppDelegate::requestQuit() { quitWhenAllowed(false); }
+
+void AppDelegate::quitWhenAllowed(bool exportsAnswered) {
+    askBeforeQuitting(
+        [this](bool allowed) {
+            // An editor that did not close stops the quit, and its edit is
+            // asked about as the window's own close asks; the exports were
+            // answered already.
+            if (allowed && !closeEditorsAndQuit()) quitWhenAllowed(true);
+        },
+        exportsAnswered);
 }
 
-void AppDelegate::askBeforeQuitting(std::function<void(bool allowed)> answered) {
+void AppDelegate::askBeforeQuitting(std::function<void(bool allowed)> answered, bool exportsAnswered) {
     if (quitting_) return;
     // One quit at a time: a request while its questions are open is settled
     // by their answers.
     whenAnswered_.push_back(std::move(answered));
     if (quitPending_) return;
     quitPending_ = true;
-    exportsAnswered_ = false;
+    exportsAnswered_ = exportsAnswered;
     dropUnsaved_.clear();
     askNextQuestion();
 }
@@ -389,9 +396,12 @@ void AppDelegate::askBeforeQuitting(std::function<void(bool allowed)> answered) 
 void AppDelegate::askNextQuestion() {
     if (EditorWindows::anyExporting() && !exportsAnswered_) return askAboutExports();
     for (EditorWindowController* e : EditorWindowController::openEditors()) {
-        // An edit written now needs no question.
-        if (std::find(dropUnsaved_.begin(), dropUnsaved_.end(), e) != dropUnsaved_.end() || e->store().flushSave())
+        // An edit written now needs no question; one whose closing write
+        // just failed is asked about as it is.
+        if (std::find(dropUnsaved_.begin(), dropUnsaved_.end(), e) != dropUnsaved_.end() ||
+            (e != closeFailed_ && e->store().flushSave()))
             continue;
+        if (e == closeFailed_) closeFailed_ = nullptr;
         QPointer<EditorWindowController> editor(e);
         return e->askAboutUnsavedEdit([this, editor](EditorWindowController::UnsavedAnswer answer) {
             using Answer = EditorWindowController::UnsavedAnswer;
@@ -427,13 +437,23 @@ void AppDelegate::quitAnswered(bool allowed) {
     for (const auto& answered : std::exchange(whenAnswered_, {})) answered(allowed);
 }
 
-void AppDelegate::closeEditorsAndQuit() {
-    // Every answer allowed it, just now: nothing asks again.
-    if (quitting_) return;
+bool AppDelegate::closeEditorsAndQuit() {
+    // Every answer allowed it, just now: nothing asks again. A question
+    // opened meanwhile (an earlier caller's quit stopped) is waited for.
+    if (quitting_) return true;
+    if (quitPending_) return false;
     quitting_ = true;
     const std::vector<EditorWindowController*> editors = EditorWindowController::openEditors();
-    for (EditorWindowController* e : editors)
-        e->closeForQuit(std::find(dropUnsaved_.begin(), dropUnsaved_.end(), e) != dropUnsaved_.end());
+    for (EditorWindowController* e : editors) {
+        const bool drop = std::find(dropUnsaved_.begin(), dropUnsaved_.end(), e) != dropUnsaved_.end();
+        if (e->closeForQuit(drop)) continue;
+        // Closing writes the edit once more, and that write failed: the
+        // editors closed so far stay closed, this one and the rest stay open.
+        quitting_ = false;
+        dropUnsaved_.clear();
+        closeFailed_ = e;
+        return false;
+    }
     dropUnsaved_.clear();
     // A running take is stopped and given time to finish its movie and its
     // metadata document, so quitting never leaves a recording half-written.
@@ -442,6 +462,7 @@ void AppDelegate::closeEditorsAndQuit() {
     waitForKeyring();
     emit quitReady();
     QCoreApplication::quit();
+    return true;
 }
 
 void AppDelegate::commitData(QSessionManager& manager) {
@@ -468,15 +489,21 @@ bool AppDelegate::sessionMayEnd(const std::function<bool()>& mayAsk) {
         std::optional<bool> allowed;
     };
     auto wait = std::make_shared<Wait>();
-    askBeforeQuitting([wait](bool allowed) {
-        wait->allowed = allowed;
-        wait->loop.quit();
-    });
-    if (!wait->allowed) wait->loop.exec();
-    // A wait ended from elsewhere (the application is ending) holds nothing back.
-    if (!wait->allowed) return true;
-    if (*wait->allowed) closeEditorsAndQuit();
-    return *wait->allowed;
+    for (bool exportsAnswered = false;; exportsAnswered = true) {
+        wait->allowed.reset();
+        askBeforeQuitting(
+            [wait](bool allowed) {
+                wait->allowed = allowed;
+                wait->loop.quit();
+            },
+            exportsAnswered);
+        if (!wait->allowed) wait->loop.exec();
+        // A wait ended from elsewhere (the application is ending) holds nothing back.
+        if (!wait->allowed) return true;
+        if (!*wait->allowed) return false;
+        // An editor that did not close is asked about again, in the same wait.
+        if (closeEditorsAndQuit()) return true;
+    }
 }
 
 void AppDelegate::waitForKeyring() {

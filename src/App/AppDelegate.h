@@ -128,11 +128,15 @@ private:
     void endRecovery(const TakeRecovery::Report& report);
     void stopRecovery();
     void applyStatusSetting();
-    void askBeforeQuitting(std::function<void(bool allowed)> answered);
+    void quitWhenAllowed(bool exportsAnswered);
+    void askBeforeQuitting(std::function<void(bool allowed)> answered, bool exportsAnswered = false);
     void askNextQuestion();
     void askAboutExports();
     void quitAnswered(bool allowed);
-    void closeEditorsAndQuit();
+    // Closes the editors and ends the event loop; false, with nothing more
+    // done, when an editor did not close (its closing write failed after the
+    // questions had written the edit fine) or a quit's question is open.
+    bool closeEditorsAndQuit();
     void commitData(QSessionManager& manager);
     void waitForKeyring();
     RecorderStore& recorder() const;
@@ -151,6 +155,9 @@ private:
     // What the open quit has been told so far, and who waits for its answer.
     bool exportsAnswered_ = false;
     std::vector<QPointer<EditorWindowController>> dropUnsaved_;
+    // The editor whose closing write failed: the next question asks about it
+    // without writing first.
+    QPointer<EditorWindowController> closeFailed_;
     std::vector<std::function<void(bool allowed)>> whenAnswered_;
     struct Recovery;
     std::shared_ptr<Recovery> recovery_;

@@ -94,6 +94,8 @@ TEST_F(SaveFailure, TheBadgeWarnsWithTheReasonRetriesAtTheNextChangeAndRecovers)
         block();
         change(store, 2);
         ASSERT_TRUE(store.saveError());
+        // The cause in a user's words, not the writer's steps.
+        EXPECT_EQ(*store.saveError(), "project.json is a folder");
         EXPECT_TRUE(badge->warns());
         EXPECT_EQ(badge->text(), "Not saved");
         EXPECT_EQ(accessible(badge, QAccessible::Name), "Not saved");

@@ -58,3 +58,52 @@ TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+TEST(AtomicFile, AFailureNamesItsCauseInAUsersWords) {
+    // Written for real where the cause can be made here.
+    TempDir tmp;
+    const fs::path project = tmp.path() / "project.json";
+    fs::create_directories(project / "kept");
+    struct Real {
+        const char* what;
+        fs::path path;
+        int errnoValue;
+        std::string message;
+    };
+    for (const Real& row : {Real{"a folder where the file goes", project, EISDIR, "project.json is a folder"},
+                            Real{"its folder removed", tmp.path() / "gone" / "project.json", ENOENT,
+                                 "the folder of project.json is gone"}}) {
+        SCOPED_TRACE(row.what);
+        try {
+            writeFileAtomically(row.path, "{}");
+            ADD_FAILURE() << "written";
+        } catch (const FileWriteError& e) {
+            EXPECT_EQ(e.errnoValue(), row.errnoValue);
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+        std::string error;
+        EXPECT_FALSE(tryWriteFileAtomically(row.path, "{}", &error));
+        EXPECT_EQ(error, row.message);
+    }
+    EXPECT_TRUE(fs::is_directory(project / "kept"));
+
+    // A full disk and the rest, from the errno the system gives.
+    const struct {
+        int errnoValue;
+        const char* message;
+    } table[] = {
+        {ENOSPC, "the disk is full"},
+        {EISDIR, "project.json is a folder"},
+        {EACCES, "permission denied (project.json)"},
+        {EROFS, "read-only file system (project.json)"},
+        {EIO, "input/output error (project.json)"},
+        {EDQUOT, "disk quota exceeded (project.json)"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.errnoValue);
+        const FileWriteError e(project, row.errnoValue);
+        EXPECT_EQ(e.errnoValue(), row.errnoValue);
+        EXPECT_EQ(std::string(e.what()), row.message);
+        EXPECT_EQ(std::string(e.what()).find("flush"), std::string::npos);
+    }
+}

@@ -877,6 +877,59 @@ TEST_F(ShellDesktop, QuitAsksTheEditorsInTurnBeforeClosingAnyAndACancelKeepsThem
     EXPECT_TRUE(EditorWindowController::openEditors().empty());
 }
 
+TEST_F(ShellDesktop, QuitWhoseClosingWriteFailsKeepsVantrelRunningAndAsks) {
+    int quits = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++quits; });
+    d.removeStatusItem();
+    EditorWindowController* first = openEditor("close-write-first");
+    EditorWindowController* second = openEditor("close-write-second");
+    ASSERT_TRUE(first && second);
+    second->store().edit([](EditorSettings& s) { s.trimStart = 1; });
+    const auto project = second->store().session().directory / EditorSettings::fileName;
+    // Every edit is written when the quit looks; while the first editor
+    // closes, the second one's project stops taking writes.
+    struct OnClose : QObject {
+        std::function<void()> act;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Close && act) std::exchange(act, {})();
+            return false;
+        }
+    } onClose;
+    onClose.act = [project] {
+        std::filesystem::remove(project);
+        std::filesystem::create_directories(project);
+    };
+    first->installEventFilter(&onClose);
+    const auto asking = [second] { return second->closeQuestion() && second->closeQuestion()->isVisible(); };
+
+    type("ctrl+q", asking);
+    ASSERT_TRUE(asking()) << "the failed write was not asked about";
+    EXPECT_TRUE(second->closeQuestion()->informativeText().contains("project.json is a folder"));
+    settleFor(0.3);
+    screen().save(screen().grabWindow(second->closeQuestion()->winId()), "quit-closing-write-failed");
+    EXPECT_EQ(quits, 0) << "Vantrel quit with an edit it could not write";
+    ASSERT_EQ(EditorWindowController::openEditors(), std::vector{second});
+    EXPECT_TRUE(second->isVisible());
+    // Escape is Cancel: Vantrel runs on.
+    activate(second->closeQuestion());
+    type("Escape", [&] { return !asking(); });
+    settleFor(0.3);
+    EXPECT_FALSE(d.quitPending());
+    EXPECT_EQ(quits, 0);
+    ASSERT_EQ(EditorWindowController::openEditors(), std::vector{second});
+
+    // The folder takes the edit again: the next quit ends the run with status 0.
+    std::filesystem::remove_all(project);
+    activate(second);
+    QTimer::singleShot(0, [] { screen().press("ctrl+q"); });
+    // A quit that never comes ends the loop with a status of its own.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
+    EXPECT_EQ(EditorSettings::load(project.parent_path()).settings.trimStart, 1);
+}
+
 TEST_F(ShellDesktop, FileCloseWindowClickedInAnEditorDoesWhatCtrlWDoes) {
     // Clicked with the pointer, the menu closes before the editor does, while
     // the home window is still on its way back; Vantrel keeps running.

@@ -8,6 +8,7 @@
 #include "App/EditorWindows.h"
 #include "App/HomeWindowController.h"
 #include "App/SettingsWindowController.h"
+#include "Editor/Preview/PreviewView.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Export/Exporter.h"
@@ -48,6 +49,26 @@ EditorWindowController* editorWithUnwritableEdit(AppDelegate& d, const std::stri
     std::filesystem::create_directories(editor->store().session().directory / EditorSettings::fileName);
     editor->store().edit([](EditorSettings& s) { s.trimStart = 1; });
     return editor;
+}
+
+// Runs `act` when the watched window is about to close.
+class OnClose : public QObject {
+public:
+    explicit OnClose(std::function<void()> act) : act_(std::move(act)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close && act_) std::exchange(act_, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> act_;
+};
+
+// A folder takes the place of an editor's project file: no write gets through.
+void blockProject(EditorWindowController* editor) {
+    const auto project = editor->store().session().directory / EditorSettings::fileName;
+    std::filesystem::remove(project);
+    std::filesystem::create_directories(project);
 }
 
 }  // namespace
@@ -336,4 +357,103 @@ TEST(Quit, ALogoutAsksWhereTheSessionLetsItAndGoesOnOrIsHeldBackByTheAnswer) {
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(ready, 1);
     EXPECT_TRUE(EditorWindowController::openEditors().empty());
+}
+
+TEST(Quit, AnEditorWhoseClosingWriteFailsStopsItAndIsAskedAbout) {
+    AppDelegate& d = launched();
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
+    TempDir out;
+    EditorWindowController* first = d.openEditor(makeRecording("close-fails-first", 3));
+    EditorWindowController* second = d.openEditor(makeRecording("close-fails-second", 1));
+    second->store().edit([](EditorSettings& s) { s.trimStart = 0.5; });
+    second->store().exportTo(out.file("kept.mp4"));
+    ASSERT_TRUE(second->store().exporting());
+    const std::shared_ptr<Exporter> exporter = second->store().exporter();
+    // The questions write every edit fine; while the first editor closes, the
+    // second one's project stops taking writes.
+    OnClose onClose([second] { blockProject(second); });
+    first->installEventFilter(&onClose);
+
+    d.requestQuit();
+    ASSERT_TRUE(answer(d.lastAlert(), "Quit Anyway"));
+    // The quit stops short of its end and asks, as the window's own close does.
+    EXPECT_EQ(ready, 0) << "Vantrel quit with an edit it could not write";
+    EXPECT_TRUE(d.quitPending());
+    ASSERT_EQ(EditorWindowController::openEditors(), std::vector{second});
+    QMessageBox* question = second->closeQuestion();
+    ASSERT_TRUE(question && question->isVisible()) << "the failed write was not asked about";
+    EXPECT_EQ(question->text(), EditorWindowController::notSavedTitle);
+    EXPECT_TRUE(question->informativeText().contains("project.json is a folder"))
+        << question->informativeText().toStdString();
+    EXPECT_FALSE(exporter->cancelled) << "the export of an editor that stays open was cancelled";
+    savePicture(question, "quit-closing-write-failed");
+
+    // Cancel: Vantrel runs on with the editor and its export.
+    ASSERT_TRUE(answer(question, "Cancel"));
+    EXPECT_FALSE(d.quitPending());
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(EditorWindowController::openEditors(), std::vector{second});
+    EXPECT_FALSE(exporter->cancelled);
+
+    // The next quit asks again; once the edit may go, it closes and Vantrel quits.
+    d.requestQuit();
+    ASSERT_TRUE(answer(d.lastAlert(), "Quit Anyway"));
+    ASSERT_TRUE(answer(second->closeQuestion(), EditorWindowController::closeWithoutSaving));
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(exporter->cancelled);
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
+}
+
+TEST(Quit, ALogoutWhoseClosingWriteFailsAsksAgainInTheSameWait) {
+    AppDelegate& d = launched();
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
+    EditorWindowController* first = editorWithUnwritableEdit(d, "logout-close-first");
+    EditorWindowController* second = d.openEditor(makeRecording("logout-close-second", 3));
+    second->store().edit([](EditorSettings& s) { s.trimStart = 0.5; });
+    OnClose onClose([second] { blockProject(second); });
+    first->installEventFilter(&onClose);
+
+    // The first editor's edit may go; closing it, the second's write fails,
+    // and its question comes in the wait the logout is held in: Cancel there
+    // holds the logout back. The answers are given from that wait.
+    const std::vector<std::pair<EditorWindowController*, QString>> answers = {
+        {first, QString::fromLatin1(EditorWindowController::closeWithoutSaving)}, {second, "Cancel"}};
+    size_t given = 0;
+    QString secondReason;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (given == answers.size()) return;
+        auto [editor, title] = answers[given];
+        if (editor == second && editor->closeQuestion()) secondReason = editor->closeQuestion()->informativeText();
+        if (answer(editor->closeQuestion(), title)) ++given;
+    });
+    answering.start(10);
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });  // ends a wait nothing answers
+    EXPECT_FALSE(d.sessionMayEnd([] { return true; })) << "the logout went on past an edit that was not written";
+    EXPECT_EQ(given, answers.size());
+    EXPECT_TRUE(secondReason.contains("project.json is a folder")) << secondReason.toStdString();
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(EditorWindowController::openEditors(), std::vector{second});
+}
+
+TEST(Quit, AnEditorPaintingAtTheMomentOfQuitEndsBeforeTheApplication) {
+    AppDelegate& d = launched();
+    int ready = 0;
+    QObject::connect(&d, &AppDelegate::quitReady, [&] { ++ready; });
+    EditorWindowController* editor = d.openEditor(makeRecording("quit-painting", 3));
+    PreviewView& preview = editor->preview();
+    editor->store().play();
+    ASSERT_TRUE(pumpUntil([&] { return preview.renders() >= 3; }, 60)) << "the preview never drew";
+
+    d.requestQuit();
+    ASSERT_EQ(ready, 1);
+    EXPECT_TRUE(EditorWindowController::openEditors().empty());
+    // The event loop never turns again, as at the end of the program: the
+    // closed editor is still there, and its worker is given a large frame to
+    // draw. The program's end must join it before the application goes; a
+    // worker left painting crashes the process after this test passed.
+    preview.resize(2400, 1500);
+    preview.displayFrame();
 }

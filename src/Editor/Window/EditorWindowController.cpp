@@ -38,6 +38,16 @@ std::vector<EditorWindowController*>& openList() {
     return list;
 }
 
+// Editors whose window closed, until their deferred deletion runs.
+std::vector<EditorWindowController*>& closedList() {
+    static std::vector<EditorWindowController*> list;
+    return list;
+}
+
+void forget(std::vector<EditorWindowController*>& list, EditorWindowController* editor) {
+    list.erase(std::remove(list.begin(), list.end(), editor), list.end());
+}
+
 QString nameFilterFor(ExportFormat format) {
     return format == ExportFormat::gif ? QStringLiteral("GIF image (*.gif)") : QStringLiteral("MPEG-4 movie (*.mp4)");
 }
@@ -55,6 +65,12 @@ bool EditorWindowController::isAtRest(const RecorderStore::Phase& phase) {
 }
 
 const std::vector<EditorWindowController*>& EditorWindowController::openEditors() { return openList(); }
+
+void EditorWindowController::endAll() {
+    // Each destructor takes its editor off its list.
+    while (!closedList().empty()) delete closedList().front();
+    while (!openList().empty()) delete openList().front();
+}
 
 EditorWindowController* EditorWindowController::keyEditor() {
     for (auto* c : openList())
@@ -140,8 +156,8 @@ EditorWindowController::EditorWindowController(const Session& session) : QWidget
 }
 
 EditorWindowController::~EditorWindowController() {
-    auto& list = openList();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    forget(openList(), this);
+    forget(closedList(), this);
     // The views, and the preview's worker with them, end before the store they show.
     delete root_;
     root_ = nullptr;
@@ -280,11 +296,15 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
     windowWillClose();
 }
 
-void EditorWindowController::closeForQuit(bool dropUnsaved) {
+bool EditorWindowController::closeForQuit(bool dropUnsaved) {
+    // The edit first: a write that fails leaves the export running and the
+    // window as it was.
+    if (!store_->close() && !dropUnsaved) return false;
     if (const auto& exporter = store_->exporter(); exporter && store_->exporting()) exporter->cancelled = true;
     closing_ = true;
-    discardUnsaved_ = dropUnsaved;
-    close();
+    // Written just now, or its loss agreed to: the close's own write decides nothing more.
+    discardUnsaved_ = true;
+    return close();
 }
 
 void EditorWindowController::askBeforeClosing() {
@@ -364,7 +384,8 @@ void EditorWindowController::askAboutUnsavedEdit(std::function<void(UnsavedAnswe
 
 void EditorWindowController::windowWillClose() {
     auto& list = openList();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    forget(list, this);
+    closedList().push_back(this);
     const RecorderStore::Phase phase =
         hooks().recorderPhase ? hooks().recorderPhase() : RecorderStore::shared().phase();
     if (list.empty() && isAtRest(phase)) {

@@ -62,6 +62,12 @@ public:
     static bool anyExporting();
     // The open editors, in order of opening.
     static const std::vector<EditorWindowController*>& openEditors();
+    // Destroys every editor, open or closed and still waiting to be deleted,
+    // and with each its preview worker, decoders, sound and project writer
+    // (an open editor's pending save is written first). The end of a program
+    // that opened editors calls it before the application object goes: after
+    // the last turn of the event loop, nothing else deletes a closed editor.
+    static void endAll();
     // The editor whose window is active, if any.
     static EditorWindowController* keyEditor();
     // Idle and failed phases are at rest; every other phase is a running take.
@@ -108,9 +114,11 @@ public:
     // gives way to it.
     void askAboutUnsavedEdit(std::function<void(UnsavedAnswer)> answered);
     // Closes the window without asking again, as a quit whose every question
-    // was answered does: a running export is cancelled, and an edit that
-    // cannot be written is dropped only when `dropUnsaved`.
-    void closeForQuit(bool dropUnsaved);
+    // was answered does: the edit is written, then a running export is
+    // cancelled. An edit that cannot be written is dropped only when
+    // `dropUnsaved`; otherwise nothing changes and the answer is false (the
+    // write may fail after the quit's questions had written it fine).
+    bool closeForQuit(bool dropUnsaved);
 
     // The open export panel and closing question, if any (tests).
     QFileDialog* exportPanel() const;
