@@ -138,8 +138,11 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, SoundServerProbe* so
                      [r] { r->start(true); });
     test_->setAccessibleName(QStringLiteral("Test 15 seconds"));
     card_->addWidget(test_);
-    warning_ = new VHint({}, 11);
-    card_->addWidget(warning_);
+    warnings_ = new QWidget;
+    auto* warningRows = new QVBoxLayout(warnings_);
+    warningRows->setContentsMargins(0, 0, 0, 0);
+    warningRows->setSpacing(6);
+    card_->addWidget(warnings_);
     card_->addWidget(new VHint(QStringLiteral("Vantrel steps aside while you record — stop from the floating bar, the "
                                               "tray icon, or Ctrl+Alt+S. Ctrl+Alt+P pauses, Ctrl+Alt+Z marks a zoom."),
                                10.5));
@@ -229,9 +232,28 @@ void NewRecordingCard::sync() {
     start_->setAccessibleName(*s.title);
     test_->setEnabled(atRest);
 
-    const auto& warning = recorder_.warning();
-    warning_->setText(warning ? QString::fromStdString(*warning) : QString());
-    warning_->setVisible(warning.has_value());
+    // Each warning on its own, so that the hot key's note never hides the
+    // sound's (or the other way round); the advice to start a sound server
+    // stays only until one answers.
+    const bool serverAnswers = sound_ && sound_->result() && sound_->result()->reached;
+    const auto& warnings = recorder_.warnings();
+    while (warningHints_.size() < warnings.size()) {
+        auto* hint = new VHint({}, 11);
+        warnings_->layout()->addWidget(hint);
+        warningHints_.push_back(hint);
+    }
+    for (size_t i = 0; i < warningHints_.size(); ++i) {
+        const bool shown = i < warnings.size();
+        warningHints_[i]->setText(shown ? QString::fromStdString(serverAnswers ? warnings[i].text : warnings[i].full())
+                                        : QString());
+        warningHints_[i]->setVisible(shown);
+    }
+    warningsShown_ = warnings.size();
+    warnings_->setVisible(!warnings.empty());
+}
+
+std::vector<VHint*> NewRecordingCard::warningHints() const {
+    return {warningHints_.begin(), warningHints_.begin() + ptrdiff_t(warningsShown_)};
 }
 
 }  // namespace vantrel

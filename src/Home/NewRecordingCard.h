@@ -1,11 +1,12 @@
 #pragma once
 // The card the home window starts takes from: why the last take failed, the
 // display, the sound and camera sources, the frame rate and the countdown, the
-// start/stop button, a 15-second test take and the store's warning. It keeps
+// start/stop button, a 15-second test take and the store's warnings. It keeps
 // nothing of its own: every value comes from the recording store, and every
 // control changes one of its options or calls one of its operations. While it
 // is shown it asks every 2 seconds whether a sound server answers, and the
-// sound rows say so when none does.
+// sound rows say so when none does; a warning's advice to start a sound
+// server goes once one answers.
 #include "Platform/Core/Scheduler.h"
 #include "Recording/RecorderStore.h"
 
@@ -56,7 +57,8 @@ public:
     ToggleRow* countdownToggle() const { return countdown_; }
     VBtn* startButton() const { return start_; }
     VBtn* testButton() const { return test_; }
-    VHint* warningHint() const { return warning_; }
+    // One hint per warning of the store, in its order.
+    std::vector<VHint*> warningHints() const;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -84,7 +86,9 @@ private:
     ToggleRow* countdown_;
     VBtn* start_;
     VBtn* test_;
-    VHint* warning_;
+    QWidget* warnings_;
+    std::vector<VHint*> warningHints_;  // the first ones show the warnings, the rest are hidden
+    size_t warningsShown_ = 0;
 };
 
 }  // namespace vantrel

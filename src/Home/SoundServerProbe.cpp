@@ -1,11 +1,11 @@
 #include "Home/SoundServerProbe.h"
 
 #include "Platform/Audio/SoundServer.h"
+#include "Platform/Core/BackgroundJobs.h"
+#include "Platform/Core/MainThread.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-
-#include <thread>
 
 namespace vantrel {
 
@@ -23,18 +23,15 @@ SoundServerProbe& SoundServerProbe::shared() {
 
 void SoundServerProbe::check() {
     if (running_) return;
-    running_ = true;
     QPointer<SoundServerProbe> self(this);
-    std::thread([self] {
-        const SoundServer::Answer answer = SoundServer::reach(kAnswerLimit);
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [self, answer] {
-                    if (self) self->finish({answer.reached, QString::fromStdString(answer.error)});
-                },
-                Qt::QueuedConnection);
-    }).detach();
+    // The application waits for the question at its end, and stops it early.
+    running_ = BackgroundJobs::start([self](const BackgroundJobs::Stopped& stopped) {
+        const SoundServer::Answer answer = SoundServer::reach(kAnswerLimit, stopped);
+        if (stopped()) return;
+        runOnMainThread([self, answer] {
+            if (self) self->finish({answer.reached, QString::fromStdString(answer.error)});
+        });
+    });
 }
 
 void SoundServerProbe::finish(Result result) {

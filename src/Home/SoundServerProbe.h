@@ -3,7 +3,8 @@
 // without one (PulseAudio ended, or never started) records no microphone and no
 // system audio, whatever those rows are set to. Asking costs one short
 // connection on a thread of its own, so a server that hangs never stalls the
-// window; the answer comes back on the main thread.
+// window; the answer comes back on the main thread. The application waits for
+// that thread before it goes.
 #include <QtCore/QObject>
 #include <QtCore/QString>
 

@@ -10,7 +10,7 @@ namespace {
 // microphone; its advice is for another system than this one.
 constexpr const char* kMicrophoneLine = "microphone not granted yet";
 
-constexpr const char* kStartSoundServer = " Start your sound server (PulseAudio or PipeWire), then record again.";
+constexpr const char* kStartSoundServer = "Start your sound server (PulseAudio or PipeWire), then record again.";
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -31,29 +31,31 @@ std::string ended(std::string text) {
 
 }  // namespace
 
-std::string CaptureMessages::note(const std::string& line, bool voiceRecordedApart) {
+CaptureMessages::Note CaptureMessages::note(const std::string& line, bool voiceRecordedApart) {
     if (line.starts_with(kMicrophoneLine))
-        return "The microphone couldn't be opened, so this take has system audio but not your voice. Check the "
-               "input device in your sound settings.";
+        return {
+            "The microphone couldn't be opened, so this take has system audio but not your voice. Check the "
+            "input device in your sound settings.",
+            {}};
 
     static const std::regex noServer("no sound server answered \\((.*)\\) — recording without (.*)");
     static const std::regex unavailable("(.*) unavailable \\((.*)\\) — recording (.*)");
     std::smatch m;
     if (std::regex_match(line, m, noServer))
-        return "No sound server answered (" + m[1].str() + "), so this take was recorded without " + m[2].str() + "." +
-               kStartSoundServer;
+        return {"No sound server answered (" + m[1].str() + "), so this take was recorded without " + m[2].str() + ".",
+                kStartSoundServer};
     if (std::regex_match(line, m, unavailable)) {
         const std::string what = m[1], why = m[2], rest = m[3];
         std::string text;
         if (what == "system audio") text = "System audio couldn't be recorded (" + why + ")";
         else if (what == "microphone") text = "The microphone couldn't be opened (" + why + ")";
         else text = "Neither the microphone nor system audio could be recorded (" + why + ")";
-        if (rest == "the microphone only") return text + ", so this take has your voice only.";
-        if (voiceRecordedApart) return text + ".";
-        return text + ", so this take has no sound. Check your sound settings.";
+        if (rest == "the microphone only") return {text + ", so this take has your voice only.", {}};
+        if (voiceRecordedApart) return {text + ".", {}};
+        return {text + ", so this take has no sound. Check your sound settings.", {}};
     }
     // The other warnings are the capture program's own; its advice names the application.
-    return replaceAll(line, "your terminal", "Vantrel");
+    return {replaceAll(line, "your terminal", "Vantrel"), {}};
 }
 
 std::string CaptureMessages::sentence(const std::string& line) {

@@ -9,10 +9,20 @@
 namespace vantrel {
 
 struct CaptureMessages {
+    // What a warn line tells: what happened to the take and, when no sound
+    // server answered, what to do about it (advice that holds only while
+    // none answers).
+    struct Note {
+        std::string text;
+        std::string soundServerAdvice;
+        // The note as one text.
+        std::string full() const { return soundServerAdvice.empty() ? text : text + " " + soundServerAdvice; }
+        bool operator==(const Note&) const = default;
+    };
     // The note for a warn line. `voiceRecordedApart`: the microphone was
     // recorded by Vantrel itself beside the movie, so a movie without sound
     // is not a take without sound.
-    static std::string note(const std::string& warnLine, bool voiceRecordedApart);
+    static Note note(const std::string& warnLine, bool voiceRecordedApart);
     // The sentence for an error line (or the client's own "recorder exited
     // with code N").
     static std::string sentence(const std::string& errorLine);

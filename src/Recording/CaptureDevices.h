@@ -77,6 +77,10 @@ public:
     virtual ~CaptureDevices() = default;
     virtual std::vector<CaptureDevice> cameras() = 0;
     virtual std::vector<CaptureDevice> mics() = 0;
+    // The microphones, handed to `answer` on the main thread. Listing them
+    // asks the sound server, which may be slow to answer or never answer: a
+    // system's devices list them off the main thread. By default, at once.
+    virtual void listMics(std::function<void(std::vector<CaptureDevice>)> answer) { answer(mics()); }
     virtual CaptureAccess cameraAccess() = 0;
     virtual CaptureAccess micAccess() = 0;
     // Ask the user; the answer comes on the main thread.

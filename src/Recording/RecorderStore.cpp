@@ -4,6 +4,7 @@
 #include "Platform/Base/DiagnosticLog.h"
 #include "Platform/Base/ProcessIdentity.h"
 #include "Platform/Base/VantrelError.h"
+#include "Platform/Core/BackgroundJobs.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/SettingsStore.h"
 #include "Recorder/CaptureMessages.h"
@@ -22,8 +23,8 @@
 
 #include <atomic>
 #include <ctime>
+#include <mutex>
 #include <regex>
-#include <thread>
 
 namespace vantrel {
 
@@ -104,6 +105,15 @@ struct RecorderStore::FinishWait {
     std::optional<fs::path> micFile;
 };
 
+// A join of a dead capture program's parts, shared with the thread that runs it.
+struct RecorderStore::JoinRun {
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    bool ended = false;      // the join writes nothing more into the folder
+    bool discarded = false;  // thrown away meanwhile: the folder goes once the join has ended
+    bool restart = false;    // and a new take starts then
+};
+
 RecorderStore& RecorderStore::shared() {
     static RecorderStore* store = new RecorderStore();
     return *store;
@@ -124,7 +134,7 @@ RecorderStore::RecorderStore(Services services, QObject* parent)
 RecorderStore::~RecorderStore() { stopJoin(); }
 
 void RecorderStore::stopJoin() {
-    if (joinStop_) *joinStop_ = true;
+    if (join_) join_->stop = true;
 }
 
 // ---- Options ----
@@ -178,19 +188,33 @@ void RecorderStore::refreshDisplays() {
     if (options_.displayIndex >= int(displays_.size())) setDisplayIndex(0);
 }
 
+namespace {
+bool listed(const std::vector<CaptureDevice>& list, const std::string& id) {
+    return std::any_of(list.begin(), list.end(), [&](const CaptureDevice& d) { return d.id == id; });
+}
+}  // namespace
+
 void RecorderStore::refresh() {
     refreshDisplays();
     auto cameras = services_.devices->cameras();
-    auto mics = services_.devices->mics();
-    if (cameras != cameras_ || mics != mics_) {
+    if (cameras != cameras_) {
         cameras_ = std::move(cameras);
+        emit devicesChanged();
+    }
+    if (options_.cameraID && !listed(cameras_, *options_.cameraID)) setCameraID(std::nullopt);
+    // A take needs no list of them: its microphone recorder finds the chosen
+    // one itself, or takes the default when it has gone.
+    QPointer<RecorderStore> self(this);
+    services_.devices->listMics([self](std::vector<CaptureDevice> mics) {
+        if (self) self->setMics(std::move(mics));
+    });
+}
+
+void RecorderStore::setMics(std::vector<CaptureDevice> mics) {
+    if (mics != mics_) {
         mics_ = std::move(mics);
         emit devicesChanged();
     }
-    auto listed = [](const std::vector<CaptureDevice>& list, const std::string& id) {
-        return std::any_of(list.begin(), list.end(), [&](const CaptureDevice& d) { return d.id == id; });
-    };
-    if (options_.cameraID && !listed(cameras_, *options_.cameraID)) setCameraID(std::nullopt);
     if (options_.micID && !listed(mics_, *options_.micID)) setMicID(std::nullopt);
 }
 
@@ -217,7 +241,7 @@ void RecorderStore::toggle() {
 void RecorderStore::start(bool test) {
     if (!phase_.is(Kind::idle) && !phase_.is(Kind::failed)) return;
     setIsTest(test);
-    setWarning(std::nullopt);
+    clearWarnings();
     // However the take was asked for, a Wayland session would record black:
     // it is said instead of recorded.
     if (const DesktopSession session = services_.session(); session.isWayland()) {
@@ -243,14 +267,14 @@ void RecorderStore::start(bool test) {
             QPointer<RecorderStore> self(this);
             services_.devices->requestCameraAccess([self](bool granted) {
                 if (!self || !(self->phase_.is(Kind::idle) || self->phase_.is(Kind::failed))) return;
-                if (!granted) self->setWarning(kCameraOff);
+                if (!granted) self->addWarning(kCameraOff);
                 self->prepareCamera(granted);
             });
             break;
         }
         case CaptureAccess::denied:
         case CaptureAccess::restricted:
-            setWarning(kCameraOff);
+            addWarning(kCameraOff);
             prepareMic();
             afterPreparing();
             break;
@@ -264,7 +288,7 @@ void RecorderStore::prepareCamera(bool enabled) {
         if (cameraRecorder_) {
             QPointer<RecorderStore> self(this);
             cameraRecorder_->onDeviceLost = [self](const std::string& message) {
-                if (self) self->setWarning(message);
+                if (self) self->addWarning(message);
             };
             const CameraTakeRecorder* camera = cameraRecorder_.get();
             cameraRecorder_->onFinishProblem = [self, camera](const std::string& why) {
@@ -273,7 +297,7 @@ void RecorderStore::prepareCamera(bool enabled) {
             };
             cameraRecorder_->prepare(options_.cameraID, [self](const std::optional<std::string>& error) {
                 if (!self || !error) return;
-                self->setWarning("Camera: " + *error + " — recording without it.");
+                self->addWarning("Camera: " + *error + " — recording without it.");
                 self->cameraRecorder_.reset();
             });
         }
@@ -305,7 +329,7 @@ void RecorderStore::makeMicRecorder() {
     micRecorder_ = recorder;
     QPointer<RecorderStore> self(this);
     recorder->onDeviceLost = [self](const std::string& message) {
-        if (self) self->setWarning(message);
+        if (self) self->addWarning(message);
     };
     const MicTakeRecorder* mic = recorder.get();
     recorder->onFinishProblem = [self, mic](const std::string& why) {
@@ -314,7 +338,7 @@ void RecorderStore::makeMicRecorder() {
     std::weak_ptr<MicTakeRecorder> weak = recorder;
     recorder->prepare(options_.micID, [self, weak](const std::optional<std::string>& error) {
         if (!self || !error) return;
-        self->setWarning("Microphone: " + *error);
+        self->addWarning("Microphone: " + *error);
         if (self->micRecorder_ && self->micRecorder_ == weak.lock()) self->micRecorder_.reset();
     });
 }
@@ -429,7 +453,7 @@ void RecorderStore::handle(const RecorderProcess::Event& event) {
     if (auto* e = std::get_if<E::Started>(&event)) {
         captureStarted(e->hostT0);
     } else if (auto* e = std::get_if<E::Warn>(&event)) {
-        setWarning(CaptureMessages::note(e->message, micSeparate_));
+        addWarning(CaptureMessages::note(e->message, micSeparate_));
     } else if (auto* e = std::get_if<E::Progress>(&event)) {
         setClickCount(e->clicks);
     } else if (auto* e = std::get_if<E::ZoomMarked>(&event)) {
@@ -524,7 +548,7 @@ void RecorderStore::reportRecovered(int count, const std::vector<std::string>& n
         text = count == 1 ? std::string("Recovered 1 recording that a crash cut short.")
                           : "Recovered " + std::to_string(count) + " recordings that a crash cut short.";
     for (const std::string& note : notes) text += (text.empty() ? "" : " ") + note + ".";
-    if (!text.empty()) setWarning(text);
+    if (!text.empty()) addWarning(text);
 }
 
 // ---- Finishing ----
@@ -545,16 +569,19 @@ void RecorderStore::awaitSideFiles(SideFiles then) {
             Qt::QueuedConnection);
     };
     wait->pending = 1;  // held until both recorders were asked
+    // A recorder reports the end of its file only while it lives, and the
+    // store may let go of one meanwhile (a microphone whose preparation
+    // failed late): each completion keeps its recorder until then.
     if (cameraRecorder_) {
         ++wait->pending;
-        cameraRecorder_->stop([wait, done](const std::optional<fs::path>& file) {
+        cameraRecorder_->stop([wait, done, camera = cameraRecorder_](const std::optional<fs::path>& file) {
             wait->webcamFile = file;
             done();
         });
     }
     if (micRecorder_) {
         ++wait->pending;
-        micRecorder_->stop([wait, done](const std::optional<fs::path>& file) {
+        micRecorder_->stop([wait, done, mic = micRecorder_](const std::optional<fs::path>& file) {
             wait->micFile = file;
             done();
         });
@@ -588,8 +615,8 @@ VantrelMeta RecorderStore::takeMetadata(const RecorderResult& result, const std:
     }
     // A recorder that ran through the take but left no file: say so rather
     // than keep a take that silently lacks it.
-    if (cameraRecorder_ && !webcamFile) setWarning(kNoWebcamFile);
-    if (micRecorder_ && micSeparate_ && !micFile) setWarning(kNoMicFile);
+    if (cameraRecorder_ && !webcamFile) addWarning(kNoWebcamFile);
+    if (micRecorder_ && micSeparate_ && !micFile) addWarning(kNoMicFile);
     screenHostT0_.reset();
     if (micFile) {
         meta.mic = micFile->filename().string();
@@ -621,7 +648,7 @@ void RecorderStore::completeFinish(const RecorderResult& result, const std::opti
     // (it said so), and the journal with them: the next launch tries again.
     if (TakeFinishing::partsLeftBeside(dir / kScreenMovie) > 0) journal_.reset();
     else concludeJournal(meta);
-    if (!unfinished_.empty()) setWarning(unfinishedText());
+    if (!unfinished_.empty()) addWarning(unfinishedText());
     setPhase(Phase::idle());
     // The date every later opening of the folder reads, not the end of the take.
     if (onFinished) onFinished(Session{dir, meta, Session::recordedDate(dir).value_or(Session::Clock::now())});
@@ -658,10 +685,11 @@ void RecorderStore::finishCutShort(const std::string& message) {
             // parts then stay for the next launch.
             QPointer<RecorderStore> self(this);
             const uint64_t generation = generation_;
-            auto stop = std::make_shared<std::atomic<bool>>(false);
-            joinStop_ = stop;
-            std::thread([self, generation, stop, movie, collected, message, webcamFile, micFile] {
-                const auto stopped = [stop] { return stop->load(); };
+            auto run = std::make_shared<JoinRun>();
+            join_ = run;
+            const bool started = BackgroundJobs::start([self, generation, run, movie, collected, message, webcamFile,
+                                                        micFile](const BackgroundJobs::Stopped& quitting) {
+                const auto stopped = [run, quitting] { return run->stop.load() || quitting(); };
                 // Under the take's lock, which the joiner keeps should Vantrel
                 // end before it: a later launch waits for it, never doubles it.
                 TakeFinishing::JoinReport join;
@@ -671,14 +699,33 @@ void RecorderStore::finishCutShort(const std::string& message) {
                     join.parts = 1 + TakeFinishing::partsLeftBeside(movie);
                     join.interrupted = true;
                 }
+                bool discarded = false, restart = false;
+                {
+                    std::lock_guard lock(run->mutex);
+                    run->ended = true;
+                    discarded = run->discarded;
+                    restart = run->restart;
+                }
+                // Thrown away while it ran: the folder goes now that nothing
+                // writes into it any more.
+                if (discarded) {
+                    std::error_code ec;
+                    fs::remove_all(movie.parent_path(), ec);
+                }
                 const std::string joinNote = join.complete() ? std::string() : join.note();
-                runOnMainThread([self, generation, stop, collected, message, webcamFile, micFile, joinNote] {
-                    if (!self) return;
-                    if (self->joinStop_ == stop) self->joinStop_.reset();
-                    if (self->generation_ == generation && self->outDir_)
-                        self->completeCutShort(collected, message, webcamFile, micFile, joinNote);
-                });
-            }).detach();
+                runOnMainThread(
+                    [self, generation, run, discarded, restart, collected, message, webcamFile, micFile, joinNote] {
+                        if (!self) return;
+                        if (self->join_ == run) self->join_.reset();
+                        if (discarded) {
+                            if (restart) self->start(false);
+                        } else if (self->generation_ == generation && self->outDir_) {
+                            self->completeCutShort(collected, message, webcamFile, micFile, joinNote);
+                        }
+                    });
+            });
+            // Only while the application is being torn down: the parts stay for the next launch.
+            if (!started) join_.reset();
         });
 }
 
@@ -690,14 +737,14 @@ void RecorderStore::completeCutShort(RecorderResult result, const std::string& m
     const auto movie = TakeFinishing::probeMovie(dir / kScreenMovie);
     if (!movie) {
         // Every file stays, the journal too: a later launch tries again.
-        setWarning("The recording ended early and its movie can't be read. Its files are kept in " + dir.string() +
+        addWarning("The recording ended early and its movie can't be read. Its files are kept in " + dir.string() +
                    ".");
         fail(RecordFailure::other(message));
         return;
     }
     if (!(movie->duration >= minimumDuration)) {
         endJournal();
-        setWarning("The recording ended early, too soon to keep.");
+        addWarning("The recording ended early, too soon to keep.");
         fail(RecordFailure::other(message));
         return;
     }
@@ -705,7 +752,7 @@ void RecorderStore::completeCutShort(RecorderResult result, const std::string& m
     const VantrelMeta meta = takeMetadata(result, movie, webcamFile, micFile);
     std::string error;
     if (!meta.save(dir, &error)) {
-        setWarning("The recording ended early, and its metadata couldn't be written: " + error +
+        addWarning("The recording ended early, and its metadata couldn't be written: " + error +
                    ". The recorded files are kept in " + dir.string() + ".");
         fail(RecordFailure::other(message));
         return;
@@ -718,7 +765,7 @@ void RecorderStore::completeCutShort(RecorderResult result, const std::string& m
     std::string warning = keptText(meta);
     if (!joinNote.empty()) warning += " " + joinNote + ".";
     if (!unfinished_.empty()) warning += " " + unfinishedText();
-    setWarning(warning);
+    addWarning(warning);
     fail(RecordFailure::other(message));
 }
 
@@ -764,6 +811,17 @@ void RecorderStore::discard(bool thenRestart) {
     const std::optional<fs::path> dir = outDir_;
     ticker_.reset();
     ++generation_;  // no event, timer or finish of this take reaches the store any more
+    // A join of the parts may still write into the folder: it is stopped, and
+    // the folder goes (and the next take starts) once it has ended.
+    bool afterJoin = false;
+    if (join_) {
+        std::lock_guard lock(join_->mutex);
+        if (!join_->ended) {
+            join_->discarded = true;
+            join_->restart = thenRestart;
+            afterJoin = true;
+        }
+    }
     stopJoin();
     endJournal();  // a crash before the folder goes must not bring the take back
     if (recorder_) {
@@ -779,6 +837,10 @@ void RecorderStore::discard(bool thenRestart) {
     setIsPaused(false);
     setPhase(Phase::idle());
 
+    if (afterJoin) {
+        if (camera) camera->stop([camera](const auto&) {});
+        return;
+    }
     QPointer<RecorderStore> self(this);
     auto removeThenRestart = [self, dir, thenRestart] {
         if (dir) {
@@ -879,9 +941,22 @@ void RecorderStore::setIsTest(bool v) {
     emit isTestChanged();
 }
 
-void RecorderStore::setWarning(std::optional<std::string> v) {
-    if (v == warning_) return;
-    warning_ = std::move(v);
+std::optional<std::string> RecorderStore::warning() const {
+    if (warnings_.empty()) return std::nullopt;
+    std::string text;
+    for (const Warning& w : warnings_) text += (text.empty() ? "" : " ") + w.full();
+    return text;
+}
+
+void RecorderStore::addWarning(Warning w) {
+    if (std::find(warnings_.begin(), warnings_.end(), w) != warnings_.end()) return;
+    warnings_.push_back(std::move(w));
+    emit warningChanged();
+}
+
+void RecorderStore::clearWarnings() {
+    if (warnings_.empty()) return;
+    warnings_.clear();
     emit warningChanged();
 }
 

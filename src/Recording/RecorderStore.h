@@ -9,6 +9,7 @@
 #include "Model/Session.h"
 #include "Platform/Core/DesktopSession.h"
 #include "Platform/Core/Scheduler.h"
+#include "Recorder/CaptureMessages.h"
 #include "Recorder/RecorderProcess.h"
 #include "Recording/CaptureDevices.h"
 #include "Recording/RecordingOptions.h"
@@ -62,6 +63,11 @@ public:
         bool operator==(const Phase&) const = default;
     };
 
+    // A problem the take had that did not end it. Most are only a text; a
+    // take recorded without a sound server also says what to do about that,
+    // which the home window shows only while no sound server answers.
+    using Warning = CaptureMessages::Note;
+
     // What the store needs from the machine; tests replace any of it.
     struct Services {
         Scheduler* scheduler = nullptr;                          // null: Scheduler::system()
@@ -110,7 +116,9 @@ public:
     const std::vector<CaptureDevice>& cameras() const { return cameras_; }
     const std::vector<CaptureDevice>& mics() const { return mics_; }
     // Re-lists displays, cameras and microphones and forgets choices that no
-    // longer exist.
+    // longer exist. The microphones come from the sound server, which may be
+    // slow to answer: they are listed off the main thread and arrive later
+    // (devicesChanged), so nothing waits for them.
     void refresh();
     // The display a take records: the chosen one, else the first; none without displays.
     std::optional<DisplayInfo> currentDisplay() const;
@@ -125,7 +133,10 @@ public:
     int clickCount() const { return clickCount_; }
     int zoomMarks() const { return zoomMarks_; }
     bool isTest() const { return isTest_; }
-    const std::optional<std::string>& warning() const { return warning_; }
+    // Every warning the take was given, in the order they came.
+    const std::vector<Warning>& warnings() const { return warnings_; }
+    // The same in full, one after the other; none without a warning.
+    std::optional<std::string> warning() const;
     // The take's recording folder (kept after the take until the next one).
     const std::optional<std::filesystem::path>& outDir() const { return outDir_; }
     // The client of the running capture program, for its stop and zoom commands.
@@ -177,9 +188,11 @@ private:
         bool systemAudio{};
     };
     struct FinishWait;
+    struct JoinRun;
 
     void assignOption(const std::function<void(RecordingOptions&)>& change, bool cameraOption = false);
     void refreshDisplays();
+    void setMics(std::vector<CaptureDevice> mics);
     void prepareCamera(bool enabled);
     void prepareMic();
     void makeMicRecorder();
@@ -223,7 +236,10 @@ private:
     void setClickCount(int v);
     void setZoomMarks(int v);
     void setIsTest(bool v);
-    void setWarning(std::optional<std::string> v);
+    // Adds a warning after those the take has (one it already has is not repeated).
+    void addWarning(Warning w);
+    void addWarning(std::string text) { addWarning(Warning{std::move(text), {}}); }
+    void clearWarnings();
 
     Services services_;
     Scheduler& scheduler_;
@@ -240,7 +256,7 @@ private:
     int clickCount_ = 0;
     int zoomMarks_ = 0;
     bool isTest_ = false;
-    std::optional<std::string> warning_;
+    std::vector<Warning> warnings_;
 
     std::unique_ptr<RecorderProcess> recorder_;
     std::shared_ptr<CameraTakeRecorder> cameraRecorder_;
@@ -259,8 +275,9 @@ private:
     bool webcamJournaled_ = false;
     // Side files of this take kept under their recording name, in the user's words.
     std::vector<std::string> unfinished_;
-    // Set to end the join of a take whose capture program died (see stopJoin).
-    std::shared_ptr<std::atomic<bool>> joinStop_;
+    // The join of the parts of a take whose capture program died, while it
+    // runs (see stopJoin).
+    std::shared_ptr<JoinRun> join_;
     // Counts takes: events, timers and completions of an older take see a
     // different number and do nothing.
     uint64_t generation_ = 0;

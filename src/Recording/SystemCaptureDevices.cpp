@@ -1,5 +1,8 @@
 #include "Recording/SystemCaptureDevices.h"
 
+#include "Platform/Core/BackgroundJobs.h"
+#include "Platform/Core/MainThread.h"
+
 #include <linux/videodev2.h>
 #include <pulse/pulseaudio.h>
 
@@ -15,6 +18,42 @@ namespace vantrel {
 
 std::vector<CaptureDevice> SystemCaptureDevices::cameras() { return listCameras(); }
 std::vector<CaptureDevice> SystemCaptureDevices::mics() { return listMicrophones(); }
+
+// The listing under way and who waits for its answer. Shared with the
+// listing's thread, so that it may end after these devices have gone.
+struct SystemCaptureDevices::MicListing {
+    using Answer = std::function<void(std::vector<CaptureDevice>)>;
+    bool running = false;
+    std::vector<Answer> answers;  // wait for the listing under way
+    std::vector<Answer> next;     // asked after it began: wait for one that begins later
+
+    static void begin(const std::shared_ptr<MicListing>& listing) {
+        listing->running = BackgroundJobs::start([listing](const BackgroundJobs::Stopped& stopped) {
+            std::vector<CaptureDevice> mics = listMicrophones(stopped);
+            if (stopped()) return;  // the application is going: nobody is left to tell
+            runOnMainThread([listing, mics = std::move(mics)] {
+                listing->running = false;
+                const std::vector<Answer> answers = std::move(listing->answers);
+                listing->answers = std::move(listing->next);
+                listing->next.clear();
+                if (!listing->answers.empty()) begin(listing);
+                for (const Answer& a : answers) a(mics);
+            });
+        });
+        if (!listing->running) listing->answers.clear();  // no application to answer on
+    }
+};
+
+void SystemCaptureDevices::listMics(std::function<void(std::vector<CaptureDevice>)> answer) {
+    if (!micListing_) micListing_ = std::make_shared<MicListing>();
+    if (micListing_->running) {
+        // What changed since the listing began is not in its answer.
+        micListing_->next.push_back(std::move(answer));
+        return;
+    }
+    micListing_->answers.push_back(std::move(answer));
+    MicListing::begin(micListing_);
+}
 
 std::vector<CaptureDevice> SystemCaptureDevices::listCameras(const std::string& devDir) {
     std::vector<std::pair<int, CaptureDevice>> found;
@@ -65,7 +104,7 @@ void onSource(pa_context*, const pa_source_info* info, int eol, void* user) {
 
 }  // namespace
 
-std::vector<CaptureDevice> SystemCaptureDevices::listMicrophones() {
+std::vector<CaptureDevice> SystemCaptureDevices::listMicrophones(const std::function<bool()>& stopped) {
     pa_mainloop* loop = pa_mainloop_new();
     if (!loop) return {};
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Vantrel");
@@ -75,7 +114,7 @@ std::vector<CaptureDevice> SystemCaptureDevices::listMicrophones() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (!query.done && std::chrono::steady_clock::now() < deadline) {
             const pa_context_state_t state = pa_context_get_state(context);
-            if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) break;
+            if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED || (stopped && stopped())) break;
             if (state == PA_CONTEXT_READY && !op) {
                 op = pa_context_get_source_info_list(context, onSource, &query);
                 if (!op) break;

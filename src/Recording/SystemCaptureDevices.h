@@ -6,6 +6,8 @@
 // screen alone (the capture program then records the microphone itself).
 #include "Recording/CaptureDevices.h"
 
+#include <memory>
+
 namespace vantrel {
 
 class SystemCaptureDevices : public CaptureDevices {
@@ -18,6 +20,9 @@ public:
 
     std::vector<CaptureDevice> cameras() override;
     std::vector<CaptureDevice> mics() override;
+    // Lists them on a thread of its own, one listing at a time: a call while
+    // one runs gets the answer of the next.
+    void listMics(std::function<void(std::vector<CaptureDevice>)> answer) override;
     CaptureAccess cameraAccess() override { return CaptureAccess::authorized; }
     CaptureAccess micAccess() override { return CaptureAccess::authorized; }
     void requestCameraAccess(std::function<void(bool)> answer) override { answer(true); }
@@ -30,12 +35,17 @@ public:
     // The V4L2 video capture devices under `devDir` ("/dev"), by device number.
     static std::vector<CaptureDevice> listCameras(const std::string& devDir = "/dev");
     // The PulseAudio sources that are not monitors; empty without a sound
-    // server (the query gives up after about a second).
-    static std::vector<CaptureDevice> listMicrophones();
+    // server (the query gives up after about a second, or when `stopped`
+    // says so). Blocking: the store lists them through listMics.
+    static std::vector<CaptureDevice> listMicrophones(const std::function<bool()>& stopped = {});
 
 private:
+    struct MicListing;
+
     CameraFactory cameraFactory_;
     MicFactory micFactory_;
+    // Main thread: the listing under way, if one is.
+    std::shared_ptr<MicListing> micListing_;
 };
 
 }  // namespace vantrel

@@ -96,8 +96,8 @@ struct TakeLockAttempt {
             }
             if (onFile == Try::refused) {
                 why = "cannot lock " + lock.file_.string() + ": " + why;
-                // Nobody can hold a lock on it here: it is no use to anyone.
-                ::unlink(lock.file_.c_str());
+                // The file stays: a refusal says only that this host cannot
+                // lock it, while another host sharing the folder may hold it.
                 closeAndForget(lock.fileFd_);
                 lock.held_ = lock.folderFd_ >= 0;
                 return Try::refused;

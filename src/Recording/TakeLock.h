@@ -14,7 +14,8 @@
 //
 // A file system that cannot lock at all (any refusal other than "another
 // holds it") does not hold the work up: it goes on without the lock, and the
-// diagnostic log says why. No wait is without a way out.
+// diagnostic log says why; a lock refused removes nothing, since another
+// host may hold the file it could not lock. No wait is without a way out.
 #include <filesystem>
 #include <functional>
 #include <optional>

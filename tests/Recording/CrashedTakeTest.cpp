@@ -522,7 +522,7 @@ TEST_F(CrashedTake, SideFilesThatCannotBeFinishedAreKeptAndFinishedAtTheNextLaun
 
     // Told, each of them.
     ASSERT_TRUE(store.warning());
-    const std::string& warning = *store.warning();
+    const std::string warning = *store.warning();
     EXPECT_EQ(warning.rfind("The webcam couldn't be finished (", 0), 0u) << warning;
     EXPECT_NE(warning.find("The microphone couldn't be finished ("), std::string::npos) << warning;
     EXPECT_NE(warning.find("it is kept as recorded, and Vantrel tries again at the next launch."), std::string::npos)

@@ -259,6 +259,47 @@ TEST_F(StoreTest, ACaptureProgramThatEndsMidTakeLeavesARecordingOfWhatItWrote) {
     }
 }
 
+// A discard while the parts of a dead capture program are joined: the join is
+// stopped, and only once it has ended does the folder go and the next take
+// start, so nothing the join writes is left behind.
+TEST_F(StoreTest, ADiscardDuringAJoinDeletesTheFolderOnlyOnceTheJoinHasEnded) {
+    const std::string movie = dir.file("movie.mp4");
+    run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1.5 -pix_fmt yuv420p " + movie);
+    // A joiner that says it began, then writes into the folder until it is stopped.
+    const fs::path joiner = dir.file("joiner.sh"), began = dir.file("began");
+    writeFileAtomically(joiner,
+                        "#!/bin/sh\nif [ \"$1\" = --join ]; then\n  : > '" + began.string() +
+                            "'\n  while :; do echo joined > \"$2.joined.mp4\"; done\nfi\nexec '" VANTREL_FAKE_RECORDER
+                            "' \"$@\"\n");
+    fs::permissions(joiner, fs::perms::owner_all);
+    ::setenv("VANTREL_RECORDER", joiner.c_str(), 1);
+    bool paused = true;
+    newDirectory = [&] {
+        const fs::path folder = library() / ("take-" + std::to_string(++folders));
+        fs::create_directories(folder);
+        if (paused) writeFileAtomically(folder / "screen.mp4.part1.mp4", "the part after the pause");
+        return folder;
+    };
+    recording("out {\"t\":\"ready\"}\nout {\"t\":\"started\",\"t0\":50}\ncopy " + movie +
+              "\nout {\"t\":\"p\",\"time\":0.5}\nsignal 9\n");
+    const fs::path folder = takeDir();
+    ASSERT_TRUE(pumpUntil([&] { return fs::exists(began); }));
+    EXPECT_EQ(store->phase(), Phase::finishing());
+
+    paused = false;
+    fake.script(takeScript("2"));
+    store->discard(true);
+    EXPECT_EQ(store->phase(), Phase::idle());
+    ASSERT_TRUE(pumpUntil([&] { return !fs::exists(folder); })) << "the join went on writing into the folder";
+    ASSERT_TRUE(waitFor(Kind::recording));
+    pumpFor(0.3);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_NE(takeDir(), folder);
+    stopAndWait();
+    EXPECT_EQ(store->phase(), Phase::idle());
+    EXPECT_EQ(finished.size(), 1u);
+}
+
 // A capture program that dies in a paused take leaves parts to join. Where the
 // file system cannot lock they are joined without the lock; while another
 // holds the lock, a stop or a quit ends the wait and leaves them to the next
@@ -509,7 +550,9 @@ TEST_F(StoreTest, OptionalFieldsAreLeftOutAndTheWebcamFallsBackToTheHostDates) {
     devices->mic->completeStops();
     ASSERT_TRUE(waitFor(Kind::idle));
     EXPECT_FALSE(metaJson().contains("mic"));
-    EXPECT_EQ(store->warning(), "The microphone could not be recorded.");
+    // Both are kept, in the order they came.
+    EXPECT_EQ(store->warnings(), (std::vector<RecorderStore::Warning>{{"The microphone stopped during the take", {}},
+                                                                      {"The microphone could not be recorded.", {}}}));
 }
 
 TEST_F(StoreTest, SoundAndSizeComeFromTheRecordedMovieNotFromLaterOptions) {

@@ -294,7 +294,11 @@ TEST_F(Recovery, EveryTakeIsRecoveredWhereTheFileSystemCannotLock) {
         EXPECT_EQ(report.recovered, takes);
         for (const fs::path& take : takes) {
             EXPECT_TRUE(VantrelMeta::read(take));
-            EXPECT_FALSE(fs::exists(take / TakeLock::fileName));
+            // A lock let go leaves no file; a refused one removes none, as
+            // another host may hold it.
+            if (c.lock == nfsLock) {
+                EXPECT_FALSE(fs::exists(take / TakeLock::fileName));
+            }
         }
     }
 }

@@ -32,6 +32,11 @@ private:
     DiagnosticLog::Sink before_;
 };
 
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // True when another process can take the lock of `file` (or `folder` itself).
 bool othersCanLock(const fs::path& path) {
     return std::system(("flock -n -x '" + path.string() + "' true").c_str()) == 0;
@@ -92,8 +97,13 @@ TEST(TakeLock, AWaitForAHeldLockEndsWhenItIsLetGoOrAtAStop) {
     EXPECT_TRUE(got->held());
 }
 
+// A refusal says only that this host cannot lock: the lock file another host
+// sharing the folder (NFS) holds stays as it was.
 TEST(TakeLock, WhereTheFileSystemCannotLockTheWorkGoesOnAndTheLogSaysWhy) {
     TempDir dir;
+    const fs::path lockFile = dir.path() / TakeLock::fileName;
+    const std::string otherHost = "held by another host";
+    writeFileAtomically(lockFile, otherHost);
     LockFunctionScope refusing(refusingLock);
     for (const int error : {ENOLCK, EINVAL, EBADF, EOPNOTSUPP}) {
         SCOPED_TRACE(std::strerror(error));
@@ -110,8 +120,8 @@ TEST(TakeLock, WhereTheFileSystemCannotLockTheWorkGoesOnAndTheLogSaysWhy) {
         ASSERT_EQ(log.lines().size(), 2u);
         EXPECT_NE(log.lines()[0].find(dir.path().string()), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(std::strerror(error)), std::string::npos) << log.lines()[0];
-        EXPECT_FALSE(fs::exists(dir.path() / TakeLock::fileName));
     }
+    EXPECT_EQ(contents(lockFile), otherHost);
 }
 
 // NFS locks a file opened for writing, never the folder: the lock file alone

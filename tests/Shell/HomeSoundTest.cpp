@@ -125,7 +125,7 @@ TEST(HomeSound, TheCaptureProgramsSoundWarningsBecomeNotesInLinuxWords) {
         {"ask your terminal, then your terminal", false, "ask Vantrel, then Vantrel"},
     };
     for (const Case& c : cases) {
-        const std::string note = CaptureMessages::note(c.line, c.voiceApart);
+        const std::string note = CaptureMessages::note(c.line, c.voiceApart).full();
         EXPECT_EQ(note, c.note) << c.line;
         EXPECT_EQ(note.find("rant"), std::string::npos) << note;  // neither "Grant" nor "granted"
     }
@@ -142,10 +142,12 @@ TEST(HomeSound, TheCaptureProgramsSoundWarningsBecomeNotesInLinuxWords) {
     r.start(false);
     ASSERT_TRUE(pumpUntil([&] { return r.phase().is(Kind::recording); }));
     const QString note = QString::fromStdString(cases[1].note);
-    EXPECT_EQ(card.warningHint()->text(), note);
+    ASSERT_EQ(card.warningHints().size(), 1u);
+    EXPECT_EQ(card.warningHints()[0]->text(), note);
     r.toggle();
     ASSERT_TRUE(pumpUntil([&] { return r.phase().is(Kind::idle); }));
-    EXPECT_EQ(card.warningHint()->text(), note);
+    ASSERT_EQ(card.warningHints().size(), 1u);
+    EXPECT_EQ(card.warningHints()[0]->text(), note);
 }
 
 TEST(HomeSound, TheCaptureProgramsErrorLinesAreShownAsSentencesAndLoggedAsTheyCame) {

@@ -126,7 +126,8 @@ TEST(Pictures, HomeWindowAfterALaunchThatRecoveredTwoTakes) {
     // Listed like any other recording, and the home window says so.
     EXPECT_EQ(Library::shared().sessions().size(), 3u);
     EXPECT_EQ(home.view()->recordings()->countText(), QStringLiteral("3"));
-    VHint* hint = home.newRecordingCard()->warningHint();
+    ASSERT_EQ(home.newRecordingCard()->warningHints().size(), 1u);
+    VHint* hint = home.newRecordingCard()->warningHints()[0];
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->text(), QStringLiteral("Recovered 2 recordings that a crash cut short. 1 of 2 parts could be "
                                            "joined; the rest are in the folder."));

@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-SoundServer::Answer SoundServer::reach(double timeLimitSeconds) {
+SoundServer::Answer SoundServer::reach(double timeLimitSeconds, const std::function<bool()>& stopped) {
     Answer answer;
     pa_mainloop* loop = pa_mainloop_new();
     if (!loop) return {false, "out of memory"};
@@ -29,7 +29,7 @@ SoundServer::Answer SoundServer::reach(double timeLimitSeconds) {
                 answer.error = pa_strerror(pa_context_errno(context));
                 break;
             }
-            if (std::chrono::steady_clock::now() > deadline) {
+            if (std::chrono::steady_clock::now() > deadline || (stopped && stopped())) {
                 answer.error = "it did not answer";
                 break;
             }

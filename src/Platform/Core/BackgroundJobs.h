@@ -1,0 +1,28 @@
+#pragma once
+// Work that runs on a thread of its own beside the application (asking the
+// sound server, joining a take's parts) and that the application never
+// outlives: when the application object is torn down, every job still running
+// is asked to stop and waited for, before the application goes. So no job
+// posts to, or runs past, an application that is gone; a job that has been
+// asked to stop leaves its work for another time.
+#include <functional>
+
+namespace vantrel {
+
+class BackgroundJobs {
+public:
+    // True once the application is being torn down: the job should end soon.
+    using Stopped = std::function<bool()>;
+    using Job = std::function<void(const Stopped& stopped)>;
+
+    // Runs `job` on a new thread. False, and the job never runs, without an
+    // application to hand its answers to.
+    static bool start(Job job);
+    // Jobs started and not yet ended.
+    static int running();
+    // Asks every job to stop and waits until each has ended. The
+    // application's teardown calls it; later jobs run again.
+    static void stopAll();
+};
+
+}  // namespace vantrel

@@ -1,0 +1,211 @@
+// The home window over takes on a private X server and sound server: every
+// warning of a take of the real capture program reaches it, the advice to
+// start a sound server goes once one answers, and a sound server that never
+// answers holds up neither its showing nor the start of a take.
+#include "ShellTestSupport.h"
+
+#include "App/HomeWindowController.h"
+#include "App/ShellServices.h"
+#include "CaptureEnvironment.h"
+#include "Design/KeyCap.h"
+#include "Home/NewRecordingCard.h"
+#include "Home/SoundServerProbe.h"
+#include "Recording/SystemCaptureDevices.h"
+
+#include <QtGui/QAccessible>
+#include <QtWidgets/QMainWindow>
+
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+using Kind = RecorderStore::Phase::Kind;
+
+namespace {
+
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+// A sound server that takes every connection and never says a word.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(std::string path) : path_(std::move(path)) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 16) == 0;
+        if (ok_)
+            accepting_ = std::thread([this] {
+                for (int c; (c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+                    std::lock_guard lock(mutex_);
+                    clients_.push_back(c);
+                }
+            });
+    }
+    ~SilentSoundServer() {
+        ::shutdown(fd_, SHUT_RDWR);  // ends the accept
+        if (accepting_.joinable()) accepting_.join();
+        ::close(fd_);
+        for (int c : clients_) ::close(c);
+        ::unlink(path_.c_str());
+    }
+    bool ok() const { return ok_; }
+    std::string address() const { return "unix:" + path_; }
+    size_t connections() {
+        std::lock_guard lock(mutex_);
+        return clients_.size();
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool ok_ = false;
+    std::thread accepting_;
+    std::mutex mutex_;
+    std::vector<int> clients_;
+};
+
+// A recording store over the machine's own displays and devices, with
+// private settings and takes in the test's folder. The home window works
+// with it until the process ends, so it is never destroyed.
+struct RealStore {
+    fs::path dir = Session::root().parent_path() / "real-store";  // in the process's private home
+    SettingsStore settings{QString::fromStdString((dir / "s.ini").string())};
+    int folders = 0;
+    std::unique_ptr<RecorderStore> store;
+
+    explicit RealStore(std::shared_ptr<CaptureDevices> devices) {
+        RecorderStore::Services s;
+        s.settings = &settings;
+        s.scheduler = &world().clock;
+        s.devices = std::move(devices);
+        s.session = [] { return world().session; };
+        s.newDirectory = [this] {
+            const fs::path folder = dir / ("take-" + std::to_string(++folders));
+            fs::create_directories(folder);
+            return folder;
+        };
+        store = std::make_unique<RecorderStore>(s);
+        store->setCountdown(false);
+        store->setCamera(false);
+        // The home window is this store's.
+        ShellServices::use({.recorder = store.get(), .scheduler = &world().clock});
+    }
+};
+
+}  // namespace
+
+TEST(HomeTake, WithoutASoundServerAndWithAHeldHotKeyBothWarningsReachTheHomeWindow) {
+    CaptureEnvironment& env = CaptureEnvironment::get();
+    ::setenv("VANTREL_RECORDER", recorderPath().c_str(), 1);
+    // Another program holds Ctrl+Alt+Z.
+    ChildProcess holder({VANTREL_XTEST_HELPER, "grabkey", "z", "keys"});
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto lines = holder.rawLines();
+        return std::find(lines.begin(), lines.end(), "ready") != lines.end();
+    })) << holder.errorText();
+
+    // The capture program records the sound itself, and finds no server.
+    RecorderStore& store = *(new RealStore(std::make_shared<SystemCaptureDevices>()))->store;
+    store.setMic(false);
+    store.setSystemAudio(true);
+    ::setenv("PULSE_SERVER", ("unix:" + env.dir() + "/no-sound-server").c_str(), 1);
+    HomeWindowController& home = HomeWindowController::shared();
+    home.show();
+    SoundServerProbe& sound = SoundServerProbe::shared();
+    ASSERT_TRUE(pumpUntil([&] { return sound.completed() > 0; }));
+    ASSERT_TRUE(sound.unreachable());
+
+    store.start(false);
+    ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::recording()) << store.phase().failure.message;
+    ASSERT_TRUE(pumpUntil([&] { return store.warnings().size() >= 2; }));
+    pumpFor(1.0);  // long enough a take to keep
+    store.toggle();
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::idle) || store.phase().is(Kind::failed); }, 60));
+    ASSERT_EQ(store.phase(), RecorderStore::Phase::idle()) << store.phase().failure.message;
+
+    // Both, in the order they came: the sound before "ready", the hot key after it.
+    const auto& warnings = store.warnings();
+    ASSERT_EQ(warnings.size(), 2u) << store.warning().value_or("");
+    EXPECT_TRUE(warnings[0].text.starts_with("No sound server answered (")) << warnings[0].text;
+    EXPECT_TRUE(warnings[0].text.ends_with("), so this take was recorded without system audio.")) << warnings[0].text;
+    EXPECT_EQ(warnings[0].soundServerAdvice, "Start your sound server (PulseAudio or PipeWire), then record again.");
+    EXPECT_EQ(warnings[1].text,
+              "input: another program holds the hot key Ctrl+Alt+Z — it still steers the take, but that program "
+              "gets it too");
+
+    // The home window shows each one, to the eye and to a screen reader.
+    home.show();
+    NewRecordingCard* card = home.newRecordingCard();
+    const auto shown = [&] {
+        QStringList texts;
+        for (VHint* hint : card->warningHints()) {
+            EXPECT_TRUE(hint->isVisible());
+            EXPECT_EQ(accessibleName(hint), hint->text());
+            texts << hint->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(shown(),
+              (QStringList{QString::fromStdString(warnings[0].full()), QString::fromStdString(warnings[1].text)}));
+    savePicture(home.window(), "home-two-warnings");
+
+    // The server answers again: its advice goes, what happened to the take stays.
+    ::unsetenv("PULSE_SERVER");
+    const int asked = sound.completed();
+    world().clock.advance(NewRecordingCard::soundPollInterval);
+    ASSERT_TRUE(pumpUntil([&] { return sound.completed() > asked; }));
+    ASSERT_FALSE(sound.unreachable());
+    EXPECT_EQ(shown(),
+              (QStringList{QString::fromStdString(warnings[0].text), QString::fromStdString(warnings[1].text)}));
+    holder.closeInput();
+}
+
+TEST(HomeTake, ASoundServerThatNeverAnswersHoldsUpNeitherTheHomeWindowNorStart) {
+    CaptureEnvironment& env = CaptureEnvironment::get();
+    SilentSoundServer silent(env.dir() + "/silent-sound-server");
+    ASSERT_TRUE(silent.ok());
+    // The machine's devices and recorders; the scripted capture program.
+    RecorderStore& store = *(new RealStore(nullptr))->store;
+    store.setMic(true);
+    store.setSystemAudio(false);
+    store.setMicID("mic");
+    ASSERT_TRUE(pumpUntil([&] { return !store.mics().empty(); }));  // the private server lists them
+    const std::vector<CaptureDevice> before = store.mics();
+    HomeWindowController& home = HomeWindowController::shared();
+    home.show();
+    home.window()->hide();
+
+    ::setenv("PULSE_SERVER", silent.address().c_str(), 1);
+    // Shown again, the window lists the microphones anew without waiting for the
+    // answer: the list is the one from before when show() returns.
+    home.show();
+    EXPECT_EQ(store.mics(), before);
+    EXPECT_TRUE(home.window()->isVisible());
+
+    // Start goes on to the capture program at once: its microphone recorder
+    // finds the chosen microphone, or the default, itself.
+    world().fake->script(takeScript("2"));
+    store.start(false);
+    EXPECT_EQ(store.phase(), RecorderStore::Phase::waitingForStart());
+    EXPECT_EQ(store.mics(), before);
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::recording); }));
+    EXPECT_GE(silent.connections(), 1u);  // it was asked all the same
+
+    // The question ends without an answer: no microphone is listed, and the
+    // choice of one goes.
+    ASSERT_TRUE(pumpUntil([&] { return store.mics().empty(); }));
+    EXPECT_EQ(store.options().micID, std::nullopt);
+    store.toggle();
+    ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::idle) || store.phase().is(Kind::failed); }, 60));
+    ::unsetenv("PULSE_SERVER");
+}
