@@ -1,6 +1,8 @@
 #include "Home/CaptureProbe.h"
 
+#include "Platform/Core/BackgroundJobs.h"
 #include "Platform/Core/DesktopSession.h"
+#include "Platform/Core/MainThread.h"
 #include "Platform/Desktop/DisplayCapabilities.h"
 
 #include <QtCore/QCoreApplication>
@@ -8,8 +10,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-
-#include <thread>
 
 namespace vantrel {
 
@@ -68,14 +68,17 @@ void CaptureProbe::check() {
         }
         self->finish(r);
     };
-    // Asked on a thread of its own: a display that never answers only ever
-    // holds that thread.
-    std::thread([deliver, name = display.toStdString()] {
-        const DisplayCapabilities caps = DisplayCapabilities::of(name);
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app, [deliver, caps] { deliver(caps); }, Qt::QueuedConnection);
-    }).detach();
+    // Asked on a thread of its own: a display that is slow to answer never
+    // holds the window, and the application waits for the question at its end.
+    const bool started =
+        BackgroundJobs::start([deliver, name = display.toStdString()](const BackgroundJobs::Stopped& stopped) {
+            const DisplayCapabilities caps = DisplayCapabilities::of(name);
+            if (!stopped()) runOnMainThread([deliver, caps] { deliver(caps); });
+        });
+    if (!started) {
+        running_ = false;
+        return;
+    }
     QTimer::singleShot(kAnswerLimitMs, this, [deliver] {
         DisplayCapabilities silent;
         silent.error = "it did not answer";
