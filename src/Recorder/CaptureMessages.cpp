@@ -1,5 +1,6 @@
 #include "Recorder/CaptureMessages.h"
 
+#include <cctype>
 #include <regex>
 
 namespace vantrel {
@@ -53,6 +54,14 @@ CaptureMessages::Note CaptureMessages::note(const std::string& line, bool voiceR
         if (rest == "the microphone only") return {text + ", so this take has your voice only.", {}};
         if (voiceRecordedApart) return {text + ".", {}};
         return {text + ", so this take has no sound. Check your sound settings.", {}};
+    }
+    // The input side's lines read as the log's "input: what — consequence";
+    // a user reads them as one sentence.
+    static const std::regex input("input: (.*) — (.*)");
+    if (std::regex_match(line, m, input)) {
+        std::string text = m[1].str() + ": " + m[2].str();
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        return {ended(text), {}};
     }
     // The other warnings are the capture program's own; its advice names the application.
     return {replaceAll(line, "your terminal", "Vantrel"), {}};

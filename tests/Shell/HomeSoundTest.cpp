@@ -121,7 +121,11 @@ TEST(HomeSound, TheCaptureProgramsSoundWarningsBecomeNotesInLinuxWords) {
          "Check your sound settings."},
         // Other warnings stay the capture program's own, naming the application.
         {"input: the X server has no XInput2 — recording without clicks, keys and scrolls", false,
-         "input: the X server has no XInput2 — recording without clicks, keys and scrolls"},
+         "The X server has no XInput2: recording without clicks, keys and scrolls."},
+        {"input: another program holds the hot key Ctrl+Alt+Z — it still steers the take, but that program gets it "
+         "too",
+         false,
+         "Another program holds the hot key Ctrl+Alt+Z: it still steers the take, but that program gets it too."},
         {"ask your terminal, then your terminal", false, "ask Vantrel, then Vantrel"},
     };
     for (const Case& c : cases) {

@@ -140,8 +140,8 @@ TEST(HomeTake, WithoutASoundServerAndWithAHeldHotKeyBothWarningsReachTheHomeWind
     EXPECT_TRUE(warnings[0].text.ends_with("), so this take was recorded without system audio.")) << warnings[0].text;
     EXPECT_EQ(warnings[0].soundServerAdvice, "Start your sound server (PulseAudio or PipeWire), then record again.");
     EXPECT_EQ(warnings[1].text,
-              "input: another program holds the hot key Ctrl+Alt+Z — it still steers the take, but that program "
-              "gets it too");
+              "Another program holds the hot key Ctrl+Alt+Z: it still steers the take, but that program gets it "
+              "too.");
 
     // The home window shows each one, to the eye and to a screen reader.
     home.show();
