@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -56,18 +57,46 @@ struct Case {
     int limit;  // the brightest a white video pixel may stay under the overlay at rest
 };
 
-TEST(FrameRendererOverlays, DarkeningCoversTheZoomedVideo) {
-    // At rest: title card 62 % black (white becomes 97), spotlight 66 % black
-    // (87), the dark end card's opaque backdrop (10); a little slack for the
-    // blending's rounding.
-    const Case cases[] = {{OverlayKind::titleCard, "title-card", 105},
-                          {OverlayKind::spotlight, "spotlight", 95},
-                          {OverlayKind::endCard, "end-card", 20}};
-    const QImage source = whiteWithSpot(960, 540);
+// At rest: title card 62 % black (white becomes 97), spotlight 66 % black
+// (87), the dark end card's opaque backdrop (10); a little slack for the
+// blending's rounding.
+const Case kDarkeningCases[] = {{OverlayKind::titleCard, "title-card", 105},
+                                {OverlayKind::spotlight, "spotlight", 95},
+                                {OverlayKind::endCard, "end-card", 20}};
+
+// Where a bare frame shows the white video and the red spot on it (the
+// spot's centre; none when the zoom pushed it out of sight).
+struct Drawn {
+    QRect video;
+    std::optional<QPointF> spot;
+};
+Drawn whereDrawn(const QImage& plain) {
+    Drawn d;
+    QPointF spotSum;
+    int spotCount = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = plain.pixel(x, y);
+            if (white(p)) d.video |= QRect(x, y, 1, 1);
+            if (qRed(p) > 180 && qGreen(p) < 80) spotSum += QPointF(x + 0.5, y + 0.5), ++spotCount;
+        }
+    if (spotCount) d.spot = spotSum / spotCount;
+    return d;
+}
+
+// The ten-second 960x540 recording the darkening tests draw over.
+VantrelMeta tenSecondMeta() {
     VantrelMeta meta;
     meta.width = 960;
     meta.height = 540;
     meta.duration = 10;
+    return meta;
+}
+
+TEST(FrameRendererOverlays, DarkeningCoversTheZoomedVideo) {
+    const auto& cases = kDarkeningCases;
+    const QImage source = whiteWithSpot(960, 540);
+    const VantrelMeta meta = tenSecondMeta();
     const double t = 3;  // the zoom is held and every overlay has settled
 
     FrameRenderer bare(meta, zoomedPadded());
@@ -78,17 +107,10 @@ TEST(FrameRendererOverlays, DarkeningCoversTheZoomedVideo) {
     const double u = std::min(d.videoW, d.videoH) / 100;
 
     // Where the zoom draws the video and the spot, read from the bare frame.
-    QRect drawn;
-    QPointF spotSum;
-    int spotCount = 0;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x) {
-            const QRgb p = plain.pixel(x, y);
-            if (white(p)) drawn |= QRect(x, y, 1, 1);
-            if (qRed(p) > 180 && qGreen(p) < 80) spotSum += QPointF(x + 0.5, y + 0.5), ++spotCount;
-        }
-    ASSERT_GT(spotCount, 0);
-    const QPointF spot = spotSum / spotCount;
+    const Drawn shown = whereDrawn(plain);
+    const QRect drawn = shown.video;
+    ASSERT_TRUE(shown.spot);
+    const QPointF spot = *shown.spot;
     // The zoom is on: the video reaches past its unzoomed place on the left
     // and at the top, where some background still shows.
     ASSERT_LT(drawn.left(), V.left() - 10);
@@ -149,14 +171,9 @@ TEST(FrameRendererOverlays, DarkeningCoversTheZoomedVideo) {
 // Six 1.5 s zooms at different places, one after another: through their
 // ramps the zoomed video changes size and place on every frame.
 TEST(FrameRendererOverlays, ACardOverAMovingZoomKeepsOnePictureOfItsTexts) {
-    const Case cases[] = {{OverlayKind::titleCard, "title-card", 105},
-                          {OverlayKind::spotlight, "spotlight", 95},
-                          {OverlayKind::endCard, "end-card", 20}};
+    const auto& cases = kDarkeningCases;
     const QImage source = whiteWithSpot(960, 540);
-    VantrelMeta meta;
-    meta.width = 960;
-    meta.height = 540;
-    meta.duration = 10;
+    const VantrelMeta meta = tenSecondMeta();
     EditorSettings base = zoomedPadded();
     base.zoomMarkers.clear();
     const double spots[6][2] = {{0.2, 0.2}, {0.8, 0.3}, {0.5, 0.8}, {0.1, 0.7}, {0.7, 0.6}, {0.4, 0.1}};
@@ -198,16 +215,9 @@ TEST(FrameRendererOverlays, ACardOverAMovingZoomKeepsOnePictureOfItsTexts) {
             // Every frame still darkens the zoomed video: the middles of its
             // edges, wherever the zoom draws them, are not bright (away from
             // the spotlight's hole and caption around the spot).
-            QRect drawn;
-            QPointF spotSum;
-            int spotCount = 0;
-            for (int y = 0; y < plain.height(); ++y)
-                for (int x = 0; x < plain.width(); ++x) {
-                    const QRgb p = plain.pixel(x, y);
-                    if (white(p)) drawn |= QRect(x, y, 1, 1);
-                    if (qRed(p) > 180 && qGreen(p) < 80) spotSum += QPointF(x + 0.5, y + 0.5), ++spotCount;
-                }
-            const QPointF spot = spotCount ? spotSum / spotCount : QPointF(-1e6, -1e6);
+            const Drawn shown = whereDrawn(plain);
+            const QRect drawn = shown.video;
+            const QPointF spot = shown.spot.value_or(QPointF(-1e6, -1e6));
             const QPoint c0 = drawn.center();
             for (QPoint p : {QPoint(drawn.left() + 6, c0.y()), QPoint(drawn.right() - 6, c0.y()),
                              QPoint(c0.x(), drawn.top() + 6), QPoint(c0.x(), drawn.bottom() - 6)}) {
@@ -241,10 +251,7 @@ TEST(FrameRendererOverlays, ACalloutAimsWhereTheZoomDrawsItsTarget) {
         p.setBrush(QColor(220, 20, 20));
         p.drawEllipse(QPointF(0.3 * w, 0.4 * h), 3, 3);
     }
-    VantrelMeta meta;
-    meta.width = w;
-    meta.height = h;
-    meta.duration = 10;
+    const VantrelMeta meta = tenSecondMeta();
     EditorSettings s;
     s.watermarkEnabled = false;
     s.zoomMarkers = {ZoomMarker{"z", 0, 8, 2, 0.1, 0.1}};
