@@ -29,16 +29,23 @@ void sleepFor(double seconds) { usleep(useconds_t(seconds * 1e6)); }
 
 namespace {
 
+// Puts `fd` at `target` in a child about to exec, open across the exec.
+void moveTo(int fd, int target) {
+    if (fd < 0) return;
+    if (fd == target) fcntl(fd, F_SETFD, 0);
+    else dup2(fd, target);
+}
+
 pid_t spawn(const std::vector<std::string>& argv, int in, int out, int err,
             const std::map<std::string, std::string>& env = {}, bool unsetDisplay = false) {
     const pid_t pid = fork();
     if (pid == 0) {
         // Children end with the test process, also when it crashes or times out.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (in >= 0) dup2(in, 0);
-        if (out >= 0) dup2(out, 1);
-        if (err >= 0) dup2(err, 2);
-        for (int fd = 3; fd < 256; ++fd) close(fd);
+        moveTo(in, 0);
+        moveTo(out, 1);
+        moveTo(err, 2);
+        close_range(3, ~0U, 0);
         if (unsetDisplay) unsetenv("DISPLAY");
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> args;
@@ -134,7 +141,7 @@ void CaptureEnvironment::stop() {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                            bool unsetDisplay) {
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return;
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC) || pipe2(stop_, O_CLOEXEC)) return;
     pid_ = spawn(argv, in[0], out[1], err[1], env, unsetDisplay);
     close(in[0]);
     close(out[1]);
@@ -142,12 +149,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<
     in_ = in[1];
     const int outFd = out[0];
     const int errFd = err[0];
-    outReader_ = std::thread([this, outFd] {
+    const int stopFd = stop_[0];
+    outReader_ = std::thread([this, outFd, stopFd] {
         std::string buf;
-        char chunk[4096];
-        ssize_t n;
-        while ((n = read(outFd, chunk, sizeof chunk)) > 0) {
-            buf.append(chunk, size_t(n));
+        readUntilEnd(outFd, stopFd, [&](const char* chunk, size_t n) {
+            buf.append(chunk, n);
             size_t nl;
             while ((nl = buf.find('\n')) != std::string::npos) {
                 std::lock_guard lock(mutex_);
@@ -155,31 +161,59 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<
                 buf.erase(0, nl + 1);
                 changed_.notify_all();
             }
-        }
+        });
         close(outFd);
         std::lock_guard lock(mutex_);
         if (!buf.empty()) lines_.push_back(buf);  // a line without its line feed
         changed_.notify_all();
     });
-    errReader_ = std::thread([this, errFd] {
-        char chunk[4096];
-        ssize_t n;
-        while ((n = read(errFd, chunk, sizeof chunk)) > 0) {
+    errReader_ = std::thread([this, errFd, stopFd] {
+        readUntilEnd(errFd, stopFd, [&](const char* chunk, size_t n) {
             std::lock_guard lock(mutex_);
-            err_.append(chunk, size_t(n));
-        }
+            err_.append(chunk, n);
+        });
         close(errFd);
     });
+}
+
+// Reads `fd` until its end, or, once `stopFd` reports its other end closed,
+// until what is in the pipe now has been read.
+void ChildProcess::readUntilEnd(int fd, int stopFd, const std::function<void(const char*, size_t)>& take) {
+    char chunk[4096];
+    bool stopping = false;
+    for (;;) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        const int ready = poll(p, stopping ? 1 : 2, stopping ? 0 : -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;  // stopping and nothing left
+        if (!stopping && p[1].revents) stopping = true;
+        if (!p[0].revents) continue;
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        take(chunk, size_t(n));
+    }
+}
+
+// Once the child is reaped, everything it wrote is in its pipes. The readers
+// take that and end, also when a process the child started holds the pipes'
+// other ends and would keep them from ever seeing the end.
+void ChildProcess::endReaders() {
+    if (stop_[1] >= 0) close(stop_[1]);
+    stop_[1] = -1;
+    if (outReader_.joinable()) outReader_.join();
+    if (errReader_.joinable()) errReader_.join();
+    if (stop_[0] >= 0) close(stop_[0]);
+    stop_[0] = -1;
 }
 
 ChildProcess::~ChildProcess() {
     if (in_ >= 0) close(in_);
     if (pid_ > 0 && !status_) {
         kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
     }
-    if (outReader_.joinable()) outReader_.join();
-    if (errReader_.joinable()) errReader_.join();
+    endReaders();
 }
 
 void ChildProcess::send(const std::string& text) {
@@ -204,8 +238,7 @@ int ChildProcess::wait(double seconds) {
         const pid_t r = waitpid(pid_, &st, WNOHANG);
         if (r == pid_) {
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            if (outReader_.joinable()) outReader_.join();
-            if (errReader_.joinable()) errReader_.join();
+            endReaders();
             return *status_;
         }
         if (hostNow() > deadline) return -1;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,8 +66,12 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    static void readUntilEnd(int fd, int stopFd, const std::function<void(const char*, size_t)>& take);
+    void endReaders();
+
     pid_t pid_{-1};
     int in_{-1};
+    int stop_[2]{-1, -1};  // closing stop_[1] ends the readers
     std::thread outReader_;
     std::thread errReader_;
     std::mutex mutex_;

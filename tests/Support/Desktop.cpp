@@ -1,5 +1,6 @@
 #include "Support/Desktop.h"
 
+#include "Support/EndProcess.h"
 #include "Support/XvfbFixture.h"
 
 #include <QtCore/QCoreApplication>
@@ -171,10 +172,7 @@ Desktop::Desktop(Options options) : options_(options), x_(std::make_unique<X>())
 Desktop::~Desktop() {
     x_.reset();
     // The compositor and the window manager go before the server.
-    for (auto it = helpers_.rbegin(); it != helpers_.rend(); ++it) {
-        kill(*it, SIGTERM);
-        waitpid(*it, nullptr, 0);
-    }
+    for (auto it = helpers_.rbegin(); it != helpers_.rend(); ++it) endProcess(*it);
     server_.reset();
     if (!logDir_.empty()) {
         std::error_code ec;

@@ -1,5 +1,6 @@
 // The capture program end to end, against a private X server and sound server.
 #include "CaptureEnvironment.h"
+#include "EndProcess.h"
 #include "TakeLines.h"
 
 #include <gtest/gtest.h>
@@ -449,8 +450,7 @@ TEST_F(RecorderTake, ADisplayThatRefusesAccessIsAMissingPermission) {
     ChildProcess rec(takeArgs(), {{"DISPLAY", display}, {"XAUTHORITY", dir_ + "/no-cookie"}});
     const int status = rec.wait();
     const double took = hostNow() - start;
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    endProcess(server);
 
     EXPECT_EQ(status, 3);
     EXPECT_GE(took, 1.4);  // the line comes first, the exit 1.5 s later
