@@ -26,9 +26,14 @@ std::vector<ZoomMarker> markedZoomMarkers(const std::vector<double>& zoomTimesta
 // Whether a marker came from a zoom mark of the take.
 bool isMarkedZoom(const ZoomMarker& marker);
 
-// Removes from `automatic` every marker whose span meets the span of one of
-// `markers` made from a zoom mark: the user's mark says where to zoom, and an
-// automatic zoom covering it would decide the camera in its place.
+// Cuts every marker of `automatic` back around the spans of the `markers`
+// made from a zoom mark, so that both share the timeline: the user's mark
+// decides the camera during its own span, the automatic zoom around it. A
+// zoom ends where a mark's span begins, begins where it ends, or falls in two
+// around it; a piece shorter than one second goes. Markers that meet no mark,
+// and every other kind of marker, are left as they are. The first piece of a
+// zoom keeps its identifier, later ones add "-2", "-3"… to it. The result
+// keeps the order of `automatic`.
 void giveWayToMarkedZooms(std::vector<ZoomMarker>& automatic, const std::vector<ZoomMarker>& markers);
 
 }  // namespace vantrel

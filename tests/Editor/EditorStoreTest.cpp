@@ -85,13 +85,15 @@ TEST(EditorOpen, ProjectFileDecidesBetweenStoredAndFreshSettings) {
 // mark, aimed where the pointer was, beside the automatic ones and kept when
 // automatic zoom is switched off and on. The sample take's pointer moves along
 // x (0.2 + 0.05 per tenth of a second, 0.3 down); its clicks at 2 s and 6 s
-// give automatic zooms over 1.6–4.1 s and 5.6–8.1 s.
+// give automatic zooms over 1.6–4.1 s and 5.6–8.1 s, which are cut back
+// around the marks' zooms.
 TEST(EditorOpen, AFreshEditZoomsWhereTheTakeWasMarked) {
     struct Want {
         std::string id;  // "auto-" for an automatic marker
         double time, duration, amount, x, y;
     };
-    const Want auto1{"auto-", 1.6, 2.5, 1.5, 0.25, 0.3}, auto2{"auto-", 5.6, 2.5, 1.5, 0.7, 0.6};
+    const Want auto1{"auto-", 1.6, 2.5, 1.5, 0.25, 0.3}, auto2{"auto-", 5.6, 2.5, 1.5, 0.7, 0.6},
+        cut2{"auto-", 5.6, 2.4, 1.5, 0.7, 0.6};
     struct Case {
         std::string name;
         std::vector<double> marks;
@@ -101,6 +103,8 @@ TEST(EditorOpen, AFreshEditZoomsWhereTheTakeWasMarked) {
     } cases[] = {
         {"marks only", {2.708}, false, {{"mark-1", 2.708, 5, 1.3, 0.554, 0.3}}, false},
         {"marks with clicks", {9.05}, true, {auto1, auto2, {"mark-1", 9.05, 0.95, 1.3, 0.225, 0.3}}, true},
+        {"a mark before an automatic zoom ends", {8}, true, {auto1, cut2, {"mark-1", 8, 2, 1.3, 0.2, 0.3}}, true},
+        // What is left before them is under a second.
         {"marks inside an automatic zoom",
          {6.5, 6.52},
          true,

@@ -8,6 +8,7 @@
 #include "Design/ThemedLabel.h"
 #include "Design/VBtn.h"
 #include "Design/VOption.h"
+#include "Editor/Inspector/ZoomPanel.h"
 #include "Editor/Preview/PreviewView.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Studio/StudioButtons.h"
@@ -443,6 +444,41 @@ TEST_F(StudioFixture, ATakeWithOnlyAZoomMarkOpensWithItsZoom) {
     StudioLayersPanel* layers = r->layers();
     ASSERT_EQ(layers->zooms().items.size(), 1u);
     EXPECT_FALSE(layers->zooms().empty->isVisibleTo(layers));
+}
+
+// The Studio shows the classic inspector's zoom panel: for a take with typing
+// and no clicks its automatic zoom switch works and says it follows the typing.
+TEST_F(StudioFixture, ATakeWithTypingOnlyCanSwitchItsAutomaticZoom) {
+    meta.clickTimestamps.clear();
+    meta.clickPositions.clear();
+    meta.keyTimestamps = std::vector<double>{3, 3.2, 3.5};
+    settle(*store);
+    store = open();
+    StudioEditorView r(*store, {});
+    r.resize(1120, 700);
+    r.show();
+    QCoreApplication::processEvents();
+    auto* panel = r.properties()->findChild<ZoomPanel*>();
+    ASSERT_NE(panel, nullptr);
+    VToggleButton* toggle = panel->autoToggle();
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(toggle->toolTip(), "Generate zooms at every recorded key press");
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(toggle);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Description), "Generate zooms at every recorded key press");
+    EXPECT_FALSE(node->state().disabled);
+    toggle->click();
+    EXPECT_FALSE(store->settings().autoZoomEnabled);
+    EXPECT_TRUE(store->settings().zoomMarkers.empty());
+    EXPECT_EQ(toggle->options().trailing, "Off");
+    toggle->click();
+    EXPECT_TRUE(store->settings().autoZoomEnabled);
+    EXPECT_EQ(store->settings().zoomMarkers.size(), 1u);
+    // Wrapped hints settle their height over a few rounds of layout.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QDir().mkpath(VANTREL_TEST_ARTIFACTS "/studio");
+    EXPECT_TRUE(panel->grab().save(QStringLiteral(VANTREL_TEST_ARTIFACTS "/studio/studio-zoom-panel-typing-only.png")));
 }
 
 TEST_F(StudioFixture, EscapeClosesTheShortcutsSheetAndBothSheetsKeepTheLiveTheme) {

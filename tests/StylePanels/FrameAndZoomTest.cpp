@@ -256,7 +256,7 @@ TEST_F(PanelFixture, WithNothingToWorkOnTheZoomActionsAreDisabledAndSayWhy) {
     auto* panel = show<ZoomPanel>();
     EXPECT_FALSE(panel->addButton()->isEnabled());
     EXPECT_FALSE(panel->autoToggle()->isEnabled());
-    EXPECT_EQ(panel->autoToggle()->toolTip(), "No clicks were recorded in this video");
+    EXPECT_EQ(panel->autoToggle()->toolTip(), "No clicks, key presses or scrolls were recorded in this video");
 }
 
 TEST_F(PanelFixture, AutoZoomTogglesAsOneStepAndShowsOnOrOff) {

@@ -65,21 +65,80 @@ TEST(MarkedZoom, EachMarkOfTheTakeIsAMarkerAimedWhereThePointerWas) {
     for (double duration : {0.0, kNaN}) EXPECT_TRUE(markedZoomMarkers({0}, cursor, duration).empty()) << duration;
 }
 
-TEST(MarkedZoom, AutomaticMarkersMeetingAMarkedOneGiveWay) {
-    const std::vector<ZoomMarker> markers = {
-        {"mark-1", 10, 5, 1.3, 0.5, 0.5},
-        {"hand", 30, 5, 1.3, 0.5, 0.5},  // placed by hand: automatic zoom may cover it as before
+// An automatic zoom and the marks' markers share the timeline: the zoom is
+// cut back around each mark's span and keeps only pieces of a second or more.
+TEST(MarkedZoom, AutomaticZoomsAreCutBackAroundTheMarks) {
+    const ZoomMarker mark{"mark-1", 10, 5, 1.3, 0.2, 0.8};
+    struct Piece {
+        std::string id;
+        double time, duration;
     };
-    std::vector<ZoomMarker> automatic = {
-        {"auto-a", 2, 3, 1.5, 0.5, 0.5},     // ends before the mark's marker
-        {"auto-b", 6, 4, 1.5, 0.5, 0.5},     // ends where it starts
-        {"auto-c", 8, 20, 1.5, 0.5, 0.5},    // covers it whole
-        {"auto-d", 15, 2, 1.5, 0.5, 0.5},    // starts where it ends
-        {"auto-e", 15.1, 2, 1.5, 0.5, 0.5},  // after it
-        {"auto-f", 29, 3, 1.5, 0.5, 0.5},    // over the hand-placed one
+    struct Case {
+        const char* name;
+        double time, duration;  // the automatic zoom "auto-a"
+        std::vector<ZoomMarker> marks;
+        std::vector<Piece> want;
+    } cases[] = {
+        {"before the mark", 2, 3, {mark}, {{"auto-a", 2, 3}}},
+        {"ending where the mark begins", 6, 4, {mark}, {{"auto-a", 6, 4}}},
+        {"beginning where the mark ends", 15, 2, {mark}, {{"auto-a", 15, 2}}},
+        {"a mark at its start", 10, 8, {mark}, {{"auto-a", 15, 3}}},
+        // A click at 6 s zooms 5.6–8.1 s; a mark at 8 s takes the last tenth.
+        {"a mark before its end", 5.6, 2.5, {{"mark-1", 8, 5, 1.3, 0.5, 0.5}}, {{"auto-a", 5.6, 2.4}}},
+        {"a mark at its end", 7, 3.5, {{"mark-1", 10.5, 5, 1.3, 0.5, 0.5}}, {{"auto-a", 7, 3.5}}},
+        {"a mark inside a long one", 2, 28, {mark}, {{"auto-a", 2, 8}, {"auto-a-2", 15, 15}}},
+        {"a mark covering a short one", 11, 3, {mark}, {}},
+        {"a piece under a second goes", 9.5, 7.5, {mark}, {{"auto-a", 15, 2}}},
+        {"pieces of exactly a second stay", 9, 7, {mark}, {{"auto-a", 9, 1}, {"auto-a-2", 15, 1}}},
+        {"two marks inside one zoom",
+         2,
+         38,
+         {mark, {"mark-2", 20, 5, 1.3, 0.5, 0.5}},
+         {{"auto-a", 2, 8}, {"auto-a-2", 15, 5}, {"auto-a-3", 25, 15}}},
+        {"two overlapping marks",
+         8,
+         12,
+         {mark, {"mark-2", 12, 5, 1.3, 0.5, 0.5}},
+         {{"auto-a", 8, 2}, {"auto-a-2", 17, 3}}},
+        {"markers placed by hand or by the planner",
+         2,
+         28,
+         {{"a1b2", 10, 5, 1.3, 0.5, 0.5}, {"ai-zoom-1", 20, 5, 1.3, 0.5, 0.5}},
+         {{"auto-a", 2, 28}}},
     };
-    giveWayToMarkedZooms(automatic, markers);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ZoomMarker> automatic = {{"auto-a", c.time, c.duration, 1.5, 0.6, 0.4}};
+        giveWayToMarkedZooms(automatic, c.marks);
+        ASSERT_EQ(automatic.size(), c.want.size());
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(automatic[i].id, c.want[i].id);
+            EXPECT_NEAR(automatic[i].time, c.want[i].time, 1e-9) << c.want[i].id;
+            EXPECT_NEAR(automatic[i].duration, c.want[i].duration, 1e-9) << c.want[i].id;
+            // A piece zooms as the whole did.
+            EXPECT_EQ(automatic[i].amount, 1.5);
+            EXPECT_EQ(automatic[i].x, 0.6);
+            EXPECT_EQ(automatic[i].y, 0.4);
+        }
+    }
+}
+
+TEST(MarkedZoom, OnlyTheZoomsAMarkMeetsChangeAndTheirPiecesAreNamedTheSameEveryTime) {
+    const std::vector<ZoomMarker> marks = {{"mark-1", 10, 5, 1.3, 0.5, 0.5}, {"mark-2", 40, 5, 1.3, 0.5, 0.5}};
+    const std::vector<ZoomMarker> automatic = {
+        {"auto-x", 0, 3, 1.5, 0.5, 0.5},
+        {"auto-y", 8, 10, 1.5, 0.5, 0.5},
+        {"auto-z", 38, 10, 1.5, 0.5, 0.5},
+    };
+    auto cut = [&] {
+        auto a = automatic;
+        giveWayToMarkedZooms(a, marks);
+        return a;
+    };
+    const auto once = cut();
     std::vector<std::string> ids;
-    for (const auto& m : automatic) ids.push_back(m.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"auto-a", "auto-e", "auto-f"}));
+    for (const auto& m : once) ids.push_back(m.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"auto-x", "auto-y", "auto-y-2", "auto-z", "auto-z-2"}));
+    EXPECT_EQ(once.front(), automatic.front());
+    EXPECT_EQ(cut(), once);
 }

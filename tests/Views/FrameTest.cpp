@@ -1,15 +1,18 @@
 // The classic editor's frame on a generated recording: the root's columns,
 // the top bar's aspect choice and undo buttons, the bindings of controls to
-// the store, the rail and the inspector column following the tool.
+// the store, the rail and the inspector column following the tool, and the
+// automatic zoom switch for what a take recorded.
 #include "Design/Theme.h"
 #include "Design/ThemedLabel.h"
 #include "Design/Tokens.h"
 #include "Design/VBtn.h"
+#include "Design/VOption.h"
 #include "Design/VSegmented.h"
 #include "Design/VSlider.h"
 #include "Editor/Store/EditorShortcuts.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/Inspector/PanelFactory.h"
+#include "Editor/Inspector/ZoomPanel.h"
 #include "Editor/Preview/PreviewView.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/EditorTopBar.h"
@@ -20,6 +23,7 @@
 #include "Editor/Views/ToolRail.h"
 #include "Views/ViewsTestSupport.h"
 
+#include <QtGui/QAccessible>
 #include <QtWidgets/QScrollArea>
 
 namespace vantrel::test {
@@ -203,6 +207,88 @@ TEST_F(FrameFixture, EachToolHasItsGroupTitle) {
         QWidget* panel = makeInspectorPanel(row.tool, PanelContext{*store, {}});
         EXPECT_NE(panel, nullptr);
         delete panel;
+    }
+}
+
+// Automatic zoom follows clicks and typing, and scrolling keeps a zoom on:
+// the switch is there whenever the take has clicks or key presses, says what
+// it follows to the pointer and to a screen reader, and is disabled with the
+// reason otherwise.
+TEST_F(FrameFixture, TheAutoZoomSwitchSaysWhatTheTakeRecorded) {
+    using Times = std::optional<std::vector<double>>;
+    struct Case {
+        const char* name;
+        bool clicks;
+        Times keys, scrolls;
+        bool enabled;
+        const char* help;
+    } cases[] = {
+        {"clicks", true, std::nullopt, std::nullopt, true, "Generate zooms at every recorded click"},
+        {"typing only", false, Times{{3, 3.2, 3.5}}, Times{std::in_place}, true,
+         "Generate zooms at every recorded key press"},
+        {"clicks, typing and scrolls", true, Times{{3}}, Times{{4}}, true,
+         "Generate zooms at every recorded click and key press; scrolling keeps a zoom on"},
+        {"scrolls only", false, std::nullopt, Times{{4, 4.5}}, false,
+         "Only scrolls were recorded in this video; a zoom starts at a click or a key press"},
+        {"nothing", false, Times{std::in_place}, std::nullopt, false,
+         "No clicks, key presses or scrolls were recorded in this video"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        meta = sampleMeta();
+        if (!c.clicks) {
+            meta.clickTimestamps.clear();
+            meta.clickPositions.clear();
+        }
+        meta.keyTimestamps = c.keys;
+        meta.scrollTimestamps = c.scrolls;
+        // Each take opens on a fresh edit.
+        settle(*store);
+        store.reset();
+        fs::remove(folder / "project.json");
+        store = open();
+        auto r = root();
+        r->resize(1440, 900);
+        r->show();
+        QCoreApplication::processEvents();
+        auto* panel = qobject_cast<ZoomPanel*>(r->inspector()->panel());
+        ASSERT_NE(panel, nullptr);
+        VToggleButton* toggle = panel->autoToggle();
+        EXPECT_EQ(toggle->isEnabled(), c.enabled);
+        EXPECT_EQ(toggle->toolTip(), c.help);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(toggle);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(QAccessible::Name), "Auto zoom on clicks");
+        EXPECT_EQ(node->text(QAccessible::Description), c.help);
+        EXPECT_EQ(node->state().disabled, !c.enabled);
+        // A fresh edit starts with automatic zoom on exactly when it can work.
+        EXPECT_EQ(store->settings().autoZoomEnabled, c.enabled);
+        EXPECT_EQ(node->state().checked, c.enabled);
+        if (!c.enabled) continue;
+
+        // Shift+Z and the switch turn the same setting off and on, and the
+        // switch shows it either way.
+        EditorShortcuts::KeyPress shiftZ;
+        shiftZ.shift = true;
+        shiftZ.characters = QStringLiteral("Z");
+        EXPECT_TRUE(EditorShortcuts::handle(shiftZ, *store));
+        EXPECT_FALSE(store->settings().autoZoomEnabled);
+        EXPECT_TRUE(store->settings().zoomMarkers.empty());
+        EXPECT_FALSE(toggle->isOn());
+        EXPECT_EQ(toggle->options().trailing, "Off");
+        toggle->click();
+        EXPECT_TRUE(store->settings().autoZoomEnabled);
+        EXPECT_TRUE(toggle->isOn());
+        EXPECT_FALSE(store->settings().zoomMarkers.empty());
+        if (std::string(c.name) == "typing only") {
+            // The typing from 3 to 3.5 s is zoomed from 0.4 s before to 2 s after.
+            ASSERT_EQ(store->settings().zoomMarkers.size(), 1u);
+            EXPECT_NEAR(store->settings().zoomMarkers[0].time, 2.6, 1e-9);
+            EXPECT_NEAR(store->settings().zoomMarkers[0].duration, 2.9, 1e-9);
+            // Wrapped hints settle their height over a few rounds of layout.
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            EXPECT_TRUE(picture(panel).save(artifact("zoom-panel-typing-only.png")));
+        }
     }
 }
 

@@ -14,6 +14,34 @@
 
 namespace vantrel {
 
+namespace {
+
+struct AutoZoomSwitch {
+    bool enabled;
+    QString help;
+};
+
+// Automatic zoom starts a zoom at a click or a key press, and a scroll only
+// keeps a running one on: the switch is there for a take with clicks or
+// typing, and says what it follows in this take.
+AutoZoomSwitch autoZoomSwitch(const VantrelMeta& meta) {
+    const bool clicks = !meta.clickTimestamps.empty();
+    const bool keys = meta.keyTimestamps && !meta.keyTimestamps->empty();
+    const bool scrolls = meta.scrollTimestamps && !meta.scrollTimestamps->empty();
+    if (!clicks && !keys)
+        return {false, scrolls ? QStringLiteral("Only scrolls were recorded in this video; a zoom starts at a click or "
+                                                "a key press")
+                               : QStringLiteral("No clicks, key presses or scrolls were recorded in this video")};
+    QString help = QStringLiteral("Generate zooms at every recorded ");
+    help += clicks && keys ? QStringLiteral("click and key press")
+            : clicks       ? QStringLiteral("click")
+                           : QStringLiteral("key press");
+    if (scrolls) help += QStringLiteral("; scrolling keeps a zoom on");
+    return {true, help};
+}
+
+}  // namespace
+
 ZoomPanel::ZoomPanel(EditorStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -53,13 +81,11 @@ ZoomPanel::ZoomPanel(EditorStore& store, QWidget* parent) : QWidget(parent), sto
     column->addWidget(effects);
 
     VCard* automatic = toolCard(EditorTool::zoom, QStringLiteral("Auto zoom"), 10);
-    const bool clicks = !store_.session().meta.clickTimestamps.empty();
+    const AutoZoomSwitch why = autoZoomSwitch(store_.session().meta);
     auto_ = new VToggleButton(
-        {QStringLiteral("Auto zoom on clicks"), QStringLiteral("sparkles"), QStringLiteral("Off"), false,
-         clicks ? QStringLiteral("Generate zooms at every recorded click")
-                : QStringLiteral("No clicks were recorded in this video")},
+        {QStringLiteral("Auto zoom on clicks"), QStringLiteral("sparkles"), QStringLiteral("Off"), false, why.help},
         false, [this] { store_.toggleAutoZoom(); });
-    auto_->setEnabled(clicks);
+    auto_->setEnabled(why.enabled);
     automatic->addWidget(auto_);
     automatic->addWidget(new VHint(
         QStringLiteral("Turns every recorded click and burst of typing into a zoom. Manual zooms stay put."), 11));

@@ -27,8 +27,8 @@ EditorSettings EditorStore::freshSettings(const VantrelMeta& m) {
     EditorSettings s;
     s.trimEnd = m.duration;
     // The zoom marks the user set during the take become markers as if placed
-    // by hand; the automatic ones join them, except where one would cover a
-    // mark and decide the camera in its place.
+    // by hand; the automatic ones join them, cut back around each mark's
+    // span so that the mark decides the camera there.
     s.zoomMarkers = markedZoomMarkers(m.zoomTimestamps, m.cursorPositions, m.duration);
     auto automatic = autoZoomMarkers(m);
     s.autoZoomEnabled = !automatic.empty();

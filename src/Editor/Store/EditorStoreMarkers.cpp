@@ -90,8 +90,8 @@ void EditorStore::toggleAutoZoom() {
         s.autoZoomEnabled = !s.autoZoomEnabled;
         if (s.autoZoomEnabled) {
             auto generated = autoZoomMarkers(session_.meta);
-            // As in a fresh edit, a zoom mark's marker (where it now lies)
-            // keeps the automatic zoom that would cover it away.
+            // As in a fresh edit, the automatic zooms are cut back around
+            // each zoom mark's marker, where it now lies.
             giveWayToMarkedZooms(generated, s.zoomMarkers);
             s.zoomMarkers.insert(s.zoomMarkers.end(), generated.begin(), generated.end());
             sortByTime(s.zoomMarkers);
