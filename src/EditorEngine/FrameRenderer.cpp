@@ -183,7 +183,7 @@ FrameRenderer::FrameRenderer(VantrelMeta meta, EditorSettings settings)
         for (const auto& item : c.settings.overlays)
             if (item.startTime <= c.time && c.time < item.endTime)
                 OverlayRenderer::draw(p, item, c.settings.overlayStyle, c.time, c.video, canvas,
-                                      ZoomedVideo{c.drawnVideo, c.zoom});
+                                      ZoomedVideo{c.drawnVideo, c.zoom}, c.source);
     };
     captionLayer_ = [](QPainter& p, const CaptionSegment& segment, const FrameLayerContext& c) {
         CaptionRenderer::draw(p, segment, c.time, c.settings.captionLook, c.settings.captionHighlight, c.video);
@@ -660,7 +660,7 @@ const QImage& FrameRenderer::render(const QImage& frame, const QImage* webcam, d
 
     QTransform zoomMap;
     if (zoomed) zoomMap.translate(pivot.x(), pivot.y()).scale(k, k).translate(-pivot.x(), -pivot.y());
-    const FrameLayerContext ctx{t, d, s, V, zoomed ? QRectF(target) : V, zoomMap};
+    const FrameLayerContext ctx{t, d, s, V, zoomed ? QRectF(target) : V, zoomMap, S};
     // The hooks get the painter as every frame starts it; what they change is
     // undone here rather than by save and restore, which allocate each time.
     if (overlayLayer_ && !s.overlays.empty()) {

@@ -56,6 +56,10 @@ struct FrameLayerContext {
     QRectF drawnVideo;
     // Maps a canvas point of the unzoomed video to where it is drawn.
     QTransform zoom;
+    // The part of the recording `video` shows, as fractions of the recording
+    // (top-left origin): the crop, or the follow window inside it. A point of
+    // the recording lies on the canvas where the drawn pointer would.
+    QRectF source{0, 0, 1, 1};
 };
 
 class FrameRenderer {

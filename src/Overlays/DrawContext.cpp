@@ -59,6 +59,15 @@ QRectF DrawContext::drawnVideo() const {
     return usable ? r : video;
 }
 
+QPointF DrawContext::videoPoint(QPointF q) const {
+    const QRectF& s = source;
+    const bool usable = std::isfinite(s.x()) && std::isfinite(s.y()) && std::isfinite(s.width()) &&
+                        std::isfinite(s.height()) && s.width() > 0 && s.height() > 0;
+    const QRectF shown = usable ? s : QRectF(0, 0, 1, 1);
+    return {video.left() + (q.x() - shown.x()) / shown.width() * video.width(),
+            video.top() + (q.y() - shown.y()) / shown.height() * video.height()};
+}
+
 double DrawContext::length() const {
     const double l = item.endTime - item.startTime;
     return l >= 0.1 ? l : 0.1;

@@ -40,12 +40,18 @@ struct DrawContext {
     // How texts are measured; Qt's layout when null.
     const TextMetrics* metrics{nullptr};
     ZoomedVideo zoomed;
+    // The part of the recording the video shows, as fractions of the
+    // recording (top-left origin): the crop, or the follow window inside it.
+    QRectF source{0, 0, 1, 1};
 
     // The whole video as drawn: what a backdrop over "the whole video" must
     // cover. Texts and panels stay laid out in `video`.
     QRectF drawnVideo() const;
     // Where a canvas point of the unzoomed video is drawn.
     QPointF drawnPoint(QPointF p) const { return zoomed.map.map(p); }
+    // Where a point of the recording (fractions, top-left origin) lies on the
+    // unzoomed video: outside `video` when the video does not show it.
+    QPointF videoPoint(QPointF recording) const;
 
     // Every length of the templates is a multiple of this.
     double unit() const;

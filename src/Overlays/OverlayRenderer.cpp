@@ -64,10 +64,10 @@ std::optional<QRect> wholePixels(const QRectF& r) {
 
 std::optional<Prepared> prepare(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
                                 const std::optional<QRectF>& canvas, const TextMetrics* metrics,
-                                const ZoomedVideo& zoomed) {
+                                const ZoomedVideo& zoomed, const QRectF& source) {
     if (!std::isfinite(t) || !finite(video)) return std::nullopt;
     // A zoom that is not all numbers is drawn as no zoom.
-    DrawContext ctx{item, style, t, video, metrics, finite(zoomed.map) ? zoomed : ZoomedVideo{}};
+    DrawContext ctx{item, style, t, video, metrics, finite(zoomed.map) ? zoomed : ZoomedVideo{}, source};
     const double d = t - item.startTime;
     if (!(d >= 0) || !(d < ctx.length())) return std::nullopt;
     auto layout = Templates::layout(ctx);
@@ -168,8 +168,9 @@ std::string cacheKey(const OverlayItem& item, int width, int height, const std::
 }
 
 std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
-                               std::optional<QRectF> canvas, const TextMetrics* metrics, const ZoomedVideo& zoomed) {
-    auto pr = prepare(item, style, t, video, canvas, metrics, zoomed);
+                               std::optional<QRectF> canvas, const TextMetrics* metrics, const ZoomedVideo& zoomed,
+                               const QRectF& source) {
+    auto pr = prepare(item, style, t, video, canvas, metrics, zoomed, source);
     if (!pr) return std::nullopt;
     if (!pr->backdrop) {
         QImage image = pr->layout.stillKey ? still(item, style, *pr) : paint(*pr);
@@ -191,8 +192,9 @@ std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& styl
 }
 
 void draw(QPainter& painter, const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
-          const QRectF& canvas, const ZoomedVideo& zoomed) {
-    if (auto pr = prepare(item, style, t, video, canvas, nullptr, zoomed)) drawLayers(painter, item, style, *pr);
+          const QRectF& canvas, const ZoomedVideo& zoomed, const QRectF& source) {
+    if (auto pr = prepare(item, style, t, video, canvas, nullptr, zoomed, source))
+        drawLayers(painter, item, style, *pr);
 }
 
 std::uint64_t paintCount() { return paints.load(std::memory_order_relaxed); }

@@ -31,17 +31,19 @@ struct Rendered {
 // 2 px either way, or when painting fails. With a backdrop, the image holds
 // the backdrop and the picture over it. When `canvas` is given the layout
 // rectangle is first cut to it, so nothing off the canvas is allocated.
-// `zoomed` tells where the zoom draws the video, for the kinds that darken it.
+// `zoomed` tells where the zoom draws the video, for the kinds that darken it
+// or point into it; `source` is the part of the recording the video shows
+// (fractions), through which the pointing kinds find their target.
 std::optional<Rendered> render(const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
                                std::optional<QRectF> canvas = std::nullopt, const TextMetrics* metrics = nullptr,
-                               const ZoomedVideo& zoomed = {});
+                               const ZoomedVideo& zoomed = {}, const QRectF& source = QRectF(0, 0, 1, 1));
 
 // Draws the overlay straight onto a canvas painter (top-left, untransformed).
 // Still pictures come from the cache as in `render`; animated moments are
 // painted in place, clipped to their rectangle, which gives the same pixels
 // without a full-size intermediate bitmap every frame.
 void draw(QPainter& painter, const OverlayItem& item, const OverlayStyle& style, double t, const QRectF& video,
-          const QRectF& canvas, const ZoomedVideo& zoomed = {});
+          const QRectF& canvas, const ZoomedVideo& zoomed = {}, const QRectF& source = QRectF(0, 0, 1, 1));
 
 // The part of the cache key that stands for the style and the item's place
 // and texts.

@@ -38,13 +38,21 @@ QRectF padded(const QRectF& rect, const DrawContext& ctx) {
     return rect.adjusted(-g, -g, g, g);
 }
 
-QPointF point(const DrawContext& ctx) {
-    auto frac = [](const std::optional<double>& v) {
-        if (!v || std::isnan(*v)) return 0.5;
+QPointF target(const DrawContext& ctx) {
+    auto frac = [](const std::optional<double>& v) -> std::optional<double> {
+        if (!v || std::isnan(*v)) return std::nullopt;
         return std::clamp(*v, 0.0, 1.0);
     };
+    const auto x = frac(ctx.item.x), y = frac(ctx.item.y);
+    const QPointF at = ctx.videoPoint(QPointF(x.value_or(0), y.value_or(0)));
+    const QPointF middle = ctx.video.center();
+    return {x ? at.x() : middle.x(), y ? at.y() : middle.y()};
+}
+
+QPointF point(const DrawContext& ctx) {
+    const QPointF t = target(ctx);
     const QRectF& v = ctx.video;
-    return {v.left() + frac(ctx.item.x) * v.width(), v.top() + frac(ctx.item.y) * v.height()};
+    return {std::max(v.left(), std::min(t.x(), v.right())), std::max(v.top(), std::min(t.y(), v.bottom()))};
 }
 
 std::optional<ParsedNumber> parseNumber(const std::string& utf8) {

@@ -29,8 +29,13 @@ OverlayLayout chapterBar(const DrawContext& ctx);
 
 // The rectangle grown by 4 units on every side: room for shadows and motion.
 QRectF padded(const QRectF& rect, const DrawContext& ctx);
-// The point the pointing kinds aim at: the item's x, y (clamped to 0...1,
-// 0.5 when absent) as fractions of the video.
+// Where the pointing kinds aim: the item's x, y, fractions of the recording
+// (clamped to 0...1), on the unzoomed video through the part of the recording
+// it shows. A coordinate that is absent stands at the middle of the video. The
+// point lies outside the video when the crop leaves it out.
+QPointF target(const DrawContext& ctx);
+// `target` kept inside the video: what the texts that go with it are laid out
+// from.
 QPointF point(const DrawContext& ctx);
 
 // The first number in a text, with what stands before and after it.

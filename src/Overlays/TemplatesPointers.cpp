@@ -32,10 +32,14 @@ std::vector<qsizetype> graphemeBounds(const QString& text) {
 OverlayLayout callout(const DrawContext& ctx) {
     const double u = ctx.unit();
     const double W = ctx.video.width();
-    // The bubble is laid out from the point on the video as placed; the dot,
-    // its ring and the line aim where the zoom draws that point.
+    // The bubble is laid out from the target on the video as placed; the dot,
+    // its ring and the line aim where the zoom draws the target. A target that
+    // the crop leaves out of the video gets no dot, ring or line, and the
+    // bubble keeps to the video's edge nearest to it.
+    const QPointF aim = target(ctx);
     const QPointF placed = point(ctx);
-    const QPointF pt0 = ctx.drawnPoint(placed);
+    const bool shown = ctx.video.adjusted(-0.5, -0.5, 0.5, 0.5).contains(aim);
+    const QPointF pt0 = ctx.drawnPoint(aim);
     const OverlayText title = text(ctx, qs(ctx.item.title), 3.4 * u, QFont::Bold, ctx.primaryText());
     const QSizeF tS = ctx.measure(title, 0.32 * W);
     const double bw = tS.width() + 4 * u, bh = tS.height() + 4 * u;
@@ -44,31 +48,33 @@ OverlayLayout callout(const DrawContext& ctx) {
     const QRectF bubble(bx, by, bw, bh);
     const QRectF square(pt0.x() - 10 * u, pt0.y() - 10 * u, 20 * u, 20 * u);
     OverlayLayout out;
-    out.rect = bubble.united(square).adjusted(-4 * u, -4 * u, 4 * u, 4 * u);
+    out.rect = (shown ? bubble.united(square) : bubble).adjusted(-4 * u, -4 * u, 4 * u, 4 * u);
     const double d = ctx.elapsed(), rin = ctx.enterRamp(), en = ctx.enter(), fade = ctx.fade();
     const QColor accent = ctx.accent(), fill = ctx.panelFill();
     out.draw = [=](QPainter& p) {
-        p.save();
-        p.setOpacity(fade);
-        const double phi = std::fmod(std::max(d, 0.0), 1.4) / 1.4;
-        QColor ring = accent;
-        ring.setAlphaF(static_cast<float>(0.9 * (1 - phi)));
-        const double rr = (0.6 + 1.2 * phi) * 5 * u;
-        p.setPen(QPen(ring, 0.5 * u));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(pt0, rr, rr);
-        const double dot = Ease::outBack(en) * 1.3 * u;
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawEllipse(pt0, dot, dot);
-        // The line meets the bubble's side that faces the dot.
-        const QPointF end(bubble.center().x() > pt0.x() ? bubble.left() : bubble.right(), bubble.center().y());
-        const double k = Ease::outCubic((d - 0.3 * rin) / 0.3);
-        if (k > 0) {
-            p.setPen(QPen(accent, 0.35 * u, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(pt0, pt0 + k * (end - pt0));
+        if (shown) {
+            p.save();
+            p.setOpacity(fade);
+            const double phi = std::fmod(std::max(d, 0.0), 1.4) / 1.4;
+            QColor ring = accent;
+            ring.setAlphaF(static_cast<float>(0.9 * (1 - phi)));
+            const double rr = (0.6 + 1.2 * phi) * 5 * u;
+            p.setPen(QPen(ring, 0.5 * u));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(pt0, rr, rr);
+            const double dot = Ease::outBack(en) * 1.3 * u;
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawEllipse(pt0, dot, dot);
+            // The line meets the bubble's side that faces the dot.
+            const QPointF end(bubble.center().x() > pt0.x() ? bubble.left() : bubble.right(), bubble.center().y());
+            const double k = Ease::outCubic((d - 0.3 * rin) / 0.3);
+            if (k > 0) {
+                p.setPen(QPen(accent, 0.35 * u, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(pt0, pt0 + k * (end - pt0));
+            }
+            p.restore();
         }
-        p.restore();
         const double a = fade * Ease::outCubic((d - 0.6 * rin) / 0.3);
         if (a <= 0) return;
         p.save();
@@ -83,11 +89,12 @@ OverlayLayout callout(const DrawContext& ctx) {
 OverlayLayout spotlight(const DrawContext& ctx) {
     const double u = ctx.unit();
     const double W = ctx.video.width();
-    // The hole opens where the zoom draws the spot, and the darkening covers
+    // The hole opens where the frame shows the spot, through the crop and the
+    // zoom, and the darkening covers
     // the video as drawn; both are painted afresh on every frame. Hole, ring
     // and caption keep their unzoomed sizes, and the caption stays inside the
     // video as placed.
-    const QPointF c = ctx.drawnPoint(point(ctx));
+    const QPointF c = ctx.drawnPoint(target(ctx));
     const OverlayText caption = text(ctx, qs(ctx.item.title), 3.6 * u, QFont::Bold, Qt::white);
     const QSizeF tS = ctx.item.title.empty() ? QSizeF(0, 0) : ctx.measure(caption, 0.5 * W);
     const QRectF video = ctx.video, dimmed = ctx.drawnVideo();
@@ -128,16 +135,30 @@ OverlayLayout spotlight(const DrawContext& ctx) {
         p.restore();
     };
     if (tS.height() <= 0) return out;
-    double top = c.y() + R + 2 * u;
-    if (top + tS.height() >= video.bottom()) top = c.y() - R - 2 * u - tS.height();
-    double left = std::min(c.x() - tS.width() / 2, video.right() - 2 * u - tS.width());
+    // The caption goes with the hole, from the nearest point of the video as
+    // drawn when the crop leaves the hole out of it.
+    const QPointF at(std::max(dimmed.left(), std::min(c.x(), dimmed.right())),
+                     std::max(dimmed.top(), std::min(c.y(), dimmed.bottom())));
+    double top = at.y() + R + 2 * u;
+    if (top + tS.height() >= video.bottom()) top = at.y() - R - 2 * u - tS.height();
+    double left = std::min(at.x() - tS.width() / 2, video.right() - 2 * u - tS.width());
     left = std::max(left, video.left() + 2 * u);
     const QRectF place(left, top, tS.width() + 2, tS.height());
-    out.rect = padded(place, ctx).intersected(dimmed);
+    const QRectF whole = padded(place, ctx);
+    out.rect = whole.intersected(dimmed);
     // Under a zoom the caption moves with the zoom's focus, which follows the
     // pointer: it is painted in place each frame rather than filling the
-    // cache with one picture per focus.
-    if (ctx.settled() && ctx.zoomed.map.isIdentity()) out.stillKey = "sp";
+    // cache with one picture per focus. A caption cut by the video's edge is
+    // kept apart by where the cut falls, since a crop's follow window moves
+    // it along that edge.
+    if (ctx.settled() && ctx.zoomed.map.isIdentity()) {
+        out.stillKey = "sp";
+        const double dx = std::floor(out.rect.left()) - std::floor(whole.left());
+        const double dy = std::floor(out.rect.top()) - std::floor(whole.top());
+        if (out.rect.isValid() && (dx != 0 || dy != 0))
+            *out.stillKey +=
+                "@" + std::to_string(static_cast<long long>(dx)) + "," + std::to_string(static_cast<long long>(dy));
+    }
     out.draw = [=](QPainter& p) {
         p.save();
         p.setOpacity(fade);

@@ -6,6 +6,7 @@
 #include "EditorEngine/FrameRenderer.h"
 #include "EngineTestSupport.h"
 #include "Overlays/OverlayRenderer.h"
+#include "Support/PointingMarks.h"
 #include "Timeline/ZoomState.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -306,6 +308,100 @@ TEST(FrameRendererOverlays, ACalloutAimsWhereTheZoomDrawsItsTarget) {
     const QPointF dot = dotSum / dotCount;
     EXPECT_LT(std::hypot(dot.x() - spot.x(), dot.y() - spot.y()), 1.5)
         << "dot at (" << dot.x() << ", " << dot.y() << "), spot drawn at (" << spot.x() << ", " << spot.y() << ")";
+}
+
+// The pointing overlays under a crop, a zoom, both, a follow window inside a
+// crop, and a crop on a padded, framed, square canvas with the webcam bubble:
+// the callout's dot and the spotlight's hole lie where the frame shows their
+// target, a magenta block of the recording, and not where the target's
+// fractions would put it on the video's own rectangle.
+struct AimCase {
+    const char* name;
+    QPointF target;  // fractions of the recording
+    std::function<void(EditorSettings&, VantrelMeta&)> edit;
+};
+
+TEST(FrameRendererOverlays, CalloutAndSpotlightAimWhereTheFrameShowsTheTarget) {
+    const int w = 960, h = 540;
+    const CropRect crop{0.2, 0.08, 0.74, 0.86};
+    const AimCase cases[] = {
+        {"crop", {0.62, 0.45}, [&](EditorSettings& s, VantrelMeta&) { s.crop = crop; }},
+        {"zoom",
+         {0.58, 0.52},
+         [&](EditorSettings& s, VantrelMeta&) {
+             s.zoomMarkers = {ZoomMarker{"z", 0, 8, 2, 0.5, 0.45}};
+         }},
+        {"crop-and-zoom",
+         {0.62, 0.55},
+         [&](EditorSettings& s, VantrelMeta&) {
+             s.crop = crop;
+             s.zoomMarkers = {ZoomMarker{"z", 0, 8, 2, 0.55, 0.5}};
+         }},
+        {"follow-window-in-crop",
+         {0.7, 0.5},
+         [&](EditorSettings& s, VantrelMeta& m) {
+             s.crop = crop;
+             s.aspectRatio = AspectRatio::vertical;
+             s.cursorFollow = true;
+             // The pointer rests right of the target: the window follows it,
+             // not the target.
+             for (int i = 0; i <= 10; ++i) m.cursorPositions.push_back({double(i), 0.74, 0.5, std::string("arrow")});
+         }},
+        {"padded-framed-square-with-webcam",
+         {0.62, 0.45},
+         [&](EditorSettings& s, VantrelMeta&) {
+             s.crop = crop;
+             s.padding = 10;
+             s.windowFrame = WindowFrame::macosDark;
+             s.aspectRatio = AspectRatio::square;
+             s.webcamEnabled = true;
+             s.webcamPosition = WebcamCorner::bottomLeft;
+             s.zoomMarkers = {ZoomMarker{"z", 0, 8, 1.5, 0.6, 0.45}};
+         }},
+    };
+    QImage webcam(64, 48, QImage::Format_RGB32);
+    webcam.fill(QColor(90, 90, 90));
+    for (const AimCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage source = vantrel::test::pictureWithMarker(w, h, c.target, 12);
+        VantrelMeta meta = tenSecondMeta();
+        EditorSettings s;
+        s.watermarkEnabled = false;
+        s.backgroundType = BackgroundType::solid;
+        s.backgroundColor = "#1a2030";
+        c.edit(s, meta);
+        const double t = 3;  // zoom held, overlays settled
+        FrameRenderer bare(meta, s);
+        const CanvasDims d = bare.dims(960);
+        const QImage plain = bare.render(source, &webcam, t, d).copy();
+        const auto marker = vantrel::test::markerAt(plain);
+        ASSERT_TRUE(marker) << "the frame does not show the target";
+        // The fault this guards against: the target read against the video's
+        // rectangle alone.
+        const QPointF unmapped(d.videoOffX + c.target.x() * d.videoW, d.videoOffY + c.target.y() * d.videoH);
+        ASSERT_GT(std::hypot(marker->x() - unmapped.x(), marker->y() - unmapped.y()), 20);
+
+        const double u = std::min(d.videoW, d.videoH) / 100;
+        for (OverlayKind kind : {OverlayKind::callout, OverlayKind::spotlight}) {
+            OverlayItem item = sample(kind);
+            item.startTime = 0;
+            item.endTime = 8;
+            item.x = c.target.x();
+            item.y = c.target.y();
+            if (kind == OverlayKind::spotlight) item.title.clear();  // a white caption would read as the hole
+            EditorSettings with = s;
+            with.overlays = {item};
+            FrameRenderer r(meta, with);
+            const QImage out = r.render(source, &webcam, t, d).copy();
+            saveArtifact(out, std::string("aim-") + c.name + "-" + std::string(rawValue(kind)));
+            const auto aim = kind == OverlayKind::callout ? vantrel::test::calloutDotAt(out, u)
+                                                          : vantrel::test::spotlightHoleAt(out);
+            ASSERT_TRUE(aim) << rawValue(kind) << " drew nothing to find";
+            EXPECT_LT(std::hypot(aim->x() - marker->x(), aim->y() - marker->y()), 2)
+                << rawValue(kind) << " at (" << aim->x() << ", " << aim->y() << "), target shown at (" << marker->x()
+                << ", " << marker->y() << ")";
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // What the finished file looks like from outside: the index ahead of the
 // media data, the drawn pointer on the smoothed path, the follow window with
-// the pointer, a title card darkening the zoomed video whole, and no export
-// ever taking the place of a file of the recording.
+// the pointer, a title card darkening the zoomed video whole, callouts and
+// spotlights on their target under a crop and a zoom, and no export ever
+// taking the place of a file of the recording.
 #include "ExportTestSupport.h"
 
 #include "Platform/Media/MovieReader.h"
+#include "Support/PointingMarks.h"
 #include "Timeline/FollowPath.h"
 #include "Timeline/SmoothedPath.h"
 
@@ -317,6 +319,108 @@ TEST(ExportOutput, ATitleCardDarkensTheZoomedVideoWhole) {
             if (std::min({qRed(p), qGreen(p), qBlue(p)}) > 130 && !missed++) first = {x, y};
         }
     EXPECT_EQ(missed, 0) << "video left bright, first at (" << first.x() << ", " << first.y() << ")";
+}
+
+// The pointing overlays in exported files, MP4 and GIF, with a crop and
+// without, first unzoomed and then under a held zoom: the callout's dot and
+// the spotlight's hole lie within 2 px of where the same file shows the
+// target, a magenta block of the white recording, in a frame of the same
+// zoom without overlays.
+TEST(ExportOutput, CalloutAndSpotlightAimAtTheTargetTheFrameShows) {
+    TempDir dir;
+    const QPointF target(396.0 / 640, 162.0 / 360);  // the block's centre, on whole pixels
+    const fs::path folder = dir.path() / "20260101-150000";
+    fs::create_directories(folder);
+    {
+        MovieWriterOptions o;
+        o.width = 640;
+        o.height = 360;
+        o.fpsNum = 60;
+        o.quality = 10;
+        auto w = MovieWriter::create((folder / "screen.mp4").string(), o);
+        ASSERT_TRUE(w.ok());
+        const QImage picture = pictureWithMarker(640, 360, target, 12);
+        for (int i = 0; i < 276; ++i) ASSERT_TRUE(w.value()->addFrame(picture));
+        ASSERT_FALSE(w.value()->finish());
+        VantrelMeta meta;
+        meta.duration = 4.6;
+        meta.width = 640;
+        meta.height = 360;
+        ASSERT_TRUE(meta.save(folder));
+    }
+    // Each phase: a frame without overlays, then a settled callout, then a
+    // settled spotlight. The zoom starts at 1.8 s and holds from 2.8 s.
+    struct Phase {
+        const char* name;
+        double bare, callout, spotlight;
+    };
+    const Phase phases[] = {{"unzoomed", 2 / 15.0, 0.6, 1.4}, {"zoomed", 43 / 15.0, 3.4, 4.2}};
+    auto overlay = [&](OverlayKind kind, double start) {
+        OverlayItem item = sample(kind);
+        item.startTime = start;
+        item.endTime = start + 0.8;
+        item.x = target.x();
+        item.y = target.y();
+        if (kind == OverlayKind::spotlight) item.title.clear();  // a white caption would read as the hole
+        return item;
+    };
+    struct Setup {
+        const char* name;
+        std::optional<CropRect> crop;
+        QPointF zoomAt;
+    };
+    const Setup setups[] = {{"crop", CropRect{0.2, 0.08, 0.74, 0.86}, {0.6, 0.5}},
+                            {"uncropped", std::nullopt, {0.55, 0.45}}};
+    for (const Setup& setup : setups)
+        for (ExportFormat format : {ExportFormat::mp4, ExportFormat::gif}) {
+            const std::string name = std::string(setup.name) + (format == ExportFormat::gif ? ".gif" : ".mp4");
+            SCOPED_TRACE(name);
+            EditorSettings s;
+            s.exportFormat = format;
+            s.exportResolution = ExportResolution::p720;
+            s.watermarkEnabled = false;
+            s.padding = 8;
+            s.backgroundType = BackgroundType::solid;
+            s.backgroundColor = "#1a2030";
+            s.crop = setup.crop;
+            s.zoomMarkers = {ZoomMarker{"z", 1.8, 2.8, 2, setup.zoomAt.x(), setup.zoomAt.y()}};
+            s.overlays = {overlay(OverlayKind::callout, 0.2), overlay(OverlayKind::spotlight, 1.0),
+                          overlay(OverlayKind::callout, 2.95), overlay(OverlayKind::spotlight, 3.75)};
+            auto ex = Exporter::make(*Session::load(folder), s);
+            const CanvasDims d = format == ExportFormat::gif ? ex->gifDims() : ex->mp4Dims();
+            const double u = std::min(d.videoW, d.videoH) / 100;
+            TempDir out;
+            auto outcome = runExport(ex, out.path() / name);
+            ASSERT_FALSE(outcome.error) << outcome.error->message();
+            const auto frames = framesOf(out.path() / name);
+            ASSERT_FALSE(frames.empty());
+            auto frameAt = [&](double t) -> const QImage& {
+                const auto nearest = std::min_element(frames.begin(), frames.end(), [&](const auto& a, const auto& b) {
+                    return std::abs(a.time - t) < std::abs(b.time - t);
+                });
+                EXPECT_LT(std::abs(nearest->time - t), 0.02);
+                return nearest->image;
+            };
+            const fs::path artifacts = fs::path(VANTREL_TEST_ARTIFACTS) / "export";
+            fs::create_directories(artifacts);
+            for (const Phase& phase : phases) {
+                SCOPED_TRACE(phase.name);
+                const auto marker = markerAt(frameAt(phase.bare));
+                ASSERT_TRUE(marker) << "the file does not show the target";
+                const QImage& callout = frameAt(phase.callout);
+                const QImage& spotlight = frameAt(phase.spotlight);
+                const std::string stem = "aim-" + name + "-" + phase.name;
+                callout.save(QString::fromStdString((artifacts / (stem + "-callout.png")).string()));
+                spotlight.save(QString::fromStdString((artifacts / (stem + "-spotlight.png")).string()));
+                const auto dot = calloutDotAt(callout, u), hole = spotlightHoleAt(spotlight);
+                ASSERT_TRUE(dot && hole);
+                EXPECT_LT(std::hypot(dot->x() - marker->x(), dot->y() - marker->y()), 2)
+                    << "dot at (" << dot->x() << ", " << dot->y() << "), target shown at (" << marker->x() << ", "
+                    << marker->y() << ")";
+                EXPECT_LT(std::hypot(hole->x() - marker->x(), hole->y() - marker->y()), 2)
+                    << "hole at (" << hole->x() << ", " << hole->y() << ")";
+            }
+        }
 }
 
 }  // namespace

@@ -175,6 +175,92 @@ TEST(CalloutTemplate, BubbleSideFollowsThePoint) {
     EXPECT_NEAR(r.top(), 590 - 6 * u - bh - 4 * u, 1e-6);
 }
 
+// Under a crop the point is a place on the recording: on the video through
+// the part the video shows. A target the crop leaves out gets no dot, ring or
+// line; the callout's bubble and the spotlight's caption keep to the video's
+// edge nearest to it instead of leaving the video.
+TEST(PointingTemplates, ATargetIsFoundThroughTheCropAndOneLeftOutKeepsItsTextsInTheVideo) {
+    const QRectF video = testVideo();
+    const QRectF crop(0.2, 0.1, 0.5, 0.5);
+    struct Case {
+        const char* name;
+        QPointF target;  // fractions of the recording
+        bool shown;
+    };
+    const Case cases[] = {{"inside", {0.45, 0.35}, true},
+                          {"on the crop's edge", {0.2, 0.6}, true},
+                          {"left of the crop", {0.05, 0.3}, false},
+                          {"far below the crop", {0.4, 0.99}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF onVideo(video.left() + (c.target.x() - crop.x()) / crop.width() * video.width(),
+                              video.top() + (c.target.y() - crop.y()) / crop.height() * video.height());
+        for (OverlayKind kind : {OverlayKind::callout, OverlayKind::spotlight}) {
+            OverlayItem item = itemOf(kind);
+            item.x = c.target.x();
+            item.y = c.target.y();
+            DrawContext ctx = context(item, 5);
+            ctx.source = crop;
+            EXPECT_EQ(Templates::target(ctx), onVideo);
+            const OverlayLayout l = *Templates::layout(ctx);
+            // The caption, and a bubble without its dot, stay in the video.
+            if (kind == OverlayKind::spotlight || !c.shown) EXPECT_TRUE(video.contains(l.rect)) << rawValue(kind);
+            if (kind == OverlayKind::callout) {
+                // The dot's square is part of the picture exactly when shown.
+                EXPECT_EQ(l.rect.contains(onVideo), c.shown);
+                // and nothing is painted outside the picture.
+                const QImage painted = paintLayout(l);
+                const QImage blank = [&] {
+                    QImage b(painted.size(), painted.format());
+                    b.fill(Qt::transparent);
+                    return b;
+                }();
+                EXPECT_TRUE(changesOnlyInside(blank, painted, l.rect.toAlignedRect()));
+            }
+        }
+    }
+    // A coordinate that is absent stands at the middle of the video as shown.
+    OverlayItem item = itemOf(OverlayKind::callout);
+    item.x = 0.3;
+    item.y.reset();
+    DrawContext ctx = context(item, 5);
+    ctx.source = crop;
+    EXPECT_EQ(Templates::target(ctx), QPointF(video.left() + 0.2 * video.width(), video.center().y()));
+}
+
+// A settled spotlight's caption near a side edge of the video is cut there.
+// Cut by the same width on the left and on the right, the two pictures are of
+// one size, yet they must not stand in for each other in the cache as a
+// follow window carries the target across the video.
+TEST(SpotlightTemplate, ACaptionCutOnEitherSideIsCachedApart) {
+    const QRectF video = testVideo(), canvas(0, 0, 2120, 1180);
+    OverlayItem item = itemOf(OverlayKind::spotlight);
+    item.x = 0.5;
+    item.y = 0.5;
+    // "Right here" is 195 px wide and its place 2 px wider; the picture
+    // reaches 4 units beyond it. Spots 3u + 97.5 px inside the left edge and
+    // 3u + 99.5 px inside the right edge cut one unit off either side.
+    const double w = textW(10, 3.6 * u);
+    auto sourceFor = [&](double spotFromLeft) {
+        return QRectF(0.5 - spotFromLeft / video.width() * 0.3, 0.3, 0.3, 0.4);
+    };
+    const QRectF nearLeft = sourceFor(w / 2 + 3 * u), nearRight = sourceFor(video.width() - w / 2 - 2 - 3 * u);
+    const TextMetrics* m = &fixedMetrics();
+    OverlayRenderer::clearCache();
+    const auto left = OverlayRenderer::render(item, {}, 5, video, canvas, m, {}, nearLeft);
+    const auto warm = OverlayRenderer::render(item, {}, 5, video, canvas, m, {}, nearRight);
+    OverlayRenderer::clearCache();
+    const auto cold = OverlayRenderer::render(item, {}, 5, video, canvas, m, {}, nearRight);
+    ASSERT_TRUE(left && warm && cold);
+    const auto picture = [&](const QRectF& source) {
+        DrawContext ctx = context(item, 5);
+        ctx.source = source;
+        return Templates::spotlight(ctx).rect.toAlignedRect();
+    };
+    ASSERT_EQ(picture(nearLeft).size(), picture(nearRight).size());
+    EXPECT_TRUE(warm->image == cold->image) << "the right edge's caption drawn from the left edge's picture";
+}
+
 TEST(QuoteTemplate, HeightWithoutAttribution) {
     OverlayItem item = itemOf(OverlayKind::quote);
     item.title = "Short";
