@@ -1,8 +1,9 @@
 // The home window over takes on a private X server and sound server: every
 // warning of a take of the real capture program reaches it, the advice to
-// start a sound server goes once one answers, and a sound server that answers
-// late or never holds up neither its showing nor the start of a take, nor
-// costs the user their chosen microphone.
+// start a sound server goes once one answers, a take without a sound server
+// says so once while the window follows the server's return, and a sound
+// server that answers late or never holds up neither its showing nor the
+// start of a take, nor costs the user their chosen microphone.
 #include "ShellTestSupport.h"
 
 #include "App/HomeWindowController.h"
@@ -11,7 +12,9 @@
 #include "Design/KeyCap.h"
 #include "Home/NewRecordingCard.h"
 #include "Home/SoundServerProbe.h"
+#include "Home/ToggleRow.h"
 #include "Home/DeviceMenu.h"
+#include "Platform/Base/DiagnosticLog.h"
 #include "Recording/CameraRecorder.h"
 #include "Recording/MicRecorder.h"
 #include "Recording/SystemCaptureDevices.h"
@@ -194,6 +197,13 @@ private:
     std::mutex mutex_;
     std::vector<std::thread> relays_;
     size_t connections_ = 0;
+};
+
+// The diagnostic log's lines written while it lives.
+struct LogLines {
+    std::vector<std::string> lines;
+    DiagnosticLog::Sink previous = DiagnosticLog::setSink([this](std::string_view line) { lines.emplace_back(line); });
+    ~LogLines() { DiagnosticLog::setSink(previous); }
 };
 
 // The machine's devices with its real camera and microphone recorders, as
@@ -394,4 +404,83 @@ TEST(HomeTake, ASoundServerThatAnswersLateKeepsTheChosenMicrophone) {
     EXPECT_EQ(card->micMenu()->currentName(), NewRecordingCard::micMenuName(store));
     EXPECT_NE(card->micMenu()->currentName(), "System default mic");
     ::unsetenv("PULSE_SERVER");
+}
+
+TEST(HomeTake, ATakeWithoutASoundServerSaysSoOnceAndTheWindowFollowsTheServerBack) {
+    CaptureEnvironment& env = CaptureEnvironment::get();
+    ::setenv("VANTREL_RECORDER", recorderPath().c_str(), 1);
+    // A client that keeps the private sound server from ending while none is used.
+    ChildProcess keeper({"pactl", "subscribe"});
+    ::setenv("PULSE_SERVER", ("unix:" + env.dir() + "/no-sound-server").c_str(), 1);
+    // The application's own recorders; no microphone is listed without a server.
+    RecorderStore& store = *(new RealStore(machineDevices()))->store;
+    store.setMic(true);
+    store.setSystemAudio(true);
+    HomeWindowController& home = HomeWindowController::shared();
+    home.show();
+    NewRecordingCard* card = home.newRecordingCard();
+    SoundServerProbe& sound = SoundServerProbe::shared();
+    ASSERT_TRUE(pumpUntil([&] { return sound.completed() > 0; }));
+    ASSERT_TRUE(sound.unreachable());
+    EXPECT_TRUE(store.mics().empty());
+
+    // The microphone recorder fails once the capture program runs (no
+    // countdown) or before it starts (countdown), and the capture program
+    // finds no server either: either way, the take says it once.
+    std::vector<RecorderStore::Warning> warnings;
+    for (const bool countdown : {false, true}) {
+        SCOPED_TRACE(countdown ? "with countdown" : "without countdown");
+        store.setCountdown(countdown);
+        LogLines log;
+        const auto micFailed = [&] {
+            return std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+                return line.starts_with("The microphone recorder could not be prepared");
+            });
+        };
+        store.start(false);
+        if (countdown) {
+            ASSERT_TRUE(pumpUntil(micFailed));
+            world().clock.advance(3 * RecorderStore::countdownStep);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !store.phase().is(Kind::waitingForStart); }, 60));
+        ASSERT_EQ(store.phase(), RecorderStore::Phase::recording()) << store.phase().failure.message;
+        pumpFor(1.0);  // long enough a take to keep, and for the microphone recorder's answer
+        store.toggle();
+        ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::idle) || store.phase().is(Kind::failed); }, 60));
+        ASSERT_EQ(store.phase(), RecorderStore::Phase::idle()) << store.phase().failure.message;
+        warnings = store.warnings();
+        ASSERT_EQ(warnings.size(), 1u) << store.warning().value_or("");
+        EXPECT_TRUE(warnings[0].text.starts_with("No sound server answered (")) << warnings[0].text;
+        EXPECT_TRUE(warnings[0].text.ends_with("), so this take was recorded without the microphone and system audio."))
+            << warnings[0].text;
+        EXPECT_FALSE(warnings[0].soundServerAdvice.empty());
+    }
+
+    const auto shown = [&] {
+        QStringList texts;
+        for (VHint* hint : card->warningHints()) texts << hint->text();
+        return texts;
+    };
+    home.show();
+    settle();
+    EXPECT_EQ(shown(), QStringList{QString::fromStdString(warnings[0].full())});
+    EXPECT_EQ(card->micToggle()->trailingText(), "No sound server");
+    EXPECT_TRUE(card->micMenu()->isHidden());
+    savePicture(home.window(), "home-take-without-sound-server");
+
+    // The server answers again: within the card's next look, nothing says
+    // that the server or the microphone is missing, the microphones are
+    // listed, and the take's own sentence stays.
+    ::unsetenv("PULSE_SERVER");
+    const int asked = sound.completed();
+    world().clock.advance(NewRecordingCard::soundPollInterval);
+    ASSERT_TRUE(pumpUntil([&] { return sound.completed() > asked; }));
+    ASSERT_FALSE(sound.unreachable());
+    ASSERT_TRUE(pumpUntil([&] { return !store.mics().empty(); })) << "the microphones are listed again";
+    settle();
+    EXPECT_EQ(shown(), QStringList{QString::fromStdString(warnings[0].text)});
+    for (ToggleRow* row : {card->micToggle(), card->systemAudioToggle()}) EXPECT_EQ(row->trailingText(), "On");
+    EXPECT_FALSE(card->micMenu()->isHidden());
+    EXPECT_EQ(card->micMenu()->currentName(), "System default mic");
+    savePicture(home.window(), "home-take-sound-server-back");
 }
