@@ -66,6 +66,8 @@ TEST_F(StoreTest, AMicrophoneLostOnceTheTakeBeganIsToldInOneSentenceAboutTheTake
         // The microphone went to the recorder: the capture program was not asked for it.
         ASSERT_GE(fake.log().size(), 5u);
         EXPECT_EQ(fake.log()[4], "arg 0");
+        // The capture program's sentence first, then the recorder's failure.
+        if (!c.captureLine.empty()) ASSERT_TRUE(pumpUntil([&] { return !store->warnings().empty(); }));
         ASSERT_TRUE(devices->mic->answerPrepare);
         devices->mic->answerPrepare();
         devices->mic->answerPrepare = nullptr;
