@@ -151,7 +151,15 @@ NewRecordingCard::NewRecordingCard(RecorderStore& recorder, SoundServerProbe* so
     for (auto signal : {&RecorderStore::phaseChanged, &RecorderStore::devicesChanged, &RecorderStore::optionsChanged,
                         &RecorderStore::warningChanged})
         connect(&recorder_, signal, this, &NewRecordingCard::sync);
-    if (sound_) connect(sound_, &SoundServerProbe::resultChanged, this, &NewRecordingCard::sync);
+    if (sound_)
+        connect(sound_, &SoundServerProbe::resultChanged, this, [this] {
+            // A server that answers again brings its microphones back: they
+            // are listed anew, as the rows turn back on.
+            const bool missing = sound_->unreachable();
+            if (soundServerMissing_ && !missing) recorder_.refreshMics();
+            soundServerMissing_ = missing;
+            sync();
+        });
     rebuildDisplays();
     sync();
 }

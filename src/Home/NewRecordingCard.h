@@ -5,8 +5,9 @@
 // nothing of its own: every value comes from the recording store, and every
 // control changes one of its options or calls one of its operations. While it
 // is shown it asks every 2 seconds whether a sound server answers, and the
-// sound rows say so when none does; a warning's advice to start a sound
-// server goes once one answers.
+// sound rows say so when none does; once one answers again, a warning's
+// advice to start a sound server goes and the microphones are listed anew.
+// What a take's warnings say is about that take and stays.
 #include "Platform/Core/Scheduler.h"
 #include "Recording/RecorderStore.h"
 
@@ -72,6 +73,7 @@ private:
     SoundServerProbe* sound_;
     Scheduler& scheduler_;
     TaskHandle soundPoll_;
+    bool soundServerMissing_ = false;  // the probe's last answer was that none answered
     VCard* card_;
     FailureBanner* banner_;
     QVBoxLayout* displayRows_;

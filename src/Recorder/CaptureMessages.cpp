@@ -32,6 +32,23 @@ std::string ended(std::string text) {
 
 }  // namespace
 
+std::optional<CaptureMessages::SoundServerLoss> CaptureMessages::soundServerLoss(const std::string& line) {
+    static const std::regex noServer("no sound server answered \\((.*)\\) — recording without (.*)");
+    std::smatch m;
+    if (!std::regex_match(line, m, noServer)) return std::nullopt;
+    const std::string lost = m[2];
+    return SoundServerLoss{m[1], contains(lost, "microphone"), contains(lost, "system audio")};
+}
+
+CaptureMessages::Note CaptureMessages::note(const SoundServerLoss& loss) {
+    const char* lost = loss.microphone && loss.systemAudio ? "the microphone and system audio"
+                       : loss.microphone                   ? "the microphone"
+                       : loss.systemAudio                  ? "system audio"
+                                                           : "sound";
+    return {"No sound server answered (" + loss.why + "), so this take was recorded without " + lost + ".",
+            kStartSoundServer};
+}
+
 CaptureMessages::Note CaptureMessages::note(const std::string& line, bool voiceRecordedApart) {
     if (line.starts_with(kMicrophoneLine))
         return {
@@ -39,12 +56,9 @@ CaptureMessages::Note CaptureMessages::note(const std::string& line, bool voiceR
             "input device in your sound settings.",
             {}};
 
-    static const std::regex noServer("no sound server answered \\((.*)\\) — recording without (.*)");
+    if (const auto loss = soundServerLoss(line)) return note(*loss);
     static const std::regex unavailable("(.*) unavailable \\((.*)\\) — recording (.*)");
     std::smatch m;
-    if (std::regex_match(line, m, noServer))
-        return {"No sound server answered (" + m[1].str() + "), so this take was recorded without " + m[2].str() + ".",
-                kStartSoundServer};
     if (std::regex_match(line, m, unavailable)) {
         const std::string what = m[1], why = m[2], rest = m[3];
         std::string text;

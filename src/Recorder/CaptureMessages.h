@@ -4,6 +4,7 @@
 // home window shows a sentence that says what happened and what to do, and the
 // raw line goes to the log. A line this list does not know is still shown,
 // inside a sentence that says where it came from.
+#include <optional>
 #include <string>
 
 namespace vantrel {
@@ -19,6 +20,17 @@ struct CaptureMessages {
         std::string full() const { return soundServerAdvice.empty() ? text : text + " " + soundServerAdvice; }
         bool operator==(const Note&) const = default;
     };
+    // What a take lacks because no sound server answered, and why none did.
+    struct SoundServerLoss {
+        std::string why;
+        bool microphone = false;
+        bool systemAudio = false;
+        bool operator==(const SoundServerLoss&) const = default;
+    };
+    // The loss a warn line tells of; none for any other line.
+    static std::optional<SoundServerLoss> soundServerLoss(const std::string& warnLine);
+    // The take's one sentence about it, with the advice to start a server.
+    static Note note(const SoundServerLoss& loss);
     // The note for a warn line. `voiceRecordedApart`: the microphone was
     // recorded by Vantrel itself beside the movie, so a movie without sound
     // is not a take without sound.

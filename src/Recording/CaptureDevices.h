@@ -24,6 +24,18 @@ enum class CaptureAccess { authorized, notDetermined, denied, restricted };
 
 // Completion of a prepare: nothing on success, else the reason in the user's words.
 using PrepareCompletion = std::function<void(const std::optional<std::string>& error)>;
+// Why a microphone recorder could not be prepared.
+struct MicFailure {
+    enum class Kind { noSoundServer, noMicrophone, busy };
+    Kind kind{Kind::noMicrophone};
+    std::string why;  // noSoundServer: why none answered, in the sound library's words
+    // What it says on its own: "No microphone found", "The microphone is busy"
+    // or "No sound server answered (why)".
+    std::string message() const;
+    bool operator==(const MicFailure&) const = default;
+};
+// Completion of a microphone's prepare: nothing on success, else why not.
+using MicPrepareCompletion = std::function<void(const std::optional<MicFailure>& failure)>;
 // Completion of a stop: the finished file, or nothing when none was written.
 using StopCompletion = std::function<void(const std::optional<std::filesystem::path>& file)>;
 
@@ -58,7 +70,9 @@ public:
 class MicTakeRecorder {
 public:
     virtual ~MicTakeRecorder() = default;
-    virtual void prepare(const std::optional<std::string>& deviceID, PrepareCompletion completion) = 0;
+    // Opens the microphone (`deviceID` none, or one that is not there: the
+    // default one) without writing.
+    virtual void prepare(const std::optional<std::string>& deviceID, MicPrepareCompletion completion) = 0;
     // Begins writing to `file`; sound from before `hostT0` (host-clock
     // seconds, the screen's take time 0) is dropped, so both files share time 0.
     virtual void start(const std::filesystem::path& file, double hostT0) = 0;
@@ -77,10 +91,13 @@ public:
     virtual ~CaptureDevices() = default;
     virtual std::vector<CaptureDevice> cameras() = 0;
     virtual std::vector<CaptureDevice> mics() = 0;
-    // The microphones, handed to `answer` on the main thread. Listing them
-    // asks the sound server, which may be slow to answer or never answer: a
-    // system's devices list them off the main thread. By default, at once.
-    virtual void listMics(std::function<void(std::vector<CaptureDevice>)> answer) { answer(mics()); }
+    // The microphones, handed to `answer` on the main thread; none when the
+    // listing failed (no sound server answered in time), which says nothing
+    // about which microphones there are. Listing them asks the sound server,
+    // which may be slow to answer or never answer: a system's devices list
+    // them off the main thread. By default, at once.
+    using MicsAnswer = std::function<void(std::optional<std::vector<CaptureDevice>>)>;
+    virtual void listMics(MicsAnswer answer) { answer(mics()); }
     virtual CaptureAccess cameraAccess() = 0;
     virtual CaptureAccess micAccess() = 0;
     // Ask the user; the answer comes on the main thread.

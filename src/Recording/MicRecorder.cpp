@@ -15,8 +15,6 @@ namespace vantrel {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kNoMicText = "No microphone found";
-constexpr const char* kBusyText = "The microphone is busy";
 // About a second of sound waiting for the encoder; beyond it chunks are dropped.
 constexpr size_t kMaxQueuedChunks = 50;
 // While recording runs on, sound is moved back to its time only when it has
@@ -24,7 +22,9 @@ constexpr size_t kMaxQueuedChunks = 50;
 constexpr double kDriftLimit = 0.03;
 }  // namespace
 
-std::vector<MicRecorder::Device> MicRecorder::devices() { return SystemCaptureDevices::listMicrophones(); }
+std::vector<MicRecorder::Device> MicRecorder::devices() {
+    return SystemCaptureDevices::listMicrophones().value_or(std::vector<Device>{});
+}
 
 MicRecorder::MicRecorder() = default;
 
@@ -33,37 +33,45 @@ MicRecorder::~MicRecorder() {
     queue_.drain();
 }
 
-void MicRecorder::prepare(const std::optional<std::string>& deviceID, PrepareCompletion completion) {
+void MicRecorder::prepare(const std::optional<std::string>& deviceID, MicPrepareCompletion completion) {
     std::weak_ptr<MicRecorder> weak = weak_from_this();
     queue_.async([this, weak, deviceID, completion = std::move(completion)] {
-        // The chosen microphone when it is still there, else the default one.
         PulseRecordStream::Options options;
-        if (deviceID) {
-            const auto mics = devices();
-            if (std::any_of(mics.begin(), mics.end(), [&](const Device& d) { return d.id == *deviceID; }))
-                options.source = *deviceID;
-        }
         options.sampleRate = kSampleRate;
         options.channels = 1;
+        const auto data = [this](const float* samples, size_t frames, double hostStart) {
+            if (queue_.pending() > kMaxQueuedChunks) return;
+            std::vector<float> chunk(samples, samples + frames);
+            queue_.async([this, chunk = std::move(chunk), hostStart] { handleChunk(chunk, hostStart); });
+        };
+        const auto lost = [this](const std::string& reason) { queue_.async([this, reason] { deviceLost(reason); }); };
+        // The chosen microphone when the server has it, else the default one.
+        // The server is asked for the source itself, so a listing that failed
+        // never costs the user their choice.
         PulseRecordStream::Failure failure;
-        stream_ = PulseRecordStream::open(
-            options,
-            [this](const float* samples, size_t frames, double hostStart) {
-                if (queue_.pending() > kMaxQueuedChunks) return;
-                std::vector<float> chunk(samples, samples + frames);
-                queue_.async([this, chunk = std::move(chunk), hostStart] { handleChunk(chunk, hostStart); });
-            },
-            [this](const std::string& reason) { queue_.async([this, reason] { deviceLost(reason); }); }, &failure);
-        int code = 0;
-        std::optional<std::string> error;
-        if (!stream_) {
-            const bool busy = failure.kind == PulseRecordStream::Failure::Kind::busy;
-            code = busy ? kBusy : kNoMicrophone;
-            error = busy ? kBusyText : kNoMicText;
+        if (deviceID) {
+            options.source = *deviceID;
+            stream_ = PulseRecordStream::open(options, data, lost, &failure);
+            options.source.clear();
         }
-        runOnMainThread([weak, code, error, completion] {
+        if (!stream_ && (!deviceID || failure.kind == PulseRecordStream::Failure::Kind::noDevice))
+            stream_ = PulseRecordStream::open(options, data, lost, &failure);
+        std::optional<MicFailure> result;
+        if (!stream_) {
+            switch (failure.kind) {
+                case PulseRecordStream::Failure::Kind::noServer:
+                    result = MicFailure{MicFailure::Kind::noSoundServer, failure.detail};
+                    break;
+                case PulseRecordStream::Failure::Kind::noDevice:
+                    result = MicFailure{MicFailure::Kind::noMicrophone, {}};
+                    break;
+                case PulseRecordStream::Failure::Kind::busy: result = MicFailure{MicFailure::Kind::busy, {}}; break;
+            }
+        }
+        const int code = !result ? 0 : result->kind == MicFailure::Kind::busy ? kBusy : kNoMicrophone;
+        runOnMainThread([weak, code, result, completion] {
             if (auto self = weak.lock()) self->lastErrorCode_ = code;
-            if (completion) completion(error);
+            if (completion) completion(result);
         });
     });
 }

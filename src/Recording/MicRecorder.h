@@ -33,12 +33,13 @@ public:
     MicRecorder();
     ~MicRecorder() override;
 
-    void prepare(const std::optional<std::string>& deviceID, PrepareCompletion completion) override;
+    void prepare(const std::optional<std::string>& deviceID, MicPrepareCompletion completion) override;
     void start(const std::filesystem::path& file, double hostT0) override;
     void setPaused(bool paused) override;
     void stop(StopCompletion completion) override;
 
-    // The error code of the last failed prepare (90 or 91).
+    // The error code of the last failed prepare: 91 busy, else 90 (no
+    // microphone, or no sound server to find one).
     int lastErrorCode() const { return lastErrorCode_; }
 
     // Where the samples of one chunk go: runs of samples with their places in

@@ -204,15 +204,22 @@ void RecorderStore::refresh() {
     if (options_.cameraID && !listed(cameras_, *options_.cameraID)) setCameraID(std::nullopt);
     // A take needs no list of them: its microphone recorder finds the chosen
     // one itself, or takes the default when it has gone.
+    refreshMics();
+}
+
+void RecorderStore::refreshMics() {
     QPointer<RecorderStore> self(this);
-    services_.devices->listMics([self](std::vector<CaptureDevice> mics) {
-        if (self) self->setMics(std::move(mics));
+    services_.devices->listMics([self](const std::optional<std::vector<CaptureDevice>>& mics) {
+        if (self) self->setMics(mics);
     });
 }
 
-void RecorderStore::setMics(std::vector<CaptureDevice> mics) {
-    if (mics != mics_) {
-        mics_ = std::move(mics);
+void RecorderStore::setMics(const std::optional<std::vector<CaptureDevice>>& mics) {
+    // A listing no sound server answered tells nothing of the microphones:
+    // the list and the choice stay as the last answer left them.
+    if (!mics) return;
+    if (*mics != mics_) {
+        mics_ = *mics;
         emit devicesChanged();
     }
     if (options_.micID && !listed(mics_, *options_.micID)) setMicID(std::nullopt);
@@ -336,11 +343,32 @@ void RecorderStore::makeMicRecorder() {
         if (self && self->micRecorder_.get() == mic) self->noteUnfinished("microphone", why);
     };
     std::weak_ptr<MicTakeRecorder> weak = recorder;
-    recorder->prepare(options_.micID, [self, weak](const std::optional<std::string>& error) {
-        if (!self || !error) return;
-        self->addWarning("Microphone: " + *error);
-        if (self->micRecorder_ && self->micRecorder_ == weak.lock()) self->micRecorder_.reset();
+    recorder->prepare(options_.micID, [self, weak](const std::optional<MicFailure>& failure) {
+        // Only the take's own recorder: one let go of meanwhile is not its news.
+        if (!self || !failure || !self->micRecorder_ || self->micRecorder_ != weak.lock()) return;
+        self->micRecorder_.reset();
+        self->micPrepareFailed(*failure);
     });
+}
+
+void RecorderStore::micPrepareFailed(const MicFailure& failure) {
+    // Before the capture program was started, it is asked to record the
+    // microphone in this recorder's stead, and it tells what it could not
+    // record: the take's news is then its own.
+    const bool started = phase_.is(Kind::waitingForStart) || phase_.is(Kind::recording) || phase_.is(Kind::finishing);
+    if (!started || !micSeparate_) {
+        DiagnosticLog::write("The microphone recorder could not be prepared (" + failure.message() +
+                             "); the capture program records the microphone");
+        return;
+    }
+    // Started: the capture program records no microphone, and the take goes without it.
+    switch (failure.kind) {
+        case MicFailure::Kind::noSoundServer: noteSoundServerLoss({failure.why, true, false}); break;
+        case MicFailure::Kind::noMicrophone:
+            addWarning("This take was recorded without the microphone: none was found.");
+            break;
+        case MicFailure::Kind::busy: addWarning("This take was recorded without the microphone: it was busy."); break;
+    }
 }
 
 void RecorderStore::afterPreparing() {
@@ -453,7 +481,8 @@ void RecorderStore::handle(const RecorderProcess::Event& event) {
     if (auto* e = std::get_if<E::Started>(&event)) {
         captureStarted(e->hostT0);
     } else if (auto* e = std::get_if<E::Warn>(&event)) {
-        addWarning(CaptureMessages::note(e->message, micSeparate_));
+        if (const auto loss = CaptureMessages::soundServerLoss(e->message)) noteSoundServerLoss(*loss);
+        else addWarning(CaptureMessages::note(e->message, micSeparate_));
     } else if (auto* e = std::get_if<E::Progress>(&event)) {
         setClickCount(e->clicks);
     } else if (auto* e = std::get_if<E::ZoomMarked>(&event)) {
@@ -954,7 +983,29 @@ void RecorderStore::addWarning(Warning w) {
     emit warningChanged();
 }
 
+void RecorderStore::noteSoundServerLoss(const CaptureMessages::SoundServerLoss& loss) {
+    // One cause, one sentence: a second report of the missing server adds
+    // what else the take lacks to the first one's sentence, in its place.
+    std::optional<Warning> told;
+    if (soundServerLoss_) {
+        told = CaptureMessages::note(*soundServerLoss_);
+        soundServerLoss_->microphone = soundServerLoss_->microphone || loss.microphone;
+        soundServerLoss_->systemAudio = soundServerLoss_->systemAudio || loss.systemAudio;
+    } else {
+        soundServerLoss_ = loss;
+    }
+    Warning note = CaptureMessages::note(*soundServerLoss_);
+    const auto at = told ? std::find(warnings_.begin(), warnings_.end(), *told) : warnings_.end();
+    if (at == warnings_.end()) {
+        addWarning(std::move(note));
+    } else if (*at != note) {
+        *at = std::move(note);
+        emit warningChanged();
+    }
+}
+
 void RecorderStore::clearWarnings() {
+    soundServerLoss_.reset();
     if (warnings_.empty()) return;
     warnings_.clear();
     emit warningChanged();

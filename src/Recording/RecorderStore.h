@@ -120,6 +120,10 @@ public:
     // slow to answer: they are listed off the main thread and arrive later
     // (devicesChanged), so nothing waits for them.
     void refresh();
+    // Re-lists the microphones alone, as refresh() does. A listing that
+    // fails (no sound server answered in time) changes neither the list nor
+    // the choice: only a listing the server answered forgets a microphone.
+    void refreshMics();
     // The display a take records: the chosen one, else the first; none without displays.
     std::optional<DisplayInfo> currentDisplay() const;
 
@@ -192,7 +196,10 @@ private:
 
     void assignOption(const std::function<void(RecordingOptions&)>& change, bool cameraOption = false);
     void refreshDisplays();
-    void setMics(std::vector<CaptureDevice> mics);
+    void setMics(const std::optional<std::vector<CaptureDevice>>& mics);
+    void micPrepareFailed(const MicFailure& failure);
+    // Tells, in the take's one sentence about it, what the take lacks for want of a sound server.
+    void noteSoundServerLoss(const CaptureMessages::SoundServerLoss& loss);
     void prepareCamera(bool enabled);
     void prepareMic();
     void makeMicRecorder();
@@ -257,6 +264,8 @@ private:
     int zoomMarks_ = 0;
     bool isTest_ = false;
     std::vector<Warning> warnings_;
+    // What the take lacks for want of a sound server, told in one of warnings_.
+    std::optional<CaptureMessages::SoundServerLoss> soundServerLoss_;
 
     std::unique_ptr<RecorderProcess> recorder_;
     std::shared_ptr<CameraTakeRecorder> cameraRecorder_;

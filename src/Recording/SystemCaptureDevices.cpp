@@ -17,19 +17,21 @@
 namespace vantrel {
 
 std::vector<CaptureDevice> SystemCaptureDevices::cameras() { return listCameras(); }
-std::vector<CaptureDevice> SystemCaptureDevices::mics() { return listMicrophones(); }
+std::vector<CaptureDevice> SystemCaptureDevices::mics() {
+    return listMicrophones().value_or(std::vector<CaptureDevice>{});
+}
 
 // The listing under way and who waits for its answer. Shared with the
 // listing's thread, so that it may end after these devices have gone.
 struct SystemCaptureDevices::MicListing {
-    using Answer = std::function<void(std::vector<CaptureDevice>)>;
+    using Answer = MicsAnswer;
     bool running = false;
     std::vector<Answer> answers;  // wait for the listing under way
     std::vector<Answer> next;     // asked after it began: wait for one that begins later
 
     static void begin(const std::shared_ptr<MicListing>& listing) {
         listing->running = BackgroundJobs::start([listing](const BackgroundJobs::Stopped& stopped) {
-            std::vector<CaptureDevice> mics = listMicrophones(stopped);
+            std::optional<std::vector<CaptureDevice>> mics = listMicrophones(stopped);
             if (stopped()) return;  // the application is going: nobody is left to tell
             runOnMainThread([listing, mics = std::move(mics)] {
                 listing->running = false;
@@ -44,7 +46,7 @@ struct SystemCaptureDevices::MicListing {
     }
 };
 
-void SystemCaptureDevices::listMics(std::function<void(std::vector<CaptureDevice>)> answer) {
+void SystemCaptureDevices::listMics(MicsAnswer answer) {
     if (!micListing_) micListing_ = std::make_shared<MicListing>();
     if (micListing_->running) {
         // What changed since the listing began is not in its answer.
@@ -88,12 +90,14 @@ namespace {
 struct SourceQuery {
     std::vector<CaptureDevice> devices;
     bool done = false;
+    bool failed = false;  // the server ended the list with an error
 };
 
 void onSource(pa_context*, const pa_source_info* info, int eol, void* user) {
     auto* q = static_cast<SourceQuery*>(user);
     if (eol != 0 || !info) {
         q->done = true;
+        q->failed = eol < 0;
         return;
     }
     if (info->monitor_of_sink != PA_INVALID_INDEX) return;  // the sound of an output, not a microphone
@@ -104,14 +108,15 @@ void onSource(pa_context*, const pa_source_info* info, int eol, void* user) {
 
 }  // namespace
 
-std::vector<CaptureDevice> SystemCaptureDevices::listMicrophones(const std::function<bool()>& stopped) {
+std::optional<std::vector<CaptureDevice>> SystemCaptureDevices::listMicrophones(const std::function<bool()>& stopped,
+                                                                                double seconds) {
     pa_mainloop* loop = pa_mainloop_new();
-    if (!loop) return {};
+    if (!loop) return std::nullopt;
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Vantrel");
     SourceQuery query;
     pa_operation* op = nullptr;
     if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!query.done && std::chrono::steady_clock::now() < deadline) {
             const pa_context_state_t state = pa_context_get_state(context);
             if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED || (stopped && stopped())) break;
@@ -132,8 +137,8 @@ std::vector<CaptureDevice> SystemCaptureDevices::listMicrophones(const std::func
         pa_context_unref(context);
     }
     pa_mainloop_free(loop);
-    if (!query.done) return {};
-    return query.devices;
+    if (!query.done || query.failed) return std::nullopt;
+    return std::move(query.devices);
 }
 
 }  // namespace vantrel

@@ -22,7 +22,7 @@ public:
     std::vector<CaptureDevice> mics() override;
     // Lists them on a thread of its own, one listing at a time: a call while
     // one runs gets the answer of the next.
-    void listMics(std::function<void(std::vector<CaptureDevice>)> answer) override;
+    void listMics(MicsAnswer answer) override;
     CaptureAccess cameraAccess() override { return CaptureAccess::authorized; }
     CaptureAccess micAccess() override { return CaptureAccess::authorized; }
     void requestCameraAccess(std::function<void(bool)> answer) override { answer(true); }
@@ -34,10 +34,12 @@ public:
 
     // The V4L2 video capture devices under `devDir` ("/dev"), by device number.
     static std::vector<CaptureDevice> listCameras(const std::string& devDir = "/dev");
-    // The PulseAudio sources that are not monitors; empty without a sound
-    // server (the query gives up after about a second, or when `stopped`
-    // says so). Blocking: the store lists them through listMics.
-    static std::vector<CaptureDevice> listMicrophones(const std::function<bool()>& stopped = {});
+    // The PulseAudio sources that are not monitors; none when no sound server
+    // answered (the query gives up after `seconds`, or when `stopped` says
+    // so). Blocking: the store lists them through listMics.
+    static constexpr double micListingLimit = 3;
+    static std::optional<std::vector<CaptureDevice>> listMicrophones(const std::function<bool()>& stopped = {},
+                                                                     double seconds = micListingLimit);
 
 private:
     struct MicListing;

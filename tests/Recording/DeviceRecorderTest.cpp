@@ -49,12 +49,15 @@ std::vector<double> packetTimes(const fs::path& file) {
     return times;
 }
 
+std::string text(const std::string& error) { return error; }
+std::string text(const MicFailure& failure) { return failure.message(); }
+
 template <class R>
 std::optional<std::string> prepare(R& recorder, const std::optional<std::string>& id) {
     bool done = false;
     std::optional<std::string> error;
-    recorder.prepare(id, [&](const std::optional<std::string>& e) {
-        error = e;
+    recorder.prepare(id, [&](const auto& e) {
+        if (e) error = text(*e);
         done = true;
     });
     EXPECT_TRUE(pumpUntil([&] { return done; }));
@@ -228,11 +231,12 @@ TEST_F(DeviceRecorders, MissingOrUnusableDevicesGiveTheirErrors) {
     auto fallback = std::make_shared<MicRecorder>();
     EXPECT_EQ(prepare(*fallback, "no-such-source"), std::nullopt);
     EXPECT_EQ(stop(*fallback), std::nullopt) << "prepared, never started";
-    // No sound server at all: no microphone.
+    // No sound server at all: no microphone, and the failure says why.
     const std::string server = std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "";
     ::setenv("PULSE_SERVER", "unix:/nonexistent/vantrel", 1);
     auto noServer = std::make_shared<MicRecorder>();
-    EXPECT_EQ(prepare(*noServer, std::nullopt), "No microphone found");
+    EXPECT_EQ(prepare(*noServer, std::nullopt), "No sound server answered (Connection refused)");
+    EXPECT_EQ(prepare(*noServer, "mic"), "No sound server answered (Connection refused)") << "chosen or not";
     EXPECT_EQ(noServer->lastErrorCode(), MicRecorder::kNoMicrophone);
     if (server.empty()) ::unsetenv("PULSE_SERVER");
     else ::setenv("PULSE_SERVER", server.c_str(), 1);

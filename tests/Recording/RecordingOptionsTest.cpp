@@ -101,6 +101,32 @@ TEST_F(StoreTest, RefreshForgetsChoicesThatVanished) {
     EXPECT_EQ(store->currentDisplay(), std::nullopt);
 }
 
+TEST_F(StoreTest, AMicrophoneListingThatFailsKeepsTheListAndTheChoice) {
+    devices->micList = {{"usb", "USB microphone"}, {"mic", "Built-in"}};
+    make();
+    store->setMicID("usb");
+    int changes = 0;
+    QObject::connect(store.get(), &RecorderStore::devicesChanged, [&] { ++changes; });
+
+    // No sound server answers: what was listed and chosen stays, saved as it was.
+    devices->micListingFails = true;
+    devices->micList.clear();
+    store->refreshMics();
+    store->refresh();
+    EXPECT_EQ(store->mics().size(), 2u);
+    EXPECT_EQ(store->options().micID, "usb");
+    EXPECT_EQ(settings->string("micID"), QString("usb"));
+    EXPECT_EQ(changes, 0);
+
+    // A listing the server answered without it is what forgets it.
+    devices->micListingFails = false;
+    devices->micList = {{"mic", "Built-in"}};
+    store->refreshMics();
+    EXPECT_EQ(store->mics(), devices->micList);
+    EXPECT_EQ(store->options().micID, std::nullopt);
+    EXPECT_FALSE(settings->contains("micID"));
+}
+
 TEST_F(StoreTest, AnEqualAssignmentSavesAndCallsTheCameraHookButNotifiesNobody) {
     make();
     int cameraCalls = 0, notifications = 0;

@@ -133,7 +133,9 @@ TEST_F(RecordingTake, DrivenPointerClicksAndAPauseEndUpInTheLibrary) {
 }
 
 TEST_F(RecordingTake, MicrophonesAreTheSoundServersSourcesWithoutMonitors) {
-    const auto mics = SystemCaptureDevices::listMicrophones();
+    const auto listed = SystemCaptureDevices::listMicrophones();
+    ASSERT_TRUE(listed) << "the private sound server answers";
+    const std::vector<CaptureDevice>& mics = *listed;
     ASSERT_FALSE(mics.empty());
     EXPECT_TRUE(std::any_of(mics.begin(), mics.end(), [](const CaptureDevice& d) { return d.id == "mic"; }));
     for (const auto& d : mics) EXPECT_EQ(d.id.find(".monitor"), std::string::npos) << d.id;

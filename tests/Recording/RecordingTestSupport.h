@@ -83,7 +83,11 @@ struct FakeSideRecorder {
     std::optional<std::filesystem::path> file;  // what start() was given
     std::vector<bool> pauses;
     std::vector<Stop> stops;
-    std::optional<std::string> prepareError;
+    std::optional<std::string> prepareError;  // a camera's
+    std::optional<MicFailure> micFailure;     // a microphone's
+    // Held: a microphone's prepare answers only when the test runs `answerPrepare`.
+    bool holdPrepare = false;
+    std::function<void()> answerPrepare;
     bool writeFile = true;
     // Completes every stop asked for so far, with the file when one was written.
     void completeStops() {
@@ -116,7 +120,10 @@ private:
 class FakeMic : public MicTakeRecorder, public std::enable_shared_from_this<FakeMic> {
 public:
     explicit FakeMic(std::shared_ptr<FakeSideRecorder> s) : s_(std::move(s)) {}
-    void prepare(const std::optional<std::string>&, PrepareCompletion c) override { c(s_->prepareError); }
+    void prepare(const std::optional<std::string>&, MicPrepareCompletion c) override {
+        if (!s_->holdPrepare) return c(s_->micFailure);
+        s_->answerPrepare = [c, failure = s_->micFailure] { c(failure); };
+    }
     void start(const std::filesystem::path& f, double t0) override {
         s_->file = f;
         hostT0 = t0;
@@ -144,6 +151,11 @@ public:
 
     std::vector<CaptureDevice> cameras() override { return cameraList; }
     std::vector<CaptureDevice> mics() override { return micList; }
+    // While set, listing the microphones fails as it does when no sound server answers.
+    bool micListingFails = false;
+    void listMics(MicsAnswer answer) override {
+        answer(micListingFails ? std::nullopt : std::optional<std::vector<CaptureDevice>>(micList));
+    }
     CaptureAccess cameraAccess() override { return camAccess; }
     CaptureAccess micAccess() override { return micAccessValue; }
     void requestCameraAccess(std::function<void(bool)> a) override { a(camAccess == CaptureAccess::authorized); }

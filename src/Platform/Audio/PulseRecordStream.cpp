@@ -63,7 +63,7 @@ std::unique_ptr<PulseRecordStream> PulseRecordStream::open(const Options& option
     const double deadline = hostClockNow() + options.seconds;
 
     s->loop_ = pa_threaded_mainloop_new();
-    if (!s->loop_) return fail(Failure::Kind::noDevice, "no sound server loop");
+    if (!s->loop_) return fail(Failure::Kind::noServer, "out of memory");
     s->context_ = pa_context_new(pa_threaded_mainloop_get_api(s->loop_), "Vantrel");
     pa_context_set_state_callback(s->context_, onContextState, s.get());
     pa_threaded_mainloop_lock(s->loop_);
@@ -74,12 +74,13 @@ std::unique_ptr<PulseRecordStream> PulseRecordStream::open(const Options& option
     };
     if (pa_threaded_mainloop_start(s->loop_) < 0 ||
         pa_context_connect(s->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return unlockAndFail(Failure::Kind::noDevice, pa_strerror(pa_context_errno(s->context_)));
+        return unlockAndFail(Failure::Kind::noServer, pa_strerror(pa_context_errno(s->context_)));
     for (;;) {
         const pa_context_state_t st = pa_context_get_state(s->context_);
         if (st == PA_CONTEXT_READY) break;
-        if (!PA_CONTEXT_IS_GOOD(st) || hostClockNow() > deadline)
-            return unlockAndFail(Failure::Kind::noDevice, "the sound server did not answer");
+        if (!PA_CONTEXT_IS_GOOD(st))
+            return unlockAndFail(Failure::Kind::noServer, pa_strerror(pa_context_errno(s->context_)));
+        if (hostClockNow() > deadline) return unlockAndFail(Failure::Kind::noServer, pa_strerror(PA_ERR_TIMEOUT));
         pa_threaded_mainloop_wait(s->loop_);
     }
 

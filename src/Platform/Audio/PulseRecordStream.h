@@ -23,9 +23,9 @@ public:
     using Lost = std::function<void(const std::string& reason)>;
 
     struct Failure {
-        enum class Kind { noDevice, busy };
+        enum class Kind { noServer, noDevice, busy };
         Kind kind{};
-        std::string detail;  // the sound server's words, for diagnostics
+        std::string detail;  // the sound server's words (noServer: why none answered)
     };
 
     struct Options {
@@ -35,8 +35,9 @@ public:
         double seconds = 3;  // how long to wait for the server at most
     };
 
-    // Connects and starts recording. noDevice: no server, no such source or no
-    // default source; busy: the source exists but refuses the stream.
+    // Connects and starts recording. noServer: no sound server answered;
+    // noDevice: no such source or no default source; busy: the source exists
+    // but refuses the stream.
     static std::unique_ptr<PulseRecordStream> open(const Options& options, Data data, Lost lost,
                                                    Failure* failure = nullptr);
     ~PulseRecordStream();
