@@ -6,6 +6,7 @@
 #include "Design/KeyboardFocus.h"
 #include "Design/Tokens.h"
 #include "EditorDesktopWorld.h"
+#include "Editor/Inspector/ZoomRow.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioLayersPanel.h"
 #include "Editor/Window/EditorWindowController.h"
@@ -276,6 +277,53 @@ TEST_F(RowsDesktop, DeleteTakesTheFocusedZoomAndHandsTheFocusToTheNext) {
     store.pause();
     for (int i = 0; i < 3; ++i) editor->undo();
     EXPECT_TRUE(waitUntil([&] { return store.settings().zoomMarkers == markers; }, 5));
+}
+
+// The rows of the zoom panel, in either layout: Delete on the focused row's
+// jump button removes its zoom, which it did only while that zoom was
+// selected; the focus goes on to the next row's jump button, where Delete
+// removes that zoom, and from the last to the editor's root. Undo brings
+// them back one at a time.
+TEST_P(GroupsDesktop, DeleteOnAFocusedZoomRowRemovesItsZoom) {
+    EditorStore& store = editor->store();
+    const std::vector<ZoomMarker> markers{
+        {"a", 2, 1, 1.5, 0.5, 0.5}, {"b", 5, 1, 1.5, 0.5, 0.5}, {"c", 8, 1, 1.5, 0.5, 0.5}};
+    store.edit([&](EditorSettings& s) { s.zoomMarkers = markers; });
+    store.setTool(EditorTool::zoom);
+    store.seek(1);
+    settleFor(0.3);
+    const auto markerOf = [](QWidget* w) -> std::optional<std::string> {
+        auto* row = w ? qobject_cast<ZoomRow*>(w->parentWidget()) : nullptr;
+        if (!row || row->jumpButton() != w) return std::nullopt;
+        return row->marker().id;
+    };
+    ASSERT_NE(tabTo([&](QWidget* w) { return markerOf(w) == "a"; }), nullptr) << "Tab never reached the first zoom";
+    EXPECT_EQ(store.selectedMarkerID(), std::nullopt);
+    const int depth = store.undoDepth();
+    const std::vector<std::pair<std::string, std::optional<std::string>>> steps{{"a", "b"}, {"b", "c"}, {"c", {}}};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        desktop()->press(i == 1 ? "BackSpace" : "Delete");
+        ASSERT_TRUE(waitUntil([&] { return store.settings().zoomMarkers.size() == 2 - i; }, 5)) << "no zoom removed";
+        settleFor(0.2);
+        for (const auto& m : store.settings().zoomMarkers) EXPECT_NE(m.id, steps[i].first);
+        EXPECT_EQ(store.undoDepth(), depth + int(i) + 1);
+        EXPECT_DOUBLE_EQ(store.currentTime(), 1) << "the playhead moved";
+        if (steps[i].second) {
+            ASSERT_EQ(markerOf(focus()), steps[i].second) << nameOf(focus()).toStdString();
+            EXPECT_EQ(KeyboardFocus::ringedControl(), focus());
+            if (i == 0)
+                desktop()->save(desktop()->grabWindow(editor->winId()),
+                                std::string("zoom-row-deleted-") + (GetParam() ? "studio" : "classic"));
+        } else {
+            EXPECT_EQ(focus(), &editor->content());
+        }
+    }
+    for (int i = 1; i <= 3; ++i) {
+        editor->undo();
+        ASSERT_TRUE(waitUntil([&] { return store.settings().zoomMarkers.size() == size_t(i); }, 5));
+    }
+    EXPECT_EQ(store.settings().zoomMarkers, markers);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, GroupsDesktop, ::testing::Bool(),
