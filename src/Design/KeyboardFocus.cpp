@@ -28,7 +28,10 @@ constexpr double kReach = ringGap + ringWidth;
 struct Entry {
     Shape shape;
     Keys keys;
+    std::function<void()> remove;  // Delete and Backspace take the item away
 };
+
+bool isRemovalKey(const QKeyEvent& key) { return key.key() == Qt::Key_Delete || key.key() == Qt::Key_Backspace; }
 
 QHash<const QWidget*, Entry>& controls() {
     static QHash<const QWidget*, Entry> map;
@@ -589,6 +592,13 @@ protected:
             key->accept();
             return true;
         }
+        if (isRemovalKey(*key)) {
+            // A copy: removing the item may delete the control and its entry.
+            const auto remove = controls().value(w).remove;
+            key->accept();
+            if (!key->isAutoRepeat() && remove) remove();
+            return true;
+        }
         if (isMember(w) && key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
             moveInGroup(w, key->key());
             return true;
@@ -638,8 +648,16 @@ void install() {
 void attach(QWidget* control, Shape shape, Keys keys) {
     install();
     control->setFocusPolicy(keys == Keys::typing ? Qt::StrongFocus : Qt::TabFocus);
-    controls().insert(control, Entry{std::move(shape), keys});
+    // Attached again (with other keys, say), the control keeps its removal.
+    Entry& entry = controls()[control];
+    entry.shape = std::move(shape);
+    entry.keys = keys;
     QObject::connect(control, &QObject::destroyed, [control] { controls().remove(control); });
+}
+
+void setRemoval(QWidget* control, std::function<void()> remove) {
+    const auto it = controls().find(control);
+    if (it != controls().end()) it->remove = std::move(remove);
 }
 
 bool claimsKey(const QWidget* focus, const QKeyEvent& key) {
@@ -647,6 +665,7 @@ bool claimsKey(const QWidget* focus, const QKeyEvent& key) {
     if (it == controls().constEnd()) return false;
     if (key.modifiers() & ~Qt::KeypadModifier) return false;
     if (leavesSpace(focus, key)) return false;
+    if (isRemovalKey(key) && it->keys != Keys::typing) return bool(it->remove);
     switch (it->keys) {
         case Keys::press:
         case Keys::row:

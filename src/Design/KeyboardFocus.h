@@ -72,6 +72,14 @@ enum class Keys {
 // it has the focus: no window shortcut takes them.
 void attach(QWidget* control, Shape shape = {}, Keys keys = Keys::press);
 
+// Makes Delete and Backspace on `control` (attached), while it has the focus,
+// run `remove`: the control stands for one item of a list (a clip, a zoom)
+// and the keys take that item away, whether or not it is the one selected,
+// once per press (a held key removes one item, not one after another). The
+// window's own Delete leaves the control alone. Called again, it replaces the
+// action; an empty one gives the keys back to the window.
+void setRemoval(QWidget* control, std::function<void()> remove);
+
 // Whether `focus` keeps `key` for itself (window shortcuts then leave it alone).
 bool claimsKey(const QWidget* focus, const QKeyEvent& key);
 

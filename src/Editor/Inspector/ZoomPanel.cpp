@@ -1,6 +1,7 @@
 #include "Editor/Inspector/ZoomPanel.h"
 
 #include "Design/InspectorAction.h"
+#include "Design/KeyboardFocus.h"
 #include "Design/KeyCap.h"
 #include "Design/KeyedRowList.h"
 #include "Design/VCard.h"
@@ -10,7 +11,11 @@
 #include "Editor/Inspector/ToolCard.h"
 #include "Editor/Inspector/ZoomRow.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace vantrel {
 
@@ -101,13 +106,37 @@ ZoomPanel::ZoomPanel(EditorStore& store, QWidget* parent) : QWidget(parent), sto
 
 ZoomRow* ZoomPanel::row(const std::string& id) const { return qobject_cast<ZoomRow*>(rows_->row(id)); }
 
+void ZoomPanel::handOnFocus(const std::vector<std::string>& ids) {
+    QWidget* focus = QApplication::focusWidget();
+    const std::vector<std::string> before = rows_->ids();
+    const auto stays = [&](const std::string& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    for (size_t i = 0; i < before.size(); ++i) {
+        QWidget* row = rows_->row(before[i]);
+        if (!row || !focus || !row->isAncestorOf(focus) || stays(before[i])) continue;
+        // The focus goes to the next zoom that stays, else the one before,
+        // before its row goes: the rescue would land on a remove button.
+        std::optional<std::string> neighbour;
+        for (size_t j = i + 1; !neighbour && j < before.size(); ++j)
+            if (stays(before[j])) neighbour = before[j];
+        for (size_t j = i; !neighbour && j-- > 0;)
+            if (stays(before[j])) neighbour = before[j];
+        auto* next = neighbour ? qobject_cast<ZoomRow*>(rows_->reveal(*neighbour)) : nullptr;
+        KeyboardFocus::passFocus(focus, next ? next->jumpButton() : nullptr);
+        return;
+    }
+}
+
 void ZoomPanel::followMarkers() {
     const auto& markers = store_.settings().zoomMarkers;
     std::vector<std::string> ids;
     ids.reserve(markers.size());
     for (const ZoomMarker& m : markers) ids.push_back(m.id);
-    if (ids != rows_->ids()) rows_->setIds(std::move(ids));
-    else rows_->refresh();
+    if (ids != rows_->ids()) {
+        handOnFocus(ids);
+        rows_->setIds(std::move(ids));
+    } else {
+        rows_->refresh();
+    }
     scroll_->setVisible(!markers.empty());
 
     const bool on = store_.settings().autoZoomEnabled;

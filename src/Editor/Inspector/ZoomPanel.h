@@ -4,6 +4,9 @@
 // with its jump, re-aim, remove and amount controls.
 #include <QtWidgets/QWidget>
 
+#include <string>
+#include <vector>
+
 namespace vantrel {
 
 class CappedScrollArea;
@@ -29,6 +32,9 @@ public:
 
 private:
     void followMarkers();
+    // Moves the focus off a row whose zoom goes (its id is not in `ids`) to
+    // the row of its neighbour, else to the window's content.
+    void handOnFocus(const std::vector<std::string>& ids);
     void followModes();
 
     EditorStore& store_;

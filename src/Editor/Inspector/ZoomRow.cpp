@@ -83,6 +83,8 @@ ZoomRow::ZoomRow(EditorStore& store, const ZoomMarker& marker, int index, QWidge
         store_.seek(marker_.time + 0.2);
     });
     jump_->setFont(DesignFonts::geistMono(12, QFont::Medium));
+    // Delete on the focused row removes its zoom, as on the selected one.
+    KeyboardFocus::setRemoval(jump_, [this] { store_.removeMarker(marker_.id); });
     top->addWidget(jump_, 1);
     aim_ = new CardIconButton({QStringLiteral("cursorarrow.click"), false, false, QStringLiteral("Re-aim zoom focus")},
                               [this] { store_.toggleAim(index_); });

@@ -1,8 +1,9 @@
 #pragma once
-// One zoom marker in the zoom panel: "#2 · 0:14 · 5.0s" (jumps to it), re-aim
-// and remove buttons, and its amount slider. Highlighted while selected or
-// being re-aimed. A row is kept by the marker's id and brought up to date in
-// place when the marker or its position in the list changes.
+// One zoom marker in the zoom panel: "#2 · 0:14 · 5.0s" (jumps to it; Delete
+// there removes the zoom), re-aim and remove buttons, and its amount slider.
+// Highlighted while selected or being re-aimed. A row is kept by the marker's
+// id and brought up to date in place when the marker or its position in the
+// list changes.
 #include "Model/TimedRecords.h"
 
 #include <QtWidgets/QAbstractButton>

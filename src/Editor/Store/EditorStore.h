@@ -213,6 +213,10 @@ public:
     void setTrimEnd(double time);
     void selectSpeedRange(const SpeedRange& range);
     void deleteSelection();
+    // The Delete key on a clip that has the keyboard focus: cuts it, or
+    // restores it when it is cut, as one undo step, selected or not. The
+    // selection goes only when it was that clip; the playhead stays.
+    void deleteSegment(const TimelineEdit::Segment& segment);
     void escape();
     void setClipSpeedAtPlayhead(std::optional<double> speed);
     void toggleCutAtPlayhead();
@@ -382,6 +386,7 @@ private:
     // The clip the playhead is on, for the keys that act without a selection.
     std::optional<TimelineEdit::Segment> clipAtPlayhead() const;
     void toggleSelectedSegment(bool remove);
+    void toggleSegment(const TimeRange& clip, bool remove);
     bool inRemovedRange(double t) const;
     ZoomMarker* findMarker(EditorSettings& s, const std::string& id);
     CanvasGeometry::Point webcamCornerCenter(const EditorSettings& s, WebcamCorner corner) const;

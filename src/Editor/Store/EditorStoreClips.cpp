@@ -4,6 +4,7 @@
 #include "Model/Uuid.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantrel {
 
@@ -46,9 +47,15 @@ void EditorStore::splitAtPlayhead() {
 
 void EditorStore::toggleSelectedSegment(bool remove) {
     if (!selectedSegment_) return;
-    const TimelineEdit::Segment clip{selectedSegment_->start, selectedSegment_->end, false};
+    toggleSegment(*selectedSegment_, remove);
+}
+
+void EditorStore::toggleSegment(const TimeRange& range, bool remove) {
+    const TimelineEdit::Segment clip{range.start, range.end, false};
+    const bool selected = selectedSegment_ && std::abs(selectedSegment_->start - clip.start) < 0.01 &&
+                          std::abs(selectedSegment_->end - clip.end) < 0.01;
     edit([&](EditorSettings& s) { s.removedRanges = TimelineEdit::toggleRemove(s.removedRanges, clip, remove); });
-    setSelectedSegment(std::nullopt);
+    if (selected) setSelectedSegment(std::nullopt);
 }
 
 void EditorStore::cutSelectedSegment() { toggleSelectedSegment(true); }
@@ -113,6 +120,10 @@ void EditorStore::deleteSelection() {
         return;
     }
     if (selectedMarkerID_) removeMarker(*selectedMarkerID_);
+}
+
+void EditorStore::deleteSegment(const TimelineEdit::Segment& segment) {
+    toggleSegment(TimeRange{segment.start, segment.end}, !inRemovedRange((segment.start + segment.end) / 2));
 }
 
 void EditorStore::escape() {

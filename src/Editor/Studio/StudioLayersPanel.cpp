@@ -110,6 +110,17 @@ void LayerRow::setListItem() {
         this, [this] { return shape(); }, KeyboardFocus::Keys::row);
 }
 
+void LayerRow::setRemoval(std::function<void()> remove) {
+    const bool had = bool(remove_);
+    remove_ = std::move(remove);
+    if (had == bool(remove_)) return;
+    if (!remove_) return KeyboardFocus::setRemoval(this, {});
+    KeyboardFocus::setRemoval(this, [this] {
+        // A copy: taking the layer away deletes this row.
+        if (auto run = remove_) run();
+    });
+}
+
 QAccessible::Role LayerRow::accessibleRole() const {
     return listItem_ ? QAccessible::ListItem : StudioButton::accessibleRole();
 }
@@ -194,7 +205,7 @@ StudioLayersPanel::StudioLayersPanel(EditorStore& store, QWidget* parent) : QWid
     for (int i = 0; i < 4; ++i) {
         Group& g = groups_[i];
         g.list = i >= 2;
-        g.keepsFocus = i == 0;
+        g.keepsFocus = i < 2;
         g.box = new QWidget(body);
         auto* box = new QVBoxLayout(g.box);
         box->setContentsMargins(0, 0, 0, 0);
@@ -252,6 +263,7 @@ void StudioLayersPanel::fill(Group& group, std::vector<Entry> entries) {
             if (group.list) row->setListItem();
             ++made_;
         }
+        row->setRemoval(std::move(e.remove));
         const int at = int(group.items.size());
         if (group.rows->indexOf(row) != at) {
             group.rows->removeWidget(row);
@@ -291,7 +303,8 @@ void StudioLayersPanel::refresh() {
         const bool selected = store_.selectedSegment() && sameClip(*store_.selectedSegment(), c);
         clips.push_back({{QString::fromStdString(c.id()), QStringLiteral("film"), QStringLiteral("Clip %1").arg(++n),
                           clockText(c.end - c.start), selected},
-                         [s, c] { s->selectSegment(c); }});
+                         [s, c] { s->selectSegment(c); },
+                         [s, c] { s->deleteSegment(c); }});
     }
     fill(groups_[0], std::move(clips));
 
@@ -305,7 +318,8 @@ void StudioLayersPanel::refresh() {
                              s->setSelectedSegment(std::nullopt);
                              s->setTool(EditorTool::zoom);
                              s->seek(time + 0.2);
-                         }});
+                         },
+                         [s, id = m.id] { s->removeMarker(id); }});
     }
     fill(groups_[1], std::move(zooms));
 

@@ -11,10 +11,12 @@
 // lists: their rows are list items, the arrows only move the focus among them
 // and Return acts on the row.
 //
-// A focused clip that goes (Delete cut it) hands the focus to its neighbour,
-// the next clip else the one before, where the arrows go on choosing and Space
-// still plays: choosing a clip edits nothing. With no clip left, the editor's
-// content takes the focus.
+// Delete and Backspace on a focused clip or zoom take it away, whether or not
+// it is the selected one, as one undo step; the focus then goes to its
+// neighbour, the next of its group else the one before, where the arrows go on
+// choosing, Space still plays and the next Delete takes that one: choosing
+// edits nothing, and a focus handed on chooses nothing. With none left in the
+// group, the editor's content takes the focus.
 #include "Editor/Studio/StudioButtons.h"
 
 #include <QtWidgets/QWidget>
@@ -42,6 +44,8 @@ public:
     const Look& look() const { return look_; }
     // Makes the row an item of a list rather than one of several choices.
     void setListItem();
+    // What Delete and Backspace do while the row has the focus (none: the editor's Delete).
+    void setRemoval(std::function<void()> remove);
     bool listItem() const { return listItem_; }
     QSize sizeHint() const override { return {223, 28}; }
     QString accessibleText() const override;
@@ -53,6 +57,7 @@ protected:
 private:
     Look look_;
     bool listItem_ = false;
+    std::function<void()> remove_;
 };
 
 class StudioLayersPanel : public QWidget {
@@ -88,6 +93,7 @@ private:
     struct Entry {
         LayerRow::Look look;
         std::function<void()> action;
+        std::function<void()> remove = {};
     };
     void refresh();
     void fill(Group& group, std::vector<Entry> entries);
