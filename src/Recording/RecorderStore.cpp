@@ -833,9 +833,11 @@ void RecorderStore::discard(bool thenRestart) {
     ticker_.reset();
     ++generation_;  // no event, timer or finish of this take reaches the store any more
     // A join of the parts may still write into the folder: it is stopped, and
-    // the folder goes (and the next take starts) once it has ended.
+    // the folder goes (and the next take starts) once it has ended. Only this
+    // take's own: a join of an earlier take, thrown away before, takes its
+    // own folder with it and no other.
     bool afterJoin = false;
-    if (join_) {
+    if (join_ && dir && join_->folder == *dir) {
         std::lock_guard lock(join_->mutex);
         if (!join_->ended) {
             join_->discarded = true;

@@ -355,6 +355,43 @@ TEST_F(StoreTest, ATornMovieIsCutBesideTheMainThreadAndAQuitLeavesItForTheNextLa
     }
 }
 
+// A take thrown away while its torn end is still being cut, then a second take
+// thrown away: each discard takes its own folder, the second at once (and its
+// new take starts at once), the first once its cut has ended.
+TEST_F(StoreTest, EachDiscardDeletesItsOwnTakeHoweverItOverlapsTheFinishOfAnEarlierOne) {
+    const TornMovie torn(dir);
+    HeldReads reads;
+    recording("out {\"t\":\"ready\"}\nout {\"t\":\"started\",\"t0\":50}\ncopy " + torn.file.string() + "\nsignal 9\n");
+    const fs::path first = takeDir();
+    ASSERT_TRUE(pumpUntil([] { return HeldReads::waiting.load(); }));
+    store->discard(false);
+    EXPECT_EQ(store->phase(), Phase::idle());
+    pumpFor(0.2);
+    EXPECT_TRUE(fs::exists(first)) << "the folder went while its cut was reading it";
+
+    fake.script(takeScript("20"));
+    store->start(false);
+    ASSERT_TRUE(waitFor(Kind::recording));
+    const fs::path second = takeDir();
+    ASSERT_NE(second, first);
+    store->discard(true);
+    ASSERT_TRUE(pumpUntil([&] { return !fs::exists(second); })) << "the second take's folder was left behind";
+    ASSERT_TRUE(waitFor(Kind::recording)) << "the next take waited for the first take's cut";
+    const fs::path third = takeDir();
+    EXPECT_NE(third, second);
+    EXPECT_TRUE(HeldReads::waiting) << "the first take's cut is still held";
+    EXPECT_TRUE(fs::exists(first));
+
+    HeldReads::held = false;
+    ASSERT_TRUE(pumpUntil([&] { return !fs::exists(first); }));
+    pumpFor(0.2);
+    EXPECT_EQ(store->phase(), Phase::recording());
+    EXPECT_EQ(takeDir(), third);
+    stopAndWait();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].directory, third);
+}
+
 // A capture program that dies in a paused take leaves parts to join. Where the
 // file system cannot lock they are joined without the lock; while another
 // holds the lock, a stop or a quit ends the wait and leaves them to the next
