@@ -105,8 +105,10 @@ struct RecorderStore::FinishWait {
     std::optional<fs::path> micFile;
 };
 
-// A join of a dead capture program's parts, shared with the thread that runs it.
+// The cut and the join of what a dead capture program left, shared with the
+// thread that runs them.
 struct RecorderStore::JoinRun {
+    fs::path folder;  // the take's, which a discard of that take alone hands over
     std::atomic<bool> stop{false};
     std::mutex mutex;
     bool ended = false;      // the join writes nothing more into the folder
@@ -700,33 +702,36 @@ void RecorderStore::finishCutShort(const std::string& message) {
             const fs::path movie = *outDir_ / kScreenMovie;
             // The capture program has ended: what it left of a fragment it
             // was writing goes, so that the movie plays to its end and is as
-            // long as the note says.
-            if (const std::string why = TakeFinishing::cutTornEnds(movie); !why.empty())
-                DiagnosticLog::write("The screen movie's torn end could not be cut off: " + why);
-            if (!fs::exists(movie.string() + ".part1.mp4")) {
-                completeCutShort(collected, message, webcamFile, micFile);
-                return;
-            }
-            // A paused take's later parts go into the movie first, as the capture
-            // program's stop would have put them (any it cannot join stay beside
-            // it). Joining copies every part: it runs off the main thread. A stop
-            // (the user's, a discard or a quit) ends the wait and the join; the
-            // parts then stay for the next launch.
+            // long as the note says. A paused take's later parts then go into
+            // the movie, as the capture program's stop would have put them
+            // (any it cannot join stay beside it). The cut reads every
+            // fragment's header and joining copies every part: both run off
+            // the main thread, the take finishing meanwhile. A stop (the
+            // user's, a discard or a quit) ends them; the files then stay as
+            // they are for the next launch.
             QPointer<RecorderStore> self(this);
             const uint64_t generation = generation_;
             auto run = std::make_shared<JoinRun>();
+            run->folder = movie.parent_path();
             join_ = run;
             const bool started = BackgroundJobs::start([self, generation, run, movie, collected, message, webcamFile,
                                                         micFile](const BackgroundJobs::Stopped& quitting) {
                 const auto stopped = [run, quitting] { return run->stop.load() || quitting(); };
-                // Under the take's lock, which the joiner keeps should Vantrel
-                // end before it: a later launch waits for it, never doubles it.
+                const std::string cutProblem = TakeFinishing::cutTornEnds(movie, stopped);
+                // Stopped in the middle of the cut, the take is finished at
+                // the next launch, which cuts it again from the start.
+                const bool cutStopped = stopped();
                 TakeFinishing::JoinReport join;
-                if (auto lock = TakeLock::take(movie.parent_path(), stopped)) {
-                    join = TakeFinishing::joinLeftParts(movie, *lock, {}, stopped);
-                } else {
-                    join.parts = 1 + TakeFinishing::partsLeftBeside(movie);
-                    join.interrupted = true;
+                if (!cutStopped && fs::exists(movie.string() + ".part1.mp4")) {
+                    // Under the take's lock, which the joiner keeps should
+                    // Vantrel end before it: a later launch waits for it,
+                    // never doubles it.
+                    if (auto lock = TakeLock::take(movie.parent_path(), stopped)) {
+                        join = TakeFinishing::joinLeftParts(movie, *lock, {}, stopped);
+                    } else {
+                        join.parts = 1 + TakeFinishing::partsLeftBeside(movie);
+                        join.interrupted = true;
+                    }
                 }
                 bool discarded = false, restart = false;
                 {
@@ -742,20 +747,36 @@ void RecorderStore::finishCutShort(const std::string& message) {
                     fs::remove_all(movie.parent_path(), ec);
                 }
                 const std::string joinNote = join.complete() ? std::string() : join.note();
-                runOnMainThread(
-                    [self, generation, run, discarded, restart, collected, message, webcamFile, micFile, joinNote] {
-                        if (!self) return;
-                        if (self->join_ == run) self->join_.reset();
-                        if (discarded) {
-                            if (restart) self->start(false);
-                        } else if (self->generation_ == generation && self->outDir_) {
-                            self->completeCutShort(collected, message, webcamFile, micFile, joinNote);
-                        }
-                    });
+                runOnMainThread([self, generation, run, discarded, restart, collected, message, webcamFile, micFile,
+                                 cutProblem, cutStopped, joinNote] {
+                    if (!self) return;
+                    if (self->join_ == run) self->join_.reset();
+                    if (discarded) {
+                        if (restart) self->start(false);
+                        return;
+                    }
+                    if (self->generation_ != generation || !self->outDir_) return;
+                    if (!cutProblem.empty() && !cutStopped)
+                        DiagnosticLog::write("The screen movie's torn end could not be cut off: " + cutProblem);
+                    if (cutStopped) self->keepForNextLaunch(message);
+                    else self->completeCutShort(collected, message, webcamFile, micFile, joinNote);
+                });
             });
-            // Only while the application is being torn down: the parts stay for the next launch.
-            if (!started) join_.reset();
+            // Only while the application is being torn down: the files stay for the next launch.
+            if (!started) {
+                join_.reset();
+                keepForNextLaunch(message);
+            }
         });
+}
+
+void RecorderStore::keepForNextLaunch(const std::string& message) {
+    // The journal stays with the files: the next launch finishes the take
+    // from it as it finishes one Vantrel did not live to finish.
+    journal_.reset();
+    addWarning("The recording ended early. Its files are kept in " + outDir_->string() +
+               ", and Vantrel finishes it at the next launch.");
+    fail(RecordFailure::other(message));
 }
 
 void RecorderStore::completeCutShort(RecorderResult result, const std::string& message,
@@ -841,9 +862,11 @@ void RecorderStore::discard(bool thenRestart) {
     ticker_.reset();
     ++generation_;  // no event, timer or finish of this take reaches the store any more
     // A join of the parts may still write into the folder: it is stopped, and
-    // the folder goes (and the next take starts) once it has ended.
+    // the folder goes (and the next take starts) once it has ended. Only this
+    // take's own: a join of an earlier take, thrown away before, takes its
+    // own folder with it and no other.
     bool afterJoin = false;
-    if (join_) {
+    if (join_ && dir && join_->folder == *dir) {
         std::lock_guard lock(join_->mutex);
         if (!join_->ended) {
             join_->discarded = true;

@@ -220,6 +220,9 @@ private:
     void completeCutShort(RecorderResult result, const std::string& message,
                           const std::optional<std::filesystem::path>& webcamFile,
                           const std::optional<std::filesystem::path>& micFile, const std::string& joinNote = {});
+    // Fails the take that ended early with `message`, its files and journal
+    // kept as they are for the next launch to finish.
+    void keepForNextLaunch(const std::string& message);
     VantrelMeta takeMetadata(const RecorderResult& result, const std::optional<TakeFinishing::Movie>& movie,
                              const std::optional<std::filesystem::path>& webcamFile,
                              const std::optional<std::filesystem::path>& micFile);
@@ -234,8 +237,8 @@ private:
     void tick();
     void stopSideRecorders();
     void dropRecorder();
-    // Ends the wait for the take's lock and the join of the parts a capture
-    // program that died left, if one runs.
+    // Ends the cut of the torn ends, the wait for the take's lock and the
+    // join of the parts a capture program that died left, if they run.
     void stopJoin();
 
     void setPhase(Phase phase);
@@ -284,8 +287,8 @@ private:
     bool webcamJournaled_ = false;
     // Side files of this take kept under their recording name, in the user's words.
     std::vector<std::string> unfinished_;
-    // The join of the parts of a take whose capture program died, while it
-    // runs (see stopJoin).
+    // The cut and the join of what a take whose capture program died left,
+    // while they run (see stopJoin).
     std::shared_ptr<JoinRun> join_;
     // Counts takes: events, timers and completions of an older take see a
     // different number and do nothing.

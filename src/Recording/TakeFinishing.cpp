@@ -170,16 +170,18 @@ int partsLeftBeside(const fs::path& movie) {
     return n;
 }
 
-std::string cutTornEnds(const fs::path& movie) {
+std::string cutTornEnds(const fs::path& movie, const std::function<bool()>& stopped) {
     std::vector<fs::path> files{movie};
     std::error_code ec;
     const std::string name = movie.filename().string();
     for (fs::directory_iterator it(movie.parent_path(), ec), end; !ec && it != end; it.increment(ec))
         if (isPartOf(it->path().filename().string(), name)) files.push_back(it->path());
     std::string problems;
-    for (const fs::path& file : files)
-        if (const std::string why = FragmentLayout::cutTornEnd(file); !why.empty())
+    for (const fs::path& file : files) {
+        if (stopped && stopped()) break;
+        if (const std::string why = FragmentLayout::cutTornEnd(file, stopped); !why.empty())
             problems += (problems.empty() ? "" : "; ") + file.filename().string() + ": " + why;
+    }
     return problems;
 }
 

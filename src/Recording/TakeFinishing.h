@@ -73,8 +73,11 @@ JoinReport joinLeftParts(const std::filesystem::path& movie, const TakeLock& loc
 // (`movie`, or the last of a paused take's parts beside it) may end in a
 // fragment it could not finish, as when the disk filled up. Each is cut back
 // to its whole fragments, so that what is kept plays without an error to its
-// end. Why a file could not be cut; empty when none failed.
-std::string cutTornEnds(const std::filesystem::path& movie);
+// end. Why a file could not be cut; empty when none failed. Each file is
+// walked fragment by fragment, which takes many reads for a long take: this
+// runs off the main thread, and `stopped` gives up the walk, the files that
+// are not cut yet left as they are.
+std::string cutTornEnds(const std::filesystem::path& movie, const std::function<bool()>& stopped = {});
 
 // The parts beside `movie`, the movie and the capture program as they are now
 // (names, sizes, times of change), as a join try notes them.

@@ -1,5 +1,6 @@
 #include "Recording/TakeRecovery.h"
 
+#include "Platform/Base/DiagnosticLog.h"
 #include "Platform/Media/CaptureFile.h"
 
 #include "Recording/RecorderStore.h"
@@ -101,9 +102,18 @@ Outcome recoverFolder(const fs::path& folder, std::string* error, Note* note, co
     if (stillRuns(*journal)) return Outcome::stillRecording;
     if (fs::exists(folder / VantrelMeta::fileName, ec)) return rejoin(folder, *journal, *lock, note, stopped);
 
-    // The parts of a paused take go into the movie first; parts that cannot
-    // be joined stay beside it, and the movie holds what could.
+    // A capture program that ended with Vantrel may have left the movie, or
+    // the last of its parts, in the middle of a fragment: that goes first,
+    // as when it ends early under a running Vantrel, so that the movie plays
+    // to its end and the join takes no packet cut short. A stop leaves the
+    // files as they are.
     const fs::path movieFile = folder / journal->video;
+    const std::string cutProblem = TakeFinishing::cutTornEnds(movieFile, stopped);
+    if (stopped && stopped()) return Outcome::interrupted;
+    if (!cutProblem.empty())
+        DiagnosticLog::write("The torn end of " + movieFile.string() + " could not be cut off: " + cutProblem);
+    // The parts of a paused take go into the movie then; parts that cannot
+    // be joined stay beside it, and the movie holds what could.
     const TakeFinishing::JoinReport join = TakeFinishing::joinLeftParts(movieFile, *lock, *journal, stopped);
     if (join.interrupted) return Outcome::interrupted;
     const auto movie = TakeFinishing::probeMovie(movieFile);

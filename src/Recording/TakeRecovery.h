@@ -11,9 +11,10 @@
 // later launch tries again: a few times, then only once they or the capture
 // program changed (see TakeFinishing::maxJoinTries). Nothing in a folder is
 // deleted but the journal of a take that is now whole, what joining and
-// finishing copied into the take's files, Vantrel's own leftovers of such
-// steps (see removeLeftovers) and the lock file, once the lock is let go (see
-// TakeLock).
+// finishing copied into the take's files, the torn last fragment of a movie
+// the capture program could not finish (see TakeFinishing::cutTornEnds),
+// Vantrel's own leftovers of such steps (see removeLeftovers) and the lock
+// file, once the lock is let go (see TakeLock).
 //
 // Joining and copying take minutes for long takes: this runs off the main
 // thread.

@@ -3,6 +3,7 @@
 // and the metadata document that makes a folder a recording.
 #include "LockSeams.h"
 #include "StoreFixture.h"
+#include "TornMovie.h"
 
 #include "Model/VantrelMeta.h"
 #include "Recorder/CaptureMessages.h"
@@ -10,6 +11,8 @@
 #include "Recording/TakeJournal.h"
 #include "Recording/TakeLock.h"
 #include "Support/RunCommand.h"
+
+#include <QtCore/QTimer>
 
 #include <fstream>
 
@@ -298,6 +301,95 @@ TEST_F(StoreTest, ADiscardDuringAJoinDeletesTheFolderOnlyOnceTheJoinHasEnded) {
     stopAndWait();
     EXPECT_EQ(store->phase(), Phase::idle());
     EXPECT_EQ(finished.size(), 1u);
+}
+
+// The torn end of a take that ended early is cut beside the main thread, which
+// keeps running while the cut waits on the disk, the take reading finishing.
+// A quit in the middle of the cut leaves the movie as it was, and the journal
+// with it, for the next launch to finish.
+TEST_F(StoreTest, ATornMovieIsCutBesideTheMainThreadAndAQuitLeavesItForTheNextLaunch) {
+    const TornMovie torn(dir);
+    const std::string tornBytes = slurp(torn.file);
+    const std::string died = "The capture program stopped unexpectedly (exit status 9).";
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "a quit during the cut" : "the cut to its end");
+        HeldReads reads;
+        recording("out {\"t\":\"ready\"}\nout {\"t\":\"started\",\"t0\":50}\ncopy " + torn.file.string() +
+                  "\nsignal 9\n");
+        const fs::path folder = takeDir();
+        ASSERT_TRUE(pumpUntil([] { return HeldReads::waiting.load(); }));
+        EXPECT_EQ(store->phase(), Phase::finishing());
+        // The main thread's own timers fire while the cut's read is held.
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(5);
+        ASSERT_TRUE(pumpUntil([&] { return ticks >= 5; }));
+        EXPECT_EQ(store->phase(), Phase::finishing());
+        EXPECT_TRUE(HeldReads::waiting);
+
+        if (quit) {
+            QTimer::singleShot(0, [] { HeldReads::held = false; });
+            store->finishBeforeQuit(20);
+        } else {
+            HeldReads::held = false;
+        }
+        ASSERT_TRUE(waitFor(Kind::failed));
+        EXPECT_EQ(store->phase(), Phase::failed(Failure::other(died)));
+        EXPECT_EQ(HeldReads::onMainThread, 0);
+        EXPECT_GT(HeldReads::elsewhere, 0);
+        if (quit) {
+            EXPECT_EQ(slurp(folder / "screen.mp4"), tornBytes);
+            EXPECT_FALSE(hasMeta());
+            EXPECT_TRUE(fs::exists(folder / TakeJournal::fileName));
+            EXPECT_EQ(store->warning(), "The recording ended early. Its files are kept in " + folder.string() +
+                                            ", and Vantrel finishes it at the next launch.");
+            continue;
+        }
+        EXPECT_EQ(fs::file_size(folder / "screen.mp4"), uintmax_t(torn.wholeBytes));
+        EXPECT_EQ(store->warning(), "The recording ended early. Its first 00:02 were kept: screen.");
+        const auto meta = VantrelMeta::read(folder);
+        ASSERT_TRUE(meta);
+        EXPECT_NEAR(meta->duration, 2.0, 0.05);
+        EXPECT_FALSE(fs::exists(folder / TakeJournal::fileName));
+    }
+}
+
+// A take thrown away while its torn end is still being cut, then a second take
+// thrown away: each discard takes its own folder, the second at once (and its
+// new take starts at once), the first once its cut has ended.
+TEST_F(StoreTest, EachDiscardDeletesItsOwnTakeHoweverItOverlapsTheFinishOfAnEarlierOne) {
+    const TornMovie torn(dir);
+    HeldReads reads;
+    recording("out {\"t\":\"ready\"}\nout {\"t\":\"started\",\"t0\":50}\ncopy " + torn.file.string() + "\nsignal 9\n");
+    const fs::path first = takeDir();
+    ASSERT_TRUE(pumpUntil([] { return HeldReads::waiting.load(); }));
+    store->discard(false);
+    EXPECT_EQ(store->phase(), Phase::idle());
+    pumpFor(0.2);
+    EXPECT_TRUE(fs::exists(first)) << "the folder went while its cut was reading it";
+
+    fake.script(takeScript("20"));
+    store->start(false);
+    ASSERT_TRUE(waitFor(Kind::recording));
+    const fs::path second = takeDir();
+    ASSERT_NE(second, first);
+    store->discard(true);
+    ASSERT_TRUE(pumpUntil([&] { return !fs::exists(second); })) << "the second take's folder was left behind";
+    ASSERT_TRUE(waitFor(Kind::recording)) << "the next take waited for the first take's cut";
+    const fs::path third = takeDir();
+    EXPECT_NE(third, second);
+    EXPECT_TRUE(HeldReads::waiting) << "the first take's cut is still held";
+    EXPECT_TRUE(fs::exists(first));
+
+    HeldReads::held = false;
+    ASSERT_TRUE(pumpUntil([&] { return !fs::exists(first); }));
+    pumpFor(0.2);
+    EXPECT_EQ(store->phase(), Phase::recording());
+    EXPECT_EQ(takeDir(), third);
+    stopAndWait();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].directory, third);
 }
 
 // A capture program that dies in a paused take leaves parts to join. Where the

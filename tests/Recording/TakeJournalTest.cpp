@@ -3,6 +3,7 @@
 // whose processes still run is left alone, and a folder is finished once.
 #include "LockSeams.h"
 #include "RecordingTestSupport.h"
+#include "TornMovie.h"
 
 #include "Model/VantrelMeta.h"
 #include "Platform/Base/AtomicFile.h"
@@ -268,6 +269,33 @@ TEST_F(Recovery, ATakeWhoseProcessesStillRunIsLeftAloneAndASavedOneOnlyLosesItsJ
     EXPECT_TRUE(TakeRecovery::recoverAll(root.path()).recovered.empty());
     EXPECT_FALSE(fs::exists(root / ".hidden" / VantrelMeta::fileName));
     EXPECT_EQ(TakeRecovery::recoverFolder(mine), Outcome::stillRecording);
+}
+
+// A capture program that ended with Vantrel left its movie in the middle of a
+// fragment: the launch cuts that fragment off before it makes the document,
+// so the recording plays to its end and is as long as what plays. A quit in
+// the middle of the cut leaves the movie as it was for the launch after.
+TEST_F(Recovery, ATornMovieIsCutBackToItsWholeFragmentsAndAQuitLeavesItAsItWas) {
+    const TornMovie torn(root);
+    const std::string tornBytes = slurp(torn.file);
+    const fs::path f = folder("torn", "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n" + kLinesA, false);
+    fs::copy_file(torn.file, f / "screen.mp4");
+    {
+        HeldReads reads;
+        HeldReads::held = false;
+        const auto quitAfterARead = [] { return HeldReads::onMainThread + HeldReads::elsewhere > 0; };
+        EXPECT_EQ(TakeRecovery::recoverFolder(f, nullptr, nullptr, quitAfterARead), Outcome::interrupted);
+        EXPECT_EQ(slurp(f / "screen.mp4"), tornBytes);
+        EXPECT_FALSE(fs::exists(f / VantrelMeta::fileName));
+    }
+    std::string error;
+    ASSERT_EQ(TakeRecovery::recoverFolder(f, &error), Outcome::recovered) << error;
+    EXPECT_EQ(fs::file_size(f / "screen.mp4"), uintmax_t(torn.wholeBytes));
+    const auto meta = VantrelMeta::read(f);
+    ASSERT_TRUE(meta);
+    EXPECT_NEAR(meta->duration, 2.0, 0.05);
+    EXPECT_EQ(meta->clickTimestamps, std::vector<double>{0.2});
+    EXPECT_FALSE(fs::exists(f / TakeJournal::fileName));
 }
 
 // A launch where the file system cannot lock, or locks only what is open for

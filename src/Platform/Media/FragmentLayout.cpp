@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -64,10 +65,13 @@ private:
 };
 
 // A box's header: the size the box gives itself (a large one in 8 bytes
-// after the type), the header's length and the box's type.
+// after the type), the header's length and the box's type. A size of 0 says
+// that the box runs to the end of the file: it is given as that size, and
+// `toEnd` is set.
 struct Header {
     uint64_t size = 0;
     int length = 8;
+    bool toEnd = false;
     unsigned char type[4]{};
 };
 
@@ -82,34 +86,49 @@ Read readHeader(Reader& in, int64_t at, Header& header) {
     std::memcpy(header.type, bytes + 4, 4);
     header.size = bigEndian(bytes, 4);
     header.length = 8;
+    header.toEnd = false;
     if (header.size == 1) {
         if (n < 16) return Read::cutOff;
         header.size = bigEndian(bytes + 8, 8);
         header.length = 16;
+    } else if (header.size == 0) {
+        header.size = uint64_t(in.size() - at);
+        header.toEnd = true;
     }
     return Read::ok;
+}
+
+// Whether a box of `header` at `at` is one: a name, and a size that holds its
+// header and ends inside the file.
+bool wellFormed(const Reader& in, int64_t at, const Header& header) {
+    return plausibleType(header.type) && header.size >= uint64_t(header.length) &&
+           header.size <= uint64_t(in.size() - at);
 }
 
 // Whether a whole fragment begins at `at`: a 'moof' that opens with its
 // 'mfhd', followed by an 'mdat', both inside the file.
 Read wholeFragmentAt(Reader& in, int64_t at, bool& whole) {
     whole = false;
-    unsigned char moof[16];
-    const int64_t n = in.get(moof, 16, at);
-    if (n < 0) return Read::refused;
-    if (n < 16 || !isType(moof + 4, "moof") || !isType(moof + 12, "mfhd") || bigEndian(moof + 8, 4) != 16)
+    Header moof;
+    switch (readHeader(in, at, moof)) {
+        case Read::refused: return Read::refused;
+        case Read::cutOff: return Read::ok;
+        case Read::ok: break;
+    }
+    if (!isType(moof.type, "moof") || moof.size < uint64_t(moof.length) + 16 || !wellFormed(in, at, moof))
         return Read::ok;
-    const uint64_t moofSize = bigEndian(moof, 4);
-    if (moofSize < 24 || moofSize > uint64_t(in.size() - at)) return Read::ok;
+    unsigned char mfhd[8];
+    const int64_t n = in.get(mfhd, 8, at + moof.length);
+    if (n < 0) return Read::refused;
+    if (n < 8 || !isType(mfhd + 4, "mfhd") || bigEndian(mfhd, 4) != 16) return Read::ok;
     Header mdat;
-    const int64_t mdatAt = at + int64_t(moofSize);
+    const int64_t mdatAt = at + int64_t(moof.size);
     switch (readHeader(in, mdatAt, mdat)) {
         case Read::refused: return Read::refused;
         case Read::cutOff: return Read::ok;
         case Read::ok: break;
     }
-    whole =
-        isType(mdat.type, "mdat") && mdat.size >= uint64_t(mdat.length) && mdat.size <= uint64_t(in.size() - mdatAt);
+    whole = isType(mdat.type, "mdat") && wellFormed(in, mdatAt, mdat);
     return Read::ok;
 }
 
@@ -174,15 +193,22 @@ FragmentLayout FragmentLayout::of(int fd, int64_t size, const ReadAt& read) {
             scanFrom = size;  // nothing follows a header the end cut off
             break;
         }
-        const bool typed = plausibleType(header.type);
-        const uint64_t left = uint64_t(size - at);
-        if (!typed || header.size < uint64_t(header.length) || header.size > left) {
-            // A size of 0 (the box runs to the end) is one no writer of ours
-            // uses: it breaks the chain as well.
+        if (!wellFormed(in, at, header)) {
             broken = true;
             brokenIsMoof = isType(header.type, "moof");
-            scanFrom = typed ? at + header.length : at;
+            scanFrom = plausibleType(header.type) ? at + header.length : at;
             break;
+        }
+        if (header.toEnd) {
+            // No writer of ours leaves a box's size at 0: whole fragments
+            // inside the box that claims the rest of the file mean its size
+            // was lost, and the chain is damaged there.
+            bool wholeInside = false;
+            if (wholeFragmentFrom(in, at + header.length, wholeInside) == Read::refused) return refused();
+            if (wholeInside) {
+                layout.kind = Kind::damaged;
+                return layout;
+            }
         }
         lastWasMoof = isType(header.type, "moof");
         if (lastWasMoof) {
@@ -223,7 +249,15 @@ FragmentLayout FragmentLayout::of(int fd, int64_t size, const ReadAt& read) {
     return layout;
 }
 
-std::string FragmentLayout::cutTornEnd(const std::filesystem::path& movie) {
+namespace {
+std::atomic<FragmentLayout::ReadFunction> readFunction{&::pread};
+}  // namespace
+
+FragmentLayout::ReadFunction FragmentLayout::setReadFunction(ReadFunction read) {
+    return readFunction.exchange(read ? read : &::pread);
+}
+
+std::string FragmentLayout::cutTornEnd(const std::filesystem::path& movie, const std::function<bool()>& stopped) {
     const int fd = ::open(movie.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? std::string() : std::strerror(errno);
     struct stat st {};
@@ -231,8 +265,15 @@ std::string FragmentLayout::cutTornEnd(const std::filesystem::path& movie) {
     if (::fstat(fd, &st) != 0) {
         problem = std::strerror(errno);
     } else if (S_ISREG(st.st_mode)) {
-        const FragmentLayout layout =
-            of(fd, st.st_size, [](int f, void* buffer, size_t size, off_t at) { return ::pread(f, buffer, size, at); });
+        const ReadFunction read = readFunction.load();
+        const FragmentLayout layout = of(fd, st.st_size, [read, &stopped](int f, void* buffer, size_t size, off_t at) {
+            if (stopped && stopped()) {
+                errno = ECANCELED;
+                return ssize_t(-1);
+            }
+            return read(f, buffer, size, at);
+        });
+        // The cut is a single call: the movie is either as it was or cut.
         if (layout.readError) problem = std::strerror(layout.readError);
         else if (layout.kind == Kind::torn && ::ftruncate(fd, off_t(layout.end)) != 0) problem = std::strerror(errno);
     }

@@ -34,6 +34,7 @@ struct FragmentLayout {
 
     // pread(2) on the open file `fd`: the bytes read, 0 at its end, or -1 with errno set.
     using ReadAt = std::function<ssize_t(int fd, void* buffer, size_t size, off_t offset)>;
+    using ReadFunction = ssize_t (*)(int fd, void* buffer, size_t size, off_t offset);
 
     // The layout of the `size` bytes of the open file `fd`, read through `read`.
     static FragmentLayout of(int fd, int64_t size, const ReadAt& read);
@@ -42,7 +43,13 @@ struct FragmentLayout {
     // is torn, so that it reads without an error to its end; any other movie
     // is left as it is. A cut needs no free space. Empty when the movie is
     // as it should be (or there is none), else why it could not be cut.
-    static std::string cutTornEnd(const std::filesystem::path& movie);
+    // Walking a long movie reads every fragment's header: `stopped` is asked
+    // before each read, and once it says so the movie is left as it was.
+    static std::string cutTornEnd(const std::filesystem::path& movie, const std::function<bool()>& stopped = {});
+
+    // The reads cutTornEnd makes go through `read` (pread(2) unless another
+    // is put in place); returns the one in place before. For tests.
+    static ReadFunction setReadFunction(ReadFunction read);
 };
 
 }  // namespace vantrel
