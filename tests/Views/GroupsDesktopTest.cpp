@@ -46,6 +46,19 @@ struct EditorOnDesktop : EditorDesktopWorld {
         EXPECT_TRUE(waitUntil([&] { return !store.isPlaying(); }, 5)) << "Space did not pause";
         EXPECT_EQ(focus(), at);
     }
+    // Space with every clip deleted starts nothing: L, typed after it, moves
+    // the playhead one second on from where it stood.
+    void expectSpacePlaysNothing() {
+        EditorStore& store = editor->store();
+        QWidget* at = focus();
+        const double t = store.currentTime();
+        desktop()->press("space");
+        desktop()->press("l");
+        EXPECT_TRUE(waitUntil([&] { return store.currentTime() != t; }, 5)) << "L after Space reached nothing";
+        EXPECT_FALSE(store.isPlaying()) << "Space played an edit with every clip deleted";
+        EXPECT_DOUBLE_EQ(store.currentTime(), t + 1);
+        EXPECT_EQ(focus(), at);
+    }
 
     std::unique_ptr<Recording> rec;
 };
@@ -83,7 +96,8 @@ TEST_P(GroupsDesktop, SpacePlaysOnTheOutputSpeedWhoseArrowsMakeOneUndoStep) {
 // the last, the only one) hands the focus to its neighbour, the next clip else
 // the one before, with its ring on the screen; with no clip left, to the
 // editor's root. Space then plays and pauses with nothing else changed (no
-// save panel, no edit), and the arrows choose from the clip the focus is on.
+// save panel, no edit; with no clip left it plays nothing), and the arrows
+// choose from the clip the focus is on.
 TEST_F(RowsDesktop, ADeletedFocusedClipHandsTheFocusToItsNeighbourWhereSpacePlays) {
     struct Case {
         const char* name;
@@ -161,11 +175,12 @@ TEST_F(RowsDesktop, ADeletedFocusedClipHandsTheFocusToItsNeighbourWhereSpacePlay
         }
         desktop()->save(desktop()->grabWindow(editor->winId()), std::string("studio-clip-deleted-") + c.name);
 
-        // Space plays and pauses there, and changes nothing else.
+        // Space plays and pauses there (with a clip left to play), and changes nothing else.
         const EditorSettings settings = store.settings();
         const auto selected = store.selectedSegment();
         const EditorTool tool = store.tool();
-        expectSpacePlays();
+        if (c.lands >= 0) expectSpacePlays();
+        else expectSpacePlaysNothing();
         EXPECT_TRUE(store.settings() == settings) << "Space edited the project";
         EXPECT_EQ(store.undoDepth(), depth + 1);
         EXPECT_EQ(store.selectedSegment(), selected);
