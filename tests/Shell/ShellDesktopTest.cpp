@@ -25,6 +25,7 @@
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Studio/StudioEditorView.h"
 #include "Editor/Studio/StudioLayersPanel.h"
+#include "Editor/Studio/StudioTimeline.h"
 #include "Editor/Studio/StudioToolbar.h"
 #include "Editor/Views/ExportSheet.h"
 #include "Editor/Views/EditorKeyboard.h"
@@ -566,6 +567,14 @@ TEST_F(ShellDesktop, WithEveryClipDeletedNothingPlaysAndExportSaysWhyUntilUndo) 
         EXPECT_EQ(descriptionOf(exportButton), nothing);
         screen().save(screen().grabWindow(editor->winId()), name + "-every-clip-deleted");
 
+        // The Play button says why it plays nothing, and a click on it starts nothing.
+        QWidget* playButton = studio ? static_cast<QWidget*>(editor->studio().timeline()->playButton())
+                                     : editor->root().timeline()->playButton();
+        EXPECT_EQ(descriptionOf(playButton), QString::fromLatin1(EditorStore::nothingToPlay));
+        screen().click(onScreen(playButton).center());
+        settleFor(0.3);
+        EXPECT_FALSE(s.isPlaying()) << "the Play button played an edit with every clip deleted";
+
         // Space plays nothing: L, typed after it, moves the playhead one second on from where it stood.
         const double at = s.currentTime();
         screen().press("space");
@@ -629,6 +638,7 @@ TEST_F(ShellDesktop, WithEveryClipDeletedNothingPlaysAndExportSaysWhyUntilUndo) 
         type("ctrl+z", [&] { return !s.keepsNothing(); });
         EXPECT_FALSE(panel->refusal()->isVisible());
         EXPECT_EQ(exportButton->toolTip(), QStringLiteral("Export (Ctrl+E)"));
+        EXPECT_EQ(descriptionOf(playButton), QStringLiteral("Play (Space)"));
         if (studio) {
             EXPECT_EQ(editor->studio().layers()->lengthText(), QStringLiteral("0:02"));
         }
