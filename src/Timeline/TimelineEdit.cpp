@@ -38,15 +38,9 @@ Span trimmedSpan(double duration, double trimStart, double trimEnd) {
 
 bool finite(const TimeRange& r) { return std::isfinite(r.start) && std::isfinite(r.end); }
 
-}  // namespace
-
-std::string Segment::id() const { return formatShortest(start) + "-" + formatShortest(end); }
-
-std::vector<TimeRange> keepRanges(double duration, double trimStart, double trimEnd,
-                                  const std::vector<TimeRange>& removed) {
-    const Span span = trimmedSpan(duration, trimStart, trimEnd);
-    if (span.end - span.start < kShortestSpan) return {{span.start, span.start + kShortestSpan}};
-
+// What the removed ranges leave of the span: sorted, disjoint pieces longer
+// than a sliver; empty when the cuts cover it all.
+std::vector<TimeRange> cutsLeave(const Span& span, const std::vector<TimeRange>& removed) {
     std::vector<TimeRange> cuts;
     cuts.reserve(removed.size());
     for (const TimeRange& r : removed) {
@@ -70,9 +64,27 @@ std::vector<TimeRange> keepRanges(double duration, double trimStart, double trim
         cursor = std::max(cursor, c.end);
     }
     if (span.end - cursor > kSliver) keep.push_back({cursor, span.end});
+    return keep;
+}
+
+}  // namespace
+
+std::string Segment::id() const { return formatShortest(start) + "-" + formatShortest(end); }
+
+std::vector<TimeRange> keepRanges(double duration, double trimStart, double trimEnd,
+                                  const std::vector<TimeRange>& removed) {
+    const Span span = trimmedSpan(duration, trimStart, trimEnd);
+    if (span.end - span.start < kShortestSpan) return {{span.start, span.start + kShortestSpan}};
+    std::vector<TimeRange> keep = cutsLeave(span, removed);
     // Cuts that cover everything would leave nothing to play; keep the span.
     if (keep.empty()) keep.push_back({span.start, span.end});
     return keep;
+}
+
+bool keepsNothing(double duration, double trimStart, double trimEnd, const std::vector<TimeRange>& removed) {
+    const Span span = trimmedSpan(duration, trimStart, trimEnd);
+    if (span.end - span.start < kShortestSpan) return false;
+    return cutsLeave(span, removed).empty();
 }
 
 std::vector<Segment> segments(double duration, double trimStart, double trimEnd, const std::vector<double>& cutPoints,

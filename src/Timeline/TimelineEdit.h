@@ -29,6 +29,11 @@ struct Segment {
 std::vector<TimeRange> keepRanges(double duration, double trimStart, double trimEnd,
                                   const std::vector<TimeRange>& removed);
 
+// True when the removed ranges leave nothing of the trimmed span (every clip
+// cut), where `keepRanges` gives the whole span back. A span shorter than
+// 0.05 s always keeps its one range.
+bool keepsNothing(double duration, double trimStart, double trimEnd, const std::vector<TimeRange>& removed);
+
 // The clips between the cut points inside the trimmed span, each marked removed
 // when its middle lies in a removed range.
 std::vector<Segment> segments(double duration, double trimStart, double trimEnd, const std::vector<double>& cutPoints,

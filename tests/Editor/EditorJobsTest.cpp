@@ -311,5 +311,84 @@ TEST(EditorPlayback, EditsUnderAPlayingPlayheadGoOnAtTheNextKeptTime) {
     }
 }
 
+// Every clip deleted, one by one: the output is 0 s long, Play starts nothing
+// (the playhead stays, no sound), a deletion under the playing playhead stops
+// playback where it is, and Export is refused with its reason before any file
+// is written, an earlier export's file no longer offered. Undo brings a clip
+// back: it plays and exports again.
+TEST(EditorPlayback, AnEditWithEveryClipDeletedPlaysAndExportsNothingUntilUndo) {
+    MovieFixture f;
+    std::vector<std::string> log;
+    EditorServices s;
+    s.makePreviewAudio = [&](Scheduler&) { return std::make_unique<SoundLog>(&log); };
+    auto store = f.open(s);
+    for (double t : {1.0, 2.0}) {
+        store->seek(t);
+        store->splitAtPlayhead();
+    }
+    const fs::path earlier = f.dir / "earlier.mp4";
+    store->exportTo(earlier);
+    ASSERT_TRUE(waitFor([&] { return !store->exporting(); }, 120));
+    ASSERT_EQ(store->exportedURL(), std::optional<fs::path>(earlier)) << store->exportError().value_or("");
+
+    const auto deleteClip = [&](size_t i) {
+        store->selectSegment(store->segments()[i]);
+        store->deleteSelection();
+    };
+    deleteClip(0);
+    deleteClip(2);
+    EXPECT_FALSE(store->keepsNothing());
+    EXPECT_FALSE(store->exportRefusal());
+    // The last clip goes while it plays (X, at the playhead): playback stops where it was.
+    store->seek(1.2);
+    store->play();
+    f.clock.advance(0.5);
+    ASSERT_TRUE(store->isPlaying());
+    const double playedTo = store->currentTime();
+    log.clear();
+    store->toggleCutAtPlayhead();
+    EXPECT_FALSE(store->isPlaying());
+    EXPECT_NEAR(store->currentTime(), playedTo, 0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop"}));
+
+    EXPECT_TRUE(store->keepsNothing());
+    EXPECT_TRUE(store->clock().pieces.empty());
+    EXPECT_EQ(store->clock().outputLength(), 0);
+    for (double at : {0.5, 1.5, 2.9}) {
+        SCOPED_TRACE(at);
+        store->seek(at);
+        log.clear();
+        store->play();
+        f.clock.advance(0.5);
+        EXPECT_FALSE(store->isPlaying());
+        EXPECT_EQ(store->currentTime(), at) << "the playhead moved";
+        EXPECT_TRUE(log.empty()) << "the preview sounded";
+    }
+
+    const fs::path out = f.dir / "nothing.mp4";
+    store->exportTo(out);
+    EXPECT_FALSE(store->exporting());
+    EXPECT_EQ(store->exportError(), std::optional<std::string>(EditorStore::nothingToExport));
+    EXPECT_EQ(store->exportRefusal(), store->exportError());
+    EXPECT_FALSE(store->exportedURL()) << "the earlier file is not this attempt's result";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(out));
+
+    store->undo();
+    EXPECT_FALSE(store->keepsNothing());
+    EXPECT_FALSE(store->exportRefusal());
+    EXPECT_NEAR(store->clock().outputLength(), 1, 1e-9);
+    store->seek(1.2);
+    store->play();
+    EXPECT_TRUE(store->isPlaying());
+    f.clock.advance(0.3);
+    EXPECT_NEAR(store->currentTime(), 1.5, 0.02);
+    store->exportTo(out);
+    ASSERT_TRUE(waitFor([&] { return !store->exporting(); }, 120));
+    EXPECT_EQ(store->exportError(), std::nullopt);
+    EXPECT_EQ(store->exportedURL(), std::optional<fs::path>(out));
+    EXPECT_GT(fs::file_size(out), 0u);
+}
+
 }  // namespace
 }  // namespace vantrel::test

@@ -17,7 +17,17 @@
 #include "Design/Theme.h"
 #include "Design/Tokens.h"
 #include "Design/VSlider.h"
+#include "Design/KeyCap.h"
+#include "Design/ThemedLabel.h"
+#include "Design/VBtn.h"
+#include "Design/VChip.h"
+#include "Editor/Inspector/ExportPanel.h"
 #include "Editor/Store/EditorStore.h"
+#include "Editor/Studio/StudioEditorView.h"
+#include "Editor/Studio/StudioLayersPanel.h"
+#include "Editor/Studio/StudioTimeline.h"
+#include "Editor/Studio/StudioToolbar.h"
+#include "Editor/Views/ExportSheet.h"
 #include "Editor/Views/EditorKeyboard.h"
 #include "Editor/Views/EditorRootView.h"
 #include "Editor/Views/InspectorView.h"
@@ -485,6 +495,166 @@ TEST_F(ShellDesktop, UnderASheetTheWindowsCommandsWaitAndComeBackInTheirOwnState
     recorder.cancelCountdown();
     if (HomeWindowController::shared().window()->isVisible()) HomeWindowController::shared().window()->hide();
     settleFor(0.2);
+}
+
+// Every clip deleted from the keyboard, in each editor (the Studio's clips
+// with Return and Delete, the classic timeline with X at each split): the
+// length reads 0:00, Space starts nothing, and Ctrl+E, the Export button and
+// the export tool's button each show why there is nothing to export in place
+// of a save panel, with no file written. Ctrl+Z brings the last clip back:
+// Space plays and Ctrl+E exports it.
+TEST_F(ShellDesktop, WithEveryClipDeletedNothingPlaysAndExportSaysWhyUntilUndo) {
+    const QString nothing = QString::fromLatin1(EditorStore::nothingToExport);
+    const auto descriptionOf = [](QWidget* w) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+        return node ? node->text(QAccessible::Description) : QString();
+    };
+    const auto exportsWritten = [] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Session::root()))
+            n += entry.path().filename().string().ends_with("-vantrel.mp4");
+        return n;
+    };
+    for (Layout layout : {Layout::studio, Layout::classic}) {
+        const bool studio = layout == Layout::studio;
+        const std::string name = studio ? "nothing-kept-studio" : "nothing-kept-classic";
+        SCOPED_TRACE(name);
+        EditorWindowController* editor = openEditor(name, 6, layout);
+        ASSERT_NE(editor, nullptr);
+        EditorStore& s = editor->store();
+        s.pause();
+        s.edit([](EditorSettings& e) { e.cutPoints = {2, 4}; });
+        auto sheet = [&] { return studio ? editor->studio().exportSheet() : editor->root().exportSheet(); };
+        VBtn* exportButton =
+            studio ? editor->studio().toolbar()->exportButton() : editor->root().topBar()->exportButton();
+        const QString lengthBefore = studio ? editor->studio().layers()->lengthText() : QString();
+        const int written = exportsWritten();
+
+        if (studio) {
+            // Onto the clips with Tab; Return chooses the focused clip, Delete cuts it
+            // and hands the focus to the next.
+            const StudioLayersPanel& layers = *editor->studio().layers();
+            const auto inClips = [&](QWidget* w) {
+                const auto& items = layers.clips().items;
+                return std::find(items.begin(), items.end(), w) != items.end();
+            };
+            for (int i = 0; i < 60 && !inClips(QApplication::focusWidget()); ++i) {
+                QWidget* before = QApplication::focusWidget();
+                screen().press("Tab");
+                waitUntil([&] { return QApplication::focusWidget() != before; }, 2);
+            }
+            ASSERT_TRUE(inClips(QApplication::focusWidget())) << "Tab never reached the clips";
+            for (size_t left = 3; left > 0; --left) {
+                type("Return", [&] { return s.selectedSegment().has_value(); });
+                type("Delete", [&] { return layers.clips().items.size() == left - 1; });
+            }
+            EXPECT_EQ(layers.lengthText(), QStringLiteral("0:00")) << "it read " << lengthBefore.toStdString();
+            ASSERT_NE(layers.clips().empty, nullptr);
+            EXPECT_TRUE(layers.clips().empty->isVisible());
+        } else {
+            // X cuts the clip at the playhead; Down goes to the next split.
+            type("Home", [&] { return s.currentTime() == 0; });
+            type("x", [&] { return s.segments()[0].removed; });
+            type("Down", [&] { return s.currentTime() == 2; });
+            type("x", [&] { return s.segments()[1].removed; });
+            type("Down", [&] { return s.currentTime() == 4; });
+            type("x", [&] { return s.segments()[2].removed; });
+            EXPECT_TRUE(editor->root().stage()->aspectChip().chipStyle().text.endsWith(QStringLiteral(" 0:00")))
+                << editor->root().stage()->aspectChip().chipStyle().text.toStdString();
+        }
+        ASSERT_TRUE(s.keepsNothing());
+        EXPECT_EQ(exportButton->toolTip(), nothing);
+        EXPECT_EQ(descriptionOf(exportButton), nothing);
+        screen().save(screen().grabWindow(editor->winId()), name + "-every-clip-deleted");
+
+        // The Play button says why it plays nothing, and a click on it starts nothing.
+        QWidget* playButton = studio ? static_cast<QWidget*>(editor->studio().timeline()->playButton())
+                                     : editor->root().timeline()->playButton();
+        EXPECT_EQ(descriptionOf(playButton), QString::fromLatin1(EditorStore::nothingToPlay));
+        screen().click(onScreen(playButton).center());
+        settleFor(0.3);
+        EXPECT_FALSE(s.isPlaying()) << "the Play button played an edit with every clip deleted";
+
+        // Space plays nothing: L, typed after it, moves the playhead one second on from where it stood.
+        const double at = s.currentTime();
+        screen().press("space");
+        type("l", [&] { return s.currentTime() != at; });
+        EXPECT_FALSE(s.isPlaying()) << "Space played an edit with every clip deleted";
+        EXPECT_DOUBLE_EQ(s.currentTime(), at + 1);
+
+        // Each way into export tells why, on the export sheet, and asks for no file.
+        const auto expectRefused = [&](const std::string& how) {
+            SCOPED_TRACE(how);
+            ASSERT_NE(sheet(), nullptr);
+            EXPECT_EQ(sheet()->state(), ExportSheet::State::failed);
+            EXPECT_EQ(sheet()->errorLabel()->text(), nothing);
+            EXPECT_TRUE(sheet()->errorLabel()->isVisible());
+            EXPECT_EQ(editor->exportPanel(), nullptr) << "a save panel was offered";
+            EXPECT_TRUE(editor->findChildren<QFileDialog*>().isEmpty());
+            EXPECT_EQ(exportsWritten(), written);
+        };
+        type("ctrl+e", [&] { return sheet() != nullptr; });
+        expectRefused("ctrl+e");
+        settleFor(0.3);
+        screen().save(screen().grabWindow(editor->winId()), name + "-nothing-to-export");
+        type("Return", [&] { return sheet() == nullptr; });
+
+        screen().click(onScreen(exportButton).center());
+        EXPECT_TRUE(waitUntil([&] { return sheet() != nullptr; }, 10)) << "the Export button showed nothing";
+        expectRefused("the Export button");
+        type("Escape", [&] { return sheet() == nullptr; });
+
+        // The export tool tells it before its button is pressed.
+        s.setTool(EditorTool::export_);
+        ExportPanel* panel = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (ExportPanel* p : editor->findChildren<ExportPanel*>())
+                    if (p->isVisible()) panel = p;
+                return panel != nullptr;
+            },
+            10));
+        EXPECT_TRUE(panel->summary()->text().startsWith(QStringLiteral("0:00 ")))
+            << panel->summary()->text().toStdString();
+        EXPECT_TRUE(panel->refusal()->isVisible());
+        EXPECT_EQ(panel->refusal()->text(), nothing);
+        EXPECT_EQ(descriptionOf(panel->exportButton()), nothing);
+        settleFor(0.3);
+        screen().save(screen().grabWindow(editor->winId()), name + "-export-tool-nothing-to-export");
+        // Its button reached with Tab and pressed with Space.
+        for (int i = 0; i < 150 && QApplication::focusWidget() != panel->exportButton(); ++i) {
+            QWidget* before = QApplication::focusWidget();
+            screen().press("Tab");
+            waitUntil([&] { return QApplication::focusWidget() != before; }, 2);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), panel->exportButton()) << "Tab never reached the export tool's button";
+        screen().press("space");
+        EXPECT_TRUE(waitUntil([&] { return sheet() != nullptr; }, 10)) << "the export tool's button showed nothing";
+        expectRefused("the export tool's button");
+        type("Escape", [&] { return sheet() == nullptr; });
+
+        // Ctrl+Z: the last clip is back, plays and exports.
+        activate(editor);
+        type("ctrl+z", [&] { return !s.keepsNothing(); });
+        EXPECT_FALSE(panel->refusal()->isVisible());
+        EXPECT_EQ(exportButton->toolTip(), QStringLiteral("Export (Ctrl+E)"));
+        EXPECT_EQ(descriptionOf(playButton), QStringLiteral("Play (Space)"));
+        if (studio) {
+            EXPECT_EQ(editor->studio().layers()->lengthText(), QStringLiteral("0:02"));
+        }
+        // K plays and pauses (Space would press the export tool's button, which has the focus).
+        type("k", [&] { return s.isPlaying(); });
+        type("k", [&] { return !s.isPlaying(); });
+        type("ctrl+e", [&] { return editor->exportPanel() != nullptr; });
+        // The save panel's Save, with the name it proposes.
+        static_cast<QDialog*>(editor->exportPanel())->accept();
+        ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->state() == ExportSheet::State::finished; }, 120))
+            << s.exportError().value_or("");
+        EXPECT_EQ(exportsWritten(), written + 1);
+        type("Return", [&] { return sheet() == nullptr; });
+        editor->close();
+        settleFor(0.2);
+    }
 }
 
 TEST_F(ShellDesktop, EditUndoAndRedoClickedReachTheKeyEditorAndATextFieldKeepsItsKeys) {

@@ -433,6 +433,19 @@ TEST_F(StudioFixture, LayersListKeptClipsZoomsCaptionsAndMedia) {
     EXPECT_TRUE(layers->zooms().empty->isVisibleTo(layers));
     EXPECT_TRUE(layers->captions().empty->isVisibleTo(layers));
     EXPECT_FALSE(layers->media().box->isVisibleTo(layers));
+
+    // Every clip cut: no rows, the group says how to get them back and the
+    // header reads 0:00, not the recording's length; undo brings them back.
+    EXPECT_FALSE(layers->clips().empty->isVisibleTo(layers));
+    store->edit([](EditorSettings& s) { s.removedRanges = {{0, 2}, {2, 5}, {5, 10}}; });
+    EXPECT_TRUE(layers->clips().items.empty());
+    EXPECT_TRUE(layers->clips().empty->isVisibleTo(layers));
+    EXPECT_EQ(layers->clips().empty->text(), QStringLiteral("No clips left \u2014 Ctrl+Z brings them back."));
+    EXPECT_EQ(layers->lengthText(), "0:00");
+    store->undo();
+    EXPECT_EQ(layers->clips().items.size(), 2u);
+    EXPECT_FALSE(layers->clips().empty->isVisibleTo(layers));
+    EXPECT_EQ(layers->lengthText(), "0:08");
 }
 
 TEST_F(StudioFixture, ATakeWithOnlyAZoomMarkOpensWithItsZoom) {

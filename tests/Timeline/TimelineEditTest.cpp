@@ -63,6 +63,35 @@ TEST(TimelineEdit, KeepRanges) {
         expectRanges(TimelineEdit::keepRanges(c.duration, c.trimStart, c.trimEnd, c.removed), c.keep, c.what);
 }
 
+// Nothing is kept exactly where keepRanges falls back to the whole span.
+TEST(TimelineEdit, KeepsNothingWhereTheCutsCoverTheTrimmedSpan) {
+    struct Case {
+        const char* what;
+        double trimStart, trimEnd;
+        std::vector<TimeRange> removed;
+        bool nothing;
+    };
+    const Case cases[] = {
+        {"no cuts", 0, 0, {}, false},
+        {"every clip cut, clip by clip", 0, 0, {{0, 4}, {4, 8}, {8, 10}}, true},
+        {"cuts reaching past the trims", 2, 8, {{1, 5}, {5, 9}}, true},
+        {"cuts that leave only slivers", 0, 0, {{0.01, 4}, {4.015, 9.99}}, true},
+        {"one clip left", 0, 0, {{0, 4}, {8, 10}}, false},
+        {"a gap of 0.03 s between cuts", 0, 0, {{0, 3}, {3.03, 10}}, false},
+        {"cuts of the untrimmed part only", 2, 8, {{0, 2}, {8, 10}}, false},
+        {"a span under 0.05 s keeps its range", 4, 4.03, {{0, 10}}, false},
+    };
+    const double duration = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TimelineEdit::keepsNothing(duration, c.trimStart, c.trimEnd, c.removed), c.nothing);
+        if (!c.nothing) continue;
+        const double end = c.trimEnd > 0 ? c.trimEnd : duration;
+        expectRanges(TimelineEdit::keepRanges(duration, c.trimStart, c.trimEnd, c.removed), {{c.trimStart, end}},
+                     c.what);
+    }
+}
+
 TEST(TimelineEdit, Segments) {
     struct Case {
         const char* what;

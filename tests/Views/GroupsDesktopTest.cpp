@@ -48,6 +48,19 @@ struct EditorOnDesktop : EditorDesktopWorld {
         EXPECT_TRUE(waitUntil([&] { return !store.isPlaying(); }, 5)) << "Space did not pause";
         EXPECT_EQ(focus(), at);
     }
+    // Space with every clip deleted starts nothing: L, typed after it, moves
+    // the playhead one second on from where it stood.
+    void expectSpacePlaysNothing() {
+        EditorStore& store = editor->store();
+        QWidget* at = focus();
+        const double t = store.currentTime();
+        desktop()->press("space");
+        desktop()->press("l");
+        EXPECT_TRUE(waitUntil([&] { return store.currentTime() != t; }, 5)) << "L after Space reached nothing";
+        EXPECT_FALSE(store.isPlaying()) << "Space played an edit with every clip deleted";
+        EXPECT_DOUBLE_EQ(store.currentTime(), t + 1);
+        EXPECT_EQ(focus(), at);
+    }
 
     std::unique_ptr<Recording> rec;
 };
@@ -86,8 +99,8 @@ TEST_P(GroupsDesktop, SpacePlaysOnTheOutputSpeedWhoseArrowsMakeOneUndoStep) {
 // neighbour, the next clip else the one before, with its ring on the screen
 // and nothing chosen, where the next Delete takes that clip, Space plays and
 // pauses with nothing else changed (no save panel, no edit) and the arrows
-// choose; with no clip left, to the editor's root. A held Delete takes one
-// clip, and Undo brings them back one at a time.
+// choose; with no clip left, to the editor's root, where Space plays nothing. A
+// held Delete takes one clip, and Undo brings them back one at a time.
 TEST_F(RowsDesktop, DeleteTakesTheFocusedClipAndHandsTheFocusToItsNeighbourWhereSpacePlays) {
     struct Case {
         const char* name;
@@ -206,6 +219,9 @@ TEST_F(RowsDesktop, DeleteTakesTheFocusedClipAndHandsTheFocusToItsNeighbourWhere
                 << "the arrow chose another clip";
             EXPECT_EQ(focus(), items[next]);
             store.pause();
+        } else {
+            // With no clip left Space plays nothing.
+            expectSpacePlaysNothing();
         }
 
         // Undo (the Edit menu's, which the application's menu bar runs) brings

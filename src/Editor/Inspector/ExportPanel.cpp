@@ -10,6 +10,7 @@
 #include "Editor/Inspector/PanelText.h"
 #include "Design/Paragraph.h"
 #include "Editor/Inspector/ToolCard.h"
+#include "Editor/Views/ExportButtonHelp.h"
 #include "Timeline/FormatClock.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -85,7 +86,8 @@ ExportPanel::ExportPanel(EditorStore& store, std::function<void()> onExport, QWi
     }
     quality_->contentLayout()->addLayout(resolutionRow);
     sharpHint_ = new VHint(
-        QStringLiteral("Sharper text, bigger file, slower export \u2014 worth it if the source is a high-resolution capture."),
+        QStringLiteral(
+            "Sharper text, bigger file, slower export \u2014 worth it if the source is a high-resolution capture."),
         11);
     quality_->addWidget(sharpHint_);
     column->addWidget(quality_);
@@ -112,6 +114,9 @@ ExportPanel::ExportPanel(EditorStore& store, std::function<void()> onExport, QWi
     summary_ =
         new ThemedLabel(QString(), DesignFonts::geistMono(11, QFont::DemiBold), [](const Tokens& t) { return t.ink; });
     ready->addWidget(summary_);
+    // Why the button below makes no file while every clip is deleted.
+    refusal_ = new VHint(QString::fromLatin1(EditorStore::nothingToExport), 11);
+    ready->addWidget(refusal_);
     VBtn::Options button;
     button.title = QStringLiteral("Export video");
     button.systemImage = QStringLiteral("arrow.down.to.line");
@@ -121,6 +126,7 @@ ExportPanel::ExportPanel(EditorStore& store, std::function<void()> onExport, QWi
     export_ = new VBtn(button, [this] {
         if (onExport_) onExport_();
     });
+    followExportRefusal(*export_, store_, std::nullopt);
     auto* buttonBox = new QVBoxLayout;
     buttonBox->setContentsMargins(0, 4, 0, 0);
     buttonBox->addWidget(export_);
@@ -146,6 +152,7 @@ void ExportPanel::follow() {
     watermark_->setOn(s.watermarkEnabled);
     watermarkHint_->setVisible(s.watermarkEnabled);
     summary_->setText(summaryText(store_));
+    refusal_->setVisible(store_.exportRefusal().has_value());
 }
 
 }  // namespace vantrel

@@ -1,8 +1,8 @@
 #pragma once
 // The export tool: the file format, the output resolution and the watermark
 // kept in the project (one undo step per effective change), the length and
-// format an export would produce, and the button that starts one through
-// the action the editor layout hands in.
+// format an export would produce (or why there is nothing to export), and the
+// button that starts one through the action the editor layout hands in.
 #include "Model/EditorEnums.h"
 
 #include <QtWidgets/QWidget>
@@ -36,6 +36,8 @@ public:
     VToggleButton* watermarkToggle() const { return watermark_; }
     VHint* watermarkHint() const { return watermarkHint_; }
     ThemedLabel* summary() const { return summary_; }
+    // "Every clip is deleted, …", shown only while the edit cannot be exported.
+    VHint* refusal() const { return refusal_; }
     VBtn* exportButton() const { return export_; }
 
 private:
@@ -51,6 +53,7 @@ private:
     VToggleButton* watermark_;
     VHint* watermarkHint_;
     ThemedLabel* summary_;
+    VHint* refusal_;
     VBtn* export_;
 };
 

@@ -146,6 +146,8 @@ void EditorStore::settingsChangedFrom(const EditorSettings& old) {
         s.cursorAnchorX != old.cursorAnchorX || s.cursorAnchorY != old.cursorAnchorY)
         computePaths();
 
+    // An edit that keeps nothing has nothing to play: playback stops where it is.
+    if (isPlaying_ && keepsNothing()) pause();
     player_->editChanged(old, s, clock(), currentTime_, isPlaying_);
     // The preview's sounds follow new kept pieces (the music's length and
     // place) and a new music track from where the player goes on.
@@ -291,7 +293,11 @@ void EditorStore::setSaveError(std::optional<std::string> error) {
 const OutputClock& EditorStore::clock() const {
     if (clockCache_ && clockCache_->first == settingsRevision_) return clockCache_->second;
     const auto& s = settings_;
-    auto keep = TimelineEdit::keepRanges(duration(), s.trimStart, s.trimEnd, s.removedRanges);
+    // Every clip cut: the clock has no pieces, so the output is 0 s long and
+    // there is nothing to play or export (not the whole recording back).
+    auto keep = TimelineEdit::keepsNothing(duration(), s.trimStart, s.trimEnd, s.removedRanges)
+                    ? std::vector<TimeRange>{}
+                    : TimelineEdit::keepRanges(duration(), s.trimStart, s.trimEnd, s.removedRanges);
     // A speed below a quarter (or not a number) would stretch the output without end.
     const double speed = s.playbackSpeed >= 0.25 ? s.playbackSpeed : 0.25;
     clockCache_.emplace(settingsRevision_, OutputClock::make(std::move(keep), speed, s.speedRanges));
@@ -368,6 +374,8 @@ double EditorStore::outputEnd() const {
 }
 
 void EditorStore::play() {
+    // Nothing kept, nothing to play: the playhead stays and nothing sounds.
+    if (keepsNothing()) return;
     double t = currentTime_;
     if (settings_.trimStart > t || t >= editEnd() - 0.02) t = settings_.trimStart;
     // At the output's end (the last clips cut) playing starts again too.

@@ -109,7 +109,11 @@ public:
 
     // ---- derived values ------------------------------------------------------------------
     // Source time <-> output time for the current settings; rebuilt only after an assignment.
+    // No pieces when every clip is cut.
     const OutputClock& clock() const;
+    // True when the cuts leave nothing of the edit (every clip deleted): the
+    // output is 0:00 long, Play starts nothing and Export is refused.
+    bool keepsNothing() const { return clock().pieces.empty(); }
     // "1080p · MP4".
     std::string formatLabel() const;
     FrameRenderer& renderer() { return *renderer_; }
@@ -145,6 +149,8 @@ public:
     bool isPlaying() const { return isPlaying_; }
     double currentTime() const { return currentTime_; }
     void setCurrentTime(double t);
+    static constexpr const char* nothingToPlay = "Every clip is deleted, so there is nothing to play.";
+    // Plays the edit from the playhead; nothing at all while it keeps nothing.
     void play();
     void pause();
     // Moves the playhead to source time t, kept inside the recording.
@@ -316,6 +322,15 @@ public:
     // The running export; its `cancelled` flag stops it.
     const std::shared_ptr<Exporter>& exporter() const { return exporter_; }
     std::string suggestedExportName() const;
+    static constexpr const char* nothingToExport = "Every clip is deleted, so there is nothing to export.";
+    // Why the edit cannot be exported as it stands; none when it can.
+    std::optional<std::string> exportRefusal() const;
+    // Whether an export may start. When it may not, playback pauses and the
+    // reason becomes the export's result (the export sheet tells it), so the
+    // refusal comes before a file is chosen or written.
+    bool admitExport();
+    // Starts an export into `destination` unless one runs or the edit cannot
+    // be exported (`admitExport`).
     void exportTo(const std::filesystem::path& destination);
     // Forgets the last export's file and failure (the export sheet's Done and Close).
     void clearExportResult();

@@ -32,8 +32,28 @@ std::string EditorStore::suggestedExportName() const {
     return session_.directory.filename().string() + "-vantrel." + (gif ? "gif" : "mp4");
 }
 
+std::optional<std::string> EditorStore::exportRefusal() const {
+    if (keepsNothing()) return std::string(nothingToExport);
+    return std::nullopt;
+}
+
+bool EditorStore::admitExport() {
+    if (exporting_) return false;
+    const auto refusal = exportRefusal();
+    if (!refusal) return true;
+    pause();
+    // The refusal is this attempt's result: an earlier export's file is no
+    // longer what the sheet shows.
+    exportWarnings_.clear();
+    assign(exportedURL_, std::nullopt, &EditorStore::exportedURLChanged);
+    assign(exportError_, *refusal, &EditorStore::exportErrorChanged);
+    return false;
+}
+
 void EditorStore::exportTo(const fs::path& destination) {
-    if (exporting_) return;
+    // The exporter makes a file of any edit, even one that keeps nothing: an
+    // edit with nothing to export is refused before it is called.
+    if (!admitExport()) return;
 
     // Writing over the recording's media or documents would destroy what the
     // export reads, or the edit itself.

@@ -8,6 +8,7 @@
 #include "Platform/Icons/SymbolIcons.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QAccessible>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -124,9 +125,22 @@ void PlayButton::setPlaying(bool playing) {
     if (playing == playing_) return;
     playing_ = playing;
     setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    setToolTip(playing ? QStringLiteral("Pause (Space)") : QStringLiteral("Play (Space)"));
+    followHelp();
     Accessible::nameChanged(this);
     update();
+}
+
+void PlayButton::setNothingToPlay(const QString& reason) {
+    if (reason == nothingToPlay_) return;
+    nothingToPlay_ = reason;
+    followHelp();
+    QAccessibleEvent told(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&told);
+}
+
+void PlayButton::followHelp() {
+    if (playing_) setToolTip(QStringLiteral("Pause (Space)"));
+    else setToolTip(nothingToPlay_.isEmpty() ? QStringLiteral("Play (Space)") : nothingToPlay_);
 }
 
 QPainterPath PlayButton::shape() const {

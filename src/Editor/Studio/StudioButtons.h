@@ -86,6 +86,9 @@ public:
     PlayButton(std::function<void()> action, QWidget* parent = nullptr);
     void setPlaying(bool playing);
     bool playing() const { return playing_; }
+    // Why pressing it plays nothing (every clip deleted), told as its help in
+    // place of "Play (Space)"; empty when it plays.
+    void setNothingToPlay(const QString& reason);
     QSize sizeHint() const override { return {40, 40}; }
     // How far the hover look is drawn, 0 to 1: it eases in and out over
     // 0.12 s (at once with animations off).
@@ -101,7 +104,10 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
+    void followHelp();
+
     bool playing_ = false;
+    QString nothingToPlay_;
     AnimatedValue hover_;
 };
 

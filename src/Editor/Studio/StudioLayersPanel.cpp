@@ -200,7 +200,8 @@ StudioLayersPanel::StudioLayersPanel(EditorStore& store, QWidget* parent) : QWid
     groups->setSpacing(16);
     const QString titles[4] = {QStringLiteral("Clips"), QStringLiteral("Zooms"), QStringLiteral("Captions"),
                                QStringLiteral("Media")};
-    const QString empties[4] = {QString(), QStringLiteral("No zooms yet — use the zoom tool above."),
+    const QString empties[4] = {QStringLiteral("No clips left — Ctrl+Z brings them back."),
+                                QStringLiteral("No zooms yet — use the zoom tool above."),
                                 QStringLiteral("No captions yet — add them in Finish."), QString()};
     for (int i = 0; i < 4; ++i) {
         Group& g = groups_[i];

@@ -336,6 +336,7 @@ void StudioTimeline::followClock() {
 
 void StudioTimeline::followPlayback() {
     play_->setPlaying(store_.isPlaying());
+    play_->setNothingToPlay(store_.keepsNothing() ? QString::fromLatin1(EditorStore::nothingToPlay) : QString());
     const double speed = store_.settings().playbackSpeed;
     for (size_t i = 0; i < outputSpeeds_.size(); ++i)
         outputSpeeds_[i]->setSelected(speed == Presets::playbackSpeeds[i].value);

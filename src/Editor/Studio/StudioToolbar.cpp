@@ -8,6 +8,7 @@
 #include "Design/VBtn.h"
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Studio/StudioButtons.h"
+#include "Editor/Views/ExportButtonHelp.h"
 #include "Editor/Views/SaveBadge.h"
 #include "Platform/Icons/SymbolIcons.h"
 
@@ -141,6 +142,7 @@ StudioToolbar::StudioToolbar(EditorStore& store, std::function<void()> onBack, s
             if (onExport) onExport();
         },
         this);
+    followExportRefusal(*export_, store_, QStringLiteral("Export (Ctrl+E)"));
     auto* glow = new QGraphicsDropShadowEffect(export_);
     glow->setColor(withOpacity(Tokens::studioPalette().accent, 0.25));
     glow->setBlurRadius(16);

@@ -12,6 +12,7 @@
 #include "Design/VBtn.h"
 #include "Design/VSegmented.h"
 #include "Editor/Store/EditorStore.h"
+#include "Editor/Views/ExportButtonHelp.h"
 #include "Editor/Views/SaveBadge.h"
 #include "Editor/Views/StoreBinding.h"
 #include "Platform/Icons/SymbolIcons.h"
@@ -129,6 +130,7 @@ EditorTopBar::EditorTopBar(EditorStore& store, std::function<void()> onBack, std
                         .size = VButtonSize::sm,
                         .help = QStringLiteral("Export (Ctrl+E)")},
                        std::move(onExport), this);
+    followExportRefusal(*export_, store_, QStringLiteral("Export (Ctrl+E)"));
     row->addWidget(undo_);
     row->addSpacing(8);
     row->addWidget(redo_);

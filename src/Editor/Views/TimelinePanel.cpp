@@ -357,6 +357,7 @@ TimelinePanel::TimelinePanel(EditorStore& store, QWidget* parent) : QWidget(pare
     connect(&store_, &EditorStore::isPlayingChanged, this, &TimelinePanel::refreshPlay);
     connect(&store_, &EditorStore::currentTimeChanged, this, &TimelinePanel::refreshClock);
     connect(&store_, &EditorStore::settingsChanged, this, [this] {
+        refreshPlay();
         refreshSpeeds();
         refreshClip();
     });
@@ -542,7 +543,11 @@ void TimelinePanel::refreshPlay() {
     VBtn::Options o = play_->options();
     const bool playing = store_.isPlaying();
     o.systemImage = playing ? QStringLiteral("pause") : QStringLiteral("play");
-    o.help = playing ? QStringLiteral("Pause (Space)") : QStringLiteral("Play (Space)");
+    // Play does nothing while every clip is deleted: its help says why.
+    o.help = playing                 ? QStringLiteral("Pause (Space)")
+             : store_.keepsNothing() ? QString::fromLatin1(EditorStore::nothingToPlay)
+                                     : QStringLiteral("Play (Space)");
+    if (o.help == play_->options().help && o.systemImage == play_->options().systemImage) return;
     play_->setOptions(o);
     play_->setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }

@@ -238,6 +238,8 @@ void EditorWindowController::redo() {
 void EditorWindowController::exportVideo() {
     if (!canExport()) return;
     store_->pause();
+    // An edit with nothing to export asks for no file: the export sheet says why.
+    if (!store_->admitExport()) return;
     const ExportFormat format = store_->settings().exportFormat;
     const QString suffix = format == ExportFormat::gif ? QStringLiteral("gif") : QStringLiteral("mp4");
 

@@ -94,7 +94,8 @@ public:
     bool canExport() const;
 
     // The export command: pauses and offers a save panel for the project's
-    // format; nothing while it cannot export.
+    // format; nothing while it cannot export. An edit the store refuses to
+    // export (every clip deleted) gets no panel: the export sheet tells why.
     void exportVideo();
     // Selects the recording's screen video in the file manager.
     void revealRecording();
