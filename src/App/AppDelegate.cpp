@@ -66,7 +66,6 @@ constexpr size_t kRecentItems = 12;
 constexpr double kStatusInterval = 0.25;
 // How long a quit waits for a running take to finish and be saved.
 constexpr double kQuitWait = 20.0;
-// How long a quit waits for the recovery of takes cut short to give up.
 // How long a quit waits for the keyring read started at launch.
 constexpr int kKeyringWaitMs = 5000;
 
