@@ -1,6 +1,8 @@
 // One whole planning run, from a recording to an edit plan.
 #include "AI/AIEditor.h"
 
+#include "Platform/Base/Quitting.h"
+
 #include <cmath>
 
 namespace vantrel::AIEditor {
@@ -78,7 +80,9 @@ AIEditPlan plan(const Session& session, const EditorSettings& settings, const AI
     say(progress, "Measuring the recording…");
     std::optional<AudioLevels> levels;
     if (meta.hasAudio) levels = AudioLevels::measure(session.voiceURL());
+    Quitting::check();
     const auto motion = screenMotion(session);
+    Quitting::check();
 
     std::vector<CaptionWord> heardWords;
     if (meta.hasAudio) {
@@ -90,6 +94,7 @@ AIEditPlan plan(const Session& session, const EditorSettings& settings, const AI
             // local planner from the screen; with neither the error stands.
             if (!cloud && !motion) throw;
         }
+        Quitting::check();
     }
 
     if (!cloud) return localPlan(heardWords, levels, motion, meta, settings, options);
@@ -98,7 +103,9 @@ AIEditPlan plan(const Session& session, const EditorSettings& settings, const AI
     const auto job = service.start(meta.duration, session.voiceURL());
     const auto lines = service.listen(job, session.voiceURL(), meta.duration, levels, progress);
     const EditMode mode = resolvedCloudMode(options.mode, lines, motion, meta.duration);
+    Quitting::check();
     const auto screen = service.watch(job, session, motion, progress);
+    Quitting::check();
     say(progress, "Planning the cut and checking it…");
     const auto serverPlan =
         service.plan(job, planRequestBody(job, lines, heardWords, screen, meta, mode, options, levels));

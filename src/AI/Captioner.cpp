@@ -4,6 +4,7 @@
 #include "AI/UtterancePieces.h"
 #include "Audio/AudioLevels.h"
 #include "Model/Uuid.h"
+#include "Platform/Base/Quitting.h"
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Media/AudioDecoder.h"
 #include "Platform/Speech/PocketSphinxRecognizer.h"
@@ -110,6 +111,7 @@ std::vector<CaptionWord> transcribeWords(const std::filesystem::path& url, const
 
     if (progress) progress("Preparing audio…");
     const auto levels = AudioLevels::measure(url);
+    Quitting::check();
     if (!levels) fail(unreadableMessage);
     auto decoder = AudioDecoder::open(url.string(), AudioFormat{kRate, 1});
     if (!decoder) fail(unreadableMessage);
@@ -129,6 +131,7 @@ std::vector<CaptionWord> transcribeWords(const std::filesystem::path& url, const
         try {
             if (!recognizer) recognizer = makeRecognizer(factory);
             while (auto job = queue.pop()) {
+                Quitting::check();
                 heard[job->index] = recognizer->recognize(job->samples.data(), job->samples.size());
                 std::lock_guard lock(doneLock);
                 ++done;
@@ -154,6 +157,11 @@ std::vector<CaptionWord> transcribeWords(const std::filesystem::path& url, const
         job.samples.reserve(size_t(std::max<int64_t>(0, to - from)));
         bool ended = false;
         while (position < to) {
+            if (Quitting::requested()) {
+                queue.stop(std::make_exception_ptr(Quitting::Abandoned()));
+                ended = true;
+                break;
+            }
             const size_t want = size_t(std::min<int64_t>(int64_t(chunk.size()), to - position));
             const size_t got = audio.read(chunk.data(), want);
             if (got == 0) {

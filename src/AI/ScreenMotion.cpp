@@ -1,5 +1,7 @@
 #include "AI/ScreenMotion.h"
 
+#include "Platform/Base/Quitting.h"
+
 #include "Platform/Base/NumberFormat.h"
 #include "Platform/Media/KeyFrameSampler.h"
 
@@ -39,6 +41,7 @@ void sampleChunk(const std::filesystem::path& url, double last, Chunk& chunk) {
     if (!opened) return;  // an unreadable video shows no change
     KeyFrameSampler& sampler = *opened.value();
     for (int k = 0; k < chunk.count; ++k) {
+        if (Quitting::requested()) return;
         const double t = std::min(last, double(chunk.first + k));
         auto picture = sampler.pictureNear(t, kTolerance);
         if (!picture || picture->pixels.empty()) continue;  // the previous picture stays
@@ -77,6 +80,8 @@ std::optional<ScreenMotion> ScreenMotion::measure(const std::filesystem::path& u
     for (int w = 1; w < workers; ++w) pool.emplace_back(work);
     work();
     pool.clear();
+    // Cut short by a quit: nothing half measured is handed on, or cached.
+    if (Quitting::requested()) return std::nullopt;
 
     ScreenMotion out;
     out.perSecond.reserve(size_t(seconds));

@@ -19,6 +19,7 @@
 #include "Home/AppActions.h"
 #include "Design/RecordingDate.h"
 #include "Library/Library.h"
+#include "Platform/Core/BackgroundJobs.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/SettingsStore.h"
@@ -65,8 +66,6 @@ constexpr size_t kRecentItems = 12;
 constexpr double kStatusInterval = 0.25;
 // How long a quit waits for a running take to finish and be saved.
 constexpr double kQuitWait = 20.0;
-// How long a quit waits for the recovery of takes cut short to give up.
-constexpr int kRecoveryQuitWait = 5;
 // How long a quit waits for the keyring read started at launch.
 constexpr int kKeyringWaitMs = 5000;
 
@@ -177,33 +176,31 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 // ---- Takes cut short ----
 
-// What the recovery thread and the application share: the thread may outlive
-// the application object by the time a quit allows it.
+// What the recovery job and the application share: a quit stops the job at
+// once, and it then hands nothing back.
 struct AppDelegate::Recovery {
     std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
 };
 
 void AppDelegate::startRecovery() {
     // Joining a paused take's parts and finishing its webcam file copy
     // gigabytes: the windows never wait for it. Takes that become recordings
-    // join the list when it ends.
+    // join the list when it ends. Stopped, a join or a copy leaves the files
+    // it came from as they were, for the next launch.
     auto recovery = std::make_shared<Recovery>();
     recovery_ = recovery;
     recovering_ = true;
     QPointer<AppDelegate> self(this);
-    std::thread([recovery, self, root = Session::root()] {
-        TakeRecovery::Report report = TakeRecovery::recoverAll(root, [recovery] { return recovery->stop.load(); });
-        if (!recovery->stop)
-            runOnMainThread([self, report = std::move(report)] {
-                if (self) self->endRecovery(report);
-            });
-        std::lock_guard lock(recovery->mutex);
-        recovery->done = true;
-        recovery->ended.notify_all();
-    }).detach();
+    const bool started =
+        BackgroundJobs::start([recovery, self, root = Session::root()](const BackgroundJobs::Stopped& stopped) {
+            const auto stop = [&] { return recovery->stop.load() || stopped(); };
+            TakeRecovery::Report report = TakeRecovery::recoverAll(root, stop);
+            if (!stop())
+                runOnMainThread([self, report = std::move(report)] {
+                    if (self) self->endRecovery(report);
+                });
+        });
+    if (!started) recovering_ = false;
 }
 
 void AppDelegate::endRecovery(const TakeRecovery::Report& report) {
@@ -227,13 +224,9 @@ void AppDelegate::endRecovery(const TakeRecovery::Report& report) {
 }
 
 void AppDelegate::stopRecovery() {
-    // A join under way is stopped, its parts kept for the next launch; a copy
-    // under way is given a moment, then left to end with the process.
-    const std::shared_ptr<Recovery> recovery = recovery_;
-    if (!recovery) return;
-    recovery->stop = true;
-    std::unique_lock lock(recovery->mutex);
-    recovery->ended.wait_for(lock, std::chrono::seconds(kRecoveryQuitWait), [&] { return recovery->done; });
+    // A join or a copy under way stops within a moment, its files kept as
+    // they were for the next launch; the program waits for it at its end.
+    if (recovery_) recovery_->stop = true;
 }
 
 void AppDelegate::connectEditorWindows() {
@@ -455,6 +448,8 @@ bool AppDelegate::closeEditorsAndQuit() {
         return false;
     }
     dropUnsaved_.clear();
+    // From here on no window opens: a later launch starts on its own.
+    emit quitBegan();
     // A running take is stopped and given time to finish its movie and its
     // metadata document, so quitting never leaves a recording half-written.
     recorder().finishBeforeQuit(kQuitWait);
@@ -557,6 +552,7 @@ void AppDelegate::reopen() {
 
 void AppDelegate::applicationWillTerminate() {
     // Reached also when the session ends without a menu quit.
+    emit quitBegan();
     recorder().finishBeforeQuit(kQuitWait);
     stopRecovery();
 }

@@ -43,8 +43,8 @@ public:
     // The launch order: fonts, look, menus, hooks, the recording store's
     // callbacks, the camera bubble, a credits refresh, the tray icon, the
     // setting and theme observers, the home window, and the recovery of takes
-    // cut short by a crash, on a thread of its own: their recordings join the
-    // list when it ends.
+    // cut short by a crash, as a background job that a quit stops: their
+    // recordings join the list when it ends.
     void applicationDidFinishLaunching();
     // True from launch until the recovery of takes cut short has ended.
     bool recovering() const { return recovering_; }
@@ -115,6 +115,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
+    // Every answer allowed the quit and the editors closed: no window opens
+    // any more (before the quit waits for a running take).
+    void quitBegan();
     // A quit was asked for and the take (if any) is finished.
     void quitReady();
     // The recovery of takes cut short has ended, and the library lists them.

@@ -1,5 +1,7 @@
 #include "Audio/AudioLevels.h"
 
+#include "Platform/Base/Quitting.h"
+
 #include "Platform/Media/AudioDecoder.h"
 
 #include <algorithm>
@@ -41,8 +43,12 @@ std::optional<AudioLevels> AudioLevels::measure(const std::filesystem::path& url
     if (!decoder) return std::nullopt;
     detail::LevelAccumulator acc;
     std::vector<float> chunk(4096);
-    // A reading error in the middle ends the track early with what was measured.
-    while (size_t n = decoder.value()->read(chunk.data(), chunk.size())) acc.add(chunk.data(), n);
+    // A reading error in the middle ends the track early with what was
+    // measured; a quit ends it with nothing.
+    while (size_t n = decoder.value()->read(chunk.data(), chunk.size())) {
+        if (Quitting::requested()) return std::nullopt;
+        acc.add(chunk.data(), n);
+    }
     AudioLevels out;
     out.db = std::move(acc.levels());
     return out;

@@ -3,6 +3,7 @@
 #include "Cloud/AudioChunks.h"
 #include "Cloud/FrameSampler.h"
 #include "Cloud/VantrelAccount.h"
+#include "Platform/Base/Quitting.h"
 #include "Platform/Media/AudioDecoder.h"
 #include "Platform/Media/FrameGrabber.h"
 
@@ -12,6 +13,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -33,6 +35,8 @@ constexpr double kSignInWait = 10;   // seconds for the stored session to be rea
 constexpr size_t kBatchSize = 20;    // frames per watch request
 constexpr double kMinSlack = 10;     // seconds a recording's stated length may differ from its media
 constexpr double kSlackShare = 0.1;  // and the share of the media's length it may differ by
+// How often a wait for the web service looks whether the process quits.
+constexpr auto kQuitLook = std::chrono::milliseconds(100);
 
 // One answer that a worker waits for; the first value set wins.
 struct Slot {
@@ -167,18 +171,21 @@ std::optional<Result> await(const QPointer<VantrelAccount>& account, const std::
         QEventLoop loop;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (slot->done() || stop.load() || std::chrono::steady_clock::now() > deadline) loop.quit();
+            if (slot->done() || stop.load() || Quitting::requested() || std::chrono::steady_clock::now() > deadline)
+                loop.quit();
         });
         tick.start(20);
         if (!slot->done()) loop.exec();
     } else {
         QMetaObject::invokeMethod(account.data(), run, Qt::QueuedConnection);
+        // The quit tells no condition: it is looked at every tenth of a second.
         std::unique_lock lock(slot->m);
-        slot->cv.wait_until(lock, deadline, [&] { return slot->result.has_value() || stop.load(); });
+        const auto answered = [&] { return slot->result.has_value() || stop.load() || Quitting::requested(); };
+        while (!answered() && std::chrono::steady_clock::now() < deadline) slot->cv.wait_for(lock, kQuitLook, answered);
     }
     std::lock_guard lock(slot->m);
     if (slot->result) return slot->result;
-    if (stop.load()) return Result(Failure::server(CloudAIEdit::stoppedMessage));
+    if (stop.load() || Quitting::requested()) return Result(Failure::server(CloudAIEdit::stoppedMessage));
     return std::nullopt;
 }
 

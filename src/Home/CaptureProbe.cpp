@@ -11,6 +11,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
+#include <chrono>
+
 namespace vantrel {
 
 namespace {
@@ -69,10 +71,13 @@ void CaptureProbe::check() {
         self->finish(r);
     };
     // Asked on a thread of its own: a display that is slow to answer never
-    // holds the window, and the application waits for the question at its end.
+    // holds the window. The question is given up once it is past its time or
+    // the application ends, so a display that never answers holds no quit.
     const bool started =
         BackgroundJobs::start([deliver, name = display.toStdString()](const BackgroundJobs::Stopped& stopped) {
-            const DisplayCapabilities caps = DisplayCapabilities::of(name);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerLimitMs);
+            const DisplayCapabilities caps =
+                DisplayCapabilities::of(name, [&] { return stopped() || std::chrono::steady_clock::now() > limit; });
             if (!stopped()) runOnMainThread([deliver, caps] { deliver(caps); });
         });
     if (!started) {
@@ -81,7 +86,7 @@ void CaptureProbe::check() {
     }
     QTimer::singleShot(kAnswerLimitMs, this, [deliver] {
         DisplayCapabilities silent;
-        silent.error = "it did not answer";
+        silent.error = DisplayCapabilities::abandonedError;
         deliver(silent);
     });
 }

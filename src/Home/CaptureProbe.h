@@ -4,8 +4,10 @@
 // shared-memory and cursor extensions make screen recording possible and
 // XInput2 makes clicks visible. A Wayland session is refused before the
 // display is asked: its X server (XWayland, when there is one) answers, but
-// shows only X programs' windows, so a take would record black. Asking costs one short connection to the display, on a thread
-// of its own, so a display that does not answer never stalls the window.
+// shows only X programs' windows, so a take would record black. Asking
+// costs one short connection to the display, from a child process on a thread
+// of its own, so a display that does not answer never stalls the window, nor
+// the quit.
 #include <QtCore/QObject>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>

@@ -23,7 +23,7 @@ std::optional<fs::path> keptRecording(const fs::path& partial, bool audio) {
     return partial;
 }
 
-bool finishNamed(const fs::path& folder, VantrelMeta& meta, std::string* error) {
+bool finishNamed(const fs::path& folder, VantrelMeta& meta, std::string* error, const std::function<bool()>& stopped) {
     bool changed = false, done = true;
     auto finishOne = [&](std::optional<std::string>& named, bool audio) {
         const auto name = named ? finishedName(*named) : std::nullopt;
@@ -33,7 +33,7 @@ bool finishNamed(const fs::path& folder, VantrelMeta& meta, std::string* error) 
         // A finish that ended between putting the file in place and saving
         // the document needs only the document.
         if (fs::exists(CaptureFile::partialOf(destination), ec)) {
-            if (std::string why = CaptureFile::finish(destination); !why.empty()) {
+            if (std::string why = CaptureFile::finish(destination, {}, stopped); !why.empty()) {
                 if (error) *error = why;
                 done = false;
                 return;

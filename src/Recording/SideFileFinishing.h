@@ -9,6 +9,7 @@
 #include "Model/VantrelMeta.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,9 @@ std::optional<std::filesystem::path> keptRecording(const std::filesystem::path& 
 // Finishes every side file `meta` names by its recording name in `folder`
 // and saves the document naming the finished ones. True when the document
 // names none any more; else false with why in `error` (what could not be
-// finished stays as it was, and the document still names it).
-bool finishNamed(const std::filesystem::path& folder, VantrelMeta& meta, std::string* error = nullptr);
+// finished stays as it was, and the document still names it). A finish that
+// `stopped` gives up is not one: it leaves the recorded file as it was.
+bool finishNamed(const std::filesystem::path& folder, VantrelMeta& meta, std::string* error = nullptr,
+                 const std::function<bool()>& stopped = {});
 
 }  // namespace vantrel::SideFileFinishing

@@ -25,11 +25,11 @@ constexpr std::array<std::pair<const char*, bool>, 2> kSideFiles{{{"webcam.mov",
 // died with Vantrel had written; when that fails, the recorded file itself,
 // which a later launch finishes. A file that does not read is left out of the
 // document, and left where it is.
-std::optional<std::string> sideFile(const fs::path& folder, const char* name, bool audio) {
+std::optional<std::string> sideFile(const fs::path& folder, const char* name, bool audio, const Stop& stopped) {
     std::error_code ec;
     const fs::path partial = CaptureFile::partialOf(folder / name);
     if (!fs::is_regular_file(folder / name, ec) && fs::exists(partial, ec) &&
-        !CaptureFile::finish(folder / name).empty())
+        !CaptureFile::finish(folder / name, {}, stopped).empty())
         if (SideFileFinishing::keptRecording(partial, audio)) return partial.filename().string();
     if (!TakeFinishing::readsAsMedia(folder / name, audio)) return std::nullopt;
     return std::string(name);
@@ -50,7 +50,8 @@ Outcome rejoin(const fs::path& folder, const TakeJournal::Contents& journal, con
     // Side files kept under their recording names (their finishing failed)
     // are finished now; the journal stays until they are.
     std::string sideError;
-    const bool sideFilesDone = SideFileFinishing::finishNamed(folder, *saved, &sideError);
+    const bool sideFilesDone = SideFileFinishing::finishNamed(folder, *saved, &sideError, stopped);
+    if (stopped && stopped()) return Outcome::interrupted;
     const fs::path movie = folder / journal.video;
     if (TakeFinishing::partsLeftBeside(movie) == 0) {
         if (sideFilesDone) fs::remove(folder / TakeJournal::fileName, ec);
@@ -126,12 +127,17 @@ Outcome recoverFolder(const fs::path& folder, std::string* error, Note* note, co
     result.height = movie->height;
     VantrelMeta meta = TakeFinishing::metadata(result, movie, movie->hasAudio);
     meta.video = journal->video;
-    if (auto webcam = sideFile(folder, "webcam.mov", false)) {
+    // A finish given up for a quit leaves its recorded file, and the take,
+    // to the next launch: no document is written from half the work.
+    const auto webcam = sideFile(folder, "webcam.mov", false, stopped);
+    const auto mic = sideFile(folder, "mic.m4a", true, stopped);
+    if (stopped && stopped()) return Outcome::interrupted;
+    if (webcam) {
         meta.webcam = webcam;
         meta.webcamOffset = TakeFinishing::webcamOffset(journal->hostT0, journal->webcamFirstHostTime,
                                                         journal->captureStartedAt, journal->webcamStartedAt);
     }
-    if (auto mic = sideFile(folder, "mic.m4a", true)) {
+    if (mic) {
         meta.mic = mic;
         meta.hasAudio = true;
     }

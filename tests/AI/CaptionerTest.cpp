@@ -1,6 +1,7 @@
 #include "AI/AIEditor.h"
 #include "AI/Captioner.h"
 #include "AI/SpeechAnalysis.h"
+#include "Platform/Base/Quitting.h"
 #include "Platform/Base/VantrelError.h"
 #include "Platform/Speech/PocketSphinxRecognizer.h"
 
@@ -275,6 +276,24 @@ TEST_F(CaptionerTest, LongRecordingsGoInBoundedPiecesAndSkipSilence) {
     ASSERT_EQ(listened.size(), log.lengths.size());
     EXPECT_TRUE(std::is_sorted(listened.begin(), listened.end()));
     EXPECT_DOUBLE_EQ(listened.back(), 1.0);
+}
+
+TEST_F(CaptionerTest, AQuitStopsRecognitionBeforeTheNextPieceAndHandsNothingBack) {
+    // Five minutes of noise: fifteen pieces of 20 s for the recognisers.
+    const std::string noise = dir_->file("quit-noise.wav");
+    run("sox -D -n -r 16000 -c 1 -b 16 '" + noise + "' synth 300 pinknoise vol 0.3");
+    PieceLog log;
+    Captioner::Engine engine{[&] { return std::make_unique<LoggingRecognizer>(log); }, 2, 20};
+    // The quit comes once two pieces were heard.
+    std::atomic<int> heard{0};
+    engine.listened = [&](double) {
+        if (++heard == 2) Quitting::request();
+    };
+    EXPECT_THROW(Captioner::transcribeWords(noise, nullptr, engine), Quitting::Abandoned);
+    Quitting::resetForTests();
+    // No piece is begun after the quit; one may have been under way at it.
+    EXPECT_LE(log.lengths.size(), 3u);
+    EXPECT_GE(log.lengths.size(), 2u);
 }
 
 TEST(Captioner, GroupsWordsIntoLines) {

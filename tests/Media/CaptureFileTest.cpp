@@ -426,3 +426,34 @@ TEST(CaptureFile, ARecordingThatReachedTheDiskInNoFragmentIsLeftAsItWas) {
 }
 
 }  // namespace
+
+TEST(CaptureFile, AFinishStoppedMidwayLeavesTheRecordingAsItWasForTheNextTry) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.path()) / "mic.m4a";
+    const fs::path partial = CaptureFile::partialOf(file);
+    {
+        auto writer = recordTone(file, 3.0);
+        ASSERT_TRUE(writer);
+        // Copied as a crash leaves it: the writer goes on to finish its own.
+        fs::copy_file(partial, fs::path(dir.path()) / "crashed");
+        ASSERT_TRUE(writer->finish());
+    }
+    fs::remove(file);
+    fs::rename(fs::path(dir.path()) / "crashed", partial);
+    const std::string before = bytesOf(partial);
+
+    // Told to stop after a few packets: nothing is put in place, the copy
+    // goes, and the recording is byte for byte what it was.
+    int asked = 0;
+    const std::string why = CaptureFile::finish(file, {}, [&] { return ++asked > 5; });
+    EXPECT_NE(why.find("stopped"), std::string::npos) << why;
+    EXPECT_EQ(asked, 6) << "the stop is looked at before every packet";
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(hiddenCopies(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(bytesOf(partial), before);
+
+    // The next try, not stopped, finishes it.
+    ASSERT_EQ(CaptureFile::finish(file, {}, [] { return false; }), "");
+    EXPECT_GT(hear(file).duration, 1.0);
+    EXPECT_FALSE(fs::exists(partial));
+}

@@ -1,6 +1,7 @@
 // Jobs beside the application never outlive it: its teardown asks each one
 // still running to stop and waits for it, while the application is still
 // whole enough to be posted to; without an application no job starts.
+#include "Platform/Base/Quitting.h"
 #include "Platform/Core/BackgroundJobs.h"
 #include "Platform/Core/MainThread.h"
 
@@ -64,6 +65,40 @@ TEST(BackgroundJobs, TheApplicationStopsAndWaitsForEveryJobBeforeItGoes) {
     }));
     while (!started) std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(stoppedAtOnce);
+    app.reset();
+}
+
+TEST(BackgroundJobs, AQuitStopsEveryJobAtOnceAndTheWaitForThemHasABound) {
+    auto app = makeApplication();
+    // One job ends as soon as it is told; another is inside a step it cannot
+    // cut short and ends only when that step does.
+    std::atomic<bool> release{false}, quickSawStop{false};
+    std::atomic<int> started{0};
+    ASSERT_TRUE(BackgroundJobs::start([&](const BackgroundJobs::Stopped& stopped) {
+        ++started;
+        while (!stopped()) std::this_thread::sleep_for(5ms);
+        quickSawStop = true;
+    }));
+    ASSERT_TRUE(BackgroundJobs::start([&](const BackgroundJobs::Stopped&) {
+        ++started;
+        while (!release) std::this_thread::sleep_for(5ms);
+    }));
+    while (started < 2) std::this_thread::sleep_for(5ms);
+
+    // The quit reaches the jobs without the application's teardown.
+    Quitting::request();
+    bool ran = false;
+    EXPECT_FALSE(BackgroundJobs::start([&](const BackgroundJobs::Stopped&) { ran = true; }))
+        << "a job started during the quit";
+    EXPECT_FALSE(BackgroundJobs::stopAll(100ms)) << "the wait did not see the job that still runs";
+    EXPECT_TRUE(quickSawStop);
+    EXPECT_EQ(BackgroundJobs::running(), 1);
+
+    release = true;
+    EXPECT_TRUE(BackgroundJobs::stopAll(10s));
+    EXPECT_EQ(BackgroundJobs::running(), 0);
+    EXPECT_FALSE(ran);
+    Quitting::resetForTests();
     app.reset();
 }
 

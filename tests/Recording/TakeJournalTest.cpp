@@ -218,6 +218,38 @@ TEST_F(Recovery, AMicrophoneFileThatCannotBeFinishedIsNamedAsRecordedUntilALater
     EXPECT_FALSE(fs::exists(f / TakeJournal::fileName));
 }
 
+// A quit in the middle of finishing a microphone file: the copy goes, what
+// was recorded stays byte for byte, no document is written, and the journal
+// stays, so the next launch recovers the take from the start.
+TEST_F(Recovery, AQuitDuringASideFilesFinishLeavesTheTakeForTheNextLaunch) {
+    const fs::path f = folder("quit", "{\"journal\":\"take\",\"video\":\"screen.mp4\"}\n" + kLinesA);
+    {
+        // What a microphone's writer had on the disk when Vantrel died.
+        TempDir elsewhere;
+        auto writer = MicFileWriter::create(elsewhere / "mic.m4a");
+        ASSERT_TRUE(writer);
+        std::vector<float> second(MicFileWriter::kSampleRate, 0.1f);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(writer->write(second.data(), second.size()));
+        fs::copy_file(elsewhere / ".mic.m4a.partial", f / ".mic.m4a.partial");
+        ASSERT_TRUE(writer->finish());
+    }
+    const std::string recorded = slurp(f / ".mic.m4a.partial");
+    int asked = 0;
+    EXPECT_EQ(TakeRecovery::recoverFolder(f, nullptr, nullptr, [&] { return ++asked > 3; }), Outcome::interrupted);
+    EXPECT_FALSE(fs::exists(f / VantrelMeta::fileName));
+    EXPECT_TRUE(fs::exists(f / TakeJournal::fileName));
+    EXPECT_FALSE(fs::exists(f / "mic.m4a"));
+    EXPECT_EQ(slurp(f / ".mic.m4a.partial"), recorded);
+    for (const auto& e : fs::directory_iterator(f))
+        EXPECT_EQ(e.path().filename().string().find(".finishing-"), std::string::npos) << e.path();
+
+    ASSERT_EQ(TakeRecovery::recoverFolder(f), Outcome::recovered);
+    const auto meta = VantrelMeta::read(f);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->mic, "mic.m4a");
+    EXPECT_TRUE(TakeFinishing::readsAsMedia(f / "mic.m4a", true));
+}
+
 TEST_F(Recovery, ATakeWhoseProcessesStillRunIsLeftAloneAndASavedOneOnlyLosesItsJournal) {
     const ProcessIdentity self = ProcessIdentity::self();
     const ProcessIdentity gone{self.pid, self.started + 1, self.boot};  // the same id, another run

@@ -45,6 +45,7 @@
 #include "Library/Library.h"
 #include "Support/BarcodeMovie.h"
 #include "Support/Desktop.h"
+#include "Support/RunCommand.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -1231,6 +1232,77 @@ TEST(SecondLaunch, HandsOverToTheRunningCopyWhichShowsItsHome) {
     // With no editor and no tray, closing the home window quits.
     screen().closeWindow(window);
     EXPECT_EQ(first->wait(30), 0) << first->errorText();
+}
+
+TEST(SecondLaunch, DuringAQuitWithRecognitionUnderWayOpensAWindowOfItsOwn) {
+    TempDir home;
+    for (const char* sub : {"config", "data", "run", "Recordings/long"})
+        std::filesystem::create_directories(home / sub);
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+    const std::map<std::string, std::string> env = {
+        {"HOME", home.path().string()},
+        {"XDG_CONFIG_HOME", (home / "config").string()},
+        {"XDG_DATA_HOME", (home / "data").string()},
+        {"XDG_RUNTIME_DIR", (home / "run").string()},
+        {"VANTREL_LIBRARY_DIR", (home / "Recordings").string()},
+        {"QT_QPA_PLATFORM", "xcb"},
+    };
+    // A recording whose voice, forty minutes of noise, takes many minutes to recognise.
+    const auto folder = home / "Recordings/long";
+    writeBarcodeMovie((folder / "screen.mp4").string(), 60);
+    run("sox -D -n -r 16000 -c 1 -b 16 '" + (folder / "mic.wav").string() + "' synth 2400 pinknoise vol 0.3");
+    VantrelMeta meta;
+    meta.duration = 2;
+    meta.width = kBarcodeWidth;
+    meta.height = kBarcodeHeight;
+    meta.mic = "mic.wav";
+    meta.hasAudio = true;
+    ASSERT_TRUE(meta.save(folder));
+
+    // The program, recognising that speech beside its home window.
+    auto first = screen().run({VANTREL_QUIT_PROGRAM, "captions", folder.string(), "keep-window"}, env);
+    const auto homeOf = [&](pid_t pid) {
+        unsigned long found = 0;
+        for (unsigned long w : screen().clientWindows())
+            if (screen().windowTitle(w) == "Vantrel" && screen().windowPid(w) == pid && screen().windowRect(w))
+                found = w;
+        return found;
+    };
+    unsigned long window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = homeOf(first->pid())) != 0; }, 60))
+        << "the home window never showed: " << first->errorText();
+    const auto heard = [&] {
+        const auto lines = first->rawLines();
+        return std::find(lines.begin(), lines.end(), "stage: Listening\u2026") != lines.end();
+    };
+    ASSERT_TRUE(waitUntil(heard, 120)) << "recognition never began: " << first->errorText();
+
+    // The user closes it, the last window: it quits. A launch as soon as it
+    // stopped taking launches, while it may still be on its way out, shows a
+    // home window of its own.
+    screen().closeWindow(window);
+    const double closed = hostNow();
+    const auto socketThere = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(home / "run"))
+            if (e.path().extension() == ".socket") return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil([&] { return !socketThere(); }, 10)) << "the quitting copy still takes launches";
+    auto second = screen().run({VANTREL_BIN_DIR "/vantrel"}, env);
+    unsigned long secondHome = 0;
+    EXPECT_TRUE(waitUntil([&] { return (secondHome = homeOf(second->pid())) != 0; }, 60))
+        << "the launch during the quit opened nothing: " << second->errorText();
+
+    // The quitting copy ended soon after its window, the recognition abandoned.
+    EXPECT_EQ(first->wait(10), 0) << first->errorText();
+    EXPECT_LT(hostNow() - closed, 12.0);
+    const auto lines = first->rawLines();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "finished"), lines.end()) << "the work was over before the quit";
+    if (secondHome) {
+        screen().save(screen().grabWindow(secondHome), "second-launch-during-quit");
+        screen().closeWindow(secondHome);
+    }
+    EXPECT_EQ(second->wait(30), 0) << second->errorText();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Editor/Inspector/WallpaperThumbs.h"
 
 #include "EditorEngine/Backgrounds.h"
+#include "Platform/Base/Quitting.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
@@ -53,7 +54,10 @@ void prepare() {
     preparing() = true;
     QThreadPool::globalInstance()->start([missing, d = drawer()] {
         std::vector<std::pair<WallpaperID, QImage>> drawn;
-        for (WallpaperID id : missing) drawn.emplace_back(id, draw(d, id));
+        for (WallpaperID id : missing) {
+            if (Quitting::requested()) return;  // nobody is left to show them
+            drawn.emplace_back(id, draw(d, id));
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [drawn = std::move(drawn)] {

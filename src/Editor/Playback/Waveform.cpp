@@ -1,6 +1,7 @@
 #include "Editor/Playback/Waveform.h"
 
 #include "Platform/Media/AudioDecoder.h"
+#include "Platform/Base/Quitting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@ std::vector<float> peaks(const std::filesystem::path& url, int buckets) {
     std::vector<int16_t> samples;
     std::vector<float> block(8192);
     for (;;) {
+        if (Quitting::requested()) return {};  // nobody is left to draw it
         const size_t got = decoder.value()->read(block.data(), block.size());
         if (got == 0) break;
         for (size_t i = 0; i < got; ++i)

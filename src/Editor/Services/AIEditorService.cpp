@@ -2,6 +2,7 @@
 
 #include "AI/AIEditor.h"
 #include "Cloud/CloudEditor.h"
+#include "Platform/Base/Quitting.h"
 
 #include <QtCore/QThreadPool>
 
@@ -59,7 +60,8 @@ void AIEditorService::plan(const Session& session, const EditorSettings& setting
             } catch (const std::exception& e) {
                 result = Failure{VantrelError(Captioner::errorCode, e.what()), false};
             }
-            completion(std::move(result));
+            // At quit nobody is left to hear it.
+            if (!Quitting::requested()) completion(std::move(result));
         });
 }
 

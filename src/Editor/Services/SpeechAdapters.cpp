@@ -2,6 +2,7 @@
 
 #include "AI/AIEditor.h"
 #include "AI/Captioner.h"
+#include "Platform/Base/Quitting.h"
 
 #include <QtCore/QThreadPool>
 
@@ -27,7 +28,9 @@ std::variant<T, VantrelError> attempt(F&& f) {
 void RecognizedWordTimings::words(const Session& session, std::function<void(const std::string&)> progress,
                                   std::function<void(Result)> completion) {
     QThreadPool::globalInstance()->start([session, progress, completion] {
-        completion(attempt<std::vector<CaptionWord>>([&] { return AIEditor::words(session, progress); }));
+        auto result = attempt<std::vector<CaptionWord>>([&] { return AIEditor::words(session, progress); });
+        // At quit nobody is left to hear it.
+        if (!Quitting::requested()) completion(std::move(result));
     });
 }
 
@@ -35,8 +38,9 @@ void RecognizedCaptioner::transcribe(const std::filesystem::path& url, double du
                                      std::function<void(const std::string&)> progress,
                                      std::function<void(Result)> completion) {
     QThreadPool::globalInstance()->start([url, duration, progress, completion] {
-        completion(
-            attempt<std::vector<CaptionSegment>>([&] { return Captioner::transcribe(url, duration, progress); }));
+        auto result =
+            attempt<std::vector<CaptionSegment>>([&] { return Captioner::transcribe(url, duration, progress); });
+        if (!Quitting::requested()) completion(std::move(result));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Editor/Store/EditorStore.h"
 #include "Editor/Store/MainThread.h"
 #include "Editor/Playback/Waveform.h"
+#include "Platform/Base/Quitting.h"
 #include "Platform/Media/FrameGrabber.h"
 
 #include <QtCore/QPointer>
@@ -42,8 +43,10 @@ void EditorStore::loadThumbnails(int count) {
                                    .expandedTo(QSize(1, 1));
             output.size = size;
             grabber.value()->setOutput(output);
-            for (size_t i = 0; i < times.size(); ++i)
+            for (size_t i = 0; i < times.size(); ++i) {
+                if (Quitting::requested()) return;  // nobody is left to show them
                 if (auto frame = grabber.value()->frameAt(times[i])) images[i] = frame->image.copy();
+            }
         }
         postToMain([self, images = std::move(images)]() mutable {
             if (self) self->setThumbnails(fillThumbnailGaps(std::move(images)));

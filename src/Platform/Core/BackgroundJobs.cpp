@@ -1,8 +1,11 @@
 #include "Platform/Core/BackgroundJobs.h"
 
+#include "Platform/Base/Quitting.h"
+
 #include <QtCore/QCoreApplication>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,6 +26,7 @@ struct Registry {
     std::mutex mutex;
     std::vector<Running> jobs;
     std::atomic<bool> stopping{false};
+    std::condition_variable jobEnded;      // told each time a job ends
     int waiting = 0;                       // stopAll calls under way: no job starts meanwhile
     QCoreApplication* hookedTo = nullptr;  // the application whose teardown waits for the jobs
 };
@@ -50,7 +54,7 @@ void reapEnded(Registry& r) {
 
 bool BackgroundJobs::start(Job job) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !job) return false;
+    if (!app || !job || Quitting::requested()) return false;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     if (r.waiting > 0) return false;
@@ -64,9 +68,11 @@ bool BackgroundJobs::start(Job job) {
     }
     auto ended = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([job = std::move(job), ended, &r]() mutable {
-        job([&r] { return r.stopping.load(); });
+        job([&r] { return r.stopping.load() || Quitting::requested(); });
         job = nullptr;  // what it holds goes before the job counts as ended
+        std::lock_guard lock(r.mutex);
         *ended = true;
+        r.jobEnded.notify_all();
     });
     r.jobs.push_back({std::move(thread), std::move(ended)});
     return true;
@@ -94,6 +100,21 @@ void BackgroundJobs::stopAll() {
         lock.lock();
     }
     --r.waiting;
+}
+
+bool BackgroundJobs::stopAll(std::chrono::milliseconds limit) {
+    Registry& r = registry();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock lock(r.mutex);
+    r.stopping = true;
+    const bool allEnded = r.jobEnded.wait_until(lock, deadline, [&r] {
+        for (const Running& j : r.jobs)
+            if (!j.ended->load()) return false;
+        return true;
+    });
+    // The ended ones are joined; one that still runs keeps its place.
+    reapEnded(r);
+    return allEnded;
 }
 
 }  // namespace vantrel

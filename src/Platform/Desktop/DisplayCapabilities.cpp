@@ -5,7 +5,15 @@
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vantrel {
 
@@ -27,7 +35,94 @@ std::string connectionError(int code) {
     }
 }
 
+// The answer as the child writes it down the pipe: four flags, then the error.
+std::string encoded(const DisplayCapabilities& caps) {
+    std::string out;
+    for (bool flag : {caps.reached, caps.sharedMemory, caps.cursor, caps.inputEvents}) out += flag ? '1' : '0';
+    return out + caps.error;
+}
+
+DisplayCapabilities decoded(const std::string& text) {
+    DisplayCapabilities caps;
+    if (text.size() < 4) {
+        caps.error = "the display's question ended without an answer";
+        return caps;
+    }
+    caps.reached = text[0] == '1';
+    caps.sharedMemory = text[1] == '1';
+    caps.cursor = text[2] == '1';
+    caps.inputEvents = text[3] == '1';
+    caps.error = text.substr(4);
+    return caps;
+}
+
+void writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+constexpr int kLookMs = 100;
+
 }  // namespace
+
+DisplayCapabilities DisplayCapabilities::of(const std::string& display, const std::function<bool()>& abandon) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        DisplayCapabilities caps;
+        caps.error = std::string("cannot ask the display: ") + std::strerror(errno);
+        return caps;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only the pipe is kept: locks and sockets of the application stay
+        // with it alone, whatever this child waits for.
+        ::close(fds[0]);
+        if (fds[1] != 3) {
+            ::dup2(fds[1], 3);
+            ::close(fds[1]);
+        }
+        ::close_range(4, ~0u, 0);
+        writeAll(3, encoded(of(display)));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        ::close(fds[0]);
+        DisplayCapabilities caps;
+        caps.error = std::string("cannot ask the display: ") + std::strerror(errno);
+        return caps;
+    }
+    std::string answer;
+    bool abandoned = false;
+    for (;;) {
+        if (abandon && abandon()) {
+            abandoned = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, kLookMs);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char buffer[512];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the child has answered and ended
+        answer.append(buffer, size_t(n));
+    }
+    ::close(fds[0]);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    if (abandoned) {
+        DisplayCapabilities caps;
+        caps.error = abandonedError;
+        return caps;
+    }
+    return decoded(answer);
+}
 
 DisplayCapabilities DisplayCapabilities::of(const std::string& display) {
     DisplayCapabilities caps;

@@ -205,7 +205,7 @@ std::string openInput(const fs::path& partial, Source& source, FormatPtr& input)
 
 }  // namespace
 
-std::string finish(const fs::path& destination, const ReadAt& read) {
+std::string finish(const fs::path& destination, const ReadAt& read, const std::function<bool()>& stopped) {
     prepareLibrary();
     const fs::path partial = partialOf(destination);
     Source source;
@@ -274,6 +274,10 @@ std::string finish(const fs::path& destination, const ReadAt& read) {
     int64_t copied = 0;
     bool torn = false;
     while ((r = av_read_frame(in, packet.get())) >= 0) {
+        if (stopped && stopped()) {
+            av_packet_unref(packet.get());
+            return "the finish of " + destination.string() + " was stopped";
+        }
         if (packet->flags & AV_PKT_FLAG_CORRUPT) {  // cut off by the end of the file, or damaged
             const int64_t at = packet->pos;
             av_packet_unref(packet.get());

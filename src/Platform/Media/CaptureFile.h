@@ -30,8 +30,11 @@ using ReadAt = std::function<ssize_t(int fd, void* buffer, size_t size, off_t of
 // copy ends early only at the end of the file or in a last fragment torn by a
 // crash (in its header or its media), which is left out with all it holds:
 // damage that whole fragments follow, or a read the system refuses anywhere,
-// fails the finish. `read` stands in for pread(2) when given.
-std::string finish(const std::filesystem::path& destination, const ReadAt& read = {});
+// fails the finish. `read` stands in for pread(2) when given. When `stopped`
+// says so (looked at between packets), the copy is given up, removed, and
+// the recorded file is left as it was for a later finish.
+std::string finish(const std::filesystem::path& destination, const ReadAt& read = {},
+                   const std::function<bool()>& stopped = {});
 
 // Why the folder of `destination` has no room for `bytes` more, in the
 // user's words; empty when it has, or when the system does not say.
