@@ -588,6 +588,7 @@ TEST_F(ShellDesktop, WithEveryClipDeletedNothingPlaysAndExportSaysWhyUntilUndo) 
             SCOPED_TRACE(how);
             ASSERT_NE(sheet(), nullptr);
             EXPECT_EQ(sheet()->state(), ExportSheet::State::failed);
+            EXPECT_EQ(sheet()->failedTitleLabel()->text(), "Nothing to export");
             EXPECT_EQ(sheet()->errorLabel()->text(), nothing);
             EXPECT_TRUE(sheet()->errorLabel()->isVisible());
             EXPECT_EQ(editor->exportPanel(), nullptr) << "a save panel was offered";

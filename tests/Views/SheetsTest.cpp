@@ -146,6 +146,7 @@ TEST_F(SheetFixture, CancelEndsInAFailureThatStaysUntilClosed) {
     ASSERT_EQ(root->exportSheet(), sheet);
     EXPECT_EQ(sheet->state(), ExportSheet::State::failed);
     EXPECT_FALSE(store->exporting());
+    EXPECT_EQ(sheet->failedTitleLabel()->text(), "Export didn't finish");
     EXPECT_EQ(sheet->errorLabel()->text(), "Export cancelled");
     EXPECT_FALSE(fs::exists(dir / "long.mp4"));
     click(sheet, backdrop());  // the backdrop clears a result

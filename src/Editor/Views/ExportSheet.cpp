@@ -248,10 +248,9 @@ QWidget* ExportSheet::failedPage() {
     QVBoxLayout* column = columnOf(w);
     error_ = label(QString(), DesignFonts::manrope(12, QFont::Normal), &Tokens::muted);
     error_->setWrapping(true);
-    column->addLayout(resultRow(
-        new ResultBadge(QStringLiteral("exclamationmark"), &Tokens::rose),
-        label(QStringLiteral("Export didn't finish"), DesignFonts::manrope(16, QFont::ExtraBold), &Tokens::ink),
-        error_));
+    column->addLayout(
+        resultRow(new ResultBadge(QStringLiteral("exclamationmark"), &Tokens::rose),
+                  failedTitle_ = label(QString(), DesignFonts::manrope(16, QFont::ExtraBold), &Tokens::ink), error_));
     column->addSpacing(18);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -288,7 +287,12 @@ void ExportSheet::refresh() {
         showNotice();
     } else if (s == State::failed) {
         setAccessibleDescription(QString());
-        error_->setText(QString::fromStdString(*store_.exportError()));
+        const std::string& error = *store_.exportError();
+        // An edit that keeps nothing never started an export: the card says
+        // so rather than tell of one that failed.
+        failedTitle_->setText(error == EditorStore::nothingToExport ? QStringLiteral("Nothing to export")
+                                                                    : QStringLiteral("Export didn't finish"));
+        error_->setText(QString::fromStdString(error));
         // The card's width is fixed, so the message's lines are known here:
         // it keeps its whole height however many it takes.
         error_->setFixedHeight(error_->heightForWidth(int(cardWidth) - 2 * 24 - 32 - 10));

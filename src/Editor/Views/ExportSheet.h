@@ -58,6 +58,7 @@ public:
     ThemedLabel* percentLabel() const { return percent_; }
     ExportProgressBar* progressBar() const { return bar_; }
     ThemedLabel* fileLabel() const { return file_; }
+    ThemedLabel* failedTitleLabel() const { return failedTitle_; }
     ThemedLabel* errorLabel() const { return error_; }
     // The finished card's notice: what the export could not honour.
     ThemedLabel* noticeLabel() const { return notice_; }
@@ -89,6 +90,7 @@ private:
     ThemedLabel* percent_ = nullptr;
     ExportProgressBar* bar_ = nullptr;
     ThemedLabel* file_ = nullptr;
+    ThemedLabel* failedTitle_ = nullptr;
     ThemedLabel* error_ = nullptr;
     ThemedLabel* notice_ = nullptr;
     QWidget* noticeBox_ = nullptr;
