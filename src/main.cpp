@@ -9,21 +9,12 @@
 #include <csignal>
 #include <cstdio>
 
-namespace {
-
-QStringList argumentsOf(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // Writing to a capture program that has already exited must not end the app.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const auto options = vantrel::LaunchOptions::parse(argumentsOf(argc, argv), QDir::currentPath());
+    const auto options =
+        vantrel::LaunchOptions::parse(vantrel::LaunchOptions::argumentsOf(argc, argv), QDir::currentPath());
     // Before anything needs a display.
     if (options.help) {
         std::fputs(qPrintable(vantrel::LaunchOptions::usage()), stdout);

@@ -31,4 +31,10 @@ QString LaunchOptions::usage() {
         "Qt's own options are taken too, for example -platform NAME, -display DISPLAY and -style STYLE.\n");
 }
 
+QStringList LaunchOptions::argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 }  // namespace vantrel

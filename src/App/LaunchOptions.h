@@ -20,6 +20,8 @@ struct LaunchOptions {
     // `arguments` includes the program path as its first element; a relative
     // folder is taken from `currentDir`.
     static LaunchOptions parse(const QStringList& arguments, const QString& currentDir);
+    // The command line as main() gets it, program path first.
+    static QStringList argumentsOf(int argc, char** argv);
     // The options, as "--help" prints them.
     static QString usage();
 };

@@ -25,21 +25,12 @@
 
 namespace vantrel::Program {
 
-namespace {
-
-QStringList argumentsOf(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
-}  // namespace
-
 int run(int& argc, char** argv, const std::function<void(AppDelegate&)>& launched) {
     QApplication app(argc, argv);
     // The application object has taken Qt's own options off the line; what is
     // left must be Vantrel's. Nothing has been shown or handed over yet.
-    if (const QStringList unknown = LaunchOptions::parse(argumentsOf(argc, argv), QDir::currentPath()).unknown;
+    if (const QStringList unknown =
+            LaunchOptions::parse(LaunchOptions::argumentsOf(argc, argv), QDir::currentPath()).unknown;
         !unknown.isEmpty()) {
         const QString& first = unknown.first();
         std::fprintf(stderr, "vantrel: %s \"%s\"\n\n%s",

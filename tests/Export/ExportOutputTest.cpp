@@ -245,10 +245,8 @@ TEST(ExportOutput, TheFollowWindowMovesWithThePointer) {
     EXPECT_GT(late - early, 0.4);
 }
 
-// A 1 s white recording: any part of the video an overlay leaves undarkened
-// shows bright.
-fs::path whiteRecording(const TempDir& dir) {
-    const fs::path folder = dir.path() / "20260101-140000";
+// A 640 x 360 recording at 60 fps in `folder`, every frame `picture`.
+void writeStillRecording(const fs::path& folder, const QImage& picture, int frames) {
     fs::create_directories(folder);
     MovieWriterOptions o;
     o.width = 640;
@@ -256,17 +254,23 @@ fs::path whiteRecording(const TempDir& dir) {
     o.fpsNum = 60;
     o.quality = 10;
     auto w = MovieWriter::create((folder / "screen.mp4").string(), o);
-    EXPECT_TRUE(w.ok());
-    if (!w) return folder;
-    QImage picture(640, 360, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    for (int i = 0; i < 60; ++i) EXPECT_TRUE(w.value()->addFrame(picture));
-    EXPECT_FALSE(w.value()->finish());
+    ASSERT_TRUE(w.ok());
+    for (int i = 0; i < frames; ++i) ASSERT_TRUE(w.value()->addFrame(picture));
+    ASSERT_FALSE(w.value()->finish());
     VantrelMeta meta;
-    meta.duration = 1;
+    meta.duration = frames / 60.0;
     meta.width = 640;
     meta.height = 360;
-    EXPECT_TRUE(meta.save(folder));
+    ASSERT_TRUE(meta.save(folder));
+}
+
+// A 1 s white recording: any part of the video an overlay leaves undarkened
+// shows bright.
+fs::path whiteRecording(const TempDir& dir) {
+    const fs::path folder = dir.path() / "20260101-140000";
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    writeStillRecording(folder, picture, 60);
     return folder;
 }
 
@@ -330,24 +334,8 @@ TEST(ExportOutput, CalloutAndSpotlightAimAtTheTargetTheFrameShows) {
     TempDir dir;
     const QPointF target(396.0 / 640, 162.0 / 360);  // the block's centre, on whole pixels
     const fs::path folder = dir.path() / "20260101-150000";
-    fs::create_directories(folder);
-    {
-        MovieWriterOptions o;
-        o.width = 640;
-        o.height = 360;
-        o.fpsNum = 60;
-        o.quality = 10;
-        auto w = MovieWriter::create((folder / "screen.mp4").string(), o);
-        ASSERT_TRUE(w.ok());
-        const QImage picture = pictureWithMarker(640, 360, target, 12);
-        for (int i = 0; i < 276; ++i) ASSERT_TRUE(w.value()->addFrame(picture));
-        ASSERT_FALSE(w.value()->finish());
-        VantrelMeta meta;
-        meta.duration = 4.6;
-        meta.width = 640;
-        meta.height = 360;
-        ASSERT_TRUE(meta.save(folder));
-    }
+    writeStillRecording(folder, pictureWithMarker(640, 360, target, 12), 276);
+    ASSERT_FALSE(HasFatalFailure());
     // Each phase: a frame without overlays, then a settled callout, then a
     // settled spotlight. The zoom starts at 1.8 s and holds from 2.8 s.
     struct Phase {

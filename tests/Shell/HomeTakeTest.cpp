@@ -257,6 +257,16 @@ struct RealStore {
     }
 };
 
+// The sound server answers again, and the card's next look hears it.
+void serverAnswersAgain() {
+    SoundServerProbe& sound = SoundServerProbe::shared();
+    ::unsetenv("PULSE_SERVER");
+    const int asked = sound.completed();
+    world().clock.advance(NewRecordingCard::soundPollInterval);
+    ASSERT_TRUE(pumpUntil([&] { return sound.completed() > asked; }));
+    ASSERT_FALSE(sound.unreachable());
+}
+
 }  // namespace
 
 TEST(HomeTake, WithoutASoundServerAndWithAHeldHotKeyBothWarningsReachTheHomeWindow) {
@@ -316,11 +326,8 @@ TEST(HomeTake, WithoutASoundServerAndWithAHeldHotKeyBothWarningsReachTheHomeWind
     savePicture(home.window(), "home-two-warnings");
 
     // The server answers again: its advice goes, what happened to the take stays.
-    ::unsetenv("PULSE_SERVER");
-    const int asked = sound.completed();
-    world().clock.advance(NewRecordingCard::soundPollInterval);
-    ASSERT_TRUE(pumpUntil([&] { return sound.completed() > asked; }));
-    ASSERT_FALSE(sound.unreachable());
+    serverAnswersAgain();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(shown(),
               (QStringList{QString::fromStdString(warnings[0].text), QString::fromStdString(warnings[1].text)}));
     holder.closeInput();
@@ -471,11 +478,8 @@ TEST(HomeTake, ATakeWithoutASoundServerSaysSoOnceAndTheWindowFollowsTheServerBac
     // The server answers again: within the card's next look, nothing says
     // that the server or the microphone is missing, the microphones are
     // listed, and the take's own sentence stays.
-    ::unsetenv("PULSE_SERVER");
-    const int asked = sound.completed();
-    world().clock.advance(NewRecordingCard::soundPollInterval);
-    ASSERT_TRUE(pumpUntil([&] { return sound.completed() > asked; }));
-    ASSERT_FALSE(sound.unreachable());
+    serverAnswersAgain();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(pumpUntil([&] { return !store.mics().empty(); })) << "the microphones are listed again";
     settle();
     EXPECT_EQ(shown(), QStringList{QString::fromStdString(warnings[0].text)});

@@ -9,6 +9,7 @@
 #include "Model/VantrelMeta.h"
 #include "Support/BarcodeMovie.h"
 #include "Support/CaptureEnvironment.h"
+#include "Support/LongSpokenRecording.h"
 #include "Support/RunCommand.h"
 #include "Support/TempDir.h"
 
@@ -59,20 +60,9 @@ struct ProgramHome {
     }
 };
 
-// A recording whose voice is forty minutes of steady noise: recognising it
-// takes many minutes, and all of it is handed to the recogniser.
 Session longRecording(const ProgramHome& home) {
     const auto folder = home.dir / "Recordings" / "long";
-    std::filesystem::create_directories(folder);
-    writeBarcodeMovie((folder / "screen.mp4").string(), 60);
-    run("sox -D -n -r 16000 -c 1 -b 16 '" + (folder / "mic.wav").string() + "' synth 2400 pinknoise vol 0.3");
-    VantrelMeta meta;
-    meta.duration = 2;
-    meta.width = kBarcodeWidth;
-    meta.height = kBarcodeHeight;
-    meta.mic = "mic.wav";
-    meta.hasAudio = true;
-    EXPECT_TRUE(meta.save(folder));
+    writeLongSpokenRecording(folder);
     return Session::load(folder).value_or(Session{});
 }
 

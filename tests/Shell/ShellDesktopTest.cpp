@@ -44,6 +44,7 @@
 #include "Home/ToggleRow.h"
 #include "Library/Library.h"
 #include "Support/BarcodeMovie.h"
+#include "Support/LongSpokenRecording.h"
 #include "Support/Desktop.h"
 #include "Support/RunCommand.h"
 
@@ -1250,15 +1251,8 @@ TEST(SecondLaunch, DuringAQuitWithRecognitionUnderWayOpensAWindowOfItsOwn) {
     };
     // A recording whose voice, forty minutes of noise, takes many minutes to recognise.
     const auto folder = home / "Recordings/long";
-    writeBarcodeMovie((folder / "screen.mp4").string(), 60);
-    run("sox -D -n -r 16000 -c 1 -b 16 '" + (folder / "mic.wav").string() + "' synth 2400 pinknoise vol 0.3");
-    VantrelMeta meta;
-    meta.duration = 2;
-    meta.width = kBarcodeWidth;
-    meta.height = kBarcodeHeight;
-    meta.mic = "mic.wav";
-    meta.hasAudio = true;
-    ASSERT_TRUE(meta.save(folder));
+    writeLongSpokenRecording(folder);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The program, recognising that speech beside its home window.
     auto first = screen().run({VANTREL_QUIT_PROGRAM, "captions", folder.string(), "keep-window"}, env);
