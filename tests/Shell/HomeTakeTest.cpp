@@ -257,6 +257,19 @@ struct RealStore {
     }
 };
 
+// The list and the chosen microphone "mic" are as they were: in the store,
+// the saved settings and the home window's menu.
+void expectMicKept(RealStore& real, const std::vector<CaptureDevice>& before) {
+    RecorderStore& store = *real.store;
+    EXPECT_EQ(store.mics(), before);
+    EXPECT_EQ(store.options().micID, "mic");
+    EXPECT_EQ(real.settings.string("micID"), QString("mic"));
+    NewRecordingCard* card = HomeWindowController::shared().newRecordingCard();
+    EXPECT_FALSE(card->micMenu()->isHidden());
+    EXPECT_EQ(card->micMenu()->currentName(), NewRecordingCard::micMenuName(store));
+    EXPECT_NE(card->micMenu()->currentName(), "System default mic");
+}
+
 // The sound server answers again, and the card's next look hears it.
 void serverAnswersAgain() {
     SoundServerProbe& sound = SoundServerProbe::shared();
@@ -369,13 +382,7 @@ TEST(HomeTake, ASoundServerThatNeverAnswersHoldsUpNeitherTheHomeWindowNorStart) 
     // The question ends without an answer, which tells nothing of the
     // microphones: the list and the choice stay, in the window and saved.
     EXPECT_EQ(nextListing(*devices), std::nullopt);
-    EXPECT_EQ(store.mics(), before);
-    EXPECT_EQ(store.options().micID, "mic");
-    EXPECT_EQ(real->settings.string("micID"), QString("mic"));
-    NewRecordingCard* card = home.newRecordingCard();
-    EXPECT_FALSE(card->micMenu()->isHidden());
-    EXPECT_EQ(card->micMenu()->currentName(), NewRecordingCard::micMenuName(store));
-    EXPECT_NE(NewRecordingCard::micMenuName(store), "System default mic");
+    expectMicKept(*real, before);
     store.toggle();
     ASSERT_TRUE(pumpUntil([&] { return store.phase().is(Kind::idle) || store.phase().is(Kind::failed); }, 60));
     ::unsetenv("PULSE_SERVER");
@@ -403,13 +410,7 @@ TEST(HomeTake, ASoundServerThatAnswersLateKeepsTheChosenMicrophone) {
     EXPECT_GE(late.connections(), 2u);  // the window's listing and ours
     ASSERT_TRUE(listed) << "a server that answers in 1.5 s is listed";
     EXPECT_EQ(*listed, before);
-    EXPECT_EQ(store.mics(), before);
-    EXPECT_EQ(store.options().micID, "mic");
-    EXPECT_EQ(real->settings.string("micID"), QString("mic"));
-    NewRecordingCard* card = home.newRecordingCard();
-    EXPECT_FALSE(card->micMenu()->isHidden());
-    EXPECT_EQ(card->micMenu()->currentName(), NewRecordingCard::micMenuName(store));
-    EXPECT_NE(card->micMenu()->currentName(), "System default mic");
+    expectMicKept(*real, before);
     ::unsetenv("PULSE_SERVER");
 }
 
