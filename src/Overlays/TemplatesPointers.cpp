@@ -90,10 +90,9 @@ OverlayLayout spotlight(const DrawContext& ctx) {
     const double u = ctx.unit();
     const double W = ctx.video.width();
     // The hole opens where the frame shows the spot, through the crop and the
-    // zoom, and the darkening covers
-    // the video as drawn; both are painted afresh on every frame. Hole, ring
-    // and caption keep their unzoomed sizes, and the caption stays inside the
-    // video as placed.
+    // zoom, and the darkening covers the video as drawn; both are painted
+    // afresh on every frame. Hole, ring and caption keep their unzoomed sizes,
+    // and the caption stays inside the video as placed.
     const QPointF c = ctx.drawnPoint(target(ctx));
     const OverlayText caption = text(ctx, qs(ctx.item.title), 3.6 * u, QFont::Bold, Qt::white);
     const QSizeF tS = ctx.item.title.empty() ? QSizeF(0, 0) : ctx.measure(caption, 0.5 * W);

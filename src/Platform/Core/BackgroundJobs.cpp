@@ -107,6 +107,7 @@ bool BackgroundJobs::stopAll(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(r.mutex);
     r.stopping = true;
+    r.hookedTo = nullptr;  // as after stopAll(): a later job starts afresh
     const bool allEnded = r.jobEnded.wait_until(lock, deadline, [&r] {
         for (const Running& j : r.jobs)
             if (!j.ended->load()) return false;
