@@ -189,6 +189,7 @@ TEST(AudioPlan, LevellingAndDuckingUnderSpeech) {
     settings.musicVolume = 0.5;
     settings.musicDucking = true;
     auto clock = OutputClock::make({{0, 8}}, 1, {});
+    PrivateTempEnv temp;
     size_t before = leftoverTracks();
     auto build = buildAudio(dir / "none.mp4", mic, meta, settings, clock);
     ASSERT_TRUE(build.plan);
@@ -281,6 +282,7 @@ TEST(AudioPlan, MissingMusicWarnsAndBadTemporaryFolderFails) {
     meta.hasAudio = true;
     meta.clickTimestamps = {0.2};
     auto clock = OutputClock::make({{0, 1}}, 1, {});
+    PrivateTempEnv temp;
     size_t before = leftoverTracks();
 
     // A shipped track whose file is not installed: the export keeps its sound

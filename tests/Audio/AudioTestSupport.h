@@ -58,6 +58,24 @@ inline bool ffmpeg(const std::string& args) {
     return std::system(cmd.c_str()) == 0;
 }
 
+// Points the temporary folder at a fresh folder of this test's own while it
+// lives, so that files other tests make at the same time are not counted.
+struct PrivateTempEnv {
+    PrivateTempEnv() : saved_(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+    ~PrivateTempEnv() {
+        if (saved_.empty()) unsetenv("TMPDIR");
+        else setenv("TMPDIR", saved_.c_str(), 1);
+    }
+    PrivateTempEnv(const PrivateTempEnv&) = delete;
+    PrivateTempEnv& operator=(const PrivateTempEnv&) = delete;
+
+private:
+    std::string saved_;
+    TempDir dir_;
+};
+
 // Files in the system temporary folder whose names start with `prefix`.
 inline std::vector<fs::path> tempFilesWithPrefix(const std::string& prefix) {
     std::vector<fs::path> out;
