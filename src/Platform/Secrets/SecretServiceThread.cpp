@@ -158,6 +158,8 @@ void onStored(GObject*, GAsyncResult* result, gpointer data) {
     if (error) g_error_free(error);
 }
 
+void onServiceFound(GObject*, GAsyncResult* result, gpointer data);
+
 // Clearing ends a delete, and comes first in a replace.
 void onCleared(GObject*, GAsyncResult* result, gpointer data) {
     OperationRef op = take(data);
@@ -170,8 +172,45 @@ void onCleared(GObject*, GAsyncResult* result, gpointer data) {
     }
     if (!op->storeAfterClear) return op->end({true, std::nullopt});
     if (op->ended) return;
-    secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, "Vantrel session", op->secret.c_str(), op->cancellable,
-                          &onStored, hold(op), "service", op->service.c_str(), "account", op->account.c_str(), nullptr);
+    secret_service_get(SECRET_SERVICE_NONE, op->cancellable, &onServiceFound, hold(op));
+}
+
+// The item goes into the collection the "default" alias names, by that
+// collection's own path. Storing through the alias itself, the keyring daemon
+// can fail to resolve it for a moment while other clients write, and libsecret
+// then asks the user to create a new default keyring. Only where no default
+// keyring exists at all is the alias used, so that such a prompt comes up.
+void storeIn(const OperationRef& op, const char* collection) {
+    secret_password_store(schema(), collection, "Vantrel session", op->secret.c_str(), op->cancellable, &onStored,
+                          hold(op), "service", op->service.c_str(), "account", op->account.c_str(), nullptr);
+}
+
+void onDefaultCollectionFound(GObject*, GAsyncResult* result, gpointer data) {
+    OperationRef op = take(data);
+    GError* error = nullptr;
+    SecretCollection* collection = secret_collection_for_alias_finish(result, &error);
+    if (error) g_error_free(error);
+    if (op->ended) {
+        if (collection) g_object_unref(collection);
+        return;
+    }
+    if (!collection) return storeIn(op, SECRET_COLLECTION_DEFAULT);
+    storeIn(op, g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection)));
+    g_object_unref(collection);
+}
+
+void onServiceFound(GObject*, GAsyncResult* result, gpointer data) {
+    OperationRef op = take(data);
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_finish(result, &error);
+    if (!service) {
+        if (error) g_error_free(error);
+        return op->end({});
+    }
+    if (!op->ended)
+        secret_collection_for_alias(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, op->cancellable,
+                                    &onDefaultCollectionFound, hold(op));
+    g_object_unref(service);
 }
 
 void clearItems(const OperationRef& op) {
