@@ -284,28 +284,9 @@ TEST(FrameRendererOverlays, ACalloutAimsWhereTheZoomDrawsItsTarget) {
     const QPointF unzoomed(d.videoOffX + 0.3 * d.videoW, d.videoOffY + 0.4 * d.videoH);
     ASSERT_GT(std::hypot(spot.x() - unzoomed.x(), spot.y() - unzoomed.y()), 50);
 
-    // The dot is the one place of solid accent colour wide enough to hold a
-    // disc of 0.8 units (the line is 0.35 units wide, the ring lighter).
-    auto accent = [&](int x, int y) {
-        if (!out.rect().contains(x, y)) return false;
-        const QRgb p = out.pixel(x, y);
-        return qRed(p) < 50 && std::abs(qGreen(p) - 132) < 30 && qBlue(p) > 220;
-    };
-    const double u = std::min(d.videoW, d.videoH) / 100;
-    const int reach = static_cast<int>(std::ceil(0.8 * u));
-    QPointF dotSum;
-    int dotCount = 0;
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x) {
-            if (!accent(x, y)) continue;
-            bool whole = true;
-            for (int dy = -reach; dy <= reach && whole; ++dy)
-                for (int dx = -reach; dx <= reach && whole; ++dx)
-                    if (dx * dx + dy * dy <= 0.64 * u * u && !accent(x + dx, y + dy)) whole = false;
-            if (whole) dotSum += QPointF(x + 0.5, y + 0.5), ++dotCount;
-        }
-    ASSERT_GT(dotCount, 0) << "no dot drawn";
-    const QPointF dot = dotSum / dotCount;
+    const auto found = vantrel::test::calloutDotAt(out, std::min(d.videoW, d.videoH) / 100);
+    ASSERT_TRUE(found) << "no dot drawn";
+    const QPointF dot = *found;
     EXPECT_LT(std::hypot(dot.x() - spot.x(), dot.y() - spot.y()), 1.5)
         << "dot at (" << dot.x() << ", " << dot.y() << "), spot drawn at (" << spot.x() << ", " << spot.y() << ")";
 }
