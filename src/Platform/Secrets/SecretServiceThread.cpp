@@ -158,7 +158,7 @@ void onStored(GObject*, GAsyncResult* result, gpointer data) {
     if (error) g_error_free(error);
 }
 
-void onServiceFound(GObject*, GAsyncResult* result, gpointer data);
+void onDefaultCollectionFound(GObject*, GAsyncResult* result, gpointer data);
 
 // Clearing ends a delete, and comes first in a replace.
 void onCleared(GObject*, GAsyncResult* result, gpointer data) {
@@ -172,7 +172,8 @@ void onCleared(GObject*, GAsyncResult* result, gpointer data) {
     }
     if (!op->storeAfterClear) return op->end({true, std::nullopt});
     if (op->ended) return;
-    secret_service_get(SECRET_SERVICE_NONE, op->cancellable, &onServiceFound, hold(op));
+    secret_collection_for_alias(nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, op->cancellable,
+                                &onDefaultCollectionFound, hold(op));
 }
 
 // The item goes into the collection the "default" alias names, by that
@@ -197,20 +198,6 @@ void onDefaultCollectionFound(GObject*, GAsyncResult* result, gpointer data) {
     if (!collection) return storeIn(op, SECRET_COLLECTION_DEFAULT);
     storeIn(op, g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection)));
     g_object_unref(collection);
-}
-
-void onServiceFound(GObject*, GAsyncResult* result, gpointer data) {
-    OperationRef op = take(data);
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_finish(result, &error);
-    if (!service) {
-        if (error) g_error_free(error);
-        return op->end({});
-    }
-    if (!op->ended)
-        secret_collection_for_alias(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, op->cancellable,
-                                    &onDefaultCollectionFound, hold(op));
-    g_object_unref(service);
 }
 
 void clearItems(const OperationRef& op) {
