@@ -262,6 +262,11 @@ void runRecording(const RecordingLimits& limits) {
     store.onFinished = nullptr;
     notePid();
     endLeftOver(pid, limits.endGrace);
+    // A capture program that ended mid-take leaves the take finishing while
+    // its torn end is cut beside the main thread; it fails after that. The
+    // step ends once the store has settled, so that no failure of this take
+    // outlives it.
+    waitUntil([&] { return store.phase().is(Kind::idle) || store.phase().is(Kind::failed); }, 30);
     if (store.phase().is(Kind::failed)) store.dismissFailure();
     store.setCountdown(saved.countdown);
     store.setMic(saved.mic);
